@@ -1,0 +1,26 @@
+# qv_core_library(name DEPS ...): one static library per core folder, built from
+# every .cpp in the folder (backend subfolders included by the caller).
+function(qv_core_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT _srcs AND NOT ARG_SOURCES)
+    # A folder whose code is not written yet still takes part in the graph.
+    add_library(qv_${name} INTERFACE)
+    target_include_directories(qv_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(qv_${name} INTERFACE ${ARG_DEPS})
+  else()
+    add_library(qv_${name} STATIC ${_srcs} ${ARG_SOURCES})
+    target_include_directories(qv_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(qv_${name} PUBLIC ${ARG_DEPS})
+  endif()
+  add_library(qv::${name} ALIAS qv_${name})
+endfunction()
+
+# qv_test(name DEPS ...): one GoogleTest binary from every .cpp in the folder.
+function(qv_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(test_${name} ${_srcs})
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} qv_test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs. Safe to run again: packages
+# already present are left as they are and the package lists are refreshed at
+# most once a day.
+set -euo pipefail
+
+PACKAGES=(
+  cmake ninja-build ccache g++ pkg-config
+  libsqlite3-dev libpq-dev libicu-dev libsodium-dev libfmt-dev nlohmann-json3-dev
+  libzip-dev zipcmp zipmerge ziptool
+  qt6-base-dev qt6-svg-dev qt6-tools-dev libgl1-mesa-dev
+  googletest libgtest-dev libgmock-dev
+  postgresql postgresql-contrib unzip
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+stamp=/var/lib/apt/periodic/update-success-stamp
+if [ ! -f "$stamp" ] || [ -n "$(find "$stamp" -mmin +1440 2>/dev/null)" ] || ! apt-cache policy "${missing[0]}" | grep -q Candidate; then
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 update -q
+fi
+$SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,49 @@
+#pragma once
+// The catalogue of the 25 tables of an accounting: letters, descriptions,
+// display names and the field and index definitions that drive table
+// creation, structure comparison, dumps, record copies and backups.
+#include <string>
+#include <vector>
+
+#include "db/database.h"
+#include "db/types.h"
+
+namespace qv::catalogue {
+
+struct TableSpec {
+  int position;              // catalogue order 0..24
+  char letter;               // table letter: name = accounting prefix + letter
+  std::string component;     // "tblAccount"
+  std::string description;   // "Accounts"
+  std::string display_name;  // name used in messages
+  int dimension_level;       // 2..5 for the department and dimension tables, else -1
+  db::TableDef def;
+};
+
+// All 25 tables in catalogue order.
+const std::vector<TableSpec>& Tables();
+// By component name ("tblAccount") or letter; nullptr when unknown.
+const TableSpec* ByComponent(const std::string& component);
+const TableSpec* ByLetter(char letter);
+// Catalogue description for a letter (compared after upper-casing); "" when unknown.
+std::string TableDescription(char letter);
+
+// Does the table take part in an accounting with this dimension level count (2..6)?
+bool TakesPart(const TableSpec& spec, int dim_level_count);
+// Names prefix + letter of every table in use, in catalogue order.
+std::vector<std::string> AccountingTableNames(const std::string& prefix, int dim_level_count);
+// Backup list: catalogue positions 1 .. 18 + c; transfer list: 9 .. 18 + c.
+std::vector<std::string> BackupTableNames(const std::string& prefix, int dim_level_count);
+std::vector<std::string> TransferTableNames(const std::string& prefix, int dim_level_count);
+
+// The order in which tables are created: 1, 2, 3, A, B, C, ... X, Z.
+const std::string& CreationOrder();
+
+// Creates the requested tables (names prefix + letter in `names`, or every
+// table when `all`), in creation order, replacing existing ones. A failure
+// throws qv::EngineError with the text "Error creating table"; tables created
+// before it remain.
+void CreateAccountingTables(db::Database& db, const std::string& prefix,
+                            const std::vector<std::string>& names, bool all);
+
+}  // namespace qv::catalogue

@@ -1,0 +1,71 @@
+#pragma once
+// What the common engine layer needs of an SQL backend. Everything that differs
+// between SQLite and PostgreSQL lives behind this interface, in sqlite/ and postgres/.
+// Every failure is thrown as qv::EngineError with one of the engine codes of
+// base/error.h (missing table, file in use, connection lost) or the general code.
+#include <memory>
+#include <string>
+
+#include "db/types.h"
+
+namespace qv::db {
+
+// A prepared statement with positional parameters (0-based in Bind, written
+// in SQL with Backend::Param(1..n)).
+class Statement {
+ public:
+  virtual ~Statement() = default;
+  virtual void Bind(int index, const Value& value) = 0;
+  // Runs the statement on the first call after binding, then advances;
+  // true while a result row is available.
+  virtual bool Step() = 0;
+  // Column of the current row, converted to the field type (null stays null).
+  virtual Value Column(int index, FieldType type) = 0;
+  // Ready to bind and run again; keeps the bindings.
+  virtual void Reset() = 0;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // --- dialect ---
+  // Parameter placeholder number n (1-based): "?n" or "$n".
+  virtual std::string Param(int n) const = 0;
+  // Column type for DDL, with collation for text types.
+  virtual std::string ColumnType(const FieldDef& field) const = 0;
+  // Expression that orders and compares `operand` (a quoted column or a
+  // parameter) as the field's index key: text without regard to letter case,
+  // names by the name collation.
+  virtual std::string KeyExpr(const FieldDef& field, const std::string& operand) const = 0;
+  // `expr` converted to the field's stored type, for copying during a restructure.
+  virtual std::string CastExpr(const FieldDef& field, const std::string& expr) const = 0;
+  // Column definition of the hidden row id, the bookmark of every record.
+  virtual std::string RowIdColumn() const = 0;
+  // True for a server reached over the network (batched reading pays off).
+  virtual bool IsNetwork() const = 0;
+
+  // --- execution ---
+  virtual void Exec(const std::string& sql) = 0;
+  virtual std::unique_ptr<Statement> Prepare(const std::string& sql) = 0;
+  virtual bool TableExists(const std::string& table) = 0;
+  virtual void Begin() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() = 0;
+  // Serialises writers of one named resource until the running transaction
+  // ends (voucher numbering and the like). Must be called inside a transaction.
+  virtual void LockForUpdate(const std::string& resource) = 0;
+  // Human-readable place of the data ("/home/u/.local/share/.../VIDoredozi.db",
+  // "VIDoredozi on host:5432").
+  virtual std::string Location() const = 0;
+};
+
+// Opens the embedded database file, creating it when absent. `collation_locale`
+// is the ICU locale that orders names (for example "nb-NO"); an empty text uses
+// the locale stored in the database, or "nb-NO" for a new one.
+std::unique_ptr<Backend> OpenSqliteBackend(const std::string& file, const std::string& collation_locale);
+// Connects with a libpq connection string; credentials come from libpq's own
+// mechanisms (password file, service file, environment).
+std::unique_ptr<Backend> OpenPostgresBackend(const std::string& conninfo, const std::string& collation_locale);
+
+}  // namespace qv::db

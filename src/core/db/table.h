@@ -1,0 +1,137 @@
+#pragma once
+// A cursor over one stored table: current index, key range, switchable record
+// filter, navigation, bookmarks and record editing. Several Table objects may
+// be open on the same stored table; each is an independent cursor. Records
+// are read lazily in batches in index order, so a cursor over millions of
+// records costs only the rows it touches.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/database.h"
+#include "db/record.h"
+
+namespace qv::db {
+
+enum class TableState { Inactive, Browse, Edit, Insert };
+// The caller of an edit window tells it what to do through the edited table.
+enum class TableMode { tmBrowse, tmEdit, tmInsert };
+
+using Bookmark = std::int64_t;
+using RecordFilter = std::function<bool(const Record&)>;
+
+class Table {
+ public:
+  // `def` is the table's defined structure (from the catalogue); `db` is not owned.
+  Table(Database& db, std::string name, TableDef def);
+  ~Table();
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  Database& database() const { return *db_; }
+  const std::string& name() const { return name_; }
+  // Renames the cursor's table (only while closed): the same component serves
+  // the tables of another accounting.
+  void SetName(std::string name);
+  const TableDef& def() const { return def_; }
+  // The defined structure may change while closed (after an upgrade).
+  void SetDef(TableDef def);
+
+  // Opens the stored table. Throws EngineError 10024 when it does not exist.
+  void Open();
+  void Close();  // cancels pending edits
+  bool active() const { return state_ != TableState::Inactive; }
+
+  // --- indexes; "" orders by the physical record order ---
+  // Throws EngineError (general code) for an index the stored table lacks.
+  void SetIndex(const std::string& index_name);
+  const std::string& index_name() const { return index_name_; }
+  bool HasIndex(const std::string& index_name) const;
+
+  // --- navigation within the range and the filter ---
+  void First();
+  void Last();
+  void Next();
+  void Prior();
+  bool Eof() const { return eof_; }
+  bool Bof() const { return bof_; }
+  bool IsEmpty();
+  // Records within the current range, the filter not applied.
+  std::int64_t RecordCount();
+  // Exact search on the leading fields of the current index; on success the
+  // cursor stands on the first matching record, else it does not move.
+  bool FindKey(const std::vector<Value>& key);
+  // Positions on the first record whose key is >= the given leading values,
+  // or at the end (Eof) when there is none.
+  void FindNearest(const std::vector<Value>& key);
+  // Inclusive range on the leading fields of the current index; applies at once
+  // and positions on the first record. Changing the index cancels the range.
+  void SetRange(const std::vector<Value>& start, const std::vector<Value>& end);
+  void CancelRange();
+  void SetFilter(RecordFilter filter);
+  void SetFiltered(bool on);
+  bool filtered() const { return filtered_; }
+  Bookmark GetBookmark() const;
+  // Throws EngineError (general code) when the record no longer exists.
+  void GotoBookmark(Bookmark bookmark);
+  bool BookmarkValid(Bookmark bookmark);
+  // Re-reads the current record and its neighbours from the database.
+  void Refresh();
+  // Looks up `field` of the first record with the given leading key values on
+  // the current index, without moving the cursor.
+  std::optional<Value> Lookup(const std::vector<Value>& key, const std::string& field);
+
+  // Batch reading: many records per request, the batch limited to 65500 bytes.
+  // While on, Next is refused and CachedNext must be used.
+  void SetBatchRead(bool on);
+  bool batch_read() const { return batch_read_; }
+  void CachedNext();
+
+  // --- the current record ---
+  TableState state() const { return state_; }
+  const Record& record() const;
+  bool HasField(std::string_view name) const { return def_.FieldIndex(std::string(name)) >= 0; }
+  const Value& Get(std::string_view field) const { return record().Get(field); }
+  std::int64_t AsInt(std::string_view field) const { return record().AsInt(field); }
+  double AsFloat(std::string_view field) const { return record().AsFloat(field); }
+  std::string AsString(std::string_view field) const { return record().AsString(field); }
+  bool AsBool(std::string_view field) const { return record().AsBool(field); }
+  Bytes AsBytes(std::string_view field) const { return record().AsBytes(field); }
+  bool IsNull(std::string_view field) const { return record().IsNull(field); }
+  // Only in Edit or Insert state; otherwise throws EngineError (general code).
+  void Set(std::string_view field, Value value);
+  void Clear(std::string_view field) { Set(field, Value{}); }
+
+  // --- editing ---
+  void Append();  // new empty record (Insert state)
+  void Insert();  // same as Append: the position of a new record is its key
+  void Edit();    // current record into Edit state
+  void Post();    // stores the edited or new record and stands on it
+  void Cancel();  // drops the changes
+  void Delete();  // deletes the current record and moves to the next one
+  // Appends and posts a complete record.
+  void AppendRecord(const Record& record);
+
+  // --- hand-over to edit windows and accounting membership ---
+  TableMode mode = TableMode::tmBrowse;
+  bool takes_part = true;
+
+ private:
+  struct Impl;
+  Database* db_;
+  std::string name_;
+  TableDef def_;
+  TableDef stored_;
+  std::string index_name_;
+  TableState state_ = TableState::Inactive;
+  bool eof_ = true;
+  bool bof_ = true;
+  bool filtered_ = false;
+  bool batch_read_ = false;
+  RecordFilter filter_;
+  Impl* impl_ = nullptr;
+};
+
+}  // namespace qv::db

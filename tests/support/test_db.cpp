@@ -1,0 +1,88 @@
+#include "support/test_db.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include "fmt/format.h"
+
+namespace qv::test {
+namespace {
+
+std::vector<std::string>& TempDirs() {
+  static std::vector<std::string> dirs;
+  return dirs;
+}
+std::vector<std::string>& PgDatabases() {
+  static std::vector<std::string> dbs;
+  return dbs;
+}
+std::string last_pg;
+std::string last_sqlite;
+
+void CleanUp() {
+  for (const auto& d : TempDirs()) {
+    std::error_code ec;
+    std::filesystem::remove_all(d, ec);
+  }
+  const char* pg = std::getenv("QV_TEST_PG");
+  if (pg && !PgDatabases().empty()) {
+    try {
+      auto admin = db::Database::OpenPostgres(pg);
+      for (const auto& name : PgDatabases())
+        admin->backend().Exec(fmt::format("DROP DATABASE IF EXISTS {} WITH (FORCE)", db::Database::Quote(name)));
+    } catch (...) {
+    }
+  }
+}
+
+void RegisterCleanUp() {
+  static std::once_flag once;
+  std::call_once(once, [] { std::atexit(CleanUp); });
+}
+
+}  // namespace
+
+std::string BackendName(BackendKind kind) { return kind == BackendKind::Sqlite ? "SQLite" : "PostgreSQL"; }
+
+std::vector<BackendKind> Backends() {
+  std::vector<BackendKind> kinds{BackendKind::Sqlite};
+  if (std::getenv("QV_TEST_PG")) kinds.push_back(BackendKind::Postgres);
+  return kinds;
+}
+
+std::string TempDir() {
+  RegisterCleanUp();
+  static int counter = 0;
+  auto dir = std::filesystem::temp_directory_path() / fmt::format("qvtest-{}-{}", getpid(), ++counter);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  TempDirs().push_back(dir.string());
+  return dir.string();
+}
+
+std::unique_ptr<db::Database> NewDatabase(BackendKind kind) {
+  RegisterCleanUp();
+  if (kind == BackendKind::Sqlite) {
+    last_sqlite = TempDir() + "/VIDoredozi.db";
+    return db::Database::OpenSqlite(last_sqlite, "nb-NO");
+  }
+  const char* pg = std::getenv("QV_TEST_PG");
+  static int counter = 0;
+  std::string name = fmt::format("qvtest_{}_{}", getpid(), ++counter);
+  {
+    auto admin = db::Database::OpenPostgres(pg);
+    admin->backend().Exec(fmt::format("DROP DATABASE IF EXISTS {} WITH (FORCE)", db::Database::Quote(name)));
+    admin->backend().Exec(fmt::format("CREATE DATABASE {}", db::Database::Quote(name)));
+  }
+  PgDatabases().push_back(name);
+  last_pg = fmt::format("{} dbname={}", pg, name);
+  return db::Database::OpenPostgres(last_pg, "nb-NO");
+}
+
+std::string LastPostgresConninfo() { return last_pg; }
+std::string LastSqliteFile() { return last_sqlite; }
+
+}  // namespace qv::test

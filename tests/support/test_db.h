@@ -1,0 +1,28 @@
+#pragma once
+// Databases for tests: a fresh SQLite file in a temporary folder, or a fresh
+// PostgreSQL database on the throwaway server named by QV_TEST_PG (a libpq
+// connection string to a maintenance database). Storage tests are written
+// once and run on every backend of Backends().
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/database.h"
+
+namespace qv::test {
+
+enum class BackendKind { Sqlite, Postgres };
+
+std::string BackendName(BackendKind kind);
+// SQLite always; PostgreSQL too when QV_TEST_PG is set.
+std::vector<BackendKind> Backends();
+// A new empty folder below the system's temporary folder, removed at exit.
+std::string TempDir();
+// A new, empty database of the kind. PostgreSQL databases are dropped at exit.
+std::unique_ptr<db::Database> NewDatabase(BackendKind kind);
+// The connection string of the most recent NewDatabase(Postgres), to open a
+// second connection (another workstation) to the same database.
+std::string LastPostgresConninfo();
+std::string LastSqliteFile();
+
+}  // namespace qv::test
