@@ -25,6 +25,9 @@ const std::vector<TableSpec>& Tables();
 // By component name ("tblAccount") or letter; nullptr when unknown.
 const TableSpec* ByComponent(const std::string& component);
 const TableSpec* ByLetter(char letter);
+// The table of a stored table name (7-character accounting prefix + letter);
+// nullptr for a name of any other length or an unknown letter.
+const TableSpec* ByTableName(const std::string& table_name);
 // Catalogue description for a letter (compared after upper-casing); "" when unknown.
 std::string TableDescription(char letter);
 
@@ -39,11 +42,20 @@ std::vector<std::string> TransferTableNames(const std::string& prefix, int dim_l
 // The order in which tables are created: 1, 2, 3, A, B, C, ... X, Z.
 const std::string& CreationOrder();
 
-// Creates the requested tables (names prefix + letter in `names`, or every
-// table when `all`), in creation order, replacing existing ones. A failure
-// throws qv::EngineError with the text "Error creating table"; tables created
-// before it remain.
+// Creates the requested tables (names prefix + letter in `names`, compared
+// without regard to letter case, or every table when `all`), in creation
+// order, replacing existing ones. A failure throws qv::EngineError with code
+// engine_code::kCreateFailed and the text "Error creating table"; tables
+// created before it remain.
 void CreateAccountingTables(db::Database& db, const std::string& prefix,
                             const std::vector<std::string>& names, bool all);
+
+// Definition of an in-memory working table ("mtblAccount", "mtblDim",
+// "mtblTransReport", "tblExport", ...): the fields of the stored table it
+// mirrors, with the differences the working table needs (names of 30
+// characters in mtblExpGrp, no Description and Investment in mtblAccReport,
+// the report indexes of mtblTransReport, the own fields of tblExport).
+// nullptr for an unknown name. The definitions live as long as the program.
+const db::TableDef* MemoryTableDef(const std::string& memory_component);
 
 }  // namespace qv::catalogue

@@ -1,0 +1,42 @@
+#pragma once
+// The CLI's side of messages and progress: texts go to standard error,
+// questions are answered by --yes/--no or asked on a terminal, and progress
+// is a bar on a terminal.
+#include <string>
+
+#include "base/messages.h"
+
+namespace qv::cli {
+
+class ConsoleMessages : public Messages {
+ public:
+  // `answer`: 'y' or 'n' answers every question; 0 asks on a terminal and
+  // answers No without one.
+  explicit ConsoleMessages(char answer) : answer_(answer) {}
+  void Information(const std::string& text) override;
+  void Warning(const std::string& text) override;
+  void Error(const std::string& text) override;
+  bool Confirm(const std::string& text) override;
+  std::optional<std::string> Input(const std::string& caption, const std::string& prompt,
+                                   const std::string& initial) override;
+
+ private:
+  char answer_;
+};
+
+class ConsoleProgress : public Progress {
+ public:
+  void Start(const std::string& caption, long long total) override;
+  void Step(long long done, const std::string& text) override;
+  void Finish() override;
+
+ private:
+  std::string caption_;
+  long long total_ = 0;
+  bool active_ = false;
+};
+
+// Reads a password from the terminal without echo; nullopt without a terminal.
+std::optional<std::string> ReadPasswordFromTerminal(const std::string& prompt);
+
+}  // namespace qv::cli

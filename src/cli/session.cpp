@@ -1,0 +1,195 @@
+#include "session.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+
+#include "accounting/connection.h"
+#include "accounting/profile_store.h"
+#include "base/text.h"
+#include "fmt/format.h"
+
+namespace qv::cli {
+namespace {
+
+Result<std::string> ReadPasswordFile(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return Error{"cannot read the password file " + path};
+  std::string line;
+  std::getline(in, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+}  // namespace
+
+Result<Options> ParseOptions(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](const char* name) -> std::optional<std::string> {
+      if (i + 1 >= argc) return std::nullopt;
+      (void)name;
+      return std::string(argv[++i]);
+    };
+    std::optional<std::string> v;
+    if (!o.args.empty()) {
+      o.args.push_back(arg);
+      continue;
+    }
+    if (arg == "--yes") o.answer = 'y';
+    else if (arg == "--no") o.answer = 'n';
+    else if (arg == "--client") o.client = true;
+    else if (arg == "--data" || arg == "--server" || arg == "--settings" || arg == "--org" || arg == "--office" ||
+             arg == "--year" || arg == "--user" || arg == "--password-file") {
+      if (!(v = value(arg.c_str()))) return Error{"option " + arg + " needs a value"};
+      if (arg == "--data") o.data_folder = *v;
+      else if (arg == "--server") o.server = *v;
+      else if (arg == "--settings") o.settings_file = *v;
+      else if (arg == "--org") o.organisation = text::Upper(*v);
+      else if (arg == "--office") o.office = *v;
+      else if (arg == "--user") o.user = *v;
+      else if (arg == "--password-file") o.password_file = *v;
+      else {
+        auto year = text::ParseInt(*v);
+        if (!year || *year < 1980 || *year > 2079) return Error{"--year needs a year from 1980 to 2079"};
+        o.year = static_cast<int>(*year);
+      }
+    } else if (arg.rfind("--", 0) == 0) {
+      return Error{"unknown option " + arg};
+    } else {
+      o.args.push_back(arg);
+    }
+  }
+  return o;
+}
+
+Session::Session(Options options)
+    : options_(std::move(options)),
+      settings_(options_.settings_file.empty() ? Settings::DefaultPath() : options_.settings_file),
+      messages_(options_.answer) {}
+
+Session::~Session() { Close(); }
+
+Result<db::Database*> Session::Connect() {
+  if (db_) return db_.get();
+  const std::string collation = settings_.Get(setting::kCollation, "");
+  std::string server = options_.server;
+  if (server.empty() && options_.client) server = settings_.Get(setting::kServerName, "");
+  if (options_.client && server.empty()) return Error{"no server given: use --server name@host[:port]"};
+  accounting::Connected connected;
+  if (server.empty()) {
+    const std::string folder = options_.data_folder.empty() ? DefaultDataFolder(settings_) : options_.data_folder;
+    connected = accounting::ConnectEmbedded(folder, collation);
+  } else {
+    auto address = accounting::ParseServerName(server);
+    if (!address) return Error{address.error()};
+    connected = accounting::ConnectServer(*address, collation);
+  }
+  if (!connected.db) return Error{connected.message};
+  db_ = std::move(connected.db);
+  accounting::EnsureDemoProfile(*db_);
+  return db_.get();
+}
+
+Result<accounting::OrganisationProfile> Session::ChooseProfile() {
+  std::string code = options_.organisation;
+  if (code.empty()) code = settings_.Get(setting::kLastOrganisation, "");
+  if (code.empty()) {
+    auto all = accounting::ListProfiles(*db_);
+    if (all.empty()) return Error{"no organisation profile is stored: import one with `profile import FILE`"};
+    code = all.front().code;
+  }
+  return accounting::LoadProfile(*db_, code);
+}
+
+std::optional<accounting::Credentials> Session::AskCredentials(accounting::LoginCode last, bool as_first_admin) {
+  if (last != accounting::LoginCode::kNoUserId) messages_.Error(accounting::LoginErrorText(last));
+  if (++login_attempts_ > 3) return std::nullopt;
+  accounting::Credentials c;
+  if (as_first_admin) {
+    if (login_attempts_ > 1) return std::nullopt;
+    c.user_id = std::string(accounting::kFirstAdminId);
+    c.password = settings_.Get(setting::kFirstAdminPassword, setting::kDefaultFirstAdminPassword);
+    return c;
+  }
+  c.user_id = options_.user.empty() ? std::string(accounting::kFirstAdminId) : options_.user;
+  if (!options_.password_file.empty()) {
+    if (login_attempts_ > 1) return std::nullopt;
+    auto pw = ReadPasswordFile(options_.password_file);
+    if (!pw) {
+      messages_.Error(pw.error());
+      return std::nullopt;
+    }
+    c.password = *pw;
+  } else if (const char* env = std::getenv("QUORVANT_PASSWORD")) {
+    if (login_attempts_ > 1) return std::nullopt;
+    c.password = env;
+  } else if (auto typed = ReadPasswordFromTerminal("Password for " + c.user_id + ": ")) {
+    c.password = *typed;
+  } else {
+    messages_.Error("no password: set QUORVANT_PASSWORD, use --password-file or run on a terminal");
+    return std::nullopt;
+  }
+  return c;
+}
+
+Result<Session::Prepared> Session::Prepare() {
+  auto connected = Connect();
+  if (!connected) return Error{connected.error()};
+  auto profile = ChooseProfile();
+  if (!profile) return Error{profile.error()};
+  std::string office = options_.office;
+  if (office.empty()) office = settings_.Get(setting::kLastOffice, "");
+  if (office.empty() || !profile->FindOffice(office)) {
+    if (!options_.office.empty()) return Error{"the organisation " + profile->code + " has no office " + office};
+    office = profile->offices.empty() ? "" : profile->offices.front().code;
+  }
+  int year = options_.year;
+  if (year == 0) year = static_cast<int>(text::ParseInt(settings_.Get(setting::kLastYear, "")).value_or(0));
+  if (year == 0 || !profile->HasYear(year)) {
+    if (options_.year != 0) return Error{fmt::format("the organisation {} has no year {}", profile->code, year)};
+    const int this_year = static_cast<int>(std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(db::Now())).year());
+    year = profile->HasYear(this_year) ? this_year : profile->years.empty() ? 0 : profile->years.back();
+  }
+
+  acc_ = std::make_unique<accounting::Accounting>(*db_, messages_, progress_);
+  acc_->first_admin_password = settings_.Get(setting::kFirstAdminPassword, setting::kDefaultFirstAdminPassword);
+  acc_->SetProfile(*profile);
+  return Prepared{acc_.get(), office, year};
+}
+
+Result<accounting::Accounting*> Session::Open(bool as_first_admin) {
+  auto prepared = Prepare();
+  if (!prepared) return Error{prepared.error()};
+  const std::string office = prepared->office;
+  const int year = prepared->year;
+  const auto& profile = acc_->profile();
+  login_attempts_ = 0;
+  auto gate = accounting::RunGate(*acc_, office, year, [&](accounting::LoginCode last) {
+    return AskCredentials(last, as_first_admin);
+  });
+  for (const auto& warning : gate.opened.warnings) messages_.Warning(warning);
+  switch (gate.outcome) {
+    case accounting::GateOutcome::kOpened:
+      break;
+    case accounting::GateOutcome::kBadSelection:
+      return Error{"no proper organisation, office and year selected"};
+    case accounting::GateOutcome::kNotCreated:
+      return Error{"the accounting's tables were not created"};
+    case accounting::GateOutcome::kNotLoggedIn:
+      return Error{"nobody is logged in"};
+  }
+  settings_.Set(setting::kLastOrganisation, profile.code);
+  settings_.Set(setting::kLastOffice, office);
+  settings_.Set(setting::kLastYear, std::to_string(year));
+  settings_.Save();
+  return acc_.get();
+}
+
+void Session::Close() {
+  if (acc_ && acc_->opened) accounting::CloseAccounting(*acc_);
+  acc_.reset();
+}
+
+}  // namespace qv::cli

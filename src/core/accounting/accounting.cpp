@@ -1,0 +1,42 @@
+#include "accounting/accounting.h"
+
+#include <stdexcept>
+
+#include "accounting/upgrade.h"
+#include "catalogue/catalogue.h"
+
+namespace qv::accounting {
+
+Accounting::Accounting(db::Database& db, Messages& messages, Progress& progress)
+    : db_(db), messages_(messages), progress_(progress), services_(messages) {
+  for (const auto& spec : catalogue::Tables()) {
+    auto table = std::make_unique<db::Table>(db_, spec.component, spec.def);
+    ordered_.push_back(table.get());
+    tables_[spec.component] = std::move(table);
+  }
+  services_.SetUpgradeRoutine([this](db::Table& table, int reasons) { UpgradeTable(*this, table, reasons); });
+}
+
+Accounting::~Accounting() = default;
+
+db::Table& Accounting::table(const std::string& component) {
+  auto it = tables_.find(component);
+  if (it == tables_.end()) throw std::out_of_range("unknown table component " + component);
+  return *it->second;
+}
+
+std::vector<db::Table*> Accounting::tables() { return ordered_; }
+
+void Accounting::SetPrefix(const std::string& prefix, int dim_level_count) {
+  for (auto* t : ordered_) t->Close();
+  prefix_ = prefix;
+  dim_level_count_ = dim_level_count;
+  const auto& specs = catalogue::Tables();
+  for (size_t i = 0; i < specs.size(); ++i) {
+    ordered_[i]->SetName(prefix + specs[i].letter);
+    ordered_[i]->takes_part = catalogue::TakesPart(specs[i], dim_level_count);
+    ordered_[i]->mode = db::TableMode::tmBrowse;
+  }
+}
+
+}  // namespace qv::accounting

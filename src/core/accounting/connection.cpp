@@ -1,0 +1,104 @@
+#include "accounting/connection.h"
+
+#include <filesystem>
+
+#include "base/text.h"
+
+namespace qv::accounting {
+namespace {
+
+std::string QuoteConnValue(const std::string& value) {
+  std::string out = "'";
+  for (char c : value) {
+    if (c == '\'' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "'";
+}
+
+bool ValidHostChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+         c == '_' || c == ':' || c == '/';
+}
+
+}  // namespace
+
+ConnectionMode ModeFromArgument(const std::string& first_argument) {
+  const std::string arg = text::Upper(first_argument);
+  if (arg == "CLIENT") return ConnectionMode::Client;
+  if (arg == "TCP-IP") return ConnectionMode::EmbeddedServer;
+  return ConnectionMode::Embedded;
+}
+
+Result<ServerAddress> ParseServerName(const std::string& text_in) {
+  const std::string t = text::Trim(text_in);
+  const auto at = t.find('@');
+  if (at == std::string::npos || at == 0 || at + 1 >= t.size())
+    return Error{"The server name \"" + t + "\" is not of the form name@host[:port]."};
+  ServerAddress server;
+  server.name = t.substr(0, at);
+  std::string rest = t.substr(at + 1);
+  // A port follows the last colon unless the host is an IPv6 address in brackets.
+  const auto colon = rest.rfind(':');
+  if (colon != std::string::npos && rest.find(']') == std::string::npos) {
+    auto port = text::ParseInt(rest.substr(colon + 1));
+    if (!port || *port < 1 || *port > 65535) return Error{"The server port in \"" + t + "\" is not a number from 1 to 65535."};
+    server.port = static_cast<int>(*port);
+    rest = rest.substr(0, colon);
+  }
+  if (rest.size() > 2 && rest.front() == '[' && rest.back() == ']') rest = rest.substr(1, rest.size() - 2);
+  if (rest.empty()) return Error{"The server name \"" + t + "\" names no host."};
+  for (char c : rest)
+    if (!ValidHostChar(c)) return Error{"The server host in \"" + t + "\" contains characters a host name cannot have."};
+  server.host = rest;
+  return server;
+}
+
+std::string ConnectionString(const ServerAddress& server, const std::string& database) {
+  return "host=" + QuoteConnValue(server.host) + " port=" + std::to_string(server.port) +
+         " user=" + QuoteConnValue(server.name) + " dbname=" + QuoteConnValue(database) + " connect_timeout=10";
+}
+
+Connected ConnectEmbedded(const std::string& data_folder, const std::string& collation_locale) {
+  std::filesystem::create_directories(data_folder);
+  Connected result;
+  result.db = db::Database::OpenSqlite(data_folder + "/" + kAliasName + ".db", collation_locale);
+  return result;
+}
+
+Connected ConnectServer(const ServerAddress& server, const std::string& collation_locale) {
+  Connected result;
+  try {
+    result.db = db::Database::OpenPostgres(ConnectionString(server), collation_locale);
+  } catch (const EngineError& e) {
+    const std::string message = e.what();
+    if (message.find("does not exist") != std::string::npos && message.find(kAliasName) != std::string::npos) {
+      result.failure = ConnectFailure::AliasMissing;
+      result.message = std::string("The Database Alias name: \"") + kAliasName +
+                       "\" does NOT exist!\n\nMake sure this alias is assigned in your Database Server.";
+    } else {
+      result.failure = ConnectFailure::NoServer;
+      result.message =
+          "No active TCP/IP servers found\nPlease check that a Quorvant Accounts\nnetwork server is running.";
+    }
+  }
+  return result;
+}
+
+std::string ServerText(ConnectionMode mode, const std::string& application_id, const std::string& address) {
+  switch (mode) {
+    case ConnectionMode::Client:
+      return "Server: [Disabled]";
+    case ConnectionMode::EmbeddedServer:
+      return "Server: " + application_id + (address.empty() ? "" : "@" + address);
+    case ConnectionMode::Embedded:
+      break;
+  }
+  return "TCP-IP server: Disabled";
+}
+
+std::string ConnectionText(ConnectionMode mode, const std::string& server_name) {
+  return "Connected to: " + (mode == ConnectionMode::Client ? server_name : std::string("Internal"));
+}
+
+}  // namespace qv::accounting

@@ -1,0 +1,53 @@
+#pragma once
+// How the program reaches the database of the alias "VIDoredozi": the
+// embedded SQLite file in the data folder, or a database of that name on the
+// PostgreSQL server named by the "UseServerName" setting (name@host[:port],
+// name being the role to log in as; passwords come from libpq's password
+// file, service file or environment, never from us).
+#include <memory>
+#include <string>
+
+#include "base/error.h"
+#include "db/database.h"
+
+namespace qv::accounting {
+
+inline constexpr const char* kAliasName = "VIDoredozi";
+
+// From the first command-line argument, compared in upper case: "CLIENT" is a
+// client of an external server, "TCP-IP" the embedded engine serving the
+// network too, anything else the embedded engine for this program alone.
+enum class ConnectionMode { Embedded, EmbeddedServer, Client };
+ConnectionMode ModeFromArgument(const std::string& first_argument);
+
+struct ServerAddress {
+  std::string name;  // role name
+  std::string host;
+  int port = 5432;
+};
+// Parses "name@host[:port]"; the error text says what is wrong.
+Result<ServerAddress> ParseServerName(const std::string& text);
+// libpq connection string for the alias database on that server; every value
+// is quoted, so no part of the setting can add further options.
+std::string ConnectionString(const ServerAddress& server, const std::string& database = kAliasName);
+
+enum class ConnectFailure { None, NoServer, AliasMissing };
+struct Connected {
+  std::unique_ptr<db::Database> db;
+  ConnectFailure failure = ConnectFailure::None;
+  std::string message;  // the text to show when db is null
+};
+
+// Opens (creating when absent) the embedded database file of the alias in
+// `data_folder`. Engine errors propagate.
+Connected ConnectEmbedded(const std::string& data_folder, const std::string& collation_locale = "");
+// Connects to the alias database on the server. No answer gives NoServer with
+// "No active TCP/IP servers found..."; a server without the alias database
+// gives AliasMissing with its message.
+Connected ConnectServer(const ServerAddress& server, const std::string& collation_locale = "");
+
+// The status texts of the connection: "Server: ..." and "Connected to: ...".
+std::string ServerText(ConnectionMode mode, const std::string& application_id, const std::string& address);
+std::string ConnectionText(ConnectionMode mode, const std::string& server_name);
+
+}  // namespace qv::accounting

@@ -1,0 +1,50 @@
+#pragma once
+// Per-user settings of the program, kept in the same INI file that the
+// desktop program reads and writes through QSettings
+// ($XDG_CONFIG_HOME/Quorvant/Accounts.conf), so the CLI and the windows share
+// the remembered choices and secrets such as the first administrator's password.
+#include <map>
+#include <optional>
+#include <string>
+
+namespace qv {
+
+class Settings {
+ public:
+  // Reads the file when it exists; a missing file is an empty set of settings.
+  explicit Settings(std::string path);
+  // The default file of the user: $XDG_CONFIG_HOME (or ~/.config)/Quorvant/Accounts.conf.
+  static std::string DefaultPath();
+
+  const std::string& path() const { return path_; }
+  // Keys are "Group/Key"; a key without a group lives in [General].
+  std::optional<std::string> Get(const std::string& key) const;
+  std::string Get(const std::string& key, const std::string& fallback) const;
+  void Set(const std::string& key, const std::string& value);
+  void Remove(const std::string& key);
+  // Writes the file (creating its folder), readable by the user alone.
+  // Returns false when it cannot be written.
+  bool Save() const;
+
+ private:
+  std::string path_;
+  std::map<std::string, std::string> values_;
+};
+
+// Setting names and defaults shared by the desktop and the CLI.
+namespace setting {
+inline constexpr const char* kServerName = "UseServerName";
+inline constexpr const char* kLastOrganisation = "Accounts";
+inline constexpr const char* kLastOffice = "LastOffice";
+inline constexpr const char* kLastYear = "LastYear";
+inline constexpr const char* kDataFolder = "DataFolder";
+inline constexpr const char* kCollation = "NameCollation";
+inline constexpr const char* kFirstAdminPassword = "Security/FirstAdministratorPassword";
+inline constexpr const char* kDefaultFirstAdminPassword = "vomek";
+}  // namespace setting
+
+// The folder of the embedded database: the DataFolder setting, else
+// $XDG_DATA_HOME (or ~/.local/share)/Quorvant/Accounts.
+std::string DefaultDataFolder(const Settings& settings);
+
+}  // namespace qv

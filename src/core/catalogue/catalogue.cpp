@@ -1,0 +1,67 @@
+#include "catalogue/catalogue.h"
+
+#include <cctype>
+
+namespace qv::catalogue {
+namespace {
+
+// The range of catalogue positions a list covers ends at 18 + c, so that the
+// dimension tables beyond the organisation's level count drop out.
+std::vector<std::string> NamesInRange(const std::string& prefix, int first, int dim_level_count) {
+  std::vector<std::string> names;
+  const int last = 18 + dim_level_count;
+  for (const auto& spec : Tables())
+    if (spec.position >= first && spec.position <= last) names.push_back(prefix + spec.letter);
+  return names;
+}
+
+}  // namespace
+
+const TableSpec* ByComponent(const std::string& component) {
+  for (const auto& spec : Tables())
+    if (spec.component == component) return &spec;
+  return nullptr;
+}
+
+const TableSpec* ByLetter(char letter) {
+  const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  for (const auto& spec : Tables())
+    if (spec.letter == upper) return &spec;
+  return nullptr;
+}
+
+const TableSpec* ByTableName(const std::string& table_name) {
+  constexpr size_t kPrefixLength = 7;
+  return table_name.size() == kPrefixLength + 1 ? ByLetter(table_name.back()) : nullptr;
+}
+
+std::string TableDescription(char letter) {
+  const TableSpec* spec = ByLetter(letter);
+  return spec ? spec->description : std::string();
+}
+
+bool TakesPart(const TableSpec& spec, int dim_level_count) {
+  return spec.dimension_level < 0 || spec.dimension_level < dim_level_count;
+}
+
+std::vector<std::string> AccountingTableNames(const std::string& prefix, int dim_level_count) {
+  std::vector<std::string> names;
+  for (const auto& spec : Tables())
+    if (TakesPart(spec, dim_level_count)) names.push_back(prefix + spec.letter);
+  return names;
+}
+
+std::vector<std::string> BackupTableNames(const std::string& prefix, int dim_level_count) {
+  return NamesInRange(prefix, 1, dim_level_count);
+}
+
+std::vector<std::string> TransferTableNames(const std::string& prefix, int dim_level_count) {
+  return NamesInRange(prefix, 9, dim_level_count);
+}
+
+const std::string& CreationOrder() {
+  static const std::string order = "123ABCDEFGHIJKLMOQRSTUVXZ";
+  return order;
+}
+
+}  // namespace qv::catalogue

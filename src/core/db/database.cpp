@@ -1,0 +1,278 @@
+#include "db/database.h"
+
+#include <algorithm>
+
+#include "base/error.h"
+#include "base/text.h"
+#include "db/key_order.h"
+#include "fmt/format.h"
+
+namespace qv::db {
+namespace {
+
+// The engine's own tables: the stored structure of every table and a small
+// key/value store. Plain SQL that both backends accept.
+constexpr const char* kStructureTable = "qv_structure";
+constexpr const char* kMetaTable = "qv_meta";
+
+std::string IndexName(const std::string& table, const IndexDef& index) { return table + "$" + index.name; }
+
+// One value of the first result row of `sql`, or nothing when there is no row.
+std::optional<Value> QueryOne(Backend& backend, const std::string& sql, const std::vector<Value>& params,
+                              FieldType type) {
+  auto st = backend.Prepare(sql);
+  for (size_t i = 0; i < params.size(); ++i) st->Bind(static_cast<int>(i), params[i]);
+  std::optional<Value> out;
+  if (st->Step()) out = st->Column(0, type);
+  st->Reset();
+  return out;
+}
+
+std::vector<std::string> QueryTexts(Backend& backend, const std::string& sql) {
+  auto st = backend.Prepare(sql);
+  std::vector<std::string> out;
+  while (st->Step()) {
+    Value v = st->Column(0, FieldType::Str);
+    if (auto* s = std::get_if<std::string>(&v)) out.push_back(*s);
+  }
+  return out;
+}
+
+void Run(Backend& backend, const std::string& sql, const std::vector<Value>& params) {
+  auto st = backend.Prepare(sql);
+  for (size_t i = 0; i < params.size(); ++i) st->Bind(static_cast<int>(i), params[i]);
+  while (st->Step()) {
+  }
+}
+
+bool StartsWithNoCase(const std::string& s, const std::string& prefix) {
+  return s.size() >= prefix.size() && text::EqualsNoCase(std::string_view(s).substr(0, prefix.size()), prefix);
+}
+
+[[noreturn]] void ThrowMissing(const std::string& table) {
+  throw EngineError(engine_code::kTableMissing, fmt::format("Table {} does not exist", table));
+}
+
+}  // namespace
+
+Database::Database(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) { EnsureCatalogTables(); }
+
+Database::~Database() {
+  if (depth_ > 0) {
+    try {
+      backend_->Rollback();
+    } catch (...) {
+      // The connection goes away with the backend; nothing more can be done.
+    }
+  }
+}
+
+std::unique_ptr<Database> Database::OpenSqlite(const std::string& file, const std::string& collation_locale) {
+  return std::make_unique<Database>(OpenSqliteBackend(file, collation_locale));
+}
+
+std::unique_ptr<Database> Database::OpenPostgres(const std::string& conninfo, const std::string& collation_locale) {
+  return std::make_unique<Database>(OpenPostgresBackend(conninfo, collation_locale));
+}
+
+std::string Database::Quote(const std::string& name) { return QuoteName(name); }
+
+void Database::EnsureCatalogTables() {
+  // Checking first keeps opening a read-only affair once the tables exist.
+  if (backend_->TableExists(kStructureTable) && backend_->TableExists(kMetaTable)) return;
+  backend_->Exec(fmt::format("CREATE TABLE IF NOT EXISTS {} (tbl TEXT PRIMARY KEY, def TEXT NOT NULL)",
+                             kStructureTable));
+  backend_->Exec(fmt::format("CREATE TABLE IF NOT EXISTS {} (k TEXT PRIMARY KEY, v TEXT NOT NULL)", kMetaTable));
+}
+
+bool Database::TableExists(const std::string& table) { return backend_->TableExists(table); }
+
+TableDef Database::ReadStructure(const std::string& table) {
+  auto def = QueryOne(*backend_, fmt::format("SELECT def FROM {} WHERE tbl = {}", kStructureTable, backend_->Param(1)),
+                      {table}, FieldType::Str);
+  if (!def || IsNull(*def) || !backend_->TableExists(table)) ThrowMissing(table);
+  return ParseTableDef(std::get<std::string>(*def));
+}
+
+void Database::WriteStructure(const std::string& table, const TableDef& def) {
+  Run(*backend_,
+      fmt::format("INSERT INTO {} (tbl, def) VALUES ({}, {}) ON CONFLICT (tbl) DO UPDATE SET def = excluded.def",
+                  kStructureTable, backend_->Param(1), backend_->Param(2)),
+      {table, SerializeTableDef(def)});
+}
+
+void Database::CreateIndexes(const std::string& table, const TableDef& def) {
+  for (const auto& index : def.indexes) {
+    KeyOrder order(*backend_, def, &index);
+    backend_->Exec(fmt::format("CREATE INDEX {} ON {} ({})", Quote(IndexName(table, index)), Quote(table),
+                               order.IndexColumns()));
+  }
+}
+
+void Database::DropIndexes(const std::string& table, const TableDef& def) {
+  for (const auto& index : def.indexes) backend_->Exec("DROP INDEX IF EXISTS " + Quote(IndexName(table, index)));
+}
+
+void Database::CreateTable(const std::string& table, const TableDef& def) {
+  for (const auto& index : def.indexes) KeyOrder check(*backend_, def, &index);
+  Transaction tx(*this);
+  if (backend_->TableExists(table)) backend_->Exec("DROP TABLE " + Quote(table));
+  std::string columns = backend_->RowIdColumn();
+  for (const auto& f : def.fields) columns += ", " + Quote(f.name) + " " + backend_->ColumnType(f);
+  backend_->Exec(fmt::format("CREATE TABLE {} ({})", Quote(table), columns));
+  CreateIndexes(table, def);
+  WriteStructure(table, def);
+  tx.Commit();
+}
+
+void Database::DropTable(const std::string& table) {
+  if (!backend_->TableExists(table)) ThrowMissing(table);
+  Transaction tx(*this);
+  backend_->Exec("DROP TABLE " + Quote(table));
+  Run(*backend_, fmt::format("DELETE FROM {} WHERE tbl = {}", kStructureTable, backend_->Param(1)), {table});
+  tx.Commit();
+}
+
+void Database::Restructure(const std::string& table, const TableDef& new_def,
+                           const std::map<std::string, std::string>& source_of, const ProgressFn& progress) {
+  if (new_def.fields.empty())
+    throw EngineError(engine_code::kGeneral, fmt::format("Cannot restructure {}: the new structure has no fields", table));
+  for (const auto& index : new_def.indexes) KeyOrder check(*backend_, new_def, &index);
+  Transaction tx(*this);
+  const TableDef old_def = ReadStructure(table);
+
+  // Each new field takes its data from the mapped stored field, else from the
+  // stored field of its own name.
+  std::vector<std::string> targets, sources;
+  for (const auto& f : new_def.fields) {
+    std::string source = f.name;
+    for (const auto& [to, from] : source_of)
+      if (text::EqualsNoCase(to, f.name)) source = from;
+    const FieldDef* old_field = old_def.Field(source);
+    if (!old_field) {
+      if (!text::EqualsNoCase(source, f.name))
+        throw EngineError(engine_code::kGeneral,
+                          fmt::format("Cannot restructure {}: field '{}' does not exist", table, source));
+      continue;
+    }
+    std::string expr = backend_->CastExpr(f, Quote(old_field->name));
+    if (IsText(f.type) && f.size > 0) expr = fmt::format("substr({}, 1, {})", expr, f.size);
+    targets.push_back(Quote(f.name));
+    sources.push_back(expr);
+  }
+
+  auto count = QueryOne(*backend_, "SELECT count(*) FROM " + Quote(table), {}, FieldType::I32);
+  const long long total = count ? std::get<std::int64_t>(*count) : 0;
+  if (progress) progress(0, total);
+
+  // The stored table moves aside first so that the new one is created under
+  // its final name, with index and key names of its own.
+  const std::string old_name = table + "$old";
+  if (backend_->TableExists(old_name)) backend_->Exec("DROP TABLE " + Quote(old_name));
+  DropIndexes(table, old_def);
+  backend_->Exec(fmt::format("ALTER TABLE {} RENAME TO {}", Quote(table), Quote(old_name)));
+  std::string columns = backend_->RowIdColumn();
+  for (const auto& f : new_def.fields) columns += ", " + Quote(f.name) + " " + backend_->ColumnType(f);
+  backend_->Exec(fmt::format("CREATE TABLE {} ({})", Quote(table), columns));
+  if (targets.empty()) {
+    // Not one field keeps its data: the records stay, as empty ones.
+    targets.push_back(Quote(new_def.fields[0].name));
+    sources.push_back("NULL");
+  }
+  std::string target_list, source_list;
+  for (size_t i = 0; i < targets.size(); ++i) {
+    target_list += (i ? ", " : "") + targets[i];
+    source_list += (i ? ", " : "") + sources[i];
+  }
+  backend_->Exec(fmt::format("INSERT INTO {} ({}) SELECT {} FROM {} ORDER BY {}", Quote(table), target_list,
+                             source_list, Quote(old_name), Quote(kRowIdName)));
+  backend_->Exec("DROP TABLE " + Quote(old_name));
+  CreateIndexes(table, new_def);
+  WriteStructure(table, new_def);
+  tx.Commit();
+  if (progress) progress(total, total);
+}
+
+void Database::RebuildIndexes(const std::string& table) {
+  const TableDef def = ReadStructure(table);
+  Transaction tx(*this);
+  DropIndexes(table, def);
+  CreateIndexes(table, def);
+  tx.Commit();
+}
+
+std::vector<std::string> Database::TableNames(const std::string& prefix) {
+  std::vector<std::string> names;
+  for (auto& name : QueryTexts(*backend_, fmt::format("SELECT tbl FROM {}", kStructureTable)))
+    if (StartsWithNoCase(name, prefix)) names.push_back(std::move(name));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void Database::StartTransaction() {
+  if (depth_ == 0) backend_->Begin();
+  ++depth_;
+}
+
+void Database::Commit() {
+  if (depth_ == 0) throw EngineError(engine_code::kGeneral, "No transaction is active");
+  if (--depth_ > 0) return;
+  try {
+    backend_->Commit();
+  } catch (...) {
+    try {
+      backend_->Rollback();
+    } catch (...) {
+      // The commit's own error is the one to report.
+    }
+    throw;
+  }
+}
+
+void Database::Rollback() {
+  if (depth_ == 0) return;
+  depth_ = 0;
+  backend_->Rollback();
+}
+
+std::optional<std::string> Database::GetMeta(const std::string& key) {
+  auto v = QueryOne(*backend_, fmt::format("SELECT v FROM {} WHERE k = {}", kMetaTable, backend_->Param(1)), {key},
+                    FieldType::Str);
+  if (!v || IsNull(*v)) return std::nullopt;
+  return std::get<std::string>(*v);
+}
+
+void Database::SetMeta(const std::string& key, const std::string& value) {
+  Run(*backend_,
+      fmt::format("INSERT INTO {} (k, v) VALUES ({}, {}) ON CONFLICT (k) DO UPDATE SET v = excluded.v", kMetaTable,
+                  backend_->Param(1), backend_->Param(2)),
+      {key, value});
+}
+
+void Database::DeleteMeta(const std::string& key) {
+  Run(*backend_, fmt::format("DELETE FROM {} WHERE k = {}", kMetaTable, backend_->Param(1)), {key});
+}
+
+std::vector<std::string> Database::MetaKeys(const std::string& prefix) {
+  std::vector<std::string> keys;
+  for (auto& key : QueryTexts(*backend_, fmt::format("SELECT k FROM {}", kMetaTable)))
+    if (key.compare(0, prefix.size(), prefix) == 0) keys.push_back(std::move(key));
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+Transaction::~Transaction() {
+  if (done_) return;
+  try {
+    db_.Rollback();
+  } catch (...) {
+    // A destructor must not throw; the failure that brought us here is reported.
+  }
+}
+
+void Transaction::Commit() {
+  done_ = true;
+  db_.Commit();
+}
+
+}  // namespace qv::db

@@ -1,0 +1,281 @@
+// The embedded engine: one SQLite database file holds every table of the alias.
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "base/error.h"
+#include "db/backend.h"
+#include "db/sqlite/collations.h"
+#include "db/value_text.h"
+#include "fmt/format.h"
+
+namespace qv::db {
+namespace {
+
+// How long a statement waits for another connection's lock before it reports
+// the file as in use.
+constexpr int kBusyTimeoutMs = 5000;
+constexpr const char* kDefaultLocale = "nb-NO";
+// The backend's own settings: the locale that orders names.
+constexpr const char* kSettingsTable = "qv_sqlite_settings";
+
+[[noreturn]] void Throw(int rc, const std::string& message, const std::string& context) {
+  const int primary = rc & 0xff;
+  int code = engine_code::kGeneral;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) code = engine_code::kFileInUse;
+  else if (message.rfind("no such table", 0) == 0) code = engine_code::kTableMissing;
+  if (code == engine_code::kFileInUse)
+    throw EngineError(code, fmt::format("The database is in use by another application ({}) [{}]", message, context));
+  throw EngineError(code, fmt::format("{} [{}]", message, context));
+}
+
+[[noreturn]] void Throw(sqlite3* db, int rc, const std::string& context) {
+  Throw(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), context);
+}
+
+class SqliteStatement final : public Statement {
+ public:
+  SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, std::string sql) : db_(db), stmt_(stmt), sql_(std::move(sql)) {}
+  ~SqliteStatement() override { sqlite3_finalize(stmt_); }
+
+  void Bind(int index, const Value& value) override {
+    if (started_) Reset();
+    const int i = index + 1;
+    int rc = SQLITE_OK;
+    if (IsNull(value)) {
+      rc = sqlite3_bind_null(stmt_, i);
+    } else if (auto* b = std::get_if<bool>(&value)) {
+      rc = sqlite3_bind_int64(stmt_, i, *b ? 1 : 0);
+    } else if (auto* n = std::get_if<std::int64_t>(&value)) {
+      rc = sqlite3_bind_int64(stmt_, i, *n);
+    } else if (auto* d = std::get_if<double>(&value)) {
+      rc = sqlite3_bind_double(stmt_, i, *d);
+    } else if (auto* s = std::get_if<std::string>(&value)) {
+      rc = sqlite3_bind_text64(stmt_, i, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    } else if (auto* bytes = std::get_if<Bytes>(&value)) {
+      // A null data pointer would bind SQL null; an empty block stays a block.
+      rc = bytes->empty() ? sqlite3_bind_zeroblob(stmt_, i, 0)
+                          : sqlite3_bind_blob64(stmt_, i, bytes->data(), bytes->size(), SQLITE_TRANSIENT);
+    } else if (auto* date = std::get_if<Date>(&value)) {
+      rc = BindText(i, FormatDate(*date));
+    } else if (auto* time = std::get_if<DateTime>(&value)) {
+      rc = BindText(i, FormatDateTime(*time));
+    }
+    if (rc != SQLITE_OK) Throw(db_, rc, sql_);
+  }
+
+  bool Step() override {
+    if (done_) return false;
+    started_ = true;
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    done_ = true;
+    if (rc == SQLITE_DONE) return false;
+    const std::string message = sqlite3_errmsg(db_);
+    // Resetting releases the locks the failed statement held.
+    sqlite3_reset(stmt_);
+    Throw(rc, message, sql_);
+  }
+
+  Value Column(int index, FieldType type) override {
+    if (sqlite3_column_type(stmt_, index) == SQLITE_NULL) return Value{};
+    switch (type) {
+      case FieldType::Bool:
+        return sqlite3_column_int64(stmt_, index) != 0;
+      case FieldType::U8: case FieldType::U16: case FieldType::U32:
+      case FieldType::I8: case FieldType::I16: case FieldType::I32:
+        return static_cast<std::int64_t>(sqlite3_column_int64(stmt_, index));
+      case FieldType::F64:
+        return sqlite3_column_double(stmt_, index);
+      case FieldType::Str: case FieldType::Name: case FieldType::ZStr:
+        return Text(index);
+      case FieldType::Bytes: {
+        const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, index));
+        return Bytes(data, data + sqlite3_column_bytes(stmt_, index));
+      }
+      case FieldType::Date:
+        if (auto d = ParseDateText(Text(index))) return *d;
+        break;
+      case FieldType::DateTime:
+        if (auto t = ParseDateTimeText(Text(index))) return *t;
+        break;
+    }
+    throw EngineError(engine_code::kGeneral,
+                      fmt::format("'{}' in column {} is not a valid {} value [{}]", Text(index), index,
+                                  FieldTypeName(type), sql_));
+  }
+
+  void Reset() override {
+    // The error of a failed step was reported by Step already.
+    sqlite3_reset(stmt_);
+    started_ = done_ = false;
+  }
+
+ private:
+  int BindText(int i, const std::string& text) {
+    return sqlite3_bind_text64(stmt_, i, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  }
+  std::string Text(int index) {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+    return data ? std::string(data, sqlite3_column_bytes(stmt_, index)) : std::string();
+  }
+
+  sqlite3* db_;
+  sqlite3_stmt* stmt_;
+  std::string sql_;
+  bool started_ = false;
+  bool done_ = false;
+};
+
+class SqliteBackend final : public Backend {
+ public:
+  SqliteBackend(const std::string& file, const std::string& collation_locale) : file_(file) {
+    const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+      const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw EngineError((rc & 0xff) == SQLITE_BUSY ? engine_code::kFileInUse : engine_code::kGeneral,
+                        fmt::format("Cannot open {}: {}", file, message));
+    }
+    try {
+      sqlite3_extended_result_codes(db_, 1);
+      sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+      Exec("PRAGMA journal_mode=WAL");
+      SetUpCollations(collation_locale);
+    } catch (...) {
+      sqlite3_close_v2(db_);
+      throw;
+    }
+  }
+
+  ~SqliteBackend() override { sqlite3_close_v2(db_); }
+
+  std::string Param(int n) const override { return fmt::format("?{}", n); }
+
+  std::string ColumnType(const FieldDef& field) const override {
+    switch (field.type) {
+      case FieldType::F64: return "REAL";
+      case FieldType::Name: return fmt::format("TEXT COLLATE {}", sqlite::kNameCollation);
+      case FieldType::Str: case FieldType::ZStr: return fmt::format("TEXT COLLATE {}", sqlite::kCodeCollation);
+      case FieldType::Bytes: return "BLOB";
+      case FieldType::Date: case FieldType::DateTime: return "TEXT";
+      default: return "INTEGER";
+    }
+  }
+
+  std::string KeyExpr(const FieldDef& field, const std::string& operand) const override {
+    if (field.type == FieldType::Name) return fmt::format("{} COLLATE {}", operand, sqlite::kNameCollation);
+    if (IsText(field.type)) return fmt::format("{} COLLATE {}", operand, sqlite::kCodeCollation);
+    return operand;
+  }
+
+  std::string CastExpr(const FieldDef& field, const std::string& expr) const override {
+    switch (field.type) {
+      case FieldType::F64: return fmt::format("CAST({} AS REAL)", expr);
+      case FieldType::Str: case FieldType::Name: case FieldType::ZStr: return fmt::format("CAST({} AS TEXT)", expr);
+      case FieldType::Bytes: return fmt::format("CAST({} AS BLOB)", expr);
+      case FieldType::Date: return fmt::format("date({})", expr);
+      case FieldType::DateTime: return fmt::format("datetime({})", expr);
+      default: return fmt::format("CAST({} AS INTEGER)", expr);
+    }
+  }
+
+  std::string RowIdColumn() const override { return "\"_rid\" INTEGER PRIMARY KEY"; }
+  bool IsNetwork() const override { return false; }
+
+  void Exec(const std::string& sql) override {
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error);
+    sqlite3_free(error);
+    if (rc != SQLITE_OK) Throw(db_, rc, sql);
+  }
+
+  std::unique_ptr<Statement> Prepare(const std::string& sql) override {
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                                      nullptr);
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(stmt);
+      Throw(db_, rc, sql);
+    }
+    return std::make_unique<SqliteStatement>(db_, stmt, sql);
+  }
+
+  bool TableExists(const std::string& table) override {
+    auto st = Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+    st->Bind(0, table);
+    return st->Step();
+  }
+
+  // BEGIN IMMEDIATE takes the database's write lock at once, so two
+  // workstations that read the highest voucher number and then write the next
+  // one are serialised for the whole transaction, not only at its first write.
+  void Begin() override { Exec("BEGIN IMMEDIATE"); }
+  void Commit() override { Exec("COMMIT"); }
+  void Rollback() override {
+    // A failed statement may have ended the transaction already.
+    if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+  }
+
+  // The write lock of BEGIN IMMEDIATE already serialises every writer.
+  void LockForUpdate(const std::string& resource) override {
+    if (sqlite3_get_autocommit(db_))
+      throw EngineError(engine_code::kGeneral,
+                        fmt::format("Locking '{}' needs a running transaction", resource));
+  }
+
+  std::string Location() const override {
+    std::error_code ec;
+    auto path = std::filesystem::absolute(file_, ec);
+    return ec ? file_ : path.string();
+  }
+
+ private:
+  std::optional<std::string> StoredLocale() {
+    if (!TableExists(kSettingsTable)) return std::nullopt;
+    auto st = Prepare(fmt::format("SELECT v FROM {} WHERE k = 'name_locale'", kSettingsTable));
+    if (!st->Step()) return std::nullopt;
+    Value v = st->Column(0, FieldType::Str);
+    if (auto* s = std::get_if<std::string>(&v)) return *s;
+    return std::nullopt;
+  }
+
+  // Names order by the given locale, else by the one the database was made
+  // with. When the locale changes, every index over names is rebuilt so that
+  // it agrees with the new order.
+  void SetUpCollations(const std::string& requested) {
+    const auto stored = StoredLocale();
+    const std::string locale = !requested.empty() ? requested : stored.value_or(kDefaultLocale);
+    sqlite::RegisterCollations(db_, locale);
+    if (stored == locale) return;
+    Begin();
+    try {
+      Exec(fmt::format("CREATE TABLE IF NOT EXISTS {} (k TEXT PRIMARY KEY, v TEXT NOT NULL)", kSettingsTable));
+      auto st = Prepare(fmt::format(
+          "INSERT INTO {} (k, v) VALUES ('name_locale', ?1) ON CONFLICT (k) DO UPDATE SET v = excluded.v",
+          kSettingsTable));
+      st->Bind(0, locale);
+      st->Step();
+      st.reset();
+      if (stored) Exec(fmt::format("REINDEX {}", sqlite::kNameCollation));
+      Commit();
+    } catch (...) {
+      Rollback();
+      throw;
+    }
+  }
+
+  std::string file_;
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> OpenSqliteBackend(const std::string& file, const std::string& collation_locale) {
+  return std::make_unique<SqliteBackend>(file, collation_locale);
+}
+
+}  // namespace qv::db
