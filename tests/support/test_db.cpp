@@ -40,7 +40,12 @@ void CleanUp() {
 
 void RegisterCleanUp() {
   static std::once_flag once;
-  std::call_once(once, [] { std::atexit(CleanUp); });
+  // The lists must outlive the exit handler, so they are built before it is registered.
+  std::call_once(once, [] {
+    TempDirs();
+    PgDatabases();
+    std::atexit(CleanUp);
+  });
 }
 
 }  // namespace

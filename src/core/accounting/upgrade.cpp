@@ -56,11 +56,14 @@ std::map<std::string, std::string> SourceFields(const std::string& component, co
   std::map<std::string, std::string> source_of;
   const auto renamed = RenamedFields().find(component);
   for (const auto& field : target.fields) {
-    if (emptied.count(field.name)) continue;
+    if (emptied.count(field.name)) {
+      source_of[field.name] = "";
+      continue;
+    }
     if (const auto* old_field = stored.Field(field.name)) {
       // A bytes field of another size cannot carry its data over unchanged.
-      if (field.type == db::FieldType::Bytes && old_field->size != field.size) continue;
-      source_of[field.name] = old_field->name;
+      const bool resized = field.type == db::FieldType::Bytes && old_field->size != field.size;
+      source_of[field.name] = resized ? "" : old_field->name;
     } else if (renamed != RenamedFields().end()) {
       auto r = renamed->second.find(field.name);
       if (r != renamed->second.end() && stored.Field(r->second)) source_of[field.name] = stored.Field(r->second)->name;

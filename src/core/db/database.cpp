@@ -148,6 +148,7 @@ void Database::Restructure(const std::string& table, const TableDef& new_def,
     std::string source = f.name;
     for (const auto& [to, from] : source_of)
       if (text::EqualsNoCase(to, f.name)) source = from;
+    if (source.empty()) continue;  // mapped to nothing: the field starts empty
     const FieldDef* old_field = old_def.Field(source);
     if (!old_field) {
       if (!text::EqualsNoCase(source, f.name))

@@ -43,7 +43,7 @@ class Database {
   // Changes the table to `new_def` keeping every record. `source_of` maps a
   // field of the new definition to the stored field it takes its data from;
   // new fields absent from the map take the stored field of the same name, if
-  // any, else stay null. Runs in its own transaction (or the running one).
+  // any, else stay null; a field mapped to "" stays null. Runs in its own transaction (or the running one).
   void Restructure(const std::string& table, const TableDef& new_def,
                    const std::map<std::string, std::string>& source_of = {}, const ProgressFn& progress = {});
   // Drops and recreates every index of the table from its stored structure.

@@ -183,6 +183,42 @@ TEST_F(PgBackendTest, ConvertsResultsToTheRequestedType) {
   EXPECT_EQ(CodeOf([&] { st->Column(6, FieldType::I32); }), engine_code::kGeneral);
 }
 
+// A restructure copies each column through CastExpr into the new type.
+TEST_F(PgBackendTest, CastExprConvertsBetweenStoredTypes) {
+  struct Case {
+    FieldDef from;
+    Value value;
+    FieldDef to;
+    Value expected;
+  };
+  const std::vector<Case> cases = {
+      {{"a", FieldType::I32}, std::int64_t{1234}, {"a", FieldType::Str, 10}, std::string("1234")},
+      {{"a", FieldType::Str, 10}, std::string("-17"), {"a", FieldType::I16}, std::int64_t{-17}},
+      {{"a", FieldType::U8}, std::int64_t{200}, {"a", FieldType::U32}, std::int64_t{200}},
+      {{"a", FieldType::I32}, std::int64_t{7}, {"a", FieldType::F64}, 7.0},
+      {{"a", FieldType::F64}, 2.5, {"a", FieldType::Name, 10}, std::string("2.5")},
+      {{"a", FieldType::Bool}, true, {"a", FieldType::I32}, std::int64_t{1}},
+      {{"a", FieldType::Date}, Day(2004, 2, 29), {"a", FieldType::DateTime}, DateTime(Day(2004, 2, 29))},
+      {{"a", FieldType::DateTime}, DateTime(Day(2004, 2, 29)) + hours(5), {"a", FieldType::Date}, Day(2004, 2, 29)},
+      {{"a", FieldType::Name, 10}, std::string("Åse"), {"a", FieldType::ZStr, 10}, std::string("Åse")},
+      {{"a", FieldType::Bytes, 2}, Bytes{1, 2}, {"a", FieldType::Bytes, 4}, Bytes{1, 2}},
+  };
+  auto b = Open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("{} to {}", FieldTypeName(c.from.type), FieldTypeName(c.to.type)));
+    b->Exec("DROP TABLE IF EXISTS t; DROP TABLE IF EXISTS u");
+    CreateTable(*b, {c.from});
+    auto insert = b->Prepare("INSERT INTO t (f0) VALUES (" + b->Param(1) + ")");
+    insert->Bind(0, c.value);
+    insert->Step();
+    b->Exec(fmt::format("CREATE TABLE u ({}, f0 {})", b->RowIdColumn(), b->ColumnType(c.to)));
+    b->Exec(fmt::format("INSERT INTO u (f0) SELECT {} FROM t", b->CastExpr(c.to, "f0")));
+    auto read = b->Prepare("SELECT f0 FROM u");
+    ASSERT_TRUE(read->Step());
+    EXPECT_EQ(read->Column(0, c.to.type), c.expected);
+  }
+}
+
 TEST_F(PgBackendTest, NamesFollowTheLocaleAndIgnoreCase) {
   auto b = Open("nb-NO");
   const FieldDef name{"n", FieldType::Name, 30};
@@ -212,14 +248,15 @@ TEST_F(PgBackendTest, CodesOrderByLowerCaseCodePoints) {
             std::vector<std::string>{"Æ"});
 }
 
-TEST_F(PgBackendTest, TheFirstOpenersLocaleStaysWithTheDatabase) {
+TEST_F(PgBackendTest, TheLocaleIsRecordedAndAChangeReordersNames) {
   struct Case {
     std::string first, later;
     std::vector<std::string> order;
   };
   const std::vector<std::string> norwegian = {"apal", "éclair", "Eva", "Zorro", "Ærlig", "Østby", "Åse"};
   const std::vector<std::string> swedish = {"apal", "éclair", "Eva", "Zorro", "Åse", "Ærlig", "Østby"};
-  const std::vector<Case> cases = {{"", "", norwegian}, {"sv-SE", "", swedish}, {"sv-SE", "nb-NO", swedish}};
+  const std::vector<Case> cases = {
+      {"", "", norwegian}, {"sv-SE", "", swedish}, {"sv-SE", "nb-NO", norwegian}, {"nb-NO", "sv-SE", swedish}};
   const FieldDef name{"n", FieldType::Name, 30};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first + " then " + c.later);
@@ -227,10 +264,17 @@ TEST_F(PgBackendTest, TheFirstOpenersLocaleStaysWithTheDatabase) {
     {
       auto first = Open(c.first);
       CreateTable(*first, {name});
+      first->Exec("CREATE INDEX t_name ON t ((" + first->KeyExpr(name, "f0") + "), \"_rid\")");
       InsertTexts(*first, kNames);
     }
     auto later = Open(c.later);
-    EXPECT_EQ(Texts(*later, "SELECT f0 FROM t ORDER BY " + later->KeyExpr(name, "f0")), c.order);
+    const std::string ordered = "SELECT f0 FROM t ORDER BY " + later->KeyExpr(name, "f0");
+    EXPECT_EQ(Texts(*later, ordered), c.order);
+    // The index over names survives a change of locale and serves the new order.
+    later->Exec("SET enable_seqscan = off");
+    EXPECT_EQ(Texts(*later, ordered), c.order);
+    EXPECT_EQ(Integer(*later, "SELECT count(*) FROM pg_indexes WHERE indexname = 't_name'"), 1);
+    EXPECT_EQ(Texts(*Open(""), ordered), c.order) << "the locale in force is recorded";
   }
   EXPECT_EQ(CodeOf([&] { Open("nb'NO"); }), engine_code::kGeneral);
 }
@@ -337,6 +381,7 @@ TEST_F(PgBackendTest, LockForUpdateSerialisesUntilTheTransactionEnds) {
   b->Begin();
   EXPECT_EQ(CodeOf([&] { b->LockForUpdate("R1"); }), 0);
   b->Commit();
+  EXPECT_EQ(CodeOf([&] { b->LockForUpdate("R1"); }), engine_code::kGeneral) << "locking needs a transaction";
 }
 
 }  // namespace

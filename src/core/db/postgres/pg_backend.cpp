@@ -2,16 +2,13 @@
 
 #include "base/error.h"
 #include "db/backend.h"
+#include "db/postgres/pg_collation.h"
 #include "db/postgres/pg_connection.h"
 #include "db/postgres/pg_values.h"
 #include "fmt/format.h"
 
 namespace qv::db {
 namespace {
-
-constexpr const char* kDefaultLocale = "nb-NO";
-// The backend's own table: the collation locale recorded by the first opener.
-constexpr const char* kSettingsTable = "qv_pg_settings";
 
 // Runs with PQexecParams on every execution: one round trip like a prepared
 // execution, and no server-side statement whose cached plan could go stale
@@ -71,8 +68,8 @@ class PgStatement : public Statement {
 class PgBackend : public Backend {
  public:
   PgBackend(const std::string& conninfo, const std::string& collation_locale) : conn_(conninfo) {
-    CheckIcu();
-    SetUpNameCollation(collation_locale);
+    pg::CheckIcu(conn_);
+    pg::SetUpNameCollation(conn_, collation_locale);
   }
 
   std::string Param(int n) const override { return fmt::format("${}", n); }
@@ -107,9 +104,8 @@ class PgBackend : public Backend {
   }
 
   std::string CastExpr(const FieldDef& field, const std::string& expr) const override {
-    // Any stored type converts to text on assignment; a cast would only lose
-    // the target column's collation.
-    if (IsText(field.type)) return expr;
+    // Text goes in as plain text: the target column adds its own collation.
+    if (IsText(field.type)) return fmt::format("CAST({} AS text)", expr);
     return fmt::format("CAST({} AS {})", expr, ColumnType(field));
   }
 
@@ -122,7 +118,7 @@ class PgBackend : public Backend {
   }
 
   bool TableExists(const std::string& table) override {
-    return QueryOne(
+    return conn_.QueryValue(
                "SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_class c "
                "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                "WHERE n.nspname = current_schema() AND c.relname = $1 AND c.relkind IN ('r', 'p', 'v', 'm', 'f'))",
@@ -134,97 +130,17 @@ class PgBackend : public Backend {
   void Rollback() override { conn_.Exec("ROLLBACK"); }
 
   void LockForUpdate(const std::string& resource) override {
-    QueryOne("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", {resource});
+    // Outside a transaction the lock would end with its own statement.
+    if (!conn_.InTransaction())
+      throw EngineError(engine_code::kGeneral, fmt::format("Locking {} needs a running transaction", resource));
+    conn_.QueryValue("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", {resource});
   }
 
   std::string Location() const override { return conn_.Location(); }
 
  private:
-  // First column of the first row, or nullopt when there is no row or it is null.
-  std::optional<std::string> QueryOne(const std::string& sql, const std::vector<std::string>& args) {
-    pg::Params p;
-    for (const auto& a : args) {
-      p.values.push_back(a.c_str());
-      p.lengths.push_back(static_cast<int>(a.size()));
-      p.formats.push_back(0);
-    }
-    pg::Result r = conn_.Exec(sql, p);
-    if (PQntuples(r.get()) == 0 || PQnfields(r.get()) == 0 || PQgetisnull(r.get(), 0, 0)) return std::nullopt;
-    return std::string(PQgetvalue(r.get(), 0, 0));
-  }
-
-  void CheckIcu() {
-    if (!QueryOne("SELECT 1 FROM pg_catalog.pg_collation WHERE collname = $1 AND collprovider = 'i'", {"und-x-icu"}))
-      throw EngineError(engine_code::kGeneral,
-                        fmt::format("The database server of {} has no ICU collations; names and codes cannot be "
-                                    "ordered. Use a PostgreSQL server built with ICU.",
-                                    conn_.Location()));
-  }
-
-  bool CollationExists() {
-    return QueryOne("SELECT 1 FROM pg_catalog.pg_collation WHERE collname = 'qv_name' "
-                    "AND collnamespace = (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = current_schema())",
-                    {})
-        .has_value();
-  }
-
-  std::optional<std::string> RecordedLocale() {
-    if (!QueryOne("SELECT to_regclass(format('%I.%I', current_schema(), $1::text))", {kSettingsTable}))
-      return std::nullopt;
-    return QueryOne(fmt::format("SELECT value FROM {} WHERE key = 'collation_locale'", kSettingsTable), {});
-  }
-
-  // Creates the name collation and records its locale on first use.
-  void SetUpNameCollation(const std::string& wanted);
-
   pg::Connection conn_;
 };
-
-// Only letters, digits, '-' and '_' may reach CREATE COLLATION, which takes
-// no parameters.
-bool IsPlainLocale(const std::string& locale) {
-  if (locale.empty() || locale.size() > 64) return false;
-  for (char c : locale)
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
-      return false;
-  return true;
-}
-
-// The collation belongs to the database, not to the connection: the first
-// opener's locale orders names for every workstation, so that indexes built by
-// one are valid for the others. A later opener's locale is not applied.
-void PgBackend::SetUpNameCollation(const std::string& wanted) {
-  if (!wanted.empty() && !IsPlainLocale(wanted))
-    throw EngineError(engine_code::kGeneral, fmt::format("\"{}\" is not a valid collation locale", wanted));
-  // Opening an existing database needs no rights to create objects.
-  if (RecordedLocale() && CollationExists()) return;
-
-  Begin();
-  try {
-    // Two workstations opening a new database at once would both create.
-    LockForUpdate("qv_pg_settings");
-    Exec(fmt::format("CREATE TABLE IF NOT EXISTS {} (key text PRIMARY KEY, value text NOT NULL)", kSettingsTable));
-    auto locale = RecordedLocale();
-    if (!locale) {
-      locale = wanted.empty() ? kDefaultLocale : wanted;
-      QueryOne(fmt::format("INSERT INTO {} (key, value) VALUES ('collation_locale', $1)", kSettingsTable), {*locale});
-    }
-    if (!IsPlainLocale(*locale))
-      throw EngineError(engine_code::kGeneral,
-                        fmt::format("The collation locale \"{}\" recorded in the database is not valid", *locale));
-    Exec(fmt::format("CREATE COLLATION IF NOT EXISTS qv_name (provider = icu, locale = '{}-u-ks-level2', "
-                     "deterministic = false)",
-                     *locale));
-    Commit();
-  } catch (...) {
-    try {
-      Rollback();
-    } catch (const EngineError&) {
-      // The original failure says more than a failed rollback on a lost connection.
-    }
-    throw;
-  }
-}
 
 }  // namespace
 

@@ -67,6 +67,37 @@ Result Connection::Exec(const std::string& sql, const Params& params) {
                sql);
 }
 
+namespace {
+Params TextParams(const std::vector<std::string>& args) {
+  Params p;
+  for (const auto& a : args) {
+    p.values.push_back(a.c_str());
+    p.lengths.push_back(static_cast<int>(a.size()));
+    p.formats.push_back(0);
+  }
+  return p;
+}
+}  // namespace
+
+std::vector<std::vector<std::string>> Connection::QueryRows(const std::string& sql, const std::vector<std::string>& args) {
+  Result r = Exec(sql, TextParams(args));
+  std::vector<std::vector<std::string>> rows(PQntuples(r.get()));
+  for (int i = 0; i < PQntuples(r.get()); ++i)
+    for (int j = 0; j < PQnfields(r.get()); ++j) rows[i].emplace_back(PQgetvalue(r.get(), i, j));
+  return rows;
+}
+
+std::optional<std::string> Connection::QueryValue(const std::string& sql, const std::vector<std::string>& args) {
+  Result r = Exec(sql, TextParams(args));
+  if (PQntuples(r.get()) == 0 || PQnfields(r.get()) == 0 || PQgetisnull(r.get(), 0, 0)) return std::nullopt;
+  return std::string(PQgetvalue(r.get(), 0, 0));
+}
+
+bool Connection::InTransaction() const {
+  const PGTransactionStatusType status = PQtransactionStatus(conn_);
+  return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+}
+
 std::string Connection::Location() const {
   return fmt::format("{} on {}:{}", PQdb(conn_), PQhost(conn_), PQport(conn_));
 }

@@ -4,6 +4,7 @@
 #include <libpq-fe.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,14 @@ class Connection {
   Result Exec(const std::string& sql);
   // Runs one statement with parameters; results in text format.
   Result Exec(const std::string& sql, const Params& params);
+
+  // Rows of a query with text parameters, every cell as text (null as "").
+  std::vector<std::vector<std::string>> QueryRows(const std::string& sql, const std::vector<std::string>& args = {});
+  // First cell of the first row; nullopt when there is no row or it is null.
+  std::optional<std::string> QueryValue(const std::string& sql, const std::vector<std::string>& args = {});
+
+  // True inside a transaction block (also a failed one).
+  bool InTransaction() const;
 
   // "<dbname> on <host>:<port>".
   std::string Location() const;

@@ -3,9 +3,11 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "base/error.h"
 #include "db/backend.h"
+#include "db/key_order.h"
 #include "db/sqlite/collations.h"
 #include "db/value_text.h"
 #include "fmt/format.h"
@@ -260,12 +262,24 @@ class SqliteBackend final : public Backend {
       st->Bind(0, locale);
       st->Step();
       st.reset();
-      if (stored) Exec(fmt::format("REINDEX {}", sqlite::kNameCollation));
+      if (stored) ReindexNames();
       Commit();
     } catch (...) {
       Rollback();
       throw;
     }
+  }
+
+  // "REINDEX qv_name" passes over indexes on expressions, which every key
+  // index is, so each index that orders by names is rebuilt by name.
+  void ReindexNames() {
+    std::vector<std::string> indexes;
+    {
+      auto st = Prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND sql LIKE ?1");
+      st->Bind(0, fmt::format("%{}%", sqlite::kNameCollation));
+      while (st->Step()) indexes.push_back(std::get<std::string>(st->Column(0, FieldType::Str)));
+    }
+    for (const auto& index : indexes) Exec("REINDEX " + QuoteName(index));
   }
 
   std::string file_;

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "accounting/gate.h"
+#include "accounting/profile_store.h"
+#include "support/test_db.h"
+
+namespace qv::accounting {
+namespace {
+
+class GateTest : public ::testing::TestWithParam<test::BackendKind> {
+ protected:
+  void SetUp() override {
+    db_ = test::NewDatabase(GetParam());
+    acc_ = std::make_unique<Accounting>(*db_, messages_, progress_);
+    acc_->SetProfile(DemoProfile());
+  }
+
+  // Answers the login dialog from a list; records the codes it was shown.
+  AskCredentials Answer(std::vector<Credentials> answers) {
+    return [this, answers = std::move(answers)](LoginCode last) mutable -> std::optional<Credentials> {
+      asked_.push_back(last);
+      if (answers.empty()) return std::nullopt;
+      auto c = answers.front();
+      answers.erase(answers.begin());
+      return c;
+    };
+  }
+
+  std::unique_ptr<db::Database> db_;
+  RecordedMessages messages_;
+  NoProgress progress_;
+  std::unique_ptr<Accounting> acc_;
+  std::vector<LoginCode> asked_;
+};
+
+TEST_P(GateTest, RefusesAnIncompleteSelection) {
+  auto result = RunGate(*acc_, "0", 2026, Answer({}));
+  EXPECT_EQ(result.outcome, GateOutcome::kBadSelection);
+  EXPECT_EQ(messages_.Texts(RecordedMessages::Entry::kWarning).at(0),
+            "Please select a proper organisation, office and year.");
+  EXPECT_TRUE(db_->TableNames().empty() || db_->TableNames(DemoProfile().Prefix("01", 2026)).empty());
+}
+
+TEST_P(GateTest, CreatesLogsInOpensAndThenRechecksOnly) {
+  auto first = RunGate(*acc_, "01", 2026, Answer({{"wrong", "x"}, {"admin", "VOMEK"}, {"Admin", "vomek"}}));
+  ASSERT_EQ(first.outcome, GateOutcome::kOpened);
+  EXPECT_TRUE(first.newly_opened);
+  EXPECT_EQ(first.opened.warnings.size(), DemoProfile().currencies.size() - 1);
+  EXPECT_EQ(asked_, (std::vector<LoginCode>{LoginCode::kNoUserId, LoginCode::kUnknownUser, LoginCode::kWrongPassword}));
+  EXPECT_EQ(acc_->login.user_id, "ADMIN");
+  EXPECT_EQ(acc_->login.rights_level, kAdministration);
+
+  asked_.clear();
+  auto second = RunGate(*acc_, "01", 2026, Answer({}));
+  EXPECT_EQ(second.outcome, GateOutcome::kOpened);
+  EXPECT_FALSE(second.newly_opened);
+  EXPECT_TRUE(asked_.empty());
+
+  // A changed password ends the login at the next gate.
+  auto& users = acc_->table("tblUser");
+  ASSERT_TRUE(users.FindKey({std::string("ADMIN")}));
+  UserForm form = FormFromRecord(users.record());
+  form.password = "new secret";
+  form.password_changed = true;
+  ASSERT_TRUE(SaveUser(users, form, 0, kAdministration).ok());
+  auto third = RunGate(*acc_, "01", 2026, Answer({}));
+  EXPECT_EQ(third.outcome, GateOutcome::kNotLoggedIn);
+  EXPECT_FALSE(acc_->login.LoggedIn());
+}
+
+TEST_P(GateTest, FirstAdministratorPasswordComesFromTheSetting) {
+  acc_->first_admin_password = "from the settings";
+  auto refused = RunGate(*acc_, "01", 2026, Answer({{"ADMIN", "vomek"}}));
+  EXPECT_EQ(refused.outcome, GateOutcome::kNotLoggedIn);
+  auto opened = RunGate(*acc_, "01", 2026, Answer({{"ADMIN", "from the settings"}}));
+  EXPECT_EQ(opened.outcome, GateOutcome::kOpened);
+}
+
+TEST_P(GateTest, NoToTheCreateQuestionStops) {
+  messages_.default_answer = false;
+  auto result = RunGate(*acc_, "02", 2025, Answer({{"ADMIN", "vomek"}}));
+  EXPECT_EQ(result.outcome, GateOutcome::kNotCreated);
+  EXPECT_TRUE(asked_.empty());
+}
+
+TEST_P(GateTest, ResizedArraysMarkTheAccountingForRecalculation) {
+  ASSERT_EQ(RunGate(*acc_, "01", 2026, Answer({{"ADMIN", "vomek"}})).outcome, GateOutcome::kOpened);
+  EXPECT_FALSE(NeedsRecalc(*acc_));
+  CloseAccounting(*acc_);
+  LogOff(*acc_);
+
+  const std::string name = DemoProfile().Prefix("01", 2026) + "A";
+  db::TableDef old_def = db_->ReadStructure(name);
+  for (auto& f : old_def.fields)
+    if (f.name == "baForeignLedge") f.size = 96;
+  db_->CreateTable(name, old_def);
+
+  acc_ = std::make_unique<Accounting>(*db_, messages_, progress_);
+  acc_->SetProfile(DemoProfile());
+  ASSERT_EQ(RunGate(*acc_, "01", 2026, Answer({{"ADMIN", "vomek"}})).outcome, GateOutcome::kOpened);
+  EXPECT_TRUE(NeedsRecalc(*acc_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, GateTest, ::testing::ValuesIn(test::Backends()),
+                         [](const auto& info) { return test::BackendName(info.param); });
+
+}  // namespace
+}  // namespace qv::accounting

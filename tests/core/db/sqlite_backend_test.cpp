@@ -1,0 +1,100 @@
+// What only the embedded engine does: its file shared by two processes, the
+// collation locale kept in the file, error codes and the code order itself.
+#include <gtest/gtest.h>
+
+#include "db/sqlite/collations.h"
+#include "engine_fixture.h"
+
+namespace qv::test {
+namespace {
+
+using db::FieldType;
+
+db::TableDef Names() {
+  db::TableDef def;
+  def.fields = {Field("Name", FieldType::Name, 20)};
+  def.indexes = {{"idxName", {"Name"}, false}};
+  return def;
+}
+
+std::vector<std::string> NamesInOrder(db::Database& d) {
+  db::Table t(d, "N", Names());
+  t.SetIndex("idxName");
+  t.Open();
+  return WalkForward<std::string>(t, NameOf);
+}
+
+TEST(SqliteBackend, WriterHoldsTheFileAgainstAnotherWriter) {
+  const std::string file = TempDir() + "/VIDoredozi.db";
+  auto first = db::Database::OpenSqlite(file, "nb-NO");
+  auto second = db::Database::OpenSqlite(file, "nb-NO");
+  first->StartTransaction();
+  first->SetMeta("voucher", "1");
+  // The second writer waits for the busy timeout, then reports the file in use.
+  EXPECT_EQ(EngineCodeOf([&] { second->StartTransaction(); }), engine_code::kFileInUse);
+  EXPECT_FALSE(second->InTransaction());
+  first->Commit();
+  second->StartTransaction();
+  second->LockForUpdate("voucher");
+  EXPECT_EQ(second->GetMeta("voucher"), "1");
+  second->Commit();
+  EXPECT_EQ(EngineCodeOf([&] { second->LockForUpdate("voucher"); }), engine_code::kGeneral)
+      << "locking needs a transaction";
+}
+
+TEST(SqliteBackend, KeepsTheNameLocaleAndReordersWhenItChanges) {
+  const std::string file = TempDir() + "/VIDoredozi.db";
+  {
+    auto d = db::Database::OpenSqlite(file);  // a new database orders names for nb-NO
+    d->CreateTable("N", Names());
+    db::Table t(*d, "N", Names());
+    t.Open();
+    for (const char* name : {"Zorro", "Åse", "apal", "Ærlig"}) {
+      t.Append();
+      t.Set("Name", name);
+      t.Post();
+    }
+  }
+  const std::vector<std::string> norwegian = {"apal", "Zorro", "Ærlig", "Åse"};
+  EXPECT_EQ(NamesInOrder(*db::Database::OpenSqlite(file)), norwegian);
+
+  // Another locale rebuilds the name indexes and becomes the stored one.
+  auto root_order = NamesInOrder(*db::Database::OpenSqlite(file, "en-GB"));
+  const auto pos = [&](const char* n) { return std::find(root_order.begin(), root_order.end(), n) - root_order.begin(); };
+  EXPECT_LT(pos("Åse"), pos("Zorro")) << "å is an accented a outside Norwegian";
+  EXPECT_EQ(NamesInOrder(*db::Database::OpenSqlite(file)), root_order);
+  EXPECT_EQ(NamesInOrder(*db::Database::OpenSqlite(file, "nb-NO")), norwegian);
+}
+
+TEST(SqliteBackend, MapsErrorsToEngineCodes) {
+  auto d = db::Database::OpenSqlite(TempDir() + "/VIDoredozi.db");
+  EXPECT_EQ(EngineCodeOf([&] { d->backend().Exec("SELECT * FROM \"Nowhere\""); }), engine_code::kTableMissing);
+  EXPECT_EQ(EngineCodeOf([&] { d->backend().Prepare("DELETE FROM \"Nowhere\""); }), engine_code::kTableMissing);
+  try {
+    d->backend().Exec("SELEC 1");
+    FAIL() << "a syntax error passed";
+  } catch (const EngineError& e) {
+    EXPECT_EQ(e.code(), engine_code::kGeneral);
+    EXPECT_NE(std::string(e.what()).find("SELEC 1"), std::string::npos) << "the statement is named: " << e.what();
+  }
+  const std::string dir = TempDir();
+  EXPECT_EQ(EngineCodeOf([&] { db::Database::OpenSqlite(dir + "/missing/folder/x.db"); }), engine_code::kGeneral);
+}
+
+TEST(SqliteCollation, CodesCompareByLowerCaseCodePoints) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int sign;
+  } cases[] = {
+      {"A", "a", 0},    {"a", "b", -1},   {"ab", "a", 1},   {"é", "z", 1},
+      {"ÆØÅ", "æøå", 0}, {"Z9", "é1", -1}, {"", "", 0},      {"a", "", 1},
+  };
+  for (const auto& c : cases) {
+    const int r = db::sqlite::CompareCodes(c.a, c.b);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+  }
+}
+
+}  // namespace
+}  // namespace qv::test
