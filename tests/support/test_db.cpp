@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include <gtest/gtest.h>
+
 #include "fmt/format.h"
 
 namespace qv::test {
@@ -30,22 +32,24 @@ void CleanUp() {
   const char* pg = std::getenv("QV_TEST_PG");
   if (pg && !PgDatabases().empty()) {
     try {
-      auto admin = db::Database::OpenPostgres(pg);
+      auto admin = db::OpenPostgresBackend(pg, "");
       for (const auto& name : PgDatabases())
-        admin->backend().Exec(fmt::format("DROP DATABASE IF EXISTS {} WITH (FORCE)", db::Database::Quote(name)));
+        admin->Exec(fmt::format("DROP DATABASE IF EXISTS {} WITH (FORCE)", db::Database::Quote(name)));
     } catch (...) {
     }
   }
 }
 
+// Test databases and folders are removed when the test program ends its run,
+// before exit handlers of the libraries (libpq's TLS among them) have run.
+class CleanUpEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override { CleanUp(); }
+};
+
 void RegisterCleanUp() {
   static std::once_flag once;
-  // The lists must outlive the exit handler, so they are built before it is registered.
-  std::call_once(once, [] {
-    TempDirs();
-    PgDatabases();
-    std::atexit(CleanUp);
-  });
+  std::call_once(once, [] { ::testing::AddGlobalTestEnvironment(new CleanUpEnvironment); });
 }
 
 }  // namespace
@@ -78,9 +82,10 @@ std::unique_ptr<db::Database> NewDatabase(BackendKind kind) {
   static int counter = 0;
   std::string name = fmt::format("qvtest_{}_{}", getpid(), ++counter);
   {
-    auto admin = db::Database::OpenPostgres(pg);
-    admin->backend().Exec(fmt::format("DROP DATABASE IF EXISTS {} WITH (FORCE)", db::Database::Quote(name)));
-    admin->backend().Exec(fmt::format("CREATE DATABASE {}", db::Database::Quote(name)));
+    // A bare backend: the maintenance database gets no tables of ours.
+    auto admin = db::OpenPostgresBackend(pg, "");
+    admin->Exec(fmt::format("DROP DATABASE IF EXISTS {} WITH (FORCE)", db::Database::Quote(name)));
+    admin->Exec(fmt::format("CREATE DATABASE {}", db::Database::Quote(name)));
   }
   PgDatabases().push_back(name);
   last_pg = fmt::format("{} dbname={}", pg, name);

@@ -107,16 +107,11 @@ std::string KeyOrder::IndexColumns() const {
   return Join(terms, ", ");
 }
 
-std::string KeyOrder::Compare(KeyOp op, const std::vector<Value>& key, std::optional<std::int64_t> rid,
-                              SqlParams& params, int pinned) const {
+std::string KeyOrder::Compare(KeyOp op, const std::vector<Value>& key, SqlParams& params, int pinned) const {
   std::vector<std::string> lhs, rhs;
   for (int i = pinned; i < static_cast<int>(key.size()); ++i) {
     lhs.push_back(Term(i));
     rhs.push_back(Bound(i, key[i], params));
-  }
-  if (rid) {
-    lhs.push_back(QuoteName(kRowIdName));
-    rhs.push_back(params.Add(*rid));
   }
   if (lhs.empty()) return {};
   if (op == KeyOp::Equal) {
@@ -125,10 +120,20 @@ std::string KeyOrder::Compare(KeyOp op, const std::vector<Value>& key, std::opti
     return Join(terms, " AND ");
   }
   if (lhs.size() == 1) return lhs[0] + " " + SqlOp(op, descending_) + " " + rhs[0];
-  // The engines seek an index only on a scalar bound of its leading term; the
+  // SQLite seeks an index only on a scalar bound of its leading term; the
   // row-value comparison then decides within the run of equal leading keys.
   return fmt::format("{} {} {} AND ({}) {} ({})", lhs[0], SqlOp(Inclusive(op), descending_), rhs[0],
                      Join(lhs, ", "), SqlOp(op, descending_), Join(rhs, ", "));
+}
+
+std::string KeyOrder::Step(bool forward, const std::vector<Value>& key, std::int64_t rid, int level,
+                           SqlParams& params, int pinned) const {
+  std::vector<std::string> terms;
+  for (int i = pinned; i < level; ++i) terms.push_back(Term(i) + " = " + Bound(i, key[i], params));
+  const char* op = SqlOp(forward ? KeyOp::After : KeyOp::Before, descending_);
+  if (level < FieldCount()) terms.push_back(Term(level) + " " + op + " " + Bound(level, key[level], params));
+  else terms.push_back(QuoteName(kRowIdName) + " " + op + " " + params.Add(rid));
+  return Join(terms, " AND ");
 }
 
 std::vector<Value> KeyOrder::KeyOf(const std::vector<Value>& values) const {

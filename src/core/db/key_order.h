@@ -5,7 +5,6 @@
 // the zero value of its type (0, false, "", the earliest date), which keeps the
 // comparisons free of SQL's three-valued logic on both engines.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,11 +48,17 @@ class KeyOrder {
   // Column list of CREATE INDEX.
   std::string IndexColumns() const;
   // Condition on the rows whose leading key.size() key fields stand at `op`
-  // relative to `key`. With `rid` the row id is the final term and `key` must
-  // hold every key field. The first `pinned` fields are known equal to `key`
+  // relative to `key`. The first `pinned` fields are known equal to `key`
   // already (a range holds them) and are left out. Empty when nothing remains.
-  std::string Compare(KeyOp op, const std::vector<Value>& key, std::optional<std::int64_t> rid, SqlParams& params,
-                      int pinned = 0) const;
+  std::string Compare(KeyOp op, const std::vector<Value>& key, SqlParams& params, int pinned = 0) const;
+  // Condition on the rows after (forward) or before the row with every key
+  // field `key` and row id `rid` that share its key fields from `pinned` up
+  // to `level` and differ at field `level` (at the row id when `level` is
+  // FieldCount()). The rows after a row are the union of these steps over
+  // the levels, nearest first from the deepest level; each step is a plain
+  // index seek on every engine.
+  std::string Step(bool forward, const std::vector<Value>& key, std::int64_t rid, int level, SqlParams& params,
+                   int pinned = 0) const;
   // The key values (the row id excluded) of a record in table field order.
   std::vector<Value> KeyOf(const std::vector<Value>& values) const;
   // Converts leading key values to the types of the key fields. Throws

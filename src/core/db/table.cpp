@@ -1,6 +1,7 @@
 #include "db/table.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -131,10 +132,10 @@ struct Table::Impl {
     };
     if (pinned > 0) {
       std::vector<Value> prefix(range_start.begin(), range_start.begin() + pinned);
-      add(order->Compare(KeyOp::Equal, prefix, std::nullopt, params));
+      add(order->Compare(KeyOp::Equal, prefix, params));
     }
-    add(order->Compare(KeyOp::AtOrAfter, range_start, std::nullopt, params, pinned));
-    add(order->Compare(KeyOp::AtOrBefore, range_end, std::nullopt, params, pinned));
+    add(order->Compare(KeyOp::AtOrAfter, range_start, params, pinned));
+    add(order->Compare(KeyOp::AtOrBefore, range_end, params, pinned));
   }
 
   // Leading key fields of `key` the range pins, or 0 when the key lies outside
@@ -145,17 +146,14 @@ struct Table::Impl {
     return pinned;
   }
 
-  // Up to `limit` rows after (forward) or before `anchor` (from the set's edge
-  // when null) within the range and `extra`, in index order.
-  std::vector<Row> Fetch(bool forward, const Row* anchor, const Extra& extra, int limit) {
+  // Up to `limit` rows from the start (forward) or the end of the range
+  // within `extra` and `step`, nearest first.
+  std::vector<Row> Query(bool forward, const Extra& step, const Extra& extra, int limit) {
     SqlParams params(backend());
     std::vector<std::string> conds;
     RangeConditions(params, conds);
     if (extra) conds.push_back(extra(params));
-    if (anchor) {
-      auto key = order->KeyOf(anchor->rec.values());
-      conds.push_back(order->Compare(forward ? KeyOp::After : KeyOp::Before, key, anchor->rid, params, PinnedFor(key)));
-    }
+    if (step) conds.push_back(step(params));
     std::string sql = fmt::format("SELECT {} FROM {}", select_list, QuoteName(t.name_));
     for (size_t i = 0; i < conds.size(); ++i) sql += (i ? " AND " : " WHERE ") + conds[i];
     sql += fmt::format(" ORDER BY {} LIMIT {}", order->OrderBy(!forward), params.Add(std::int64_t{limit}));
@@ -164,6 +162,24 @@ struct Table::Impl {
     params.BindTo(st);
     std::vector<Row> rows;
     while (st.Step()) rows.push_back(ReadRow(st));
+    return rows;
+  }
+
+  // Up to `limit` rows after (forward) or before `anchor` (from the set's edge
+  // when null) within the range and `extra`, in index order.
+  std::vector<Row> Fetch(bool forward, const Row* anchor, const Extra& extra, int limit) {
+    std::vector<Row> rows;
+    if (!anchor) {
+      rows = Query(forward, {}, extra, limit);
+    } else {
+      const auto key = order->KeyOf(anchor->rec.values());
+      const int pinned = PinnedFor(key);
+      for (int level = order->FieldCount(); level >= pinned && static_cast<int>(rows.size()) < limit; --level) {
+        auto step = [&](SqlParams& p) { return order->Step(forward, key, anchor->rid, level, p, pinned); };
+        auto more = Query(forward, step, extra, limit - static_cast<int>(rows.size()));
+        std::move(more.begin(), more.end(), std::back_inserter(rows));
+      }
+    }
     if (!forward) std::reverse(rows.begin(), rows.end());
     return rows;
   }
@@ -415,7 +431,7 @@ bool Table::FindKey(const std::vector<Value>& key) {
   NeedIndex(*this);
   const auto k = impl_->order->CoerceKey(key);
   const KeyOrder& order = *impl_->order;
-  if (!impl_->Jump(true, [&](SqlParams& p) { return order.Compare(KeyOp::Equal, k, std::nullopt, p); }))
+  if (!impl_->Jump(true, [&](SqlParams& p) { return order.Compare(KeyOp::Equal, k, p); }))
     return false;
   bof_ = eof_ = false;
   return true;
@@ -426,7 +442,7 @@ void Table::FindNearest(const std::vector<Value>& key) {
   NeedIndex(*this);
   const auto k = impl_->order->CoerceKey(key);
   const KeyOrder& order = *impl_->order;
-  if (impl_->Jump(true, [&](SqlParams& p) { return order.Compare(KeyOp::AtOrAfter, k, std::nullopt, p); })) {
+  if (impl_->Jump(true, [&](SqlParams& p) { return order.Compare(KeyOp::AtOrAfter, k, p); })) {
     bof_ = eof_ = false;
     return;
   }
@@ -498,7 +514,7 @@ std::optional<Value> Table::Lookup(const std::vector<Value>& key, const std::str
   const KeyOrder& order = *impl_->order;
   int size = kFirstBatch;
   auto found = impl_->Search(
-      true, nullptr, [&](SqlParams& p) { return order.Compare(KeyOp::Equal, k, std::nullopt, p); }, size);
+      true, nullptr, [&](SqlParams& p) { return order.Compare(KeyOp::Equal, k, p); }, size);
   if (!found) return std::nullopt;
   return found->rows[found->pos].rec.At(column);
 }

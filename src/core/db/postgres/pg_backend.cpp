@@ -1,4 +1,6 @@
-#include <optional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "db/backend.h"
@@ -58,7 +60,7 @@ class PgStatement : public Statement {
     return p;
   }
 
-  pg::Connection& conn_;
+  pg::Connection& conn_;  // Not owned: a statement never outlives its backend.
   std::string sql_;
   std::vector<pg::ParamValue> params_;
   pg::Result result_;
@@ -97,7 +99,7 @@ class PgBackend : public Backend {
       case FieldType::Str: case FieldType::ZStr:
         // Root-locale lower case compared by code point: the order the
         // embedded engine gives the same texts.
-        return fmt::format("lower({} COLLATE \"und-x-icu\") COLLATE \"C\"", operand);
+        return operand;
       default:
         return operand;
     }

@@ -26,7 +26,8 @@ struct Params {
 class Connection {
  public:
   // Connects with a libpq connection string; credentials come from libpq's own
-  // mechanisms only. The session talks UTF-8, ISO dates and hex bytea.
+  // mechanisms only. The session talks UTF-8, ISO dates and hex bytea; the
+  // connect timeout is 10 seconds unless the connection string sets one.
   // Throws EngineError kConnectionLost when the server cannot be reached or
   // refuses the login.
   explicit Connection(const std::string& conninfo);
