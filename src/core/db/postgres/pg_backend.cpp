@@ -99,7 +99,7 @@ class PgBackend : public Backend {
       case FieldType::Str: case FieldType::ZStr:
         // Root-locale lower case compared by code point: the order the
         // embedded engine gives the same texts.
-        return operand;
+        return fmt::format("lower({} COLLATE \"und-x-icu\") COLLATE \"C\"", operand);
       default:
         return operand;
     }

@@ -27,7 +27,7 @@ void IgnoreNotice(void*, const char*) {}
 
 int EngineCodeForSqlState(const std::string& sqlstate) {
   if (sqlstate == "42P01") return engine_code::kTableMissing;
-  if (sqlstate == "55006") return engine_code::kFileInUse;
+  if (sqlstate == "55P03" || sqlstate == "55006") return engine_code::kFileInUse;
   if (sqlstate.rfind("08", 0) == 0 || sqlstate == "57P01" || sqlstate == "57P02" || sqlstate == "57P03")
     return engine_code::kConnectionLost;
   return engine_code::kGeneral;
