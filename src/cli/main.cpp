@@ -3,118 +3,137 @@
 #include <fstream>
 #include <iostream>
 
+#include "accounting/data_exchange.h"
 #include "accounting/opening.h"
 #include "accounting/profile_store.h"
+#include "accounting/record_json.h"
 #include "base/text.h"
 #include "catalogue/catalogue.h"
-#include "fmt/chrono.h"
 #include "fmt/format.h"
+#include "nlohmann/json.hpp"
 #include "session.h"
 
 namespace qv::cli {
 namespace {
+
+using json = nlohmann::ordered_json;
 
 constexpr const char* kUsage = R"(usage: quorvant-cli [options] COMMAND [ARGS]
 
 Commands:
   demo                   store the demo organisation when no profile is stored,
                          create its accounting when missing, log in as the first
-                         administrator and show the accounting
-  info                   show the open accounting
+                         administrator and print its info
+  create                 create the missing tables, open and seed the accounting
+  info                   the open accounting as JSON
   check                  list the tables of the accounting that do not exist
-  create                 create the missing tables (asks unless --yes)
-  profile list           list the stored organisation profiles
-  profile show CODE      print a stored profile in its file format
-  profile import FILE    check and store a profile file
-  profile delete CODE    remove a stored profile
+  dump TABLE             every record of a table as JSON lines
+  load TABLE FILE        insert JSON lines into a table (administrators only)
+  profiles               list the stored organisation profiles
+  profile-import FILE    check and store a profile file
+  profile-show CODE      print a stored profile in its file format
+  profile-delete CODE    remove a stored profile
 
 Options:
   --data DIR             folder of the embedded database
   --server NAME@HOST[:PORT]
-                         use the alias database on a PostgreSQL server
-  --client               use the server of the UseServerName setting
+                         the alias database on a PostgreSQL server
+  --client               the server of the UseServerName setting
   --settings FILE        settings file (default ~/.config/Quorvant/Accounts.conf)
-  --org CODE  --office CODE  --year YYYY
-                         the accounting (default: the remembered choice)
-  --user ID              user to log in as (default ADMIN); the password comes
-                         from --password-file FILE, $QUORVANT_PASSWORD or the terminal
+  --prefix XYZ0104       the accounting by its prefix, or
+  --org CODE --office CODE --year YYYY
+                         (default: the remembered choice)
+  --user ID              user to log in as (default ADMIN); the password comes from
+                         --password TEXT, --password-file FILE, $QUORVANT_PASSWORD
+                         or the terminal
   --yes | --no           answer every question
 )";
 
-std::string YesNo(bool b) { return b ? "yes" : "no"; }
+int Fail(const std::string& message, int status = 2) {
+  std::cerr << "quorvant-cli: " << message << "\n";
+  return status;
+}
 
-void PrintInfo(accounting::Accounting& acc) {
+json InfoJson(accounting::Accounting& acc) {
   const auto& p = acc.profile();
   const std::string office_code = acc.prefix().substr(3, 2);
   const auto* office = p.FindOffice(office_code);
-  std::cout << "Organisation:       " << p.code << " " << p.name << "\n"
-            << "Office:             " << office_code << " " << (office ? office->name : "") << "\n"
-            << "Year:               " << acc.state.year << "\n"
-            << "Accounting prefix:  " << acc.prefix() << "\n"
-            << "Database:           " << acc.database().Location() << "\n"
-            << fmt::format("Current user: \"{}\".   (Rights: {})\n", acc.login.user_id,
-                           accounting::RightsLevelText(acc.login.rights_level));
-  std::cout << "Dimension levels:   " << p.dim_level_count << " (";
-  for (int level = 0; level < p.dim_level_count; ++level)
-    std::cout << (level ? ", " : "") << p.LevelCaption(level, 0) << (p.IsAlphanumeric(level) ? " [code]" : "");
-  std::cout << ")\nCurrencies:         ";
-  for (size_t i = 0; i < p.currencies.size(); ++i)
-    std::cout << (i ? ", " : "") << p.currencies[i].code << " " << p.currencies[i].picture;
-  std::cout << "\nTables:\n";
+  json info;
+  info["prefix"] = acc.prefix();
+  info["organisation"] = {{"code", p.code}, {"name", p.name}};
+  info["office"] = {{"code", office_code}, {"name", office ? office->name : ""}};
+  info["year"] = acc.state.year;
+  info["database"] = acc.database().Location();
+  info["user"] = {{"id", acc.login.user_id},
+                  {"number", acc.login.user_no},
+                  {"rights_level", acc.login.rights_level},
+                  {"rights", accounting::RightsLevelText(acc.login.rights_level)}};
+  info["dimension_levels"] = p.dim_level_count;
+  json tables = json::array();
   for (auto* t : acc.tables()) {
     if (!t->takes_part) continue;
     const auto* spec = catalogue::ByTableName(t->name());
-    std::cout << fmt::format("  {:<9} {:<24} {:>9} records\n", t->name(), spec->description, t->active() ? t->RecordCount() : 0);
+    tables.push_back({{"name", t->name()},
+                      {"component", spec->component},
+                      {"description", spec->description},
+                      {"records", t->active() ? t->RecordCount() : 0}});
   }
+  info["tables"] = tables;
   auto& save = acc.table("tblSave");
   save.First();
-  if (!save.IsEmpty() && !save.IsNull("LastUsed"))
-    std::cout << "Last used the " << fmt::format("{:%d.%m.%Y %H:%M}", std::get<db::DateTime>(save.Get("LastUsed")))
-              << " by " << save.AsString("LastUser") << "\n";
-  std::cout << "Total number of transactions: " << acc.table("tblTrans").RecordCount() << " - "
-            << (acc.state.locked_until > 0 ? fmt::format("The accounts are locked until period {}", acc.state.locked_until)
-                                           : std::string("No period is yet locked in these accounts"))
-            << "\n"
-            << (acc.state.backed_up ? "The current accounting has been backed up to diskettes"
-                                    : "The last amendments have not been backed up to diskettes")
-            << "\nNeeds recalculation: " << YesNo(accounting::NeedsRecalc(acc)) << "\n";
+  info["saved_state"] = save.IsEmpty() ? json(nullptr) : json::parse(accounting::RecordToJson(save.record()));
+  return info;
 }
 
-int Fail(const std::string& message) {
-  std::cerr << "quorvant-cli: " << message << "\n";
-  return 2;
+void PrintWarnings(const std::vector<std::string>& warnings) {
+  for (const auto& w : warnings) std::cerr << "warning: " << w << "\n";
 }
 
-int ProfileCommand(Session& session) {
-  const auto& args = session.options().args;
-  if (args.size() < 2) return Fail("profile needs list, show, import or delete");
+int ProfileCommand(Session& session, const std::string& verb, const std::vector<std::string>& args) {
   auto db = session.Connect();
   if (!db) return Fail(db.error());
-  const std::string& verb = args[1];
-  if (verb == "list") {
+  if (verb == "profiles") {
     for (const auto& p : accounting::ListProfiles(**db))
       std::cout << p.code << "  " << (p.error.empty() ? p.name : "(unreadable: " + p.error + ")") << "\n";
     return 0;
   }
-  if (args.size() < 3) return Fail("profile " + verb + " needs an argument");
-  if (verb == "show") {
-    auto profile = accounting::LoadProfile(**db, text::Upper(args[2]));
+  if (args.size() != 2) return Fail(verb + " needs one argument");
+  if (verb == "profile-show") {
+    auto profile = accounting::LoadProfile(**db, text::Upper(args[1]));
     if (!profile) return Fail(profile.error());
     std::cout << accounting::WriteProfile(*profile);
     return 0;
   }
-  if (verb == "import") {
-    auto profile = accounting::ImportProfileFile(**db, args[2]);
+  if (verb == "profile-import") {
+    auto profile = accounting::ImportProfileFile(**db, args[1]);
     if (!profile) return Fail(profile.error());
     std::cout << "Stored the profile of " << profile->code << " " << profile->name << "\n";
     return 0;
   }
-  if (verb == "delete") {
-    auto done = accounting::DeleteProfile(**db, text::Upper(args[2]));
-    if (!done) return Fail(done.error());
-    return 0;
+  auto done = accounting::DeleteProfile(**db, text::Upper(args[1]));
+  return done ? 0 : Fail(done.error());
+}
+
+int CheckOrCreate(Session& session, bool create) {
+  auto prepared = session.Prepare();
+  if (!prepared) return Fail(prepared.error());
+  auto& acc = *prepared->acc;
+  const auto check = accounting::CheckAccountingTables(acc, acc.profile().Prefix(prepared->office, prepared->year));
+  if (!check.checked) return Fail("no proper organisation, office and year selected");
+  if (!create) {
+    for (const auto& name : check.missing) std::cout << name << "\n";
+    std::cout << check.missing.size() << " of " << check.in_use.size() << " tables missing\n";
+    return check.missing.empty() ? 0 : 1;
   }
-  return Fail("unknown profile command " + verb);
+  if (!check.missing.empty()) {
+    accounting::CreateMissingTables(acc, check.missing);
+    std::cout << "Created " << check.missing.size() << " table(s) of " << acc.prefix() << "\n";
+  }
+  // Opening makes a fresh module: `acc` is gone after this.
+  auto opened = session.Open();
+  if (!opened) return Fail(opened.error());
+  std::cout << "The accounting " << (*opened)->prefix() << " is open with all " << check.in_use.size() << " tables\n";
+  return 0;
 }
 
 int Run(Session& session) {
@@ -124,31 +143,30 @@ int Run(Session& session) {
     return args.empty() ? 2 : 0;
   }
   const std::string& command = args[0];
-  if (command == "profile") return ProfileCommand(session);
+  if (command == "profiles" || command == "profile-import" || command == "profile-show" || command == "profile-delete")
+    return ProfileCommand(session, command, args);
+  if (command == "check" || command == "create") return CheckOrCreate(session, command == "create");
+
+  const bool known = command == "demo" || command == "info" || command == "dump" || command == "load";
+  if (!known) return Fail("unknown command " + command + " (see quorvant-cli help)");
+  if ((command == "dump" && args.size() != 2) || (command == "load" && args.size() != 3))
+    return Fail(command == "dump" ? "dump needs a table" : "load needs a table and a file");
+  auto acc = session.Open(command == "demo");
+  if (!acc) return Fail(acc.error());
   if (command == "demo" || command == "info") {
-    auto acc = session.Open(command == "demo");
-    if (!acc) return Fail(acc.error());
-    PrintInfo(**acc);
+    std::cout << InfoJson(**acc).dump(2) << "\n";
     return 0;
   }
-  if (command == "check" || command == "create") {
-    auto prepared = session.Prepare();
-    if (!prepared) return Fail(prepared.error());
-    auto& acc = *prepared->acc;
-    const auto check = accounting::CheckAccountingTables(acc, acc.profile().Prefix(prepared->office, prepared->year));
-    if (!check.checked) return Fail("no proper organisation, office and year selected");
-    if (command == "check") {
-      for (const auto& name : check.missing) std::cout << name << "\n";
-      std::cout << check.missing.size() << " of " << check.in_use.size() << " tables missing\n";
-      return check.missing.empty() ? 0 : 1;
-    }
-    const auto* office = acc.profile().FindOffice(prepared->office);
-    if (!accounting::OfferToCreateTables(acc, check, {acc.profile().name, office ? office->name : "", prepared->year}))
-      return Fail("no tables were created");
-    std::cout << "All " << check.in_use.size() << " tables of " << acc.prefix() << " exist\n";
-    return 0;
+  if (command == "dump") {
+    auto count = accounting::DumpTable(**acc, args[1], std::cout);
+    return count ? 0 : Fail(count.error());
   }
-  return Fail("unknown command " + command + " (see quorvant-cli help)");
+  std::ifstream in(args[2]);
+  if (!in) return Fail("cannot read " + args[2]);
+  auto count = accounting::LoadTable(**acc, args[1], in);
+  if (!count) return Fail(count.error());
+  std::cout << "Loaded " << *count << " record(s) into " << args[1] << "\n";
+  return 0;
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 
 #include "accounting/connection.h"
+#include "accounting/opening.h"
 #include "accounting/profile_store.h"
 #include "base/text.h"
 #include "fmt/format.h"
@@ -41,7 +43,8 @@ Result<Options> ParseOptions(int argc, char** argv) {
     else if (arg == "--no") o.answer = 'n';
     else if (arg == "--client") o.client = true;
     else if (arg == "--data" || arg == "--server" || arg == "--settings" || arg == "--org" || arg == "--office" ||
-             arg == "--year" || arg == "--user" || arg == "--password-file") {
+             arg == "--year" || arg == "--user" || arg == "--password-file" || arg == "--password" ||
+             arg == "--prefix") {
       if (!(v = value(arg.c_str()))) return Error{"option " + arg + " needs a value"};
       if (arg == "--data") o.data_folder = *v;
       else if (arg == "--server") o.server = *v;
@@ -50,6 +53,15 @@ Result<Options> ParseOptions(int argc, char** argv) {
       else if (arg == "--office") o.office = *v;
       else if (arg == "--user") o.user = *v;
       else if (arg == "--password-file") o.password_file = *v;
+      else if (arg == "--password") o.password = *v;
+      else if (arg == "--prefix") {
+        if (v->size() != 7) return Error{"--prefix needs the 7-character accounting prefix, such as XYZ0104"};
+        o.prefix = text::Upper(*v);
+        o.organisation = o.prefix.substr(0, 3);
+        o.office = o.prefix.substr(3, 2);
+        o.year = accounting::YearFromPrefix(o.prefix);
+        if (o.year == 0) return Error{"the last two characters of --prefix must be the year's digits"};
+      }
       else {
         auto year = text::ParseInt(*v);
         if (!year || *year < 1980 || *year > 2079) return Error{"--year needs a year from 1980 to 2079"};
@@ -114,7 +126,10 @@ std::optional<accounting::Credentials> Session::AskCredentials(accounting::Login
     return c;
   }
   c.user_id = options_.user.empty() ? std::string(accounting::kFirstAdminId) : options_.user;
-  if (!options_.password_file.empty()) {
+  if (options_.password) {
+    if (login_attempts_ > 1) return std::nullopt;
+    c.password = *options_.password;
+  } else if (!options_.password_file.empty()) {
     if (login_attempts_ > 1) return std::nullopt;
     auto pw = ReadPasswordFile(options_.password_file);
     if (!pw) {
@@ -169,7 +184,7 @@ Result<accounting::Accounting*> Session::Open(bool as_first_admin) {
   auto gate = accounting::RunGate(*acc_, office, year, [&](accounting::LoginCode last) {
     return AskCredentials(last, as_first_admin);
   });
-  for (const auto& warning : gate.opened.warnings) messages_.Warning(warning);
+  for (const auto& warning : gate.opened.warnings) std::cerr << "warning: " << warning << "\n";
   switch (gate.outcome) {
     case accounting::GateOutcome::kOpened:
       break;

@@ -23,6 +23,8 @@ struct Options {
   int year = 0;
   std::string user;
   std::string password_file;
+  std::optional<std::string> password;  // --password: visible to other users of the machine
+  std::string prefix;
   char answer = 0;  // 'y', 'n' or 0
   std::vector<std::string> args;  // the command and its arguments
 };

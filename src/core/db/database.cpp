@@ -49,6 +49,18 @@ bool StartsWithNoCase(const std::string& s, const std::string& prefix) {
   return s.size() >= prefix.size() && text::EqualsNoCase(std::string_view(s).substr(0, prefix.size()), prefix);
 }
 
+// CREATE TABLE with the hidden row id and the fields of `def` in order.
+std::string CreateTableSql(const Backend& backend, const std::string& table, const TableDef& def) {
+  std::string columns = backend.RowIdColumn();
+  for (const auto& f : def.fields) columns += ", " + QuoteName(f.name) + " " + backend.ColumnType(f);
+  return fmt::format("CREATE TABLE {} ({})", QuoteName(table), columns);
+}
+
+// Every index of `def` must name fields of `def`; checked before anything changes.
+void CheckIndexes(const Backend& backend, const TableDef& def) {
+  for (const auto& index : def.indexes) KeyOrder check(backend, def, &index);
+}
+
 [[noreturn]] void ThrowMissing(const std::string& table) {
   throw EngineError(engine_code::kTableMissing, fmt::format("Table {} does not exist", table));
 }
@@ -114,12 +126,10 @@ void Database::DropIndexes(const std::string& table, const TableDef& def) {
 }
 
 void Database::CreateTable(const std::string& table, const TableDef& def) {
-  for (const auto& index : def.indexes) KeyOrder check(*backend_, def, &index);
+  CheckIndexes(*backend_, def);
   Transaction tx(*this);
   if (backend_->TableExists(table)) backend_->Exec("DROP TABLE " + Quote(table));
-  std::string columns = backend_->RowIdColumn();
-  for (const auto& f : def.fields) columns += ", " + Quote(f.name) + " " + backend_->ColumnType(f);
-  backend_->Exec(fmt::format("CREATE TABLE {} ({})", Quote(table), columns));
+  backend_->Exec(CreateTableSql(*backend_, table, def));
   CreateIndexes(table, def);
   WriteStructure(table, def);
   tx.Commit();
@@ -137,7 +147,7 @@ void Database::Restructure(const std::string& table, const TableDef& new_def,
                            const std::map<std::string, std::string>& source_of, const ProgressFn& progress) {
   if (new_def.fields.empty())
     throw EngineError(engine_code::kGeneral, fmt::format("Cannot restructure {}: the new structure has no fields", table));
-  for (const auto& index : new_def.indexes) KeyOrder check(*backend_, new_def, &index);
+  CheckIndexes(*backend_, new_def);
   Transaction tx(*this);
   const TableDef old_def = ReadStructure(table);
 
@@ -172,9 +182,7 @@ void Database::Restructure(const std::string& table, const TableDef& new_def,
   if (backend_->TableExists(old_name)) backend_->Exec("DROP TABLE " + Quote(old_name));
   DropIndexes(table, old_def);
   backend_->Exec(fmt::format("ALTER TABLE {} RENAME TO {}", Quote(table), Quote(old_name)));
-  std::string columns = backend_->RowIdColumn();
-  for (const auto& f : new_def.fields) columns += ", " + Quote(f.name) + " " + backend_->ColumnType(f);
-  backend_->Exec(fmt::format("CREATE TABLE {} ({})", Quote(table), columns));
+  backend_->Exec(CreateTableSql(*backend_, table, new_def));
   if (targets.empty()) {
     // Not one field keeps its data: the records stay, as empty ones.
     targets.push_back(Quote(new_def.fields[0].name));

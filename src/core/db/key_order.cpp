@@ -91,10 +91,10 @@ std::string KeyOrder::Bound(int i, const Value& value, SqlParams& params) const 
   return backend_.KeyExpr(f, params.Add(value));
 }
 
-std::string KeyOrder::OrderBy(bool reverse) const {
+std::string KeyOrder::OrderBy(bool reverse, int fixed) const {
   const char* dir = (descending_ != reverse) ? " DESC" : "";
   std::vector<std::string> terms;
-  for (int i = 0; i < FieldCount(); ++i) terms.push_back(Term(i) + dir);
+  for (int i = fixed; i < FieldCount(); ++i) terms.push_back(Term(i) + dir);
   terms.push_back(QuoteName(kRowIdName) + dir);
   return Join(terms, ", ");
 }

@@ -43,8 +43,10 @@ class KeyOrder {
   int FieldPosition(int i) const { return positions_[i]; }
   bool descending() const { return descending_; }
 
-  // Terms for ORDER BY, in index order or (reverse) against it.
-  std::string OrderBy(bool reverse) const;
+  // Terms for ORDER BY, in index order or (reverse) against it. The first
+  // `fixed` key fields, which the statement holds equal, are left out: the
+  // engines then read the index in order instead of sorting.
+  std::string OrderBy(bool reverse, int fixed = 0) const;
   // Column list of CREATE INDEX.
   std::string IndexColumns() const;
   // Condition on the rows whose leading key.size() key fields stand at `op`

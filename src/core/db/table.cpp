@@ -30,8 +30,12 @@ struct Found {
   int pos = 0;
 };
 
-// Extra condition of a search, written with the statement's parameters.
-using Extra = std::function<std::string(SqlParams&)>;
+// Extra condition of a search, written with the statement's parameters, and
+// the number of leading key fields it holds equal.
+struct Extra {
+  std::function<std::string(SqlParams&)> sql;
+  int fixed = 0;
+};
 
 // Resets a statement when leaving a scope, also on failure, so that it does
 // not hold a read snapshot open.
@@ -152,11 +156,12 @@ struct Table::Impl {
     SqlParams params(backend());
     std::vector<std::string> conds;
     RangeConditions(params, conds);
-    if (extra) conds.push_back(extra(params));
-    if (step) conds.push_back(step(params));
+    if (extra.sql) conds.push_back(extra.sql(params));
+    if (step.sql) conds.push_back(step.sql(params));
+    const int fixed = std::max({ranged ? pinned : 0, extra.fixed, step.fixed});
     std::string sql = fmt::format("SELECT {} FROM {}", select_list, QuoteName(t.name_));
     for (size_t i = 0; i < conds.size(); ++i) sql += (i ? " AND " : " WHERE ") + conds[i];
-    sql += fmt::format(" ORDER BY {} LIMIT {}", order->OrderBy(!forward), params.Add(std::int64_t{limit}));
+    sql += fmt::format(" ORDER BY {} LIMIT {}", order->OrderBy(!forward, fixed), params.Add(std::int64_t{limit}));
     Statement& st = Prepare(sql);
     ResetOnExit reset{st};
     params.BindTo(st);
@@ -173,9 +178,12 @@ struct Table::Impl {
       rows = Query(forward, {}, extra, limit);
     } else {
       const auto key = order->KeyOf(anchor->rec.values());
-      const int pinned = PinnedFor(key);
-      for (int level = order->FieldCount(); level >= pinned && static_cast<int>(rows.size()) < limit; --level) {
-        auto step = [&](SqlParams& p) { return order->Step(forward, key, anchor->rid, level, p, pinned); };
+      const int pinned_here = PinnedFor(key);
+      // Fields that the range or `extra` hold equal leave nothing to step over.
+      const int lowest = std::max(pinned_here, extra.fixed);
+      for (int level = order->FieldCount(); level >= lowest && static_cast<int>(rows.size()) < limit; --level) {
+        const Extra step{[&](SqlParams& p) { return order->Step(forward, key, anchor->rid, level, p, pinned_here); },
+                         level};
         auto more = Query(forward, step, extra, limit - static_cast<int>(rows.size()));
         std::move(more.begin(), more.end(), std::back_inserter(rows));
       }
@@ -431,7 +439,8 @@ bool Table::FindKey(const std::vector<Value>& key) {
   NeedIndex(*this);
   const auto k = impl_->order->CoerceKey(key);
   const KeyOrder& order = *impl_->order;
-  if (!impl_->Jump(true, [&](SqlParams& p) { return order.Compare(KeyOp::Equal, k, p); }))
+  const Extra equal{[&](SqlParams& p) { return order.Compare(KeyOp::Equal, k, p); }, static_cast<int>(k.size())};
+  if (!impl_->Jump(true, equal))
     return false;
   bof_ = eof_ = false;
   return true;
@@ -442,7 +451,7 @@ void Table::FindNearest(const std::vector<Value>& key) {
   NeedIndex(*this);
   const auto k = impl_->order->CoerceKey(key);
   const KeyOrder& order = *impl_->order;
-  if (impl_->Jump(true, [&](SqlParams& p) { return order.Compare(KeyOp::AtOrAfter, k, p); })) {
+  if (impl_->Jump(true, Extra{[&](SqlParams& p) { return order.Compare(KeyOp::AtOrAfter, k, p); }})) {
     bof_ = eof_ = false;
     return;
   }
@@ -513,8 +522,8 @@ std::optional<Value> Table::Lookup(const std::vector<Value>& key, const std::str
   const auto k = impl_->order->CoerceKey(key);
   const KeyOrder& order = *impl_->order;
   int size = kFirstBatch;
-  auto found = impl_->Search(
-      true, nullptr, [&](SqlParams& p) { return order.Compare(KeyOp::Equal, k, p); }, size);
+  const Extra equal{[&](SqlParams& p) { return order.Compare(KeyOp::Equal, k, p); }, static_cast<int>(k.size())};
+  auto found = impl_->Search(true, nullptr, equal, size);
   if (!found) return std::nullopt;
   return found->rows[found->pos].rec.At(column);
 }

@@ -1,0 +1,73 @@
+#include "accounting/data_exchange.h"
+
+#include <vector>
+
+#include "accounting/record_json.h"
+#include "accounting/users.h"
+#include "base/text.h"
+#include "catalogue/catalogue.h"
+#include "fmt/format.h"
+
+namespace qv::accounting {
+
+Result<db::Table*> ResolveTable(Accounting& acc, const std::string& name) {
+  const catalogue::TableSpec* spec = nullptr;
+  if (name.size() == 1) spec = catalogue::ByLetter(text::Upper(name)[0]);
+  for (const auto& s : catalogue::Tables())
+    if (!spec && text::EqualsNoCase(s.component, name)) spec = &s;
+  if (!spec) return Error{"unknown table " + name + " (give a table letter or a name such as tblAccount)"};
+  db::Table& table = acc.table(spec->component);
+  if (!table.takes_part)
+    return Error{fmt::format("the table {} is not used with {} dimension levels", spec->component, acc.dim_level_count())};
+  if (!table.active()) return Error{"the table " + table.name() + " is not open"};
+  return &table;
+}
+
+Result<long long> DumpTable(Accounting& acc, const std::string& name, std::ostream& out) {
+  auto table = ResolveTable(acc, name);
+  if (!table) return Error{table.error()};
+  const int needed = (*table)->def().FieldIndex("Password") >= 0 ? kAdministration : kBrowseOnly;
+  if (acc.login.rights_level < needed)
+    return Error{needed == kAdministration ? "only an administrator may dump the users table"
+                                           : "you must be logged in to dump a table"};
+  db::Table cursor(acc.database(), (*table)->name(), (*table)->def());
+  cursor.Open();
+  long long count = 0;
+  for (cursor.First(); !cursor.Eof(); cursor.Next()) {
+    out << RecordToJson(cursor.record()) << '\n';
+    ++count;
+  }
+  return count;
+}
+
+Result<long long> LoadTable(Accounting& acc, const std::string& name, std::istream& in) {
+  auto resolved = ResolveTable(acc, name);
+  if (!resolved) return Error{resolved.error()};
+  if (acc.login.rights_level < kAdministration) return Error{"only an administrator may load records"};
+  db::Table& table = **resolved;
+
+  std::vector<db::Record> records;
+  std::string line;
+  for (int line_no = 1; std::getline(in, line); ++line_no) {
+    if (text::Trim(line).empty()) continue;
+    db::Record record(&table.def());
+    auto filled = RecordFromJson(line, record);
+    if (!filled) return Error{fmt::format("line {}: {}", line_no, filled.error())};
+    records.push_back(std::move(record));
+  }
+  if (in.bad()) return Error{"the input could not be read"};
+
+  db::Transaction transaction(acc.database());
+  for (const auto& record : records) {
+    table.Append();
+    for (size_t i = 0; i < record.values().size(); ++i)
+      if (!db::IsNull(record.At(static_cast<int>(i)))) table.Set(table.def().fields[i].name, record.At(static_cast<int>(i)));
+    acc.services().StampRecord(table, acc.login.user_no, true);
+    table.Post();
+  }
+  if (table.HasField("Password")) HashPlainPasswords(table);
+  transaction.Commit();
+  return static_cast<long long>(records.size());
+}
+
+}  // namespace qv::accounting
