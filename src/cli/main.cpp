@@ -11,6 +11,7 @@
 #include "catalogue/catalogue.h"
 #include "fmt/format.h"
 #include "nlohmann/json.hpp"
+#include "command_registry.h"
 #include "session.h"
 
 namespace qv::cli {
@@ -85,10 +86,6 @@ json InfoJson(accounting::Accounting& acc) {
   return info;
 }
 
-void PrintWarnings(const std::vector<std::string>& warnings) {
-  for (const auto& w : warnings) std::cerr << "warning: " << w << "\n";
-}
-
 int ProfileCommand(Session& session, const std::string& verb, const std::vector<std::string>& args) {
   auto db = session.Connect();
   if (!db) return Fail(db.error());
@@ -140,8 +137,11 @@ int Run(Session& session) {
   const auto& args = session.options().args;
   if (args.empty() || args[0] == "help") {
     std::cout << kUsage;
+    if (!Commands().empty()) std::cout << "\nMore commands:\n";
+    for (const auto& [name, command] : Commands()) std::cout << fmt::format("  {:<22} {}\n", command.usage, command.help);
     return args.empty() ? 2 : 0;
   }
+  if (auto it = Commands().find(args[0]); it != Commands().end()) return it->second.run(session, args);
   const std::string& command = args[0];
   if (command == "profiles" || command == "profile-import" || command == "profile-show" || command == "profile-delete")
     return ProfileCommand(session, command, args);
