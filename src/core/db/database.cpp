@@ -92,9 +92,14 @@ std::string Database::Quote(const std::string& name) { return QuoteName(name); }
 void Database::EnsureCatalogTables() {
   // Checking first keeps opening a read-only affair once the tables exist.
   if (backend_->TableExists(kStructureTable) && backend_->TableExists(kMetaTable)) return;
+  // Workstations opening a new database at the same moment take turns, since
+  // "IF NOT EXISTS" alone does not keep two creators apart on every engine.
+  Transaction tx(*this);
+  backend_->LockForUpdate(kStructureTable);
   backend_->Exec(fmt::format("CREATE TABLE IF NOT EXISTS {} (tbl TEXT PRIMARY KEY, def TEXT NOT NULL)",
                              kStructureTable));
   backend_->Exec(fmt::format("CREATE TABLE IF NOT EXISTS {} (k TEXT PRIMARY KEY, v TEXT NOT NULL)", kMetaTable));
+  tx.Commit();
 }
 
 bool Database::TableExists(const std::string& table) { return backend_->TableExists(table); }
