@@ -32,6 +32,22 @@ class Progress {
   virtual bool Aborted() { return false; }
 };
 
+// Collects one line per problem found by a long operation (the error list
+// window on the desktop, standard error in the CLI). The operation counts as
+// failed when it added any line.
+class ErrorList {
+ public:
+  virtual ~ErrorList() = default;
+  virtual void AddErrorLine(const std::string& text) = 0;
+};
+
+// Keeps the lines in memory, for tests and callers that decide later.
+class CollectedErrors : public ErrorList {
+ public:
+  void AddErrorLine(const std::string& text) override { lines.push_back(text); }
+  std::vector<std::string> lines;
+};
+
 // Silent progress for callers that show none.
 class NoProgress : public Progress {
  public:
