@@ -51,7 +51,22 @@ std::string Trim(std::string_view s) {
 
 std::string Upper(std::string_view s) { return MapText(s, true); }
 std::string Lower(std::string_view s) { return MapText(s, false); }
-bool EqualsNoCase(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  bool ascii = true;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if ((x | y) & 0x80) {
+      ascii = false;
+      break;
+    }
+    if (x != y && (x | 0x20) != (y | 0x20)) return false;
+    // '@' and '`' (and the like) differ only in bit 0x20 but are no letters.
+    if (x != y && !((x | 0x20) >= 'a' && (x | 0x20) <= 'z')) return false;
+  }
+  // Field and table names are plain ASCII; other texts take the full way.
+  return ascii || Upper(a) == Upper(b);
+}
 
 std::vector<std::string> Split(std::string_view s, char sep) {
   std::vector<std::string> parts;

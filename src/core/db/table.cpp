@@ -617,4 +617,51 @@ void Table::AppendRecord(const Record& record) {
   Post();
 }
 
+void Table::AppendRecords(const std::vector<Record>& records) {
+  if (state_ == TableState::Inactive) Fail(fmt::format("The table {} is not open", name_));
+  if (state_ != TableState::Browse) Fail(fmt::format("Records cannot be added to {} while one is edited", name_));
+  const size_t field_count = stored_.fields.size();
+  if (records.empty() || field_count == 0) return;
+
+  // Each record's values in stored order, coerced to the stored types.
+  std::vector<std::vector<Value>> rows;
+  rows.reserve(records.size());
+  for (const auto& record : records) {
+    Record row(&stored_);
+    for (size_t i = 0; i < field_count; ++i) {
+      const int from = record.def().FieldIndex(stored_.fields[i].name);
+      if (from >= 0) row.SetAt(static_cast<int>(i), record.At(from));
+      if (stored_.fields[i].required && db::IsNull(row.At(static_cast<int>(i))))
+        Fail(fmt::format("Field '{}' must have a value", stored_.fields[i].name));
+    }
+    rows.push_back(std::move(row.values()));
+  }
+
+  // Both engines accept tens of thousands of parameters per statement.
+  const size_t per_statement = std::max<size_t>(1, std::min<size_t>(500, 30000 / field_count));
+  std::string columns;
+  for (size_t i = 0; i < field_count; ++i) columns += (i ? ", " : "") + QuoteName(stored_.fields[i].name);
+  Transaction tx(*db_);
+  for (size_t start = 0; start < rows.size(); start += per_statement) {
+    const size_t n = std::min(per_statement, rows.size() - start);
+    std::string values;
+    int param = 0;
+    for (size_t r = 0; r < n; ++r) {
+      values += r ? ", (" : "(";
+      for (size_t i = 0; i < field_count; ++i) values += (i ? ", " : "") + db_->backend().Param(++param);
+      values += ")";
+    }
+    Statement& st =
+        impl_->Prepare(fmt::format("INSERT INTO {} ({}) VALUES {}", QuoteName(name_), columns, values));
+    ResetOnExit reset{st};
+    param = 0;
+    for (size_t r = 0; r < n; ++r)
+      for (const auto& v : rows[start + r]) st.Bind(param++, v);
+    while (st.Step()) {
+    }
+  }
+  tx.Commit();
+  First();
+}
+
 }  // namespace qv::db

@@ -113,6 +113,11 @@ class Table {
   void Delete();  // deletes the current record and moves to the next one
   // Appends and posts a complete record.
   void AppendRecord(const Record& record);
+  // Stores many records at once (fields matched by name), several rows per
+  // statement; for loads and copies. Must run while browsing; the cursor then
+  // stands on the first record. Required fields are checked before anything
+  // is written, so a bad record leaves the table unchanged.
+  void AppendRecords(const std::vector<Record>& records);
 
   // --- hand-over to edit windows and accounting membership ---
   TableMode mode = TableMode::tmBrowse;

@@ -49,6 +49,9 @@ bool IsInteger(FieldType t) {
 }
 
 int TableDef::FieldIndex(const std::string& name) const {
+  // Callers nearly always spell names as defined: the exact pass is cheap.
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].name == name) return static_cast<int>(i);
   for (size_t i = 0; i < fields.size(); ++i)
     if (text::EqualsNoCase(fields[i].name, name)) return static_cast<int>(i);
   return -1;

@@ -146,6 +146,12 @@ class SqliteBackend final : public Backend {
       sqlite3_extended_result_codes(db_, 1);
       sqlite3_busy_timeout(db_, kBusyTimeoutMs);
       Exec("PRAGMA journal_mode=WAL");
+      // WAL is safe with NORMAL synchronisation: a power cut may lose the last
+      // commits but never corrupts the file. A cache of 64 MB keeps index
+      // pages of large accountings in memory while loading and recalculating.
+      Exec("PRAGMA synchronous=NORMAL");
+      Exec("PRAGMA cache_size=-65536");
+      Exec("PRAGMA temp_store=MEMORY");
       SetUpCollations(collation_locale);
     } catch (...) {
       sqlite3_close_v2(db_);
