@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "accounting/data_services.h"
 #include "accounting/upgrade.h"
 #include "catalogue/catalogue.h"
 
@@ -15,6 +16,7 @@ Accounting::Accounting(db::Database& db, Messages& messages, Progress& progress)
     tables_[spec.component] = std::move(table);
   }
   services_.SetUpgradeRoutine([this](db::Table& table, int reasons) { UpgradeTable(*this, table, reasons); });
+  data_ = std::make_unique<DataServices>(*this);
 }
 
 Accounting::~Accounting() = default;

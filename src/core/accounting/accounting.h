@@ -20,6 +20,8 @@
 namespace qv::accounting {
 
 // In-memory copy of the saved state (`tblSave`, `tblOption`); defaults before reading.
+class DataServices;
+
 struct SavedState {
   int year = 1980;
   int locked_until = 0;
@@ -48,6 +50,8 @@ class Accounting {
   Messages& messages() { return messages_; }
   Progress& progress() { return progress_; }
   TableServices& services() { return services_; }
+  // The data module's shared services (display texts, filters, lookups, rates).
+  DataServices& data() { return *data_; }
 
   // The cursor of a catalogue component ("tblAccount"); throws std::out_of_range for an unknown one.
   db::Table& table(const std::string& component);
@@ -90,6 +94,7 @@ class Accounting {
   OrganisationProfile profile_;
   std::map<std::string, std::unique_ptr<db::Table>> tables_;
   std::vector<db::Table*> ordered_;
+  std::unique_ptr<DataServices> data_;
 };
 
 }  // namespace qv::accounting

@@ -1,5 +1,7 @@
 #include "accounting/gate.h"
 
+#include "accounting/data_services.h"
+
 namespace qv::accounting {
 
 GateResult RunGate(Accounting& acc, const std::string& office_code, int year, const AskCredentials& ask) {
@@ -39,31 +41,14 @@ GateResult RunGate(Accounting& acc, const std::string& office_code, int year, co
     result.opened = OpenAccounting(acc);
     result.newly_opened = true;
     acc.opened = true;
+    acc.data().Reset();
     if (acc.recalc_needed_after_open) {
-      MarkNeedRecalc(acc);
+      acc.data().MarkNeedRecalc();
       acc.recalc_needed_after_open = false;
     }
   }
   result.outcome = GateOutcome::kOpened;
   return result;
-}
-
-void MarkNeedRecalc(Accounting& acc) {
-  auto& save = acc.table("tblSave");
-  if (!save.active()) return;
-  save.First();
-  if (save.IsEmpty()) save.Append();
-  else if (save.AsBool("NeedRecalc")) return;
-  else save.Edit();
-  save.Set("NeedRecalc", true);
-  save.Post();
-}
-
-bool NeedsRecalc(Accounting& acc) {
-  auto& save = acc.table("tblSave");
-  if (!save.active()) return false;
-  save.First();
-  return !save.IsEmpty() && save.AsBool("NeedRecalc");
 }
 
 void LogOff(Accounting& acc) {

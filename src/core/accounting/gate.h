@@ -1,8 +1,9 @@
 #pragma once
 // The open-accounting gate every data operation passes first: form the
 // accounting prefix, check and create the tables when the prefix changed,
-// log in (or re-check the login), open the accounting and mark it for
-// recalculation when an upgrade emptied period arrays.
+// log in (or re-check the login), open the accounting, reset the data
+// module's shared state and mark the accounting for recalculation when an
+// upgrade emptied period arrays (DataServices::MarkNeedRecalc).
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,10 +38,6 @@ struct GateResult {
 
 // Runs the gate for an office and year of the module's profile.
 GateResult RunGate(Accounting& acc, const std::string& office_code, int year, const AskCredentials& ask);
-
-// Sets `NeedRecalc` of the saved state (the balances are stale).
-void MarkNeedRecalc(Accounting& acc);
-bool NeedsRecalc(Accounting& acc);
 
 // Clears the login and forgets that the tables were opened for it; the next
 // gate logs in and opens the accounting again.

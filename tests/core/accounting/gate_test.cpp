@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "accounting/data_services.h"
 #include "accounting/gate.h"
 #include "accounting/profile_store.h"
 #include "support/test_db.h"
@@ -85,7 +86,7 @@ TEST_P(GateTest, NoToTheCreateQuestionStops) {
 
 TEST_P(GateTest, ResizedArraysMarkTheAccountingForRecalculation) {
   ASSERT_EQ(RunGate(*acc_, "01", 2026, Answer({{"ADMIN", "vomek"}})).outcome, GateOutcome::kOpened);
-  EXPECT_FALSE(NeedsRecalc(*acc_));
+  EXPECT_FALSE(acc_->data().NeedsRecalc());
   CloseAccounting(*acc_);
   LogOff(*acc_);
 
@@ -98,7 +99,7 @@ TEST_P(GateTest, ResizedArraysMarkTheAccountingForRecalculation) {
   acc_ = std::make_unique<Accounting>(*db_, messages_, progress_);
   acc_->SetProfile(DemoProfile());
   ASSERT_EQ(RunGate(*acc_, "01", 2026, Answer({{"ADMIN", "vomek"}})).outcome, GateOutcome::kOpened);
-  EXPECT_TRUE(NeedsRecalc(*acc_));
+  EXPECT_TRUE(acc_->data().NeedsRecalc());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GateTest, ::testing::ValuesIn(test::Backends()),

@@ -1,0 +1,118 @@
+// Commands on the data module's registers: exchange rates and the
+// transaction-text purge.
+#include <iostream>
+
+#include <fmt/format.h>
+
+#include "accounting/data_services.h"
+#include "base/text.h"
+#include "command_registry.h"
+#include "session.h"
+#include "vouchers/currency.h"
+
+namespace qv::cli {
+namespace {
+
+int Refuse(const std::string& message, int status = 2) {
+  std::cerr << "quorvant-cli: " << message << "\n";
+  return status;
+}
+
+// A currency by its code (no regard to case) or its index in the list.
+std::optional<int> FindCurrency(const accounting::OrganisationProfile& profile, const std::string& typed) {
+  const auto& currencies = profile.currencies;
+  for (size_t i = 0; i < currencies.size(); ++i)
+    if (text::EqualsNoCase(currencies[i].code, text::Trim(typed))) return static_cast<int>(i);
+  const auto index = text::ParseInt(typed);
+  if (index && *index >= 0 && *index < static_cast<long long>(currencies.size())) return static_cast<int>(*index);
+  return std::nullopt;
+}
+
+// The No of the rate of a currency on a date, when there is one.
+std::optional<long long> ExistingRate(accounting::Accounting& acc, int currency, std::uint16_t date) {
+  auto& rates = acc.table("tblCurrency");
+  db::Table cursor(acc.database(), rates.name(), rates.def());
+  cursor.Open();
+  cursor.SetIndex("idxCurr_Date");
+  if (!cursor.FindKey({std::int64_t{currency}, std::int64_t{date}})) return std::nullopt;
+  return cursor.AsInt("No");
+}
+
+int RateSet(Session& session, const std::vector<std::string>& args) {
+  if (args.size() < 4 || args.size() > 6) return Refuse("usage: rate-set CURRENCY DDMM RATE [SUM [VOUCHER]]");
+  auto opened = session.Open();
+  if (!opened) return Refuse(opened.error());
+  auto& acc = **opened;
+  const auto currency = FindCurrency(acc.profile(), args[1]);
+  if (!currency) return Refuse("unknown currency " + args[1]);
+
+  vouchers::RateForm form;
+  form.currency = *currency;
+  form.date = accounting::DayMonthFromText(text::Trim(args[2]), acc.state.year);
+  if (const auto rate = text::ParseDouble(text::Trim(args[3]))) form.rate = *rate;
+  else if (!text::Trim(args[3]).empty()) return Refuse("the rate " + args[3] + " is not a decimal number");
+  if (args.size() > 4) {
+    const auto sum = text::ParseDouble(text::Trim(args[4]));
+    if (!sum) return Refuse("the transaction sum " + args[4] + " is not a decimal number");
+    form.exchanged_sum = *sum;
+  }
+  if (args.size() > 5) {
+    const auto voucher = text::ParseInt(args[5]);
+    if (!voucher || *voucher < 0 || *voucher > 65535) return Refuse("the voucher number " + args[5] + " is not valid");
+    form.voucher_no = *voucher;
+  }
+
+  const auto existing = form.date ? ExistingRate(acc, form.currency, form.date) : std::nullopt;
+  auto stored = vouchers::StoreRate(acc, form, existing);
+  if (!stored) return Refuse(stored.error());
+  std::cout << fmt::format("{} rate {} of {} from {}: {}\n", existing ? "Changed" : "Added", *stored,
+                           acc.data().CurrencyCode(form.currency), accounting::DayMonthText(form.date),
+                           accounting::FormatWithPicture(*form.rate, "####.######"));
+  return 0;
+}
+
+int Rates(Session& session, const std::vector<std::string>& args) {
+  if (args.size() > 2) return Refuse("usage: rates [CURRENCY]");
+  auto opened = session.Open();
+  if (!opened) return Refuse(opened.error());
+  auto& acc = **opened;
+  std::optional<int> only;
+  if (args.size() == 2) {
+    only = FindCurrency(acc.profile(), args[1]);
+    if (!only) return Refuse("unknown currency " + args[1]);
+  }
+  auto& rates = acc.table("tblCurrency");
+  db::Table cursor(acc.database(), rates.name(), rates.def());
+  cursor.Open();
+  cursor.SetIndex("idxCurr_Date");
+  if (only) cursor.SetRange({std::int64_t{*only}}, {std::int64_t{*only}});
+  std::cout << fmt::format("{:<5} {:<4} {:>4} {:>18} {:>18} {:>7}\n", "Code", "Date", "No", "Rate", "Sum", "Voucher");
+  for (cursor.First(); !cursor.Eof(); cursor.Next()) {
+    std::cout << fmt::format("{:<5} {:<4} {:>4} {:>18} {:>18} {:>7}\n",
+                             acc.data().CurrencyCode(static_cast<int>(cursor.AsInt("Idx"))),
+                             accounting::DayMonthText(static_cast<std::uint16_t>(cursor.AsInt("Date"))),
+                             cursor.AsInt("No"), accounting::FormatWithPicture(cursor.AsFloat("Rate"), "####.######"),
+                             accounting::FormatWithPicture(cursor.AsFloat("ExchangedSum"), "###,###,###.##"),
+                             cursor.AsInt("VoucherNo"));
+  }
+  return 0;
+}
+
+int PurgeTexts(Session& session, const std::vector<std::string>& args) {
+  if (args.size() != 1) return Refuse("usage: purge-texts");
+  auto opened = session.Open();
+  if (!opened) return Refuse(opened.error());
+  auto erased = (*opened)->data().PurgeTransactionTexts("");
+  if (!erased) return Refuse(erased.error());
+  std::cout << "Erased " << *erased << " unused transaction text(s)\n";
+  return 0;
+}
+
+const CommandRegistrar kRateSet("rate-set", {RateSet, "rate-set CURRENCY DDMM RATE [SUM [VOUCHER]]",
+                                             "add or change an exchange rate (currency by code or index)"});
+const CommandRegistrar kRates("rates", {Rates, "rates [CURRENCY]", "list the exchange rates"});
+const CommandRegistrar kPurgeTexts("purge-texts", {PurgeTexts, "purge-texts",
+                                                   "recount the transaction texts and erase unused ones"});
+
+}  // namespace
+}  // namespace qv::cli

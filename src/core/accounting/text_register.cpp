@@ -1,0 +1,135 @@
+// The shared register of transaction texts (`tblTransTxt`) and its purge.
+#include <map>
+
+#include "accounting/accounting.h"
+#include "accounting/data_services.h"
+#include "accounting/users.h"
+#include "base/text.h"
+
+namespace qv::accounting {
+
+namespace {
+
+constexpr size_t kTextWidth = 45;
+constexpr long long kProgressEvery = 10;
+
+// Upper case of the first character only (which may take several bytes).
+std::string RaiseFirstLetter(const std::string& s) {
+  if (s.empty()) return s;
+  const auto lead = static_cast<unsigned char>(s[0]);
+  size_t n = 1;
+  if (lead >= 0xF0) n = 4;
+  else if (lead >= 0xE0) n = 3;
+  else if (lead >= 0xC0) n = 2;
+  n = std::min(n, s.size());
+  return text::Upper(s.substr(0, n)) + s.substr(n);
+}
+
+std::string PurgeQuestion(long long unused, long long total) {
+  return std::to_string(unused) + " out of " + std::to_string(total) +
+         " saved texts are NO LONGER USED in any transaction.\n\n"
+         "Do you want to permanently ERASE these unused transaction text entries?\n\n"
+         "Do NOT reply 'Yes' if this is a new accounting, and you want to keep\n"
+         "transferred transaction texts from last year, these will obviously not\n"
+         "be marked as 'used' before you start adding vouchers this year!";
+}
+
+}  // namespace
+
+std::int64_t DataServices::TextNumberFor(std::string_view line_text) {
+  // The stored field holds 45 characters: a longer text is cut first, so the
+  // search finds what an earlier call stored.
+  const std::string wanted = RaiseFirstLetter(text::Left(text::Trim(line_text), kTextWidth));
+  if (wanted.empty()) return 0;
+  {
+    auto cursor = Cursor("tblTransTxt", "idxText");
+    if (cursor->FindKey({wanted})) return cursor->AsInt("No");
+  }
+  auto& texts = acc_.table("tblTransTxt");
+  const long long no = acc_.services().FFLastVacantNo(texts, "idxNo", 1, "No");
+  auto cursor = Cursor("tblTransTxt", "idxNo");
+  cursor->Append();
+  cursor->Set("No", std::int64_t{no});
+  cursor->Set("Text", wanted);
+  cursor->Set("Used", std::int64_t{0});
+  cursor->Post();
+  if (texts.state() == db::TableState::Browse) texts.Refresh();
+  return no;
+}
+
+std::string DataServices::TextOfNumber(std::int64_t number) {
+  const auto record = FindByNo("tblTransTxt", number);
+  return record ? record->AsString("Text") : "";
+}
+
+Result<int> DataServices::PurgeTransactionTexts(const std::string& closing_text) {
+  if (acc_.login.rights_level < kAdministration)
+    return Error{"Purging the transaction texts needs administration rights."};
+  auto& progress = acc_.progress();
+  auto& messages = acc_.messages();
+
+  // The walks use their own cursors, so the voucher link, ranges and filters
+  // of the module's tables need no removing and stay as the windows set them.
+  auto texts = Cursor("tblTransTxt", "idxNo");
+  const long long total = texts->RecordCount();
+  progress.Start("Purge transaction text table", total);
+
+  long long n = 0;
+  for (texts->First(); !texts->Eof(); texts->Next()) {
+    if (texts->AsInt("Used") != 0) {
+      texts->Edit();
+      texts->Set("Used", std::int64_t{0});
+      texts->Post();
+    }
+    if (++n % kProgressEvery == 0) progress.Step(n, "Clearing text table's 'Used times' field: #" + std::to_string(n));
+  }
+
+  // Transactions come in text-number order: count each number's lines, then
+  // store the count once.
+  std::map<std::int64_t, long long> used;
+  auto trans = Cursor("tblTrans", "idxTextNo_VNo");
+  n = 0;
+  std::int64_t last_missing = -1;
+  for (trans->First(); !trans->Eof(); trans->Next()) {
+    const auto text_no = trans->AsInt("TextNo");
+    // Text number 0 is a line without text.
+    if (text_no != 0) {
+      if (used.count(text_no) || (text_no != last_missing && texts->FindKey({text_no}))) {
+        ++used[text_no];
+      } else {
+        last_missing = text_no;
+        messages.Error("There is a problem with a transaction text\non voucher no " +
+                       std::to_string(trans->AsInt("VoucherNo")) + ", please correct it\nand retry this operation.");
+      }
+    }
+    if (++n % kProgressEvery == 0) progress.Step(n, "Updating text table's 'Used times' field: #" + std::to_string(n));
+  }
+  for (const auto& [text_no, count] : used) {
+    if (!texts->FindKey({text_no})) continue;
+    texts->Edit();
+    texts->Set("Used", static_cast<std::int64_t>(std::min<long long>(count, 65535)));
+    texts->Post();
+  }
+  progress.Finish();
+
+  auto unused = Cursor("tblTransTxt", "idxUsed");
+  unused->SetRange({std::int64_t{0}}, {std::int64_t{0}});
+  const long long unused_count = unused->RecordCount();
+  int erased = 0;
+  if (unused_count > 0 && messages.Confirm(PurgeQuestion(unused_count, total))) {
+    unused->First();
+    while (!unused->Eof()) {
+      unused->Delete();
+      ++erased;
+    }
+  }
+  if (auto& module_texts = acc_.table("tblTransTxt"); module_texts.active()) {
+    module_texts.SetIndex("idxNo");
+    module_texts.First();
+  }
+  messages.Information("Transaction text table has been successfully purged.\n" +
+                       std::string(erased > 0 ? "\nUnused text items have been erased." : "") + "\n" + closing_text);
+  return erased;
+}
+
+}  // namespace qv::accounting
