@@ -1,0 +1,141 @@
+#include "vouchers/line_import.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "accounting/accounting.h"
+#include "base/text.h"
+#include "fmt/format.h"
+#include "vouchers/voucher_dates.h"
+
+namespace qv::vouchers {
+namespace {
+
+constexpr size_t kPostFields = 12;
+
+struct FileLines {
+  std::vector<std::string> lines;
+};
+
+// Every line of a text file, without line ends and a leading byte-order mark.
+Result<FileLines> ReadLines(const std::string& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) return Error{fmt::format("File {} cannot be read: {}", path, ec.message())};
+  if (size > kMaxVoucherFileBytes)
+    return Error{fmt::format("File {} is too large ({} bytes; at most {}).", path, size, kMaxVoucherFileBytes)};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Error{fmt::format("File {} cannot be read.", path)};
+  FileLines out;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (out.lines.empty() && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+    out.lines.push_back(std::move(line));
+  }
+  if (in.bad()) return Error{fmt::format("File {} cannot be read.", path)};
+  return out;
+}
+
+std::string Column(const std::vector<std::string>& fields, size_t i) {
+  return i < fields.size() ? text::Trim(fields[i]) : std::string();
+}
+
+Result<int> CurrencyCodeFromText(const accounting::OrganisationProfile& profile, const std::string& text) {
+  if (text.empty()) return 0;
+  const int count = static_cast<int>(profile.currencies.size());
+  if (auto number = text::ParseInt(text)) {
+    if (*number >= 0 && *number <= count) return static_cast<int>(*number);
+  } else {
+    for (int i = 0; i < count; ++i)
+      if (text::EqualsNoCase(profile.currencies[i].code, text)) return i + 1;
+  }
+  return Error{"Error in currency code " + text};
+}
+
+}  // namespace
+
+Result<std::vector<VoucherModel::ImportRow>> ReadLineImportFile(const std::string& path) {
+  auto file = ReadLines(path);
+  if (!file) return Error{file.error()};
+  const auto& lines = file->lines;
+  const bool empty = std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return text::Trim(l).empty(); });
+  if (empty)
+    return Error{"File " + std::filesystem::path(path).filename().string() +
+                 " is in use - by Excel? or it is empty.\n\nNo import action will be performed!"};
+  std::vector<VoucherModel::ImportRow> rows;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (text::Trim(lines[i]).empty()) continue;
+    const auto f = text::Split(lines[i], ';');
+    rows.push_back({Column(f, 0), Column(f, 1), {Column(f, 2), Column(f, 3), Column(f, 4), Column(f, 5)}, Column(f, 6),
+                    Column(f, 7)});
+  }
+  return rows;
+}
+
+const std::string& PostFileHeading() {
+  static const std::string heading = "voucher;date;period;currency;text;account;dept;dim1;dim2;dim3;debit;credit";
+  return heading;
+}
+
+Result<std::vector<FileVoucher>> ReadPostFile(const std::string& path) {
+  auto file = ReadLines(path);
+  if (!file) return Error{file.error()};
+  const auto& lines = file->lines;
+  std::string heading;
+  for (const auto& f : text::Split(lines.empty() ? "" : lines[0], ';')) heading += (heading.empty() ? "" : ";") + text::Lower(text::Trim(f));
+  if (heading != PostFileHeading()) return Error{"Line 1: the heading must read " + PostFileHeading()};
+
+  std::vector<FileVoucher> vouchers;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (text::Trim(lines[i]).empty()) continue;
+    const int line_no = static_cast<int>(i) + 1;
+    const auto f = text::Split(lines[i], ';');
+    if (f.size() != kPostFields)
+      return Error{fmt::format("Line {}: {} fields expected, found {}", line_no, kPostFields, f.size())};
+    const std::string key = Column(f, 0);
+    if (key.empty()) return Error{fmt::format("Line {}: the voucher key is empty", line_no)};
+    if (vouchers.empty() || vouchers.back().key != key) {
+      vouchers.push_back({key, line_no, Column(f, 1), Column(f, 2), Column(f, 3), {}, {}});
+    } else {
+      auto& v = vouchers.back();
+      if (v.problem.empty() && (v.date != Column(f, 1) || v.period != Column(f, 2) || v.currency != Column(f, 3)))
+        v.problem = fmt::format("Line {}: date, period and currency must be the same on every line of a voucher",
+                                line_no);
+    }
+    vouchers.back().rows.push_back(
+        {Column(f, 4), Column(f, 5), {Column(f, 6), Column(f, 7), Column(f, 8), Column(f, 9)}, Column(f, 10), Column(f, 11)});
+  }
+  return vouchers;
+}
+
+Result<PostResult> PostFileVoucher(VoucherModel& model, const FileVoucher& voucher, bool accept_budget_warnings) {
+  if (!voucher.problem.empty()) return Error{voucher.problem};
+  if (auto prepared = model.Prepare(db::TableMode::tmInsert, 0, false); !prepared) return Error{prepared.error()};
+  model.CancelLine();
+
+  if (voucher.date.size() != 4) return Error{"Error in voucher date"};
+  if (auto date = model.SetDateText(voucher.date); !date) return Error{date.error()};
+  const auto period = ParsePeriodText(voucher.period);
+  if (!period) return Error{"Error in voucher period " + voucher.period};
+  if (IsPeriodLocked(*period, model.settings().locked_until)) return Error{"Voucher Period already locked!"};
+  model.SetPeriod(*period);
+  auto code = CurrencyCodeFromText(model.accounting().profile(), voucher.currency);
+  if (!code) return Error{code.error()};
+  model.SetCurrencyCode(*code);
+
+  for (const auto& row : voucher.rows) {
+    if (auto added = model.AddLine(); !added) return Error{added.error()};
+    model.EnterRow(row);
+    auto kept = model.KeepLine();
+    if (!kept && accept_budget_warnings && model.budget_warning_given() && model.settings().check_trans_budget == 1)
+      kept = model.KeepLine();
+    if (!kept) return Error{kept.error()};
+  }
+  auto saved = model.Save(SaveAction::kSaveClose);
+  if (!saved) return Error{saved.error()};
+  return saved->posted;
+}
+
+}  // namespace qv::vouchers

@@ -1,0 +1,255 @@
+#include "vouchers/posting.h"
+
+#include <memory>
+
+#include "accounting/accounting.h"
+#include "accounting/data_services.h"
+#include "accounting/users.h"
+#include "fmt/format.h"
+#include "vouchers/currency.h"
+#include "vouchers/voucher_checks.h"
+
+namespace qv::vouchers {
+namespace {
+
+constexpr std::int64_t kHighestVoucherNo = 0xFFFF;  // `No` is 16 bits
+const char* const kDimFields[] = {"DeptNo", "Dim1No", "Dim2No", "Dim3No"};
+const char* const kLineFields[] = {"No",     "VoucherNo", "AccNo", "DeptNo", "Dim1No", "Dim2No", "Dim3No",
+                                   "Date",   "Period",    "TextNo", "Sum",   "Options", "CurrCode"};
+const char* const kHeaderFields[] = {"No", "Period", "Date", "Options", "CurrCode"};
+
+// A cursor of its own on one of the accounting's tables, so that saving
+// never moves the cursors the windows show.
+std::unique_ptr<db::Table> OwnCursor(accounting::Accounting& acc, const std::string& component,
+                                     const std::string& index) {
+  const auto& source = acc.table(component);
+  auto cursor = std::make_unique<db::Table>(acc.database(), source.name(), source.def());
+  cursor->Open();
+  cursor->SetIndex(index);
+  return cursor;
+}
+
+// A copy of a cursor's current record that stays valid after the cursor is
+// gone: it refers to the definition of the module's long-lived table.
+db::Record Detached(accounting::Accounting& acc, const std::string& component, const db::Table& cursor) {
+  db::Record r(&acc.table(component).def());
+  r.values() = cursor.record().values();
+  return r;
+}
+
+std::vector<db::Record> ReadLines(accounting::Accounting& acc, db::Table& trans, std::int64_t voucher_no) {
+  std::vector<db::Record> lines;
+  trans.SetRange({db::Value{voucher_no}}, {db::Value{voucher_no}});
+  for (trans.First(); !trans.Eof(); trans.Next()) lines.push_back(Detached(acc, "tblTrans", trans));
+  trans.CancelRange();
+  return lines;
+}
+
+db::Value Nullable(const std::optional<std::int64_t>& v) { return v ? db::Value{*v} : db::Value{}; }
+
+// The records the draft stores, without audit fields.
+db::Record HeaderRecord(const db::TableDef& def, const VoucherDraft& draft, std::int64_t no, std::uint16_t curr_code,
+                        std::int64_t options) {
+  db::Record r(&def);
+  r.Set("No", no);
+  r.Set("Period", std::int64_t{draft.period});
+  r.Set("Date", std::int64_t{draft.date});
+  r.Set("Options", options);
+  r.Set("CurrCode", std::int64_t{curr_code});
+  return r;
+}
+
+std::vector<db::Record> LineRecords(const db::TableDef& def, const VoucherDraft& draft, std::int64_t no,
+                                    std::uint16_t curr_code) {
+  std::vector<db::Record> out;
+  for (size_t i = 0; i < draft.lines.size(); ++i) {
+    const auto& l = draft.lines[i];
+    db::Record r(&def);
+    r.Set("No", static_cast<std::int64_t>(i + 1));
+    r.Set("VoucherNo", no);
+    r.Set("Date", std::int64_t{draft.date});
+    r.Set("Period", std::int64_t{draft.period});
+    r.Set("AccNo", l.acc_no);
+    for (int d = 0; d < 4; ++d) r.Set(kDimFields[d], Nullable(l.dims[d]));
+    r.Set("TextNo", l.text_no > 0 ? db::Value{l.text_no} : db::Value{});
+    r.Set("Sum", l.sum);
+    r.Set("Options", std::int64_t{l.options & 0xFF});
+    r.Set("CurrCode", std::int64_t{curr_code});
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+bool SameFields(const db::Record& a, const db::Record& b, const char* const* fields, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const auto& x = a.Get(fields[i]);
+    const auto& y = b.Get(fields[i]);
+    // A stored 0 and an empty field mean the same to the ledger.
+    if (x != y && !((db::IsNull(x) || x == db::Value{std::int64_t{0}}) && (db::IsNull(y) || y == db::Value{std::int64_t{0}})))
+      return false;
+  }
+  return true;
+}
+
+bool Differs(const db::Record& stored_header, const std::vector<db::Record>& stored_lines, const db::Record& header,
+             const std::vector<db::Record>& lines) {
+  if (!SameFields(stored_header, header, kHeaderFields, std::size(kHeaderFields))) return true;
+  if (stored_lines.size() != lines.size()) return true;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (!SameFields(stored_lines[i], lines[i], kLineFields, std::size(kLineFields))) return true;
+  return false;
+}
+
+std::uint16_t CurrCodeFor(const accounting::Accounting& acc, const VoucherDraft& draft) {
+  return MakeCurrCode(draft.currency_code, acc.state.year % 100);
+}
+
+// The last line not on an autobalance account, searching from the end.
+const DraftLine* RememberedLine(const VoucherDraft& draft, const EditorSettings& settings) {
+  for (auto it = draft.lines.rbegin(); it != draft.lines.rend(); ++it) {
+    if (it->account_text_empty) continue;
+    if (it->acc_no == settings.auto_bal[0] || it->acc_no == settings.auto_bal[1]) continue;
+    return &*it;
+  }
+  return nullptr;
+}
+
+void WriteRemembered(accounting::Accounting& acc, const VoucherDraft& draft) {
+  const DraftLine* line = RememberedLine(draft, ReadEditorSettings(acc));
+  auto& save = acc.table("tblSave");
+  save.Refresh();
+  save.First();
+  save.Edit();
+  save.Set("LastVoucherDate", std::int64_t{draft.date});
+  save.Set("LastVoucherPer", std::int64_t{draft.period});
+  if (line) {
+    save.Set("LastTransAccNo", line->acc_no);
+    const char* const fields[] = {"LastTransDept", "LastTransDim1", "LastTransDim2", "LastTransDim3"};
+    for (int d = 0; d < 4; ++d)
+      if (line->dims[d]) save.Set(fields[d], *line->dims[d]);
+    if (!line->text_empty) save.Set("LastTransTxtNo", line->text_no);
+    if (line->sum != 0.0) save.Set("LastTransSum", line->sum);
+    save.Set("LastTransOptions", std::int64_t{line->options & 0xFF});
+  }
+  save.Post();
+}
+
+}  // namespace
+
+Result<WorkingCopy> OpenWorkingCopy(accounting::Accounting& acc, const PostingSession& session,
+                                    std::int64_t voucher_no) {
+  WorkingCopy copy;
+  copy.header = db::Record(&acc.table("tblVoucher").def());
+  if (voucher_no <= 0) {
+    copy.header.Set("Date", std::int64_t{session.last_voucher_date});
+    copy.header.Set("Period", std::int64_t{session.last_voucher_period});
+    return copy;
+  }
+  auto vouchers = OwnCursor(acc, "tblVoucher", "idxNo");
+  if (!vouchers->FindKey({db::Value{voucher_no}})) return Error{fmt::format("Voucher #{} does not exist.", voucher_no)};
+  copy.is_new = false;
+  copy.header = Detached(acc, "tblVoucher", *vouchers);
+  auto trans = OwnCursor(acc, "tblTrans", "idxVNo");
+  copy.lines = ReadLines(acc, *trans, voucher_no);
+  return copy;
+}
+
+bool DiffersFromStored(accounting::Accounting& acc, const VoucherDraft& draft) {
+  if (draft.no <= 0) return true;
+  auto vouchers = OwnCursor(acc, "tblVoucher", "idxNo");
+  if (!vouchers->FindKey({db::Value{draft.no}})) return true;
+  const auto curr_code = CurrCodeFor(acc, draft);
+  auto trans = OwnCursor(acc, "tblTrans", "idxVNo");
+  const auto header = HeaderRecord(vouchers->def(), draft, draft.no, curr_code, vouchers->AsInt("Options"));
+  return Differs(vouchers->record(), ReadLines(acc, *trans, draft.no), header,
+                 LineRecords(trans->def(), draft, draft.no, curr_code));
+}
+
+Result<PostResult> PostVoucher(accounting::Accounting& acc, PostingSession& session, const VoucherDraft& draft,
+                               db::TableMode mode) {
+  if (!acc.login.LoggedIn() || acc.login.rights_level < accounting::kManageVouchers || mode == db::TableMode::tmBrowse)
+    return Error{"User restricted from saving changes"};
+
+  PostResult result;
+  result.is_new = draft.no <= 0;
+  const auto curr_code = CurrCodeFor(acc, draft);
+  auto& db = acc.database();
+  auto vouchers = OwnCursor(acc, "tblVoucher", "idxNo");
+  auto trans = OwnCursor(acc, "tblTrans", "idxVNo");
+  try {
+    db::Transaction tx(db);
+    // Every save of a voucher of this accounting waits here, so the highest
+    // number read below is still the highest when the new one is written, and
+    // two saves of one voucher never interleave their line replacements.
+    db.LockForUpdate("vouchers:" + acc.prefix());
+    std::int64_t no = draft.no;
+    if (result.is_new) {
+      no = acc.services().FFLastNumber(*vouchers, "idxNo", "No") + 1;
+      if (no > kHighestVoucherNo) return Error{"No free voucher number is left in this accounting."};
+      vouchers->Append();
+    } else {
+      if (!vouchers->FindKey({db::Value{no}})) return Error{fmt::format("Voucher #{} does not exist.", no)};
+      vouchers->Edit();
+    }
+    const auto header = HeaderRecord(vouchers->def(), draft, no, curr_code, result.is_new ? 0 : vouchers->AsInt("Options"));
+    const auto lines = LineRecords(trans->def(), draft, no, curr_code);
+    result.written = result.is_new || Differs(vouchers->record(), ReadLines(acc, *trans, no), header, lines);
+
+    for (const char* field : kHeaderFields) vouchers->Set(field, header.Get(field));
+    acc.services().StampRecord(*vouchers, acc.login.user_no, result.is_new);
+    vouchers->Post();
+
+    trans->SetRange({db::Value{no}}, {db::Value{no}});
+    while (!trans->IsEmpty()) {
+      trans->First();
+      trans->Delete();
+    }
+    trans->CancelRange();
+    for (const auto& line : lines) trans->AppendRecord(line);
+
+    WriteRemembered(acc, draft);
+    tx.Commit();
+    result.voucher_no = no;
+  } catch (...) {
+    // The transaction has rolled back; the module's saved-state cursor must
+    // not keep the values that were never stored.
+    auto& save = acc.table("tblSave");
+    save.Cancel();
+    save.Refresh();
+    throw;
+  }
+
+  session.last_voucher_date = draft.date;
+  session.last_voucher_period = draft.period;
+  if (result.is_new) session.run_voucher_total += draft.debit_total;
+  if (result.written) {
+    session.data_written = true;
+    session.last_change = db::Now();
+  }
+  return result;
+}
+
+bool MarkIfWritten(accounting::Accounting& acc, PostingSession& session) {
+  if (!session.data_written) return false;
+  if (session.last_change) acc.services().last_modified = session.last_change;
+  acc.data().MarkNeedRecalc();
+  session.data_written = false;
+  return true;
+}
+
+Registration RegistrationFor(std::int64_t voucher_no, int voucher_delay) {
+  Registration r;
+  r.number = std::to_string(voucher_no);
+  r.caption = "Saved as voucher number:";
+  r.doublecheck = "Doublecheck: " + r.number;
+  r.auto_close_seconds = voucher_delay & 0xFF;
+  r.closing = r.auto_close_seconds > 0 ? fmt::format("Auto closing after {} second(s)", r.auto_close_seconds)
+                                       : "Press <enter> or click on OK to close.";
+  return r;
+}
+
+std::int64_t NextVoucherNumber(accounting::Accounting& acc) {
+  return acc.services().FFLastNumber(acc.table("tblVoucher"), "idxNo", "No") + 1;
+}
+
+}  // namespace qv::vouchers

@@ -1,0 +1,117 @@
+#pragma once
+// Posting a voucher: loading a working copy of a voucher and its lines,
+// numbering a new voucher, writing the header and every line in one database
+// transaction, remembering the entry values for the next voucher, and telling
+// the rest of the program that balances are out of date. Saving never touches
+// a balance: the recalculation rebuilds them from the transactions.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "db/record.h"
+#include "db/table.h"
+
+namespace qv::accounting {
+class Accounting;
+}
+
+namespace qv::vouchers {
+
+// What one program run remembers between vouchers; owned by the caller (the
+// desktop program or one CLI run) and shared by every voucher it saves.
+struct PostingSession {
+  // Date and period of the last voucher saved in this run; given to the
+  // header of every new working copy.
+  std::uint16_t last_voucher_date = 0;
+  int last_voucher_period = 0;
+  // Sum of the debit totals of the new vouchers saved in this run.
+  double run_voucher_total = 0.0;
+  // Set when a save wrote something; the caller clears it when an editor opens.
+  bool data_written = false;
+  // Time of the last save that wrote data.
+  std::optional<db::DateTime> last_change;
+};
+
+// The working copy of a voucher: all data fields of the header and of each
+// line, in line order. `header` and `lines` use the definitions of
+// `tblVoucher` and `tblTrans`.
+struct WorkingCopy {
+  bool is_new = true;
+  db::Record header;
+  std::vector<db::Record> lines;
+};
+
+// A new voucher: an empty header with the session's last date and period, no
+// lines. An existing voucher (`voucher_no` > 0): its stored header and lines;
+// the error "Voucher #n does not exist." when it is not stored.
+Result<WorkingCopy> OpenWorkingCopy(accounting::Accounting& acc, const PostingSession& session,
+                                    std::int64_t voucher_no);
+
+// One line as the editor hands it over for saving.
+struct DraftLine {
+  std::int64_t acc_no = 0;  // negative for a debtor/creditor
+  std::array<std::optional<std::int64_t>, 4> dims;  // department, Dim1..Dim3; null when empty
+  std::int64_t text_no = 0;  // 0 without a text
+  double sum = 0.0;          // never negative; the debit bit gives the side
+  int options = 0;           // debit 128, imported 64, balance sheet 32, cost shared 16
+  bool account_text_empty = false;
+  bool text_empty = true;
+};
+
+// A voucher as the editor hands it over for saving.
+struct VoucherDraft {
+  std::int64_t no = 0;  // 0 for a new voucher
+  int period = 0;
+  std::uint16_t date = 0;
+  int currency_code = 0;  // low byte of CurrCode
+  std::vector<DraftLine> lines;
+  double debit_total = 0.0;  // rounded, for the run voucher total
+};
+
+struct PostResult {
+  std::int64_t voucher_no = 0;
+  bool is_new = false;
+  // True for a new voucher, and for an existing one whose stored header or
+  // lines differed from the draft.
+  bool written = false;
+};
+
+// Saves a draft. Needs a logged-in user with rights level 2 or more and a
+// voucher table mode that allows changes (else "User restricted from saving
+// changes"). Inside one database transaction: takes the accounting's voucher
+// lock, numbers a new voucher one above the highest stored number (1 for the
+// first), writes the header with its audit stamps, replaces every stored line
+// by the draft's lines numbered 1..n, and stores the remembered entry values
+// in `tblSave` (the last line not on an autobalance account). Commits only
+// when every write succeeded; an engine failure rolls everything back, leaves
+// the session unchanged and propagates. On success updates the session.
+// Does not validate the voucher: the editor does that first.
+Result<PostResult> PostVoucher(accounting::Accounting& acc, PostingSession& session, const VoucherDraft& draft,
+                               db::TableMode mode);
+
+// True when the stored voucher differs from the draft (header, any line, or
+// the number of lines); always true for a new voucher.
+bool DiffersFromStored(accounting::Accounting& acc, const VoucherDraft& draft);
+
+// After an editor has closed: when the session wrote data, marks the
+// accounting as needing recalculation with the last-change time and clears
+// the session's flag. Returns whether it marked.
+bool MarkIfWritten(accounting::Accounting& acc, PostingSession& session);
+
+// The texts of the "Voucher registration" dialog for a saved voucher.
+struct Registration {
+  std::string number;           // the voucher number, trimmed
+  std::string caption;          // "Saved as voucher number:"
+  std::string doublecheck;      // "Doublecheck: " + number
+  std::string closing;          // auto-closing line or "Press <enter> or click on OK to close."
+  int auto_close_seconds = 0;   // 0: waits for OK
+};
+Registration RegistrationFor(std::int64_t voucher_no, int voucher_delay);
+
+// The highest voucher number + 1: the number the next new voucher would get.
+std::int64_t NextVoucherNumber(accounting::Accounting& acc);
+
+}  // namespace qv::vouchers

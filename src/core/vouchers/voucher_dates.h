@@ -1,0 +1,26 @@
+#pragma once
+// The voucher editor's handling of dates and periods beyond the data module's
+// day-month words (accounting/data_services.h): the date's up/down steps and
+// the period list with its locked periods.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace qv::vouchers {
+
+// The date `delta` days later (earlier when negative) through the calendar of
+// `year`: months 1..12 run from 1 January to 31 December and stop there; a
+// date of the closing period moves within its 30 days. A word that is no date
+// of the year is returned unchanged.
+std::uint16_t AddDays(int year, std::uint16_t day_month, int delta);
+
+// The period a text typed into the period list selects: one or two digits
+// forming 1..13; nullopt for anything else.
+std::optional<int> ParsePeriodText(std::string_view text);
+
+// Every period not above `locked_until` is locked.
+bool IsPeriodLocked(int period, int locked_until);
+// The first period that is not locked (13 at most).
+int FirstUnlockedPeriod(int locked_until);
+
+}  // namespace qv::vouchers

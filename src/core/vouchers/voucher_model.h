@@ -1,0 +1,236 @@
+#pragma once
+// The voucher editor's working state without any window: the header (date,
+// period, transaction currency), the list of lines with the line open for
+// editing, the totals and balance, the line checks, autobalance, "Balance
+// Sum", deleting and cancelling lines, importing lines and saving. The
+// desktop editor calls it on every key and shows what it answers; the CLI
+// drives it the same way, so a voucher posted from a file is checked exactly
+// as one typed in.
+//
+// Operations that the editor reports in a message box show it through the
+// Messages given at construction and also return the text as an error; the
+// field that should get the focus is then focus().
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "base/messages.h"
+#include "db/table.h"
+#include "vouchers/posting.h"
+#include "vouchers/voucher_checks.h"
+
+namespace qv::accounting {
+class Accounting;
+}
+
+namespace qv::vouchers {
+
+enum class LineEditState { kNone, kEditing, kAdding };
+
+struct VoucherLine {
+  int line_no = 0;
+  std::int64_t voucher_no = 0;
+  std::uint16_t date = 0;
+  int period = 0;
+  bool imported = false;
+  bool cost_shared = false;
+  bool balance_sheet = false;
+  bool debit = false;
+  std::string account_text;  // "1920", or "*12" for debtor/creditor 12
+  std::string account_name;
+  std::array<std::string, 4> dim_codes;  // department, Dim1..Dim3 as typed
+  std::int64_t text_no = 0;              // 0 without a text
+  std::string text;                      // at most 43 characters
+  double amount = 0.0;                   // never negative
+  std::string debit_text;
+  std::string credit_text;
+  int currency_code = 0;
+  // Numbers of the dimension codes as resolved when the line was last kept.
+  std::array<std::optional<std::int64_t>, 4> dims;
+
+  int Options() const;
+};
+
+// Toolbar actions of a save.
+enum class SaveAction { kSave = 0, kSaveClose = 1, kCancel = 2 };
+
+struct SaveOutcome {
+  bool saved = false;   // false for the cancel action
+  PostResult posted;
+  bool close = false;   // the editor closes
+};
+
+class VoucherModel {
+ public:
+  // `acc` (open, a user logged in), `session` and `messages` are not owned
+  // and outlive the model.
+  VoucherModel(accounting::Accounting& acc, PostingSession& session, Messages& messages);
+  ~VoucherModel();
+
+  // Prepares a voucher: a new one for `voucher_no` 0 (tmInsert), else the
+  // stored voucher in `mode` (tmEdit or tmBrowse). Clears the session's
+  // data-written flag only when `opening` (the editor is being shown).
+  Result<void> Prepare(db::TableMode mode, std::int64_t voucher_no, bool opening = true);
+
+  // --- header ---
+  db::TableMode mode() const { return mode_; }
+  bool is_new() const { return voucher_no_ == 0; }
+  std::int64_t voucher_no() const { return voucher_no_; }
+  std::string NumberLabel() const;  // "New" or "#" + number
+  std::uint16_t date() const { return date_; }
+  const std::string& date_text() const { return date_text_; }
+  int period() const { return period_; }
+  int currency_code() const { return currency_code_; }
+  // Whether saving is allowed (mode and rights); the third button reads
+  // "Cancel" when it is, "Close" otherwise.
+  bool CanSave() const;
+  std::string ThirdButtonCaption() const { return CanSave() ? "Cancel" : "Close"; }
+  const std::string& hint() const { return hint_; }
+
+  // Four characters typed into the date field: sets the date when they form a
+  // day-month word of the year, else warns "Error in voucher date". Fewer
+  // characters only change the text.
+  Result<void> SetDateText(const std::string& text);
+  // The up/down control: one day forward or back.
+  void StepDate(int delta);
+  // Leaving the period list with `text` typed: at most two characters select
+  // that period. Returns true when the period was locked and replaced by the
+  // first unlocked one (the editor beeps).
+  bool SetPeriodText(const std::string& text);
+  bool SetPeriod(int period);
+  // The transaction currency (0 normal handling, k only currency k - 1); the
+  // matching display currency becomes current and amounts are rounded to its decimals.
+  void SetCurrencyCode(int code);
+  int decimals() const;
+
+  // --- lines ---
+  const std::vector<VoucherLine>& lines() const { return lines_; }
+  int active_row() const { return active_; }
+  void SetActiveRow(int row);
+  // Exchanges two rows (the user moved a row); totals follow.
+  void SwapRows(int a, int b);
+  LineEditState state() const { return state_; }
+  const VoucherLine& buffer() const { return buffer_; }
+  const VoucherLine& last_kept() const { return last_kept_; }
+
+  Result<void> AddLine();
+  Result<void> OpenLine();
+  Result<void> KeepLine();
+  void CancelLine();
+  Result<void> DeleteLine();
+
+  // Field changes of the open line (the editor's typing).
+  void SetText(const std::string& text);
+  // Looks the account up: sets the balance-sheet bit and its name, arms the
+  // default dimensions for a result account.
+  void SetAccountText(const std::string& text);
+  void SetDimCode(int index, const std::string& code);
+  // Entering a dimension field: an armed default fills an empty field once.
+  void EnterDimField(int index);
+  // The amount as typed: "Invalid floating point value!" (counted as 0) for a
+  // text that is no number; a read-only amount (imported or cost shared) is
+  // left as it is.
+  Result<void> SetAmountText(const std::string& text);
+  void SetAmount(double amount);
+  void SwapSide();
+  void SetDebit(bool debit);
+  bool AmountReadOnly() const { return buffer_.imported || buffer_.cost_shared; }
+  // Name labels of the open line: "[none]", "[NOT FOUND]" or the name.
+  std::string AccountLabel();
+  std::string DimLabel(int index);
+
+  // F7 and F8 on a line field: the value remembered from the last saved
+  // voucher or the last kept line.
+  void TakeRemembered(Field field);
+  void TakeLastKept(Field field);
+
+  // --- totals ---
+  void ComputeTotals();
+  double debit_total() const { return debit_total_; }
+  double credit_total() const { return credit_total_; }
+  // Credit total - debit total, rounded.
+  double balance() const { return balance_; }
+  // "Missing amount: " + the absolute balance, or "" when balanced.
+  std::string BalanceLine() const;
+  bool AutobalanceEnabled() const { return balance_ != 0.0; }
+  bool BalanceSumEnabled() const;
+
+  Result<void> Autobalance(int which);  // 1 or 2
+  Result<void> BalanceSum();
+
+  // --- voucher ---
+  Result<void> Validate();
+  Result<SaveOutcome> Save(SaveAction action);
+  // Whether the editor may close: keeps an open line, then asks when the
+  // voucher differs from what is stored. On true the display currency is restored.
+  bool CloseCheck();
+  // The lines read from an import file (after its heading): text, account,
+  // department, Dim1..Dim3, debit, credit.
+  struct ImportRow {
+    std::string text;
+    std::string account;
+    std::array<std::string, 4> dims;
+    std::string debit;
+    std::string credit;
+  };
+  // Fills the open line from a row as typing would: text, account, the
+  // dimensions in use on a result account (an armed default fills an empty
+  // one), and the amount: a debit of `debit` unless it is empty or "0", else
+  // a credit of `credit`.
+  void EnterRow(const ImportRow& row);
+  // Enters every row as a new line, as typed, and keeps the last one. Asks
+  // "OK to clear current transactions and import voucher from file?" when
+  // there are two or more rows; on No nothing changes.
+  Result<void> ImportLines(const std::vector<ImportRow>& rows);
+
+  Field focus() const { return focus_; }
+  bool budget_warning_given() const { return budget_warning_given_; }
+  const EditorSettings& settings() const { return checker_->settings(); }
+  LineChecker& checker() { return *checker_; }
+  accounting::Accounting& accounting() { return acc_; }
+
+  VoucherDraft Draft() const;
+
+ private:
+  Result<void> Refuse(const Refusal& refusal);
+  Result<void> Inform(const std::string& text);
+  void RebuildLine(const db::Record& stored, VoucherLine& line);
+  void FillSideTexts(VoucherLine& line) const;
+  void RefreshBalanceSheet();
+  void CloseLineFields();
+  void SetAmountInternal(double amount);
+  Result<void> KeepIfOpen();
+
+  accounting::Accounting& acc_;
+  PostingSession& session_;
+  Messages& messages_;
+  std::unique_ptr<LineChecker> checker_;
+
+  db::TableMode mode_ = db::TableMode::tmInsert;
+  std::int64_t voucher_no_ = 0;
+  std::uint16_t date_ = 0;
+  std::string date_text_;
+  int period_ = 1;
+  int currency_code_ = 0;
+  std::optional<int> saved_display_currency_;
+  std::string hint_;
+
+  std::vector<VoucherLine> lines_;
+  int stored_line_count_ = 0;
+  int active_ = -1;
+  VoucherLine buffer_;
+  VoucherLine last_kept_;
+  LineEditState state_ = LineEditState::kNone;
+  double debit_total_ = 0.0;
+  double credit_total_ = 0.0;
+  double balance_ = 0.0;
+  std::array<bool, 4> default_pending_{};
+  bool budget_warning_given_ = false;
+  Field focus_ = Field::kNone;
+};
+
+}  // namespace qv::vouchers

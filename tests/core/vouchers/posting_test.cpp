@@ -1,0 +1,183 @@
+// Posting: numbering, what is written and remembered, the data-written flag,
+// rights, and a failed write that must leave the stored voucher untouched.
+#include <gtest/gtest.h>
+
+#include "accounting/data_services.h"
+#include "db/backend.h"
+#include "voucher_test_support.h"
+
+namespace qv::vouchers {
+namespace {
+
+using test::BackendKind;
+using test::VoucherFixture;
+
+class PostingTest : public ::testing::TestWithParam<BackendKind> {
+ protected:
+  void SetUp() override { v = std::make_unique<VoucherFixture>(GetParam()); }
+  VoucherModel& model() { return *v->model; }
+
+  // The stored lines of a voucher as "AccNo/Sum/Options" texts.
+  std::vector<std::string> StoredLines(std::int64_t voucher_no) {
+    auto copy = OpenWorkingCopy(v->fx.acc(), v->session, voucher_no);
+    EXPECT_TRUE(copy) << copy.error();
+    std::vector<std::string> out;
+    for (const auto& l : copy->lines)
+      out.push_back(std::to_string(l.AsInt("No")) + ":" + std::to_string(l.AsInt("AccNo")) + "/" +
+                    std::to_string(l.AsFloat("Sum")) + "/" + std::to_string(l.AsInt("Options")));
+    return out;
+  }
+
+  PostResult SaveNew(double amount) {
+    v->NewVoucher();
+    EXPECT_TRUE(v->Line("*12", amount, "Invoice 7"));
+    EXPECT_TRUE(v->Line("3000", -amount, "Invoice 7", "100"));
+    auto saved = model().Save(SaveAction::kSave);
+    EXPECT_TRUE(saved) << saved.error();
+    return saved ? saved->posted : PostResult{};
+  }
+
+  std::unique_ptr<VoucherFixture> v;
+};
+
+TEST_P(PostingTest, NewVouchersAreNumberedAndWrittenWithTheirRememberedValues) {
+  v->SetSingle("tblOption", "AutoBal1", std::int64_t{1920});
+  const auto first = SaveNew(80);
+  EXPECT_EQ(first.voucher_no, 1);
+  EXPECT_TRUE(first.is_new && first.written);
+  EXPECT_EQ(model().NumberLabel(), "New");  // "Save" goes on with a new voucher
+
+  // The last line is on the autobalance account: the line before it is remembered.
+  ASSERT_TRUE(v->Line("7000", 40, "Office chairs", "200", "10"));
+  ASSERT_TRUE(model().Autobalance(1));
+  auto saved = model().Save(SaveAction::kSaveClose);
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ(saved->posted.voucher_no, 2);
+  EXPECT_TRUE(saved->close);
+  EXPECT_EQ(StoredLines(1), (std::vector<std::string>{"1:-12/80.000000/160", "2:3000/80.000000/0"}));
+  EXPECT_EQ(StoredLines(2), (std::vector<std::string>{"1:7000/40.000000/128", "2:1920/40.000000/32"}));
+
+  auto& save = v->fx.table("tblSave");
+  save.Refresh();
+  save.First();
+  EXPECT_EQ(save.AsInt("LastVoucherDate"), 3 * 256 + 15);
+  EXPECT_EQ(save.AsInt("LastVoucherPer"), 3);
+  EXPECT_EQ(save.AsInt("LastTransAccNo"), 7000);
+  EXPECT_EQ(save.AsInt("LastTransDept"), 200);
+  EXPECT_EQ(save.AsInt("LastTransDim1"), 10);
+  EXPECT_EQ(v->fx.acc().data().TextOfNumber(save.AsInt("LastTransTxtNo")), "Office chairs");
+  EXPECT_DOUBLE_EQ(save.AsFloat("LastTransSum"), 40);
+  EXPECT_EQ(save.AsInt("LastTransOptions"), 128);
+  EXPECT_DOUBLE_EQ(v->session.run_voucher_total, 120);
+
+  auto& vouchers = v->fx.table("tblVoucher");
+  vouchers.SetIndex("idxNo");
+  ASSERT_TRUE(vouchers.FindKey({std::int64_t{2}}));
+  EXPECT_EQ(vouchers.AsInt("CurrCode"), 26 * 256);  // year stamp of 2026 in the high byte
+  EXPECT_EQ(vouchers.AsInt("AddedUser"), 0);
+  EXPECT_FALSE(vouchers.IsNull("DateAdded"));
+
+  // The next new voucher takes the date and period of the last one.
+  ASSERT_TRUE(model().Prepare(db::TableMode::tmInsert, 0));
+  EXPECT_EQ(model().date_text(), "1503");
+  EXPECT_EQ(model().period(), 3);
+}
+
+TEST_P(PostingTest, AnUnchangedVoucherIsWrittenButDoesNotNeedRecalculation) {
+  SaveNew(80);
+  ASSERT_TRUE(MarkIfWritten(v->fx.acc(), v->session));
+  v->fx.acc().data().ClearNeedRecalc();
+
+  ASSERT_TRUE(model().Prepare(db::TableMode::tmEdit, 1));
+  EXPECT_EQ(model().NumberLabel(), "#1");
+  EXPECT_EQ(model().lines()[0].account_text, "*12");
+  auto same = model().Save(SaveAction::kSaveClose);
+  ASSERT_TRUE(same) << same.error();
+  EXPECT_FALSE(same->posted.written);
+  EXPECT_FALSE(MarkIfWritten(v->fx.acc(), v->session));
+  EXPECT_FALSE(v->fx.acc().data().NeedsRecalc());
+
+  ASSERT_TRUE(model().Prepare(db::TableMode::tmEdit, 1));
+  ASSERT_TRUE(model().OpenLine());
+  v->Fill("*12", 90, "Invoice 7");
+  ASSERT_TRUE(model().KeepLine());
+  model().SetActiveRow(1);
+  ASSERT_TRUE(model().OpenLine());
+  v->Fill("3000", -90, "Invoice 7", "100");
+  auto changed = model().Save(SaveAction::kSaveClose);
+  ASSERT_TRUE(changed) << changed.error();
+  EXPECT_TRUE(changed->posted.written);
+  EXPECT_EQ(StoredLines(1), (std::vector<std::string>{"1:-12/90.000000/160", "2:3000/90.000000/0"}));
+  EXPECT_TRUE(MarkIfWritten(v->fx.acc(), v->session));
+  EXPECT_TRUE(v->fx.acc().data().NeedsRecalc());
+}
+
+TEST_P(PostingTest, SavingNeedsVoucherRights) {
+  v->NewVoucher();
+  ASSERT_TRUE(v->Line("1920", 5));
+  ASSERT_TRUE(v->Line("3000", -5, "Goods", "100"));
+  v->fx.acc().login.rights_level = accounting::kBrowseOnly;
+  EXPECT_FALSE(model().CanSave());
+  EXPECT_EQ(PostVoucher(v->fx.acc(), v->session, model().Draft(), db::TableMode::tmInsert).error(),
+            "User restricted from saving changes");
+  EXPECT_EQ(NextVoucherNumber(v->fx.acc()), 1);
+}
+
+TEST_P(PostingTest, AFailedWriteLeavesTheStoredVoucherExactlyAsBefore) {
+  SaveNew(80);
+  const auto before = StoredLines(1);
+  // The engine refuses any line of 666: the failure comes after the header
+  // was updated and the old lines were deleted.
+  const std::string trans = v->fx.table("tblTrans").name();
+  auto& backend = v->fx.db().backend();
+  if (GetParam() == BackendKind::Sqlite) {
+    backend.Exec("CREATE TRIGGER refuse_666 BEFORE INSERT ON \"" + trans +
+                 "\" WHEN NEW.\"Sum\" = 666 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  } else {
+    backend.Exec("CREATE FUNCTION refuse_666() RETURNS trigger LANGUAGE plpgsql AS "
+                 "$$BEGIN IF NEW.\"Sum\" = 666 THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END$$");
+    backend.Exec("CREATE TRIGGER refuse_666 BEFORE INSERT ON \"" + trans +
+                 "\" FOR EACH ROW EXECUTE FUNCTION refuse_666()");
+  }
+  ASSERT_TRUE(model().Prepare(db::TableMode::tmEdit, 1));
+  ASSERT_TRUE(v->Line("7000", 666));
+  ASSERT_TRUE(v->Line("1920", -666));
+  EXPECT_THROW((void)model().Save(SaveAction::kSaveClose), EngineError);
+  EXPECT_EQ(StoredLines(1), before);
+  auto copy = OpenWorkingCopy(v->fx.acc(), v->session, 1);
+  EXPECT_TRUE(copy->header.IsNull("LastModified"));
+  EXPECT_FALSE(v->session.data_written);
+
+  // A new voucher that fails takes no number.
+  v->NewVoucher();
+  ASSERT_TRUE(v->Line("7000", 666));
+  ASSERT_TRUE(v->Line("1920", -666));
+  EXPECT_THROW((void)model().Save(SaveAction::kSave), EngineError);
+  EXPECT_EQ(NextVoucherNumber(v->fx.acc()), 2);
+}
+
+TEST_P(PostingTest, CloseCheckAsksOnlyWhenSomethingWouldBeLost) {
+  SaveNew(80);
+  ASSERT_TRUE(model().Prepare(db::TableMode::tmEdit, 1));
+  v->fx.messages().log.clear();  // the questions of creating the accounting
+  EXPECT_TRUE(model().CloseCheck());  // unchanged: no question
+  EXPECT_TRUE(v->fx.messages().Texts(RecordedMessages::Entry::kConfirm).empty());
+
+  // A new voucher always asks; No keeps the editor open.
+  v->NewVoucher();
+  model().CancelLine();
+  v->fx.messages().answers = {false, true};
+  EXPECT_FALSE(model().CloseCheck());
+  EXPECT_EQ(model().mode(), db::TableMode::tmInsert);
+  EXPECT_TRUE(model().CloseCheck());
+  EXPECT_EQ(model().mode(), db::TableMode::tmBrowse);
+  const auto asked = v->fx.messages().Texts(RecordedMessages::Entry::kConfirm);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], "Voucher / transactions data has been modified\ndo you really want to cancel the changes??");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PostingTest, ::testing::ValuesIn(test::Backends()),
+                         [](const auto& info) { return test::BackendName(info.param); });
+
+}  // namespace
+}  // namespace qv::vouchers

@@ -1,0 +1,260 @@
+// The voucher editor's model: totals and rounding, the line checks in their
+// order, the budget modes, autobalance, dates and periods, the voucher
+// validation and the line import file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "accounting/data_services.h"
+#include "vouchers/line_import.h"
+#include "vouchers/voucher_dates.h"
+#include "voucher_test_support.h"
+
+namespace qv::vouchers {
+namespace {
+
+using test::BackendKind;
+using test::VoucherFixture;
+
+class VoucherModelTest : public ::testing::TestWithParam<BackendKind> {
+ protected:
+  void SetUp() override { v = std::make_unique<VoucherFixture>(GetParam()); }
+  VoucherModel& model() { return *v->model; }
+  std::vector<std::string> Warnings() { return v->fx.messages().Texts(RecordedMessages::Entry::kWarning); }
+  std::unique_ptr<VoucherFixture> v;
+};
+
+TEST_P(VoucherModelTest, AmountsAreRoundedBeforeTheyAreSummed) {
+  v->NewVoucher();
+  ASSERT_TRUE(v->Line("1920", 100.00));
+  ASSERT_TRUE(v->Line("3000", -100.004));
+  EXPECT_DOUBLE_EQ(model().debit_total(), 100.0);
+  EXPECT_DOUBLE_EQ(model().credit_total(), 100.0);
+  EXPECT_EQ(model().balance(), 0.0);
+  EXPECT_EQ(model().BalanceLine(), "");
+  EXPECT_TRUE(model().Validate());
+
+  // A line still open counts with the amount being typed.
+  ASSERT_TRUE(model().AddLine());
+  v->Fill("7000", 12.5);
+  EXPECT_DOUBLE_EQ(model().balance(), -12.5);
+  EXPECT_EQ(model().BalanceLine(), "Missing amount: 12.5");
+}
+
+TEST_P(VoucherModelTest, ALineInAThirdCurrencyRoundsToThatCurrencysDecimals) {
+  v->NewVoucher();
+  model().SetCurrencyCode(3);  // only ISK, a currency without decimals
+  EXPECT_EQ(model().decimals(), 0);
+  ASSERT_TRUE(v->Line("1920", 100.4));
+  ASSERT_TRUE(v->Line("3000", -100.0));
+  EXPECT_EQ(model().balance(), 0.0);
+  EXPECT_EQ(model().lines()[0].debit_text, "100");
+  auto saved = model().Save(SaveAction::kSaveClose);
+  ASSERT_TRUE(saved) << saved.error();
+
+  auto& trans = v->fx.table("tblTrans");
+  trans.SetIndex("idxVNo");
+  ASSERT_TRUE(trans.FindKey({saved->posted.voucher_no, std::int64_t{1}}));
+  EXPECT_EQ(trans.AsInt("CurrCode"), 3 + 256 * 26);
+  EXPECT_DOUBLE_EQ(trans.AsFloat("Sum"), 100.4);  // stored as entered
+}
+
+TEST_P(VoucherModelTest, LineChecksRefuseInTheirOrderWithTheirMessages) {
+  v->SetSingle("tblOption", "ReqDept", true);
+  struct Case {
+    std::string account, dept, dim1;
+    double amount;
+    std::string message;
+    Field focus;
+  };
+  const Case cases[] = {
+      {"", "100", "", 5, "Error in Account Number", Field::kAccount},
+      {"4711", "100", "", 5, "Error in Account Number", Field::kAccount},
+      {"*99", "", "", 5, "Error in Account Number", Field::kAccount},
+      {"1500", "", "", 5, "Do not use account #1500 directly,\nuse a debitor or creditor account.", Field::kAccount},
+      {"3000", "", "", 5, "Department field is required with result accounts.", Field::kDept},
+      {"3000", "999", "", 5, "Error in Department", Field::kDept},
+      {"3000", "100", "77", 5, "Error in Project", Field::kDim1},
+      {"3000", "100", "10", 0, "Error in Sum", Field::kAmount},
+      {"3000", "100", "10", 0.004, "Error in Sum", Field::kAmount},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message + " for " + c.account);
+    v->NewVoucher();
+    v->Fill(c.account, c.amount, "Goods", c.dept, c.dim1);
+    auto kept = model().KeepLine();
+    ASSERT_FALSE(kept);
+    EXPECT_EQ(kept.error(), c.message);
+    EXPECT_EQ(Warnings().back(), c.message);
+    EXPECT_EQ(model().focus(), c.focus);
+    EXPECT_EQ(model().state(), LineEditState::kAdding);  // the line stays open with its data
+    EXPECT_EQ(model().buffer().account_text, c.account);
+  }
+
+  // The required department does not apply to balance-sheet accounts or
+  // debtors/creditors, whose dimensions are cleared.
+  v->NewVoucher();
+  v->Fill("1920", 5, "Goods", "100", "10");
+  ASSERT_TRUE(model().KeepLine());
+  EXPECT_TRUE(model().lines()[0].balance_sheet);
+  EXPECT_EQ(model().lines()[0].dim_codes[0], "");
+  ASSERT_TRUE(v->Line("*12", -5));
+  EXPECT_EQ(model().lines()[1].account_name, "Customer Twelve");
+  EXPECT_TRUE(model().lines()[1].balance_sheet);
+  ASSERT_TRUE(v->Line("3000", 5, "Goods", "100", "10"));
+  EXPECT_EQ(model().lines()[2].dims[0], 100);
+  EXPECT_EQ(model().lines()[2].dims[1], 10);
+}
+
+TEST_P(VoucherModelTest, BudgetCheckModes) {
+  auto& budget = v->fx.table("tblBudgetD");
+  budget.Append();
+  budget.Set("No", std::int64_t{1});
+  budget.Set("AccNo", std::int64_t{3000});
+  budget.Set("DeptNo", std::int64_t{200});
+  budget.Post();
+  v->SetSingle("tblOption", "WarnTransBudget", std::string("Ask the controller."));
+  const std::string warning = "This account and dimension combination does not have a budget!!\n\nAsk the controller.";
+
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    v->SetSingle("tblOption", "CheckTransBudget", std::int64_t{mode});
+    v->NewVoucher();
+    v->Fill("3000", 10, "Goods", "100");
+    auto first = model().KeepLine();
+    ASSERT_FALSE(first);
+    EXPECT_EQ(first.error(), warning);
+    EXPECT_EQ(model().focus(), Field::kDept);
+    const size_t shown = Warnings().size();
+    EXPECT_EQ(static_cast<bool>(model().KeepLine()), mode == 1);
+    EXPECT_EQ(Warnings().size(), shown);  // the warning is given once per line
+
+    // The budgeted combination and balance-sheet lines pass at once.
+    ASSERT_TRUE(v->Line("3000", 10, "Goods", "200"));
+    ASSERT_TRUE(v->Line("1920", -20));
+  }
+}
+
+TEST_P(VoucherModelTest, AutobalanceReplacesItsOwnLineAndBalanceSumFillsTheOpenLine) {
+  v->SetSingle("tblOption", "AutoBal1", std::int64_t{1920});
+  v->NewVoucher();
+  ASSERT_TRUE(v->Line("3000", -250, "Sale"));
+  ASSERT_TRUE(model().Autobalance(1));
+  EXPECT_EQ(model().state(), LineEditState::kAdding);
+  EXPECT_EQ(model().buffer().account_text, "1920");
+  EXPECT_TRUE(model().buffer().debit);
+  EXPECT_DOUBLE_EQ(model().buffer().amount, 250);
+  EXPECT_EQ(model().buffer().text, "Sale");
+  ASSERT_TRUE(model().KeepLine());
+  ASSERT_TRUE(v->Line("3000", -50, "Sale"));
+  ASSERT_TRUE(model().Autobalance(1));
+  ASSERT_TRUE(model().KeepLine());
+  ASSERT_EQ(model().lines().size(), 3u);  // the first autobalance line was replaced
+  EXPECT_DOUBLE_EQ(model().lines()[2].amount, 300);
+  EXPECT_EQ(model().balance(), 0.0);
+  EXPECT_FALSE(model().Autobalance(1));
+  EXPECT_EQ(v->fx.messages().Texts(RecordedMessages::Entry::kInformation).back(),
+            "The voucher is already balanced!\n\nNothing to do...");
+  EXPECT_EQ(model().Autobalance(2).error(), "Account number not yet assigned to this button");
+
+  ASSERT_TRUE(v->Line("7000", 40));
+  ASSERT_TRUE(model().AddLine());
+  v->Fill("1920", 1);
+  ASSERT_TRUE(model().BalanceSum());
+  EXPECT_DOUBLE_EQ(model().buffer().amount, 40);
+  EXPECT_FALSE(model().buffer().debit);
+  EXPECT_EQ(model().balance(), 0.0);
+}
+
+TEST_P(VoucherModelTest, DeleteAndCancelLines) {
+  v->NewVoucher();
+  model().CancelLine();
+  EXPECT_TRUE(model().lines().empty());
+  EXPECT_EQ(model().DeleteLine().error(), "No transactions to delete!");
+  ASSERT_TRUE(v->Line("1920", 10));
+  ASSERT_TRUE(v->Line("3000", -10));
+  ASSERT_TRUE(model().OpenLine());
+  v->Fill("3000", -99);
+  model().CancelLine();  // an edited line closes unchanged
+  EXPECT_DOUBLE_EQ(model().lines()[1].amount, 10);
+  v->fx.messages().answers = {false, true};
+  ASSERT_TRUE(model().DeleteLine());
+  EXPECT_EQ(model().lines().size(), 2u);
+  ASSERT_TRUE(model().DeleteLine());
+  EXPECT_EQ(model().lines().size(), 1u);
+  EXPECT_DOUBLE_EQ(model().balance(), -10);
+}
+
+TEST_P(VoucherModelTest, VoucherValidationInOrder) {
+  v->SetSingle("tblSave", "LockedUntil", std::int64_t{2});
+  v->NewVoucher();
+  EXPECT_TRUE(model().SetPeriod(1));  // a locked period is replaced by the first unlocked one
+  EXPECT_EQ(model().period(), 3);
+  EXPECT_FALSE(model().SetPeriodText("14"));
+  EXPECT_EQ(model().period(), 3);
+  EXPECT_FALSE(model().SetPeriodText("13"));
+  EXPECT_EQ(model().period(), 13);
+
+  EXPECT_EQ(model().SetDateText("3113").error(), "Error in voucher date");
+  EXPECT_EQ(model().Validate().error(), "Error in Voucher Date!");
+  ASSERT_TRUE(model().SetDateText("3013"));  // day 30 of the closing period
+  EXPECT_EQ(model().date(), 13 * 256 + 30);
+  model().CancelLine();
+  EXPECT_EQ(model().Validate().error(), "There are no transactions in this voucher!");
+  ASSERT_TRUE(v->Line("1920", 10));
+  EXPECT_EQ(model().Validate().error(), "Debit / Credit is NOT balanced!");
+  EXPECT_EQ(model().focus(), Field::kEditButton);
+  ASSERT_TRUE(v->Line("3000", -10));
+  EXPECT_TRUE(model().Validate());
+}
+
+TEST(VoucherDates, StepsAndPeriods) {
+  EXPECT_EQ(AddDays(2024, 2 * 256 + 28, 1), 2 * 256 + 29);
+  EXPECT_EQ(AddDays(2026, 2 * 256 + 28, 1), 3 * 256 + 1);
+  EXPECT_EQ(AddDays(2026, 3 * 256 + 1, -1), 2 * 256 + 28);
+  EXPECT_EQ(AddDays(2026, 12 * 256 + 31, 1), 12 * 256 + 31);
+  EXPECT_EQ(AddDays(2026, 1 * 256 + 1, -1), 1 * 256 + 1);
+  EXPECT_EQ(AddDays(2026, 13 * 256 + 30, 1), 13 * 256 + 30);
+  for (const char* bad : {"", "0", "14", "x", "123", "-1"}) EXPECT_FALSE(ParsePeriodText(bad)) << bad;
+  EXPECT_EQ(ParsePeriodText("3"), 3);
+  EXPECT_EQ(ParsePeriodText("13"), 13);
+  EXPECT_EQ(FirstUnlockedPeriod(13), 13);
+}
+
+TEST_P(VoucherModelTest, LineImportFileEntersEachLineAsTyped) {
+  const std::string dir = test::TempDir();
+  const std::string heading_only = dir + "/heading.csv";
+  std::ofstream(heading_only) << "text;account;dept;dim1;dim2;dim3;debit;credit\n";
+  const std::string good = dir + "/lines.csv";
+  std::ofstream(good) << "text;account;dept;dim1;dim2;dim3;debit;credit\r\n"
+                      << " Rent ; 7000 ; 100 ; 10 ;;; 1200,50 ; \r\n"
+                      << "Rent;1920;;;;;0;1200.50\r\n";
+  const std::string empty = dir + "/empty.csv";
+  std::ofstream(empty) << "";
+
+  EXPECT_EQ(ReadLineImportFile(empty).error(),
+            "File empty.csv is in use - by Excel? or it is empty.\n\nNo import action will be performed!");
+  v->NewVoucher();
+  v->Fill("3000", 1);
+  auto none = ReadLineImportFile(heading_only);
+  ASSERT_TRUE(none);
+  ASSERT_TRUE(model().ImportLines(*none));
+  EXPECT_EQ(model().state(), LineEditState::kAdding);  // the open line is kept open
+  EXPECT_EQ(model().buffer().account_text, "3000");
+
+  auto rows = ReadLineImportFile(good);
+  ASSERT_TRUE(rows) << rows.error();
+  ASSERT_TRUE(model().ImportLines(*rows));
+  ASSERT_EQ(model().lines().size(), 2u);
+  EXPECT_EQ(model().lines()[0].dims[0], 100);
+  EXPECT_EQ(model().lines()[0].dims[1], 10);
+  EXPECT_TRUE(model().lines()[0].debit);
+  EXPECT_FALSE(model().lines()[1].debit);
+  EXPECT_EQ(model().balance(), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, VoucherModelTest, ::testing::ValuesIn(test::Backends()),
+                         [](const auto& info) { return test::BackendName(info.param); });
+
+}  // namespace
+}  // namespace qv::vouchers

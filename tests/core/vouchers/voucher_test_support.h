@@ -1,0 +1,73 @@
+#pragma once
+// A demo accounting with the few accounts, dimensions and settings the
+// voucher tests share, and a model over it.
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "support/accounting_fixture.h"
+#include "vouchers/posting.h"
+#include "vouchers/voucher_model.h"
+
+namespace qv::test {
+
+class VoucherFixture {
+ public:
+  explicit VoucherFixture(BackendKind kind) : fx(kind) {
+    fx.AddAccount(1920, "Bank", true, 1);
+    fx.AddAccount(1500, "Customers collective", true, 1);
+    fx.AddAccount(3000, "Sales", false, 3);
+    fx.AddAccount(7000, "Costs", false, 6);
+    fx.AddDebCred(12, "Customer Twelve");
+    fx.AddDimension(3, 10, "Project ten");
+    auto& accounts = fx.table("tblAccount");
+    accounts.SetIndex("idxNo");
+    accounts.FindKey({std::int64_t{1500}});
+    accounts.Edit();
+    accounts.Set("Options", std::int64_t{64});
+    accounts.Post();
+    model = std::make_unique<vouchers::VoucherModel>(fx.acc(), session, fx.messages());
+  }
+
+  // Sets fields of the single preferences or saved-state record.
+  void SetSingle(const std::string& component, const std::string& field, db::Value value) {
+    auto& t = fx.table(component);
+    t.First();
+    t.Edit();
+    t.Set(field, std::move(value));
+    t.Post();
+  }
+
+  // Opens a new voucher dated 15 March in period 3.
+  void NewVoucher() {
+    auto prepared = model->Prepare(db::TableMode::tmInsert, 0);
+    if (!prepared) throw std::runtime_error(prepared.error());
+    (void)model->SetDateText("1503");
+    model->SetPeriod(3);
+  }
+
+  // Fills the open line; `amount` > 0 is a debit, < 0 a credit.
+  void Fill(const std::string& account, double amount, const std::string& text = "Goods",
+            const std::string& dept = "", const std::string& dim1 = "") {
+    model->SetText(text);
+    model->SetAccountText(account);
+    model->SetDimCode(0, dept);
+    model->SetDimCode(1, dim1);
+    model->SetDebit(amount > 0);
+    model->SetAmount(amount > 0 ? amount : -amount);
+  }
+
+  Result<void> Line(const std::string& account, double amount, const std::string& text = "Goods",
+                    const std::string& dept = "", const std::string& dim1 = "") {
+    if (model->state() == vouchers::LineEditState::kNone)
+      if (auto added = model->AddLine(); !added) return added;
+    Fill(account, amount, text, dept, dim1);
+    return model->KeepLine();
+  }
+
+  OpenAccounting fx;
+  vouchers::PostingSession session;
+  std::unique_ptr<vouchers::VoucherModel> model;
+};
+
+}  // namespace qv::test
