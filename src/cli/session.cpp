@@ -106,7 +106,7 @@ Result<db::Database*> Session::Connect() {
 
 Result<accounting::OrganisationProfile> Session::ChooseProfile() {
   std::string code = options_.organisation;
-  if (code.empty()) code = settings_.Get(setting::kLastOrganisation, "");
+  if (code.empty()) code = settings_.Get(setting::kCliOrganisation, "");
   if (code.empty()) {
     auto all = accounting::ListProfiles(*db_);
     if (all.empty()) return Error{"no organisation profile is stored: import one with `profile import FILE`"};
@@ -155,13 +155,13 @@ Result<Session::Prepared> Session::Prepare() {
   auto profile = ChooseProfile();
   if (!profile) return Error{profile.error()};
   std::string office = options_.office;
-  if (office.empty()) office = settings_.Get(setting::kLastOffice, "");
+  if (office.empty()) office = settings_.Get(setting::kCliOffice, "");
   if (office.empty() || !profile->FindOffice(office)) {
     if (!options_.office.empty()) return Error{"the organisation " + profile->code + " has no office " + office};
     office = profile->offices.empty() ? "" : profile->offices.front().code;
   }
   int year = options_.year;
-  if (year == 0) year = static_cast<int>(text::ParseInt(settings_.Get(setting::kLastYear, "")).value_or(0));
+  if (year == 0) year = static_cast<int>(text::ParseInt(settings_.Get(setting::kCliYear, "")).value_or(0));
   if (year == 0 || !profile->HasYear(year)) {
     if (options_.year != 0) return Error{fmt::format("the organisation {} has no year {}", profile->code, year)};
     const int this_year = static_cast<int>(std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(db::Now())).year());
@@ -195,9 +195,9 @@ Result<accounting::Accounting*> Session::Open(bool as_first_admin) {
     case accounting::GateOutcome::kNotLoggedIn:
       return Error{"nobody is logged in"};
   }
-  settings_.Set(setting::kLastOrganisation, profile.code);
-  settings_.Set(setting::kLastOffice, office);
-  settings_.Set(setting::kLastYear, std::to_string(year));
+  settings_.Set(setting::kCliOrganisation, profile.code);
+  settings_.Set(setting::kCliOffice, office);
+  settings_.Set(setting::kCliYear, std::to_string(year));
   settings_.Save();
   return acc_.get();
 }

@@ -37,6 +37,11 @@ inline constexpr const char* kServerName = "UseServerName";
 inline constexpr const char* kLastOrganisation = "Accounts";
 inline constexpr const char* kLastOffice = "LastOffice";
 inline constexpr const char* kLastYear = "LastYear";
+// The desktop remembers list positions under the three keys above; the CLI
+// remembers codes under its own keys.
+inline constexpr const char* kCliOrganisation = "Cli/Organisation";
+inline constexpr const char* kCliOffice = "Cli/Office";
+inline constexpr const char* kCliYear = "Cli/Year";
 inline constexpr const char* kDataFolder = "DataFolder";
 inline constexpr const char* kCollation = "NameCollation";
 inline constexpr const char* kFirstAdminPassword = "Security/FirstAdministratorPassword";
