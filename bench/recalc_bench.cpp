@@ -1,0 +1,164 @@
+// The recalculation of balances over a generated year (generate_year.h),
+// beside a floor program: a bare sqlite3 step loop over the transactions
+// table summing debits and credits per account and period into a hash map.
+// SQLite in a temporary folder, or PostgreSQL when QV_TEST_PG names a server
+// (scripts/with-postgres.sh). Usage: bench_recalc_bench [lines] [runs]
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "accounting/data_services.h"
+#include "accounting/gate.h"
+#include "accounting/profile_store.h"
+#include "generate_year.h"
+#include "recalc/recalculation.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Peak resident memory since the last ResetPeak, in MB.
+long PeakMegabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) / 1024;
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void Report(const char* step, long long lines, double seconds, long peak) {
+  std::printf("%-30s %9lld lines %7.3f s %11.0f lines/s  peak %4ld MB\n", step, lines, seconds,
+              seconds > 0 ? lines / seconds : 0.0, peak);
+  std::fflush(stdout);
+}
+
+// The floor: one step loop, two columns summed into a hash map.
+double Floor(const std::string& file, const std::string& table, long long* lines) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* st = nullptr;
+  const std::string sql = "SELECT \"AccNo\", \"Period\", \"Sum\", \"Options\" FROM \"" + table + "\"";
+  const auto start = Clock::now();
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+  struct Sums {
+    double debit = 0, credit = 0;
+  };
+  std::unordered_map<std::int64_t, Sums> sums;
+  *lines = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const std::int64_t key = sqlite3_column_int64(st, 0) * 16 + sqlite3_column_int64(st, 1);
+    const double sum = sqlite3_column_double(st, 2);
+    auto& s = sums[key];
+    if (sqlite3_column_int64(st, 3) & 128) s.debit += sum;
+    else s.credit += sum;
+    ++*lines;
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return Seconds(start);
+}
+
+// With QV_BENCH_TRACE set, prints the time at which each step of a run begins.
+class TracingProgress : public qv::Progress {
+ public:
+  void Start(const std::string&, long long) override {
+    start_ = Clock::now();
+    last_.clear();
+  }
+  void Step(long long, const std::string& text) override {
+    if (!on_ || text == last_) return;
+    last_ = text;
+    std::printf("    %7.3f s  %s\n", Seconds(start_), text.c_str());
+  }
+  void Finish() override {
+    if (on_) std::printf("    %7.3f s  end\n", Seconds(start_));
+  }
+
+ private:
+  bool on_ = std::getenv("QV_BENCH_TRACE") != nullptr;
+  Clock::time_point start_ = Clock::now();
+  std::string last_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long long lines = argc > 1 ? std::atoll(argv[1]) : 1000000;
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 2;
+  ::setenv("QV_PASSWORD_HASH_COST", "min", 1);
+  std::unique_ptr<qv::db::Database> db;
+  std::filesystem::path folder;
+  std::string sqlite_file;
+  if (const char* pg = std::getenv("QV_TEST_PG")) {
+    auto admin = qv::db::OpenPostgresBackend(pg, "");
+    admin->Exec("DROP DATABASE IF EXISTS qv_bench_recalc");
+    admin->Exec("CREATE DATABASE qv_bench_recalc");
+    db = qv::db::Database::OpenPostgres(std::string(pg) + " dbname=qv_bench_recalc", "nb-NO");
+  } else {
+    folder = std::filesystem::temp_directory_path() / "qv-bench-recalc";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    sqlite_file = (folder / "VIDoredozi.db").string();
+    db = qv::db::Database::OpenSqlite(sqlite_file);
+  }
+  std::printf("%s, %lld lines\n", db->Location().c_str(), lines);
+
+  qv::RecordedMessages messages;
+  TracingProgress progress;
+  qv::accounting::Accounting acc(*db, messages, progress);
+  acc.SetProfile(qv::accounting::DemoProfile());
+  auto gate = qv::accounting::RunGate(acc, "01", 2026, [](qv::accounting::LoginCode) {
+    return std::optional<qv::accounting::Credentials>({"ADMIN", "vomek"});
+  });
+  if (gate.outcome != qv::accounting::GateOutcome::kOpened) {
+    std::fprintf(stderr, "the accounting did not open\n");
+    return 2;
+  }
+  acc.state.updated_currency = 1;
+
+  auto start = Clock::now();
+  qv::bench::GenerateYear(acc, {.lines = lines});
+  Report("generate (bulk insert)", lines, Seconds(start), PeakMegabytes());
+  // What the server's autovacuum does after a bulk load: statistics for the planner.
+  if (db->IsNetwork()) db->backend().Exec("ANALYZE");
+
+  if (!sqlite_file.empty()) {
+    long long floor_lines = 0;
+    ResetPeak();
+    const double floor = Floor(sqlite_file, acc.table("tblTrans").name(), &floor_lines);
+    Report("floor (sqlite3 step loop)", floor_lines, floor, PeakMegabytes());
+  }
+  int status = 0;
+  for (int run = 1; run <= runs; ++run) {
+    acc.data().MarkNeedRecalc();
+    qv::CollectedErrors errors;
+    ResetPeak();
+    start = Clock::now();
+    auto outcome = qv::recalc::RecalculateBalances(acc, errors);
+    const double seconds = Seconds(start);
+    Report(run == 1 ? "recalculation (first run)" : "recalculation (next run)", lines, seconds, PeakMegabytes());
+    if (!outcome || !outcome->success) {
+      std::printf("  the run failed: %s\n", outcome ? "error list below" : outcome.error().c_str());
+      for (size_t i = 0; i < errors.lines.size() && i < 10; ++i) std::printf("  %s\n", errors.lines[i].c_str());
+      status = 1;
+    }
+  }
+  acc.SetPrefix(acc.prefix(), acc.dim_level_count());
+  db.reset();
+  if (!folder.empty()) std::filesystem::remove_all(folder);
+  return status;
+}

@@ -1,0 +1,150 @@
+// Recalculation of balances and the balances it leaves, for scripts.
+#include <algorithm>
+#include <iostream>
+
+#include <fmt/format.h>
+
+#include "accounting/data_services.h"
+#include "base/text.h"
+#include "command_registry.h"
+#include "money/period_array.h"
+#include "nlohmann/json.hpp"
+#include "recalc/recalculation.h"
+#include "session.h"
+
+namespace qv::cli {
+namespace {
+
+int Refuse(const std::string& message, int status = 2) {
+  std::cerr << "quorvant-cli: " << message << "\n";
+  return status;
+}
+
+// The error list of a run on standard output, one problem after another as
+// the list shows them.
+class PrintedErrors : public ErrorList {
+ public:
+  void AddErrorLine(const std::string& text) override { std::cout << text << "\n" << std::flush; }
+};
+
+int Recalc(Session& session, const std::vector<std::string>& args) {
+  std::optional<int> currency;
+  bool check_opening = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--check-opening") {
+      check_opening = true;
+    } else if (args[i] == "--currency" && i + 1 < args.size()) {
+      const auto n = text::ParseInt(args[++i]);
+      if (!n) return Refuse("--currency needs the index of a foreign currency, such as 1");
+      currency = static_cast<int>(*n);
+    } else {
+      return Refuse("usage: recalc [--currency N] [--check-opening]");
+    }
+  }
+  auto opened = session.Open();
+  if (!opened) return Refuse(opened.error());
+  auto& acc = **opened;
+  if (currency) {
+    const int count = static_cast<int>(acc.profile().currencies.size());
+    if (*currency < 1 || *currency >= count)
+      return Refuse(fmt::format("--currency {} is not a foreign currency of the list (1..{})", *currency, count - 1));
+    acc.state.updated_currency = *currency;
+  }
+  PrintedErrors errors;
+  recalc::RecalcOptions options;
+  options.check_opening_balances = check_opening;
+  auto outcome = recalc::RecalculateBalances(acc, errors, options);
+  if (!outcome) return Refuse(outcome.error());
+  if (!outcome->success) return 1;
+  std::cerr << fmt::format("Balances recalculated; last month with transactions: {}\n", outcome->last_month);
+  return 0;
+}
+
+struct LedgerTable {
+  const char* name;  // as typed
+  const char* component;
+  int level;
+};
+
+constexpr LedgerTable kLedgerTables[] = {
+    {"accounts", "tblAccount", 0}, {"debcred", "tblDebCrd", 1}, {"dept", "tblDept", 2},
+    {"dim1", "tblDim1", 3},        {"dim2", "tblDim2", 4},      {"dim3", "tblDim3", 5},
+};
+
+const LedgerTable* FindLedgerTable(const std::string& typed) {
+  for (const auto& t : kLedgerTables)
+    if (text::EqualsNoCase(typed, t.name) || text::EqualsNoCase(typed, t.component)) return &t;
+  return nullptr;
+}
+
+int Balances(Session& session, const std::vector<std::string>& args) {
+  const LedgerTable* table = &kLedgerTables[0];
+  std::optional<int> period;
+  bool as_table = false, foreign = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--period" && i + 1 < args.size()) {
+      const auto n = text::ParseInt(args[++i]);
+      if (!n || *n < 1 || *n > money::kPeriods) return Refuse("--period needs a period from 1 to 13");
+      period = static_cast<int>(*n);
+    } else if (args[i] == "--table") {
+      as_table = true;
+    } else if (args[i] == "--foreign") {
+      foreign = true;
+    } else if (const auto* t = FindLedgerTable(args[i])) {
+      table = t;
+    } else {
+      return Refuse("usage: balances [accounts|debcred|dept|dim1|dim2|dim3] [--period N] [--foreign] [--table]");
+    }
+  }
+  auto opened = session.Open();
+  if (!opened) return Refuse(opened.error());
+  auto& acc = **opened;
+  auto& data = acc.data();
+  auto& module_table = acc.table(table->component);
+  if (!module_table.takes_part) return Refuse(fmt::format("{} is not in use in this accounting", table->name));
+  if (data.NeedsRecalc()) std::cerr << "Recalculate! The balances below are from the last recalculation.\n";
+  const int p = period.value_or(std::clamp(acc.state.this_month, 1, money::kPeriods));
+
+  db::Table cursor(acc.database(), module_table.name(), module_table.def());
+  cursor.SetIndex("idxNo");
+  cursor.Open();
+  if (as_table)
+    std::cout << fmt::format("{:>10}  {:<30} {:>15} {:>15} {:>15} {:>15}\n", "No", "Name", "Opening", "Debit",
+                             "Credit", fmt::format("Closing p{}", p));
+  for (cursor.First(); !cursor.Eof() && !cursor.IsEmpty(); cursor.Next()) {
+    const auto& r = cursor.record();
+    const std::string key = data.NumberToKeyText(table->level, r.AsInt("No"));
+    const std::string name = data.NameText(table->component, r);
+    const double opening = money::OpeningBalance(r, 1, foreign);
+    const double debit = money::DebitTurnover(r, 1, p, foreign);
+    const double credit = money::CreditTurnover(r, 1, p, foreign);
+    const double closing = money::ClosingBalance(r, p, foreign);
+    if (as_table) {
+      std::cout << fmt::format("{:>10}  {:<30} {:>15.2f} {:>15.2f} {:>15.2f} {:>15.2f}\n", key, name, opening, debit,
+                               credit, closing);
+      continue;
+    }
+    nlohmann::ordered_json line;
+    line["no"] = r.AsInt("No");
+    line["key"] = key;
+    line["name"] = name;
+    line["period"] = p;
+    line["opening"] = opening;
+    line["debit"] = debit;
+    line["credit"] = credit;
+    line["closing"] = closing;
+    line["transactions"] = r.AsInt("TransCount");
+    line["in_use"] = (r.AsInt("Options") & 128) != 0;
+    std::cout << line.dump() << "\n";
+  }
+  return 0;
+}
+
+const CommandRegistrar kRecalc("recalc", {Recalc, "recalc [--currency N] [--check-opening]",
+                                          "recalculate all balances; prints the error list, status 1 when not empty"});
+const CommandRegistrar kBalances(
+    "balances", {Balances, "balances [TABLE] [--period N] [--foreign] [--table]",
+                 "opening balance, debits, credits to and closing balance of a period per record (JSON lines)"});
+
+}  // namespace
+}  // namespace qv::cli

@@ -1,0 +1,171 @@
+#include "recalc/budget_pass.h"
+
+#include <cstdlib>
+
+#include "accounting/data_services.h"
+#include "fmt/format.h"
+
+namespace qv::recalc {
+namespace {
+
+struct Item {
+  std::int64_t rid = 0;
+  std::array<std::int64_t, kCacheLevels> key{};
+  std::array<bool, kCacheLevels> has_key{};
+  std::array<double, kBudgetColumns> bud{};
+  // The key as the index compares it (an empty field as 0): duplicates share it.
+  bool SameKey(const Item& other) const { return key == other.key; }
+};
+
+std::vector<Item> ReadItems(RunState& run) {
+  auto sql = run.NewSql();
+  sql << "SELECT " << Q("_rid");
+  for (int c = 1; c <= kCacheLevels; ++c) sql << ", " << Q(KeyFieldOfCache(c));
+  for (int k = 1; k <= kBudgetColumns; ++k) sql << ", " << Q("Bud" + std::to_string(k));
+  sql << " FROM " << run.T("tblBudgetD") << " ORDER BY " << run.OrderOf("tblBudgetD", "idxAllDims");
+  std::vector<Item> items;
+  auto st = sql.Prepare();
+  while (st->Step()) {
+    Item item;
+    item.rid = IntAt(*st, 0);
+    for (int c = 0; c < kCacheLevels; ++c) item.key[c] = IntAt(*st, 1 + c, &item.has_key[c]);
+    for (int k = 0; k < kBudgetColumns; ++k) item.bud[k] = FloatAt(*st, 1 + kCacheLevels + k);
+    items.push_back(item);
+  }
+  return items;
+}
+
+void DeleteRow(RunState& run, const std::string& component, std::int64_t rid) {
+  auto sql = run.NewSql();
+  sql << "DELETE FROM " << run.T(component) << " WHERE " << Q("_rid") << " = " << sql.P(rid);
+  sql.Exec();
+}
+
+// Adds the item to every entry it names; false when one of them is missing.
+bool AddToCaches(RunState& run, const Item& item, double rate) {
+  if (run.cache(1).empty()) return true;
+  bool found_all = true;
+  for (int c = 1; c <= kCacheLevels; ++c) {
+    if (!run.InUse(c) || !item.has_key[c - 1]) continue;
+    LedgerEntry* entry = run.cache(c).Find(item.key[c - 1]);
+    if (!entry) {
+      run.errors.AddErrorLine(fmt::format("{} {} used in budget NOT found.  It will be erased!!!", run.LevelName(0),
+                                          std::llabs(static_cast<long long>(item.key[c - 1]))));
+      found_all = false;
+      continue;
+    }
+    ++entry->bud_count;
+    for (int k = 0; k < kBudgetColumns; ++k) {
+      entry->column_budget[k] += item.bud[k];
+      entry->for_column_budget[k] += item.bud[k] * rate;
+    }
+  }
+  return found_all;
+}
+
+// Removes every master still carrying the placeholder name, last to first in stored order.
+void DeletePlaceholderMasters(RunState& run) {
+  auto sql = run.NewSql();
+  sql << "SELECT " << Q("_rid") << ", " << Q("NativeName") << " FROM " << run.T("tblBudgetM") << " ORDER BY "
+      << Q("_rid") << " DESC";
+  std::vector<std::int64_t> placeholders;
+  auto st = sql.Prepare();
+  while (st->Step()) {
+    const db::Value name = st->Column(1, db::FieldType::Name);
+    if (const auto* s = std::get_if<std::string>(&name); s && *s == kPlaceholderMasterName)
+      placeholders.push_back(IntAt(*st, 0));
+  }
+  st.reset();
+  for (const auto rid : placeholders) DeleteRow(run, "tblBudgetM", rid);
+}
+
+}  // namespace
+
+void CalculateBudget(RunState& run) {
+  const auto& rates = run.acc.data().rate_list();
+  const double rate = rates.empty() ? 0.0 : rates.front().rate;
+  std::vector<Item> items = ReadItems(run);
+  const long long count = static_cast<long long>(items.size());
+  const std::string step = fmt::format("Calculating budget ({}) records", count);
+  std::vector<bool> gone(items.size(), false);
+  long long visited = 0;
+  for (size_t i = items.size(); i-- > 0;) {
+    if (visited++ % 10 == 0) run.Step(step);
+    ++run.done;
+    if (gone[i]) continue;
+    // Items with the same key stand together; all but the first in index order go.
+    size_t first = i;
+    while (first > 0 && !gone[first - 1] && items[first - 1].SameKey(items[i])) --first;
+    if (first < i) {
+      try {
+        for (size_t last = i; last > first; --last) {
+          run.acc.messages().Information(
+              "Excess budget item deleted!\n\nPlease mention to Quorvant if you get this\n"
+              "error message on subsequent recalcs.");
+          DeleteRow(run, "tblBudgetD", items[last].rid);
+          gone[last] = true;
+        }
+      } catch (const std::exception&) {
+        // A duplicate that cannot be removed now is met again by the next run.
+      }
+      continue;
+    }
+    const Item& item = items[i];
+    bool keep = true;
+    if (!item.has_key[0] || item.key[0] == 0) {
+      keep = false;
+      run.errors.AddErrorLine("Account number is ZERO in an item\nin the budget table!");
+    } else {
+      keep = AddToCaches(run, item, rate);
+    }
+    if (std::all_of(item.bud.begin(), item.bud.end(), [](double b) { return b == 0.0; })) keep = false;
+    if (!keep) {
+      DeleteRow(run, "tblBudgetD", item.rid);
+      gone[i] = true;
+    }
+  }
+  DeletePlaceholderMasters(run);
+}
+
+void SumCorporateBudgets(RunState& run, bool foreign) {
+  auto count = run.NewSql();
+  count << "SELECT count(*) FROM " << run.T("tblCorporate");
+  auto count_st = count.Prepare();
+  if (!count_st->Step() || IntAt(*count_st, 0) == 0) return;
+  count_st.reset();
+
+  const std::string corporate = run.T("tblCorporate");
+  const std::string accounts = run.T("tblAccount");
+  const std::string field = Q(foreign ? "CalcedForBudget" : "CalcedBudget");
+  const std::string alt = Q("ExportCodeInt");
+  auto clear = run.NewSql();
+  clear << "UPDATE " << corporate << " SET " << Q("BudgetSum") << " = NULL, " << Q("LastYearBudgetSum") << " = NULL, "
+        << Q("AccountsSum") << " = NULL, " << Q("LastYearAccountsSum") << " = NULL";
+  clear.Exec();
+
+  const std::string members = " FROM " + accounts + " a WHERE a." + alt + " > 0 AND a." + alt + " = " + corporate +
+                              "." + Q("No");
+  auto sum = run.NewSql();
+  sum << "UPDATE " << corporate << " SET " << Q("BudgetSum") << " = (SELECT sum(coalesce(a." << field << ", 0))"
+      << members << ") WHERE EXISTS (SELECT 1" << members << ")";
+  sum.Exec();
+
+  auto missing = run.NewSql();
+  missing << "SELECT " << Q("_rid") << ", " << Q("No") << ", " << alt << " FROM " << accounts << " m WHERE " << alt
+          << " > 0 AND NOT EXISTS (SELECT 1 FROM " << corporate << " k WHERE k." << Q("No") << " = m." << alt
+          << ") ORDER BY " << run.OrderOf("tblAccount", "idxNo");
+  std::vector<std::array<std::int64_t, 3>> lost;
+  auto st = missing.Prepare();
+  while (st->Step()) lost.push_back({IntAt(*st, 0), IntAt(*st, 1), IntAt(*st, 2)});
+  st.reset();
+  for (const auto& [rid, no, alt_no] : lost) {
+    auto sql = run.NewSql();
+    sql << "UPDATE " << accounts << " SET " << alt << " = NULL WHERE " << Q("_rid") << " = " << sql.P(rid);
+    sql.Exec();
+    run.acc.messages().Information(fmt::format(
+        "Alternative number: {}\n not found in corporate table!\nIt will now be deleted.\n(Real account number: {}",
+        alt_no, no));
+  }
+}
+
+}  // namespace qv::recalc

@@ -1,0 +1,13 @@
+#pragma once
+// Repairs the references between groups and their members before the
+// accounts are read: group trees, group-used bits, collective bits, the
+// collective account of every debtor/creditor and surplus option records.
+// Each problem adds a line to the error list; every repair is written at
+// once, outside the write-back transaction.
+#include "recalc/run_state.h"
+
+namespace qv::recalc {
+
+void ValidateReferences(RunState& run);
+
+}  // namespace qv::recalc

@@ -1,0 +1,370 @@
+#include "recalc/transaction_pass.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "accounting/codes.h"
+#include "accounting/data_services.h"
+#include "fmt/format.h"
+
+namespace qv::recalc {
+namespace {
+
+constexpr int kFirstDate = 257;   // 1 January
+constexpr int kLastDate = 3103;   // 31 December (the day is not checked against the month)
+constexpr std::int64_t kDebitBit = 128;
+constexpr std::int64_t kBalanceBit = 32;
+// The step text changes every this many lines: often enough to show life,
+// rarely enough to cost nothing on a million lines.
+constexpr long long kLinesPerStep = 1000;
+// Keys named in one statement of the offending-line query.
+constexpr std::size_t kKeysPerQuery = 500;
+
+const char* const kLineColumns[] = {"_rid",   "AccNo", "DeptNo",    "Dim1No", "Dim2No", "Dim3No",
+                                    "Period", "Date",  "VoucherNo", "Sum",    "Options", "CurrCode"};
+
+struct Line {
+  std::int64_t rid = 0;
+  std::array<std::int64_t, kCacheLevels> key{};
+  std::array<bool, kCacheLevels> has_key{};
+  std::int64_t period = 0, date = 0, voucher = 0;
+  double sum = 0.0;
+  std::int64_t options = 0, curr_code = 0;
+};
+
+std::string LineColumnList() {
+  std::string out;
+  for (const char* c : kLineColumns) out += (out.empty() ? "" : ", ") + Q(c);
+  return out;
+}
+
+Line ReadLine(db::Statement& st) {
+  Line l;
+  l.rid = IntAt(st, 0);
+  for (int c = 0; c < kCacheLevels; ++c) l.key[c] = IntAt(st, 1 + c, &l.has_key[c]);
+  l.period = IntAt(st, 6);
+  l.date = IntAt(st, 7);
+  l.voucher = IntAt(st, 8);
+  l.sum = FloatAt(st, 9);
+  l.options = IntAt(st, 10);
+  l.curr_code = IntAt(st, 11);
+  return l;
+}
+
+enum class Kind { kSkip, kNormal, kNativeOnly, kForeignOnly };
+
+struct PendingError {
+  std::int64_t period, voucher, rid;
+  std::string text;
+};
+
+class LinePass {
+ public:
+  explicit LinePass(RunState& run) : run_(run), foreign_code_(run.updated_currency + 1) {
+    const auto& list = run.acc.data().rate_list();
+    for (int w = kFirstDate; w <= kLastDate; ++w)
+      rate_[w - kFirstDate] = accounting::RateFromList(list, static_cast<std::uint16_t>(w));
+  }
+
+  Kind KindOf(std::int64_t curr_code) const {
+    const int code = static_cast<int>(curr_code & 0xFF);
+    if (code == 0) return Kind::kNormal;
+    if (code == 1) return Kind::kNativeOnly;
+    if (code == foreign_code_) return Kind::kForeignOnly;
+    return Kind::kSkip;
+  }
+
+  // One line as the Part describes it; with `accumulate` false only its
+  // messages are produced (its sums came from the engine).
+  void Process(const Line& l, bool accumulate) {
+    const Kind kind = KindOf(l.curr_code);
+    if (kind == Kind::kSkip) return;
+    const std::string voucher = std::to_string(l.voucher);
+    bool bad = false;
+    if (l.period < 1 || l.period > money::kPeriods) {
+      Fail(l, "Error in period!!!  (Voucher no: " + voucher + ")");
+      bad = true;
+    }
+    if (l.date < kFirstDate || l.date > kLastDate) {
+      Fail(l, "Error in date!!!  (Voucher no: " + voucher + ")");
+      bad = true;
+    }
+    if (!l.has_key[0] || l.key[0] == 0) {
+      Fail(l, "Account number is ZERO in a transaction\nin voucher no: " + voucher + "!");
+      bad = true;
+    }
+    if (bad) return;
+    double amount = (l.options & kDebitBit) ? l.sum : -l.sum;
+    double foreign = 0.0;
+    if (kind == Kind::kNormal) foreign = amount * rate_[l.date - kFirstDate];
+    else if (kind == Kind::kForeignOnly) std::swap(amount, foreign);
+    const int period = static_cast<int>(l.period);
+    for (int c = 1; c <= kCacheLevels; ++c) {
+      if (!run_.InUse(c) || run_.cache(c).empty() || !l.has_key[c - 1]) continue;
+      const std::int64_t key = l.key[c - 1];
+      LedgerEntry* entry = run_.cache(c).Find(key);
+      if (!entry) {
+        Fail(l, NotFoundText(c, key) + voucher + ")");
+        continue;
+      }
+      if (accumulate) entry->AddMovement(period, amount, foreign);
+      if (c != 1) continue;
+      if (entry->no < 0) {
+        if (entry->group_no <= 0) {
+          Fail(l, fmt::format("Ledger account # *{}\nhas not been assigned to an account group!",
+                              std::llabs(static_cast<long long>(entry->no))));
+        } else if (entry->balance_account != 0) {
+          LedgerEntry* collective = run_.cache(1).Find(entry->balance_account);
+          if (!collective)
+            Fail(l, fmt::format("Account #{} not found!!!  (Voucher no: {})", entry->balance_account, voucher));
+          else if (accumulate)
+            collective->AddMovement(period, amount, foreign);
+        }
+      }
+      if (accumulate && ((l.options & kBalanceBit) != 0) != entry->balance) bit_fixes_[key] = entry->balance;
+    }
+  }
+
+  // "<label> number <key> not found!!!  (Voucher no: "
+  std::string NotFoundText(int c, std::int64_t key) {
+    std::string label, key_text;
+    if (c == 1) {
+      label = key > 0 ? "Account" : run_.LevelName(1);
+      key_text = accounting::AccountNumberText(key);
+    } else {
+      label = run_.LevelName(DimLevelOfCache(c));
+      key_text = run_.acc.data().NumberToKeyText(DimLevelOfCache(c), key);
+    }
+    return label + " number " + key_text + " not found!!!  (Voucher no: ";
+  }
+
+  // The messages in the order of the lines' period and voucher number.
+  void EmitErrors() {
+    std::stable_sort(errors_.begin(), errors_.end(), [](const PendingError& a, const PendingError& b) {
+      return std::tie(a.period, a.voucher, a.rid) < std::tie(b.period, b.voucher, b.rid);
+    });
+    for (const auto& e : errors_) run_.errors.AddErrorLine(e.text);
+    errors_.clear();
+  }
+
+  std::map<std::int64_t, bool>& bit_fixes() { return bit_fixes_; }
+  int foreign_code() const { return foreign_code_; }
+  const std::array<double, kLastDate - kFirstDate + 1>& rates() const { return rate_; }
+
+ private:
+  void Fail(const Line& l, std::string text) { errors_.push_back({l.period, l.voucher, l.rid, std::move(text)}); }
+
+  RunState& run_;
+  int foreign_code_;
+  std::array<double, kLastDate - kFirstDate + 1> rate_{};
+  std::vector<PendingError> errors_;
+  std::map<std::int64_t, bool> bit_fixes_;  // account number -> wanted balance-sheet bit
+};
+
+// --- SQL fragments shared by both strategies ---
+
+std::string CodeExpr() { return "(coalesce(" + Q("CurrCode") + ", 0) & 255)"; }
+
+std::string CodeAccepted(Sql& sql, const LinePass& pass) {
+  return CodeExpr() + " IN (0, 1, " + sql.Typed(std::int64_t{pass.foreign_code()}, db::FieldType::I32) + ")";
+}
+
+// An empty field fails its check as 0 would; written without coalesce so
+// that the engine can estimate the condition from its statistics.
+std::string LineChecksPass() {
+  // Each IS NOT NULL makes the whole condition false, never null, for an empty field.
+  return fmt::format(
+      "{} BETWEEN 1 AND 13 AND {} BETWEEN {} AND {} AND {} <> 0 AND {} IS NOT NULL AND {} IS NOT NULL AND {} IS NOT NULL",
+      Q("Period"), Q("Date"), kFirstDate, kLastDate, Q("AccNo"), Q("Period"), Q("Date"), Q("AccNo"));
+}
+
+// Lines that are summed: a currency kept and every check passed.
+std::string Accepted(Sql& sql, const LinePass& pass) { return CodeAccepted(sql, pass) + " AND " + LineChecksPass(); }
+
+void StampYears(RunState& run) {
+  auto sql = run.NewSql();
+  const std::string code = Q("CurrCode");
+  sql << "UPDATE " << run.T("tblTrans") << " SET " << code << " = "
+      << sql.Typed(std::int64_t{run.acc.state.year % 100}, db::FieldType::I32) << " * 256 + coalesce(" << code
+      << ", 0) WHERE " << code << " IS NULL OR " << code << " < 255";
+  sql.Exec();
+}
+
+// Lines summed under the account that carry the wrong balance-sheet bit get the entry's.
+void FixBalanceBits(RunState& run, LinePass& pass) {
+  const std::string options = Q("Options");
+  for (const auto& [account, wanted] : pass.bit_fixes()) {
+    auto sql = run.NewSql();
+    sql << "UPDATE " << run.T("tblTrans") << " SET " << options << " = coalesce(" << options << ", 0) "
+        << (wanted ? "| 32" : "& 223") << " WHERE " << Q("AccNo") << " = "
+        << sql.Typed(std::int64_t{account}, db::FieldType::I32) << " AND " << Accepted(sql, pass)
+        << " AND (coalesce(" << options << ", 0) & 32) " << (wanted ? "= 0" : "<> 0");
+    sql.Exec();
+  }
+}
+
+std::string StepText(long long count) { return fmt::format("Calculating month's balances ({}) records", count); }
+
+void Stream(RunState& run, LinePass& pass, long long count) {
+  auto sql = run.NewSql();
+  sql << "SELECT " << LineColumnList() << " FROM " << run.T("tblTrans");
+  auto st = sql.Prepare();
+  long long n = 0;
+  while (st->Step()) {
+    if (n++ % kLinesPerStep == 0) run.Step(StepText(count));
+    const Line l = ReadLine(*st);
+    if (l.period >= 1 && l.period <= money::kPeriods && l.period > run.last_month)
+      run.last_month = static_cast<int>(l.period);
+    pass.Process(l, true);
+  }
+}
+
+// --- the engine's sums ---
+
+std::string RateExpr(Sql& sql, const std::vector<std::pair<int, double>>& segments, size_t lo, size_t hi) {
+  if (lo == hi) return sql.Typed(segments[lo].second, db::FieldType::F64);
+  const size_t mid = (lo + hi + 1) / 2;
+  return "CASE WHEN " + Q("Date") + " >= " + sql.Typed(std::int64_t{segments[mid].first}, db::FieldType::I32) +
+         " THEN " + RateExpr(sql, segments, mid, hi) + " ELSE " + RateExpr(sql, segments, lo, mid - 1) + " END";
+}
+
+// The rate of each accepted date as a search tree over the dates where it changes.
+std::string RateOfDate(Sql& sql, const LinePass& pass) {
+  std::vector<std::pair<int, double>> segments;
+  for (int w = kFirstDate; w <= kLastDate; ++w) {
+    const double r = pass.rates()[w - kFirstDate];
+    if (segments.empty() || segments.back().second != r) segments.emplace_back(w, r);
+  }
+  return RateExpr(sql, segments, 0, segments.size() - 1);
+}
+
+struct Offending {
+  std::array<std::set<std::int64_t>, kCacheLevels> keys;
+  bool any() const {
+    return std::any_of(keys.begin(), keys.end(), [](const auto& s) { return !s.empty(); });
+  }
+};
+
+void AddSums(LedgerEntry& e, int period, db::Statement& st) {
+  const int k = period - 1;
+  e.trans_count += static_cast<std::int32_t>(IntAt(st, 3));
+  e.native.debit[k] += FloatAt(st, 4);
+  e.native.credit[k] += FloatAt(st, 5);
+  e.foreign.debit[k] += FloatAt(st, 6);
+  e.foreign.credit[k] += FloatAt(st, 7);
+}
+
+// One statement: the highest period and, per level in use, the sums of the
+// accepted lines per key and period.
+Offending ServerSums(RunState& run, LinePass& pass) {
+  auto sql = run.NewSql();
+  const std::string amount = fmt::format("CASE WHEN (coalesce({}, 0) & 128) <> 0 THEN {} ELSE -{} END", Q("Options"),
+                                         Q("Sum"), Q("Sum"));
+  // With the native currency as the updated one, code 1 is only native.
+  const std::string native =
+      pass.foreign_code() > 1
+          ? "CASE WHEN " + CodeExpr() + " = " + sql.Typed(std::int64_t{pass.foreign_code()}, db::FieldType::I32) +
+                " THEN 0 ELSE " + amount + " END"
+          : amount;
+  const std::string foreign = "CASE WHEN " + CodeExpr() + " = 0 THEN (" + amount + ") * (" + RateOfDate(sql, pass) +
+                              ") WHEN " + CodeExpr() + " = 1 THEN 0 ELSE " + amount + " END";
+  // Materialised: each line's amounts are worked out once, not once per level.
+  sql << "WITH lines AS MATERIALIZED (SELECT " << Q("AccNo") << " AS k1, " << Q("DeptNo") << " AS k2, "
+      << Q("Dim1No") << " AS k3, " << Q("Dim2No") << " AS k4, " << Q("Dim3No") << " AS k5, " << Q("Period")
+      << " AS p, " << native << " AS n, " << foreign << " AS f, coalesce(" << Q("Options") << ", 0) AS o FROM "
+      << run.T("tblTrans") << " WHERE " << Accepted(sql, pass) << ") ";
+  sql << "SELECT 0, 0, max(CASE WHEN " << Q("Period") << " BETWEEN 1 AND 13 THEN " << Q("Period")
+      << " END), count(*), 0.0, 0.0, 0.0, 0.0, 0 FROM " << run.T("tblTrans");
+  for (int c = 1; c <= kCacheLevels; ++c) {
+    if (!run.InUse(c) || run.cache(c).empty()) continue;
+    const std::string k = "k" + std::to_string(c);
+    sql << " UNION ALL SELECT " << std::to_string(c) << ", " << k
+        << ", p, count(*), sum(CASE WHEN n > 0 THEN n ELSE 0 END), sum(CASE WHEN n > 0 THEN 0 ELSE -n END),"
+           " sum(CASE WHEN f > 0 THEN f ELSE 0 END), sum(CASE WHEN f > 0 THEN 0 ELSE -f END),"
+           " sum(CASE WHEN (o & 32) <> 0 THEN 1 ELSE 0 END) FROM lines WHERE "
+        << k << " IS NOT NULL GROUP BY " << k << ", p";
+  }
+  Offending off;
+  auto st = sql.Prepare();
+  while (st->Step()) {
+    const int c = static_cast<int>(IntAt(*st, 0));
+    const std::int64_t key = IntAt(*st, 1);
+    const int period = static_cast<int>(IntAt(*st, 2));
+    if (c == 0) {
+      run.last_month = std::max(run.last_month, period);
+      continue;
+    }
+    LedgerEntry* entry = run.cache(c).Find(key);
+    if (!entry) {
+      off.keys[c - 1].insert(key);
+      continue;
+    }
+    AddSums(*entry, period, *st);
+    if (c != 1) continue;
+    if (entry->no < 0) {
+      LedgerEntry* collective = nullptr;
+      if (entry->group_no > 0 && entry->balance_account != 0)
+        collective = run.cache(1).Find(entry->balance_account);
+      if (collective) AddSums(*collective, period, *st);
+      else if (entry->group_no <= 0 || entry->balance_account != 0) off.keys[0].insert(key);
+    }
+    const std::int64_t count = IntAt(*st, 3), with_bit = IntAt(*st, 8);
+    if (entry->balance ? with_bit < count : with_bit > 0) pass.bit_fixes()[key] = entry->balance;
+  }
+  return off;
+}
+
+// The lines that need a message: those failing a check, and those naming an
+// offending key. They are read back to produce exactly the per-line messages.
+void OffendingLines(RunState& run, LinePass& pass, const Offending& off) {
+  std::vector<std::pair<int, std::int64_t>> keys;
+  for (int c = 1; c <= kCacheLevels; ++c)
+    for (const auto k : off.keys[c - 1]) keys.emplace_back(c, k);
+  std::set<std::int64_t> seen;
+  size_t next = 0;
+  do {
+    auto sql = run.NewSql();
+    sql << "SELECT " << LineColumnList() << " FROM " << run.T("tblTrans") << " WHERE " << CodeAccepted(sql, pass)
+        << " AND (NOT (" << LineChecksPass() << ")";
+    for (size_t i = 0; i < kKeysPerQuery && next < keys.size(); ++i, ++next)
+      sql << " OR " << Q(KeyFieldOfCache(keys[next].first)) << " = "
+          << sql.Typed(std::int64_t{keys[next].second}, db::FieldType::I32);
+    sql << ")";
+    auto st = sql.Prepare();
+    while (st->Step()) {
+      const Line l = ReadLine(*st);
+      if (seen.insert(l.rid).second) pass.Process(l, false);
+    }
+  } while (next < keys.size());
+}
+
+}  // namespace
+
+void RunTransactionPass(RunState& run, LineStrategy strategy) {
+  if (strategy == LineStrategy::kAuto)
+    strategy = run.db.IsNetwork() ? LineStrategy::kServerSums : LineStrategy::kStream;
+  auto count_sql = run.NewSql();
+  count_sql << "SELECT count(*) FROM " << run.T("tblTrans");
+  auto count_st = count_sql.Prepare();
+  const long long count = count_st->Step() ? IntAt(*count_st, 0) : 0;
+  count_st.reset();
+
+  run.Step(StepText(count));
+  StampYears(run);
+  LinePass pass(run);
+  run.last_month = 1;
+  if (strategy == LineStrategy::kStream) {
+    Stream(run, pass, count);
+  } else {
+    const Offending off = ServerSums(run, pass);
+    OffendingLines(run, pass, off);
+  }
+  pass.EmitErrors();
+  FixBalanceBits(run, pass);
+  run.done += count;
+  run.Step(StepText(count));
+}
+
+}  // namespace qv::recalc
