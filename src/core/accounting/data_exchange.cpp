@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "accounting/data_services.h"
 #include "accounting/record_json.h"
 #include "accounting/users.h"
 #include "base/text.h"
@@ -67,6 +68,8 @@ Result<long long> LoadTable(Accounting& acc, const std::string& name, std::istre
   }
   if (table.HasField("Password")) HashPlainPasswords(table);
   transaction.Commit();
+  // Loaded records may carry figures and references the balances do not show yet.
+  if (!records.empty()) acc.data().MarkNeedRecalc();
   return static_cast<long long>(records.size());
 }
 

@@ -661,6 +661,8 @@ void Table::AppendRecords(const std::vector<Record>& records) {
     }
   }
   tx.Commit();
+  // Planners work from statistics; after a large load the old ones mislead.
+  if (rows.size() >= 10000) db_->backend().Exec("ANALYZE " + QuoteName(name_));
   First();
 }
 
