@@ -5,6 +5,7 @@
 // base/error.h (missing table, file in use, connection lost) or the general code.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "db/types.h"
 
@@ -49,6 +50,11 @@ class Backend {
   virtual void Exec(const std::string& sql) = 0;
   virtual std::unique_ptr<Statement> Prepare(const std::string& sql) = 0;
   virtual bool TableExists(const std::string& table) = 0;
+  // Appends rows (values in the order of `fields`, already of the fields'
+  // types) to the table in the fastest way the engine offers. Runs inside the
+  // caller's transaction; any failure throws and the caller rolls back.
+  virtual void BulkInsert(const std::string& table, const std::vector<FieldDef>& fields,
+                          const std::vector<std::vector<Value>>& rows) = 0;
   virtual void Begin() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;

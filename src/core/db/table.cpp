@@ -637,29 +637,8 @@ void Table::AppendRecords(const std::vector<Record>& records) {
     rows.push_back(std::move(row.values()));
   }
 
-  // Both engines accept tens of thousands of parameters per statement.
-  const size_t per_statement = std::max<size_t>(1, std::min<size_t>(500, 30000 / field_count));
-  std::string columns;
-  for (size_t i = 0; i < field_count; ++i) columns += (i ? ", " : "") + QuoteName(stored_.fields[i].name);
   Transaction tx(*db_);
-  for (size_t start = 0; start < rows.size(); start += per_statement) {
-    const size_t n = std::min(per_statement, rows.size() - start);
-    std::string values;
-    int param = 0;
-    for (size_t r = 0; r < n; ++r) {
-      values += r ? ", (" : "(";
-      for (size_t i = 0; i < field_count; ++i) values += (i ? ", " : "") + db_->backend().Param(++param);
-      values += ")";
-    }
-    Statement& st =
-        impl_->Prepare(fmt::format("INSERT INTO {} ({}) VALUES {}", QuoteName(name_), columns, values));
-    ResetOnExit reset{st};
-    param = 0;
-    for (size_t r = 0; r < n; ++r)
-      for (const auto& v : rows[start + r]) st.Bind(param++, v);
-    while (st.Step()) {
-    }
-  }
+  db_->backend().BulkInsert(name_, stored_.fields, rows);
   tx.Commit();
   // Planners work from statistics; after a large load the old ones mislead.
   if (rows.size() >= 10000) db_->backend().Exec("ANALYZE " + QuoteName(name_));

@@ -26,7 +26,7 @@ class BulkAppendTest : public EngineTest {
   }
 };
 
-TEST_P(BulkAppendTest, StoresManyRecordsOverSeveralStatements) {
+TEST_P(BulkAppendTest, StoresManyRecordsAtOnce) {
   const auto def = Def();
   db->CreateTable("BULK", def);
   db::Table t(*db, "BULK", def);
@@ -49,6 +49,30 @@ TEST_P(BulkAppendTest, AMissingRequiredFieldWritesNothing) {
   records[7].Clear("No");
   EXPECT_NE(EngineCodeOf([&] { t.AppendRecords(records); }), 0);
   EXPECT_EQ(t.RecordCount(), 0);
+}
+
+TEST_P(BulkAppendTest, AwkwardValuesArriveUnchanged) {
+  db::TableDef def;
+  def.fields = {Field("Text", db::FieldType::Str, 40), Field("Block", db::FieldType::Bytes, 4),
+                Field("When", db::FieldType::DateTime), Field("Day", db::FieldType::Date),
+                Field("Amount", db::FieldType::F64), Field("Flag", db::FieldType::Bool), Field("Small", db::FieldType::I8)};
+  db->CreateTable("ODD", def);
+  db::Table t(*db, "ODD", def);
+  t.Open();
+  db::Record odd(&def);
+  odd.Set("Text", std::string("tab\there\nline \\N back\\slash æøå"));
+  odd.Set("Block", db::Bytes{0, 9, 10, 92});
+  odd.Set("When", db::DateTime(std::chrono::sys_days(std::chrono::year(2024) / 2 / 29)) + std::chrono::seconds(3661));
+  odd.Set("Day", db::Date(std::chrono::year(1999) / 12 / 31));
+  odd.Set("Amount", 0.1 + 0.2);
+  odd.Set("Flag", true);
+  odd.Set("Small", std::int64_t{-128});
+  db::Record empty(&def);
+  t.AppendRecords({odd, empty});
+  ASSERT_EQ(t.RecordCount(), 2);
+  EXPECT_EQ(t.record(), odd);
+  t.Next();
+  EXPECT_EQ(t.record(), empty);
 }
 
 QV_ENGINE_SUITE(BulkAppendTest);

@@ -4,6 +4,7 @@
 
 #include "base/error.h"
 #include "db/backend.h"
+#include "db/key_order.h"
 #include "db/postgres/pg_collation.h"
 #include "db/postgres/pg_connection.h"
 #include "db/postgres/pg_values.h"
@@ -66,6 +67,34 @@ class PgStatement : public Statement {
   pg::Result result_;
   int row_ = 0;
 };
+
+// One value in COPY's text format: \N for null, bytea as \\x + hex, text
+// with backslash, tab and line breaks escaped.
+void AppendCopyValue(const Value& value, std::string& out) {
+  const pg::ParamValue p = pg::ToParam(value);
+  if (p.null) {
+    out += "\\N";
+    return;
+  }
+  if (p.binary) {
+    static const char* digits = "0123456789abcdef";
+    out += "\\\\x";
+    for (unsigned char c : p.data) {
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    }
+    return;
+  }
+  for (char c : p.data) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+}
 
 class PgBackend : public Backend {
  public:
@@ -136,6 +165,22 @@ class PgBackend : public Backend {
     if (!conn_.InTransaction())
       throw EngineError(engine_code::kGeneral, fmt::format("Locking {} needs a running transaction", resource));
     conn_.QueryValue("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", {resource});
+  }
+
+  void BulkInsert(const std::string& table, const std::vector<FieldDef>& fields,
+                  const std::vector<std::vector<Value>>& rows) override {
+    // COPY moves rows in one stream instead of one round trip per statement.
+    std::string columns;
+    for (size_t i = 0; i < fields.size(); ++i) columns += (i ? ", " : "") + QuoteName(fields[i].name);
+    std::string data;
+    for (const auto& row : rows) {
+      for (size_t i = 0; i < row.size(); ++i) {
+        if (i) data += '\t';
+        AppendCopyValue(row[i], data);
+      }
+      data += '\n';
+    }
+    conn_.CopyIn(fmt::format("COPY {} ({}) FROM STDIN", QuoteName(table), columns), data);
   }
 
   std::string Location() const override { return conn_.Location(); }

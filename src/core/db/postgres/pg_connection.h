@@ -45,6 +45,10 @@ class Connection {
   // First cell of the first row; nullopt when there is no row or it is null.
   std::optional<std::string> QueryValue(const std::string& sql, const std::vector<std::string>& args = {});
 
+  // Runs a "COPY ... FROM STDIN" statement feeding it `data` in COPY's text
+  // format.
+  void CopyIn(const std::string& sql, const std::string& data);
+
   // True inside a transaction block (also a failed one).
   bool InTransaction() const;
 

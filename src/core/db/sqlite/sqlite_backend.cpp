@@ -235,6 +235,23 @@ class SqliteBackend final : public Backend {
                         fmt::format("Locking '{}' needs a running transaction", resource));
   }
 
+  void BulkInsert(const std::string& table, const std::vector<FieldDef>& fields,
+                  const std::vector<std::vector<Value>>& rows) override {
+    // One prepared statement stepped per row is the fastest way into SQLite.
+    std::string columns, values;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      columns += (i ? ", " : "") + QuoteName(fields[i].name);
+      values += (i ? ", " : "") + Param(static_cast<int>(i) + 1);
+    }
+    auto st = Prepare(fmt::format("INSERT INTO {} ({}) VALUES ({})", QuoteName(table), columns, values));
+    for (const auto& row : rows) {
+      for (size_t i = 0; i < row.size(); ++i) st->Bind(static_cast<int>(i), row[i]);
+      while (st->Step()) {
+      }
+      st->Reset();
+    }
+  }
+
   std::string Location() const override {
     std::error_code ec;
     auto path = std::filesystem::absolute(file_, ec);
