@@ -1,0 +1,25 @@
+#pragma once
+// The windows the main window's data buttons open once the open-accounting
+// gate has passed. Each window group registers its opener from its own file:
+//   static DataWindowRegistrar r(DataWindow::kBrowse, [](Shell& s, QWidget* main) { ... });
+#include <functional>
+
+class QWidget;
+
+namespace qv::desktop {
+
+class Shell;
+
+enum class DataWindow { kBrowse, kRecalculate, kReports, kBackup, kTools };
+
+using DataWindowOpener = std::function<void(Shell& shell, QWidget* main_window)>;
+
+void RegisterDataWindow(DataWindow which, DataWindowOpener opener);
+// Null when no window is registered for the button.
+const DataWindowOpener* FindDataWindow(DataWindow which);
+
+struct DataWindowRegistrar {
+  DataWindowRegistrar(DataWindow which, DataWindowOpener opener) { RegisterDataWindow(which, std::move(opener)); }
+};
+
+}  // namespace qv::desktop

@@ -1,0 +1,82 @@
+#include "app/login_dialog.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "accounting/users.h"
+#include "base/text.h"
+#include "widgets/help.h"
+
+namespace qv::desktop {
+
+TfrmQuorLogin::TfrmQuorLogin(accounting::Accounting& acc, Messages& messages, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), acc_(acc), messages_(messages) {
+  setObjectName("frmQuorLogin");
+  setWindowTitle("User login dialog");
+  setProperty("helpContext", help_context::kLogin);
+  edtLoginId_ = new QLineEdit(this);
+  edtLoginId_->setObjectName("edtLoginId");
+  edtPassword_ = new QLineEdit(this);
+  edtPassword_->setObjectName("edtPassword");
+  edtPassword_->setEchoMode(QLineEdit::Password);
+  auto* login = new QPushButton("&Login", this);
+  login->setObjectName("btnLogin");
+  login->setDefault(true);
+  auto* cancel = new QPushButton("&Cancel", this);
+  cancel->setObjectName("btnCancel");
+  connect(login, &QPushButton::clicked, this, &TfrmQuorLogin::btnLoginClick);
+  connect(cancel, &QPushButton::clicked, this, &TfrmQuorLogin::btnCancelClick);
+  auto* form = new QFormLayout;
+  form->addRow("Login ID:", edtLoginId_);
+  form->addRow("Password:", edtPassword_);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(login);
+  buttons->addWidget(cancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addLayout(buttons);
+  setMinimumWidth(300);
+}
+
+std::optional<accounting::Credentials> TfrmQuorLogin::Ask() {
+  if (exec() != QDialog::Accepted) return std::nullopt;
+  return accounting::Credentials{acc_.login.user_id, edtPassword_->text().toStdString()};
+}
+
+void TfrmQuorLogin::ClearFields() {
+  edtLoginId_->clear();
+  edtPassword_->clear();
+}
+
+void TfrmQuorLogin::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  remembered_id_ = edtLoginId_->text();
+  remembered_password_ = edtPassword_->text();
+  edtLoginId_->setFocus();
+}
+
+void TfrmQuorLogin::btnLoginClick() {
+  const std::string id = text::Upper(edtLoginId_->text().toStdString());
+  const auto code =
+      accounting::LogIn(acc_.login, acc_.table("tblUser"), id, edtPassword_->text().toStdString(), db::Now());
+  if (code == accounting::LoginCode::kValid) return accept();
+  messages_.Error(accounting::LoginErrorText(code));
+  // Without a user id there is nothing to retry: the dialog closes and
+  // nobody is logged in.
+  if (code == accounting::LoginCode::kNoUserId) QDialog::reject();
+}
+
+void TfrmQuorLogin::btnCancelClick() { reject(); }
+
+void TfrmQuorLogin::reject() {
+  edtLoginId_->setText(remembered_id_);
+  edtPassword_->setText(remembered_password_);
+  QDialog::reject();
+}
+
+}  // namespace qv::desktop

@@ -1,0 +1,54 @@
+// quorvant-accounts: the desktop program. Start-up order: one copy per user
+// session, the splash window, the data module's connection, the main window
+// and its long-lived dialogs, then the event loop until the main window closes.
+#include <QMessageBox>
+
+#include "app/error_handler.h"
+#include "app/main_window.h"
+#include "app/shell.h"
+#include "app/single_instance.h"
+#include "app/splash.h"
+#include "app/start_data_module.h"
+#include "base/settings.h"
+#include "widgets/qt_messages.h"
+
+int main(int argc, char** argv) {
+  using namespace qv::desktop;
+  Application app(argc, argv);
+  QApplication::setApplicationName("Accounts");
+  QApplication::setOrganizationName("Quorvant");
+  QApplication::setApplicationDisplayName("Quorvant Accounting");
+
+  SingleInstance instance;
+  switch (instance.Claim()) {
+    case SingleInstance::Outcome::kFirst:
+      break;
+    case SingleInstance::Outcome::kHandedOver:
+      return 0;
+    case SingleInstance::Outcome::kFailed:
+      QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), "Error creating mutex");
+      return 1;
+  }
+
+  auto* splash = new SplashWindow;
+  splash->SetTitle("Accounting");
+  splash->show();
+  splash->repaint();
+
+  const std::string settings_path = qv::Settings::DefaultPath();
+  QtMessages start_messages(splash);
+  auto started = StartDataModule(argc > 1 ? argv[1] : "", settings_path, start_messages,
+                                 [splash](const QString& text) { splash->SetProgressText(text); });
+  if (!started) {
+    delete splash;
+    return 1;
+  }
+  splash->SetProgressText("Initializing forms");
+  Shell shell(std::move(started->db), settings_path, DataSourceText(started->server_text, started->connection_text));
+  TfrmAccMenu main_window(shell);
+  main_window.SetSplash(splash);
+  QObject::connect(&instance, &SingleInstance::activationRequested, &main_window,
+                   [&main_window] { BringForward(&main_window); });
+  main_window.show();
+  return app.exec();
+}

@@ -1,0 +1,408 @@
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+#include "accounting/data_services.h"
+#include "accounting/gate.h"
+#include "accounting/opening.h"
+#include "accounting/profile_store.h"
+#include "accounting/users.h"
+#include "app/data_windows.h"
+#include "app/error_handler.h"
+#include "app/login_dialog.h"
+#include "app/shell.h"
+#include "app/splash.h"
+#include "app/user_editor.h"
+#include "base/settings.h"
+#include "base/text.h"
+#include "widgets/help.h"
+
+namespace qv::desktop {
+namespace {
+
+constexpr char kSmallScreen[] =
+    "Your screen's resolution should be set to at least\n800x600 to view the forms in this application without\n"
+    "distortion.\n\nYou may alter your screen's resolution from:\nControl Panel / Display / Settings / Desktop Area.";
+constexpr char kFontScaling[] =
+    "Your screen's font size is not the standard\n\"Small fonts\".  This application requires the\n"
+    "display setting: \"Small fonts\".\n\nYou may alter this setting from:\n"
+    "Control Panel / Display / Settings / Font Size.";
+constexpr char kNoPrinter[] =
+    "Windows has NO default printer installed!\n\nPlease install or select a default printer\n"
+    "to avoid problems when creating reports.";
+
+// A remembered list index; missing or not a number is no selection.
+int RememberedIndex(const Shell& shell, const char* key) {
+  auto value = text::ParseInt(shell.Setting(key));
+  return value && *value >= 0 && *value <= 100000 ? static_cast<int>(*value) : -1;
+}
+
+// Stored times are local wall-clock times kept as seconds.
+QString TimeText(const db::DateTime& time) {
+  const QDateTime utc = QDateTime::fromSecsSinceEpoch(time.time_since_epoch().count(), QTimeZone::utc());
+  return QLocale::system().toString(utc.date(), QLocale::ShortFormat) + " " + utc.time().toString("hh:mm:ss");
+}
+
+void SetPointSize(QLabel* label, int points) {
+  QFont font = label->font();
+  font.setPointSize(points);
+  label->setFont(font);
+}
+
+}  // namespace
+
+std::vector<Organisation> StoredOrganisations(Shell& shell) {
+  std::vector<Organisation> out;
+  for (const auto& summary : accounting::ListProfiles(shell.db())) {
+    Organisation org{summary.code, summary.name, std::nullopt, summary.error};
+    if (summary.error.empty()) {
+      auto profile = accounting::LoadProfile(shell.db(), summary.code);
+      if (profile) org.profile = std::move(*profile);
+      else org.error = profile.error();
+    }
+    out.push_back(std::move(org));
+  }
+  return out;
+}
+
+TfrmAccMenu::TfrmAccMenu(Shell& shell, QWidget* parent) : QMainWindow(parent), shell_(shell) {
+  setObjectName("frmAccMenu");
+  setWindowTitle("Quorvant Accounts 13di Veviz version");
+  setProperty("helpContext", help_context::kMainWindow);
+  InstallErrorHandler(this, &shell_.messages());
+
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  auto* buttons = new QHBoxLayout;
+  layout->addLayout(buttons);
+  btnBrowse_ = AddButton("btnBrowse", "&Tables", "Open and maintain all tables");
+  btnUpDate_ = AddButton("btnUpDate", "Re&calculate", "Recalculate all monthly balances");
+  btnReports_ = AddButton("btnReports", "&Reports", "Create reports to screen / printer");
+  btnBackUp_ = AddButton("btnBackUp", "&Backup", "Copy all data to diskettes");
+  btnTools_ = AddButton("btnTools", "&Tools", "Misc. maintenance tools");
+  btnLogOff_ = AddButton("btnLogOff", "&Log off", "Logg off current user");
+  btnExit_ = AddButton("btnExit", "&Exit", "Save all tables and exit program");
+  for (QPushButton* b : {btnBrowse_, btnUpDate_, btnReports_, btnBackUp_, btnTools_, btnLogOff_, btnExit_})
+    buttons->addWidget(b);
+  btnBrowse_->setDefault(true);
+  connect(btnBrowse_, &QPushButton::clicked, this, &TfrmAccMenu::btnBrowseClick);
+  connect(btnUpDate_, &QPushButton::clicked, this, &TfrmAccMenu::btnUpDateClick);
+  connect(btnReports_, &QPushButton::clicked, this, &TfrmAccMenu::btnReportsClick);
+  connect(btnBackUp_, &QPushButton::clicked, this, &TfrmAccMenu::btnBackUpClick);
+  connect(btnTools_, &QPushButton::clicked, this, &TfrmAccMenu::btnToolsClick);
+  connect(btnLogOff_, &QPushButton::clicked, this, &TfrmAccMenu::btnLogOffClick);
+  connect(btnExit_, &QPushButton::clicked, this, &QWidget::close);
+  // The default and cancel buttons of the window.
+  for (auto key : {Qt::Key_Return, Qt::Key_Enter})
+    connect(new QShortcut(key, this), &QShortcut::activated, btnBrowse_, &QPushButton::click);
+  connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, btnExit_, &QPushButton::click);
+
+  auto* selection = new QGroupBox(central);
+  auto* form = new QFormLayout(selection);
+  cboOrganisation_ = new QComboBox(selection);
+  cboOrganisation_->setObjectName("cboOrganisation");
+  cboOffice_ = new QComboBox(selection);
+  cboOffice_->setObjectName("cboOffice");
+  cboYear_ = new QComboBox(selection);
+  cboYear_->setObjectName("cboYear");
+  form->addRow("Organisation", cboOrganisation_);
+  form->addRow("Office", cboOffice_);
+  form->addRow("Year", cboYear_);
+  connect(cboOrganisation_, &QComboBox::currentIndexChanged, this, &TfrmAccMenu::cboOrganisationChange);
+  connect(cboOffice_, &QComboBox::currentIndexChanged, this, &TfrmAccMenu::SelectionChange);
+  connect(cboYear_, &QComboBox::currentIndexChanged, this, &TfrmAccMenu::SelectionChange);
+  layout->addWidget(selection);
+
+  lblInfo_ = new QLabel(central);
+  lblInfo_->setObjectName("lblInfo");
+  lblInfo_->setWordWrap(true);
+  lblInfo_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  lblInfo_->setMinimumHeight(90);
+  lblInfo_->setAlignment(Qt::AlignCenter);
+  layout->addWidget(lblInfo_, 1);
+
+  auto status_line = [central, layout](const char* name, bool bold) {
+    auto* label = new QLabel(central);
+    label->setObjectName(name);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    if (bold) {
+      QFont font = label->font();
+      font.setBold(true);
+      label->setFont(font);
+    }
+    layout->addWidget(label);
+    return label;
+  };
+  lblCurrentUser_ = status_line("lblCurrentUser", true);
+  lblLoggedInAt_ = status_line("lblLoggedInAt", false);
+  lblDataSource_ = status_line("lblDataSource", true);
+  setCentralWidget(central);
+  BuildMenus();
+
+  login_ = new TfrmQuorLogin(shell_.acc(), shell_.messages(), this);
+  organisations_ = StoredOrganisations(shell_);
+  resize(720, 400);
+}
+
+TfrmAccMenu::~TfrmAccMenu() {
+  InstallErrorHandler(nullptr, nullptr);
+  delete splash_;
+}
+
+QPushButton* TfrmAccMenu::AddButton(const char* name, const char* caption, const char* hint) {
+  auto* button = new QPushButton(caption, this);
+  button->setObjectName(name);
+  button->setToolTip(hint);
+  button->setStatusTip(hint);
+  button->setAutoDefault(false);
+  return button;
+}
+
+void TfrmAccMenu::BuildMenus() {
+  QMenu* file = menuBar()->addMenu("&File");
+  file->setObjectName("mnuFile");
+  mnuUsers_ = file->addAction("&Users...", this, &TfrmAccMenu::mnuUsersClick);
+  mnuUsers_->setObjectName("mnuUsers");
+  mnuUsers_->setVisible(false);
+  file->addSeparator();
+  file->addAction("&Close", this, &QWidget::close)->setObjectName("mnuClose");
+}
+
+void TfrmAccMenu::SetOrganisations(std::vector<Organisation> organisations) {
+  organisations_ = std::move(organisations);
+  if (shown_)
+    FillLists(cboOrganisation_->currentIndex(), cboOffice_->currentIndex(), cboYear_->currentIndex());
+}
+
+void TfrmAccMenu::SetSplash(SplashWindow* splash) { splash_ = splash; }
+
+void TfrmAccMenu::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  FirstShow();
+}
+
+void TfrmAccMenu::FirstShow() {
+  CheckWorkstation();
+  AddHelpMenu(this);
+  lblDataSource_->setText(QString::fromStdString(shell_.data_source_text()));
+  FillLists(RememberedIndex(shell_, setting::kLastOrganisation), RememberedIndex(shell_, setting::kLastOffice),
+            RememberedIndex(shell_, setting::kLastYear));
+  RefreshInfo();
+  move(2, 2);
+  delete splash_;
+  splash_ = nullptr;
+  run_voucher_total_ = 0;
+}
+
+void TfrmAccMenu::CheckWorkstation() {
+  const QScreen* screen = this->screen() ? this->screen() : QApplication::primaryScreen();
+  if (screen && (screen->size().width() < 800 || screen->size().height() < 600))
+    shell_.messages().Warning(kSmallScreen);
+  if (screen && qRound(screen->logicalDotsPerInch()) != 96) shell_.messages().Warning(kFontScaling);
+  if (QPrinterInfo::defaultPrinter().isNull()) shell_.messages().Warning(kNoPrinter);
+}
+
+const Organisation* TfrmAccMenu::SelectedOrganisation() const {
+  const int i = cboOrganisation_->currentIndex();
+  return i >= 0 && i < static_cast<int>(organisations_.size()) ? &organisations_[i] : nullptr;
+}
+
+void TfrmAccMenu::FillLists(int organisation, int office, int year) {
+  const QSignalBlocker block_org(cboOrganisation_), block_office(cboOffice_), block_year(cboYear_);
+  cboOrganisation_->clear();
+  for (const auto& org : organisations_)
+    cboOrganisation_->addItem(QString::fromStdString(org.code + " - " + (org.name.empty() ? "?" : org.name)));
+  cboOrganisation_->setCurrentIndex(organisation < cboOrganisation_->count() ? organisation : -1);
+  cboOffice_->clear();
+  cboYear_->clear();
+  const Organisation* org = SelectedOrganisation();
+  if (org && org->profile) {
+    for (const auto& o : org->profile->offices) cboOffice_->addItem(QString::fromStdString(o.code + " - " + o.name));
+    for (int y : org->profile->years) cboYear_->addItem(QString::number(y));
+  }
+  cboOffice_->setCurrentIndex(office < cboOffice_->count() ? office : -1);
+  cboYear_->setCurrentIndex(year < cboYear_->count() ? year : -1);
+  SelectionChange();
+}
+
+void TfrmAccMenu::cboOrganisationChange(int) {
+  FillLists(cboOrganisation_->currentIndex(), cboOffice_->currentIndex(), cboYear_->currentIndex());
+  if (const Organisation* org = SelectedOrganisation(); org && !org->profile)
+    shell_.messages().Error("The profile of organisation " + org->code + " cannot be read: " + org->error);
+}
+
+void TfrmAccMenu::SelectionChange() {
+  prefix_.clear();
+  const Organisation* org = SelectedOrganisation();
+  const int office = cboOffice_->currentIndex();
+  const int year = cboYear_->currentIndex();
+  if (!org || !org->profile || office < 0 || year < 0) return;
+  const auto& profile = *org->profile;
+  shell_.acc().SetProfile(profile);
+  prefix_ = profile.Prefix(profile.offices[office].code, profile.years[year]);
+  year_ = profile.years[year];
+  office_name_ = profile.offices[office].name;
+}
+
+bool TfrmAccMenu::OpenGate() {
+  auto& acc = shell_.acc();
+  std::string office_code;
+  int year = 0;
+  const Organisation* org = SelectedOrganisation();
+  if (org && org->profile && cboOffice_->currentIndex() >= 0 && cboYear_->currentIndex() >= 0) {
+    acc.SetProfile(*org->profile);
+    office_code = org->profile->offices[cboOffice_->currentIndex()].code;
+    year = org->profile->years[cboYear_->currentIndex()];
+  }
+  // An incomplete choice leaves the office empty, which the gate refuses with its message.
+  const auto result =
+      accounting::RunGate(acc, office_code, year, [this](accounting::LoginCode) { return login_->Ask(); });
+  for (const auto& warning : result.opened.warnings) shell_.messages().Warning(warning);
+  RefreshInfo();
+  return result.outcome == accounting::GateOutcome::kOpened;
+}
+
+void TfrmAccMenu::RefreshInfo() {
+  auto& acc = shell_.acc();
+  const bool logged_in = acc.login.LoggedIn();
+  const bool open = logged_in && acc.opened;
+  QPalette recalc = btnUpDate_->palette();
+  recalc.setColor(QPalette::ButtonText,
+                  open && acc.data().NeedsRecalc() ? QColor(Qt::red) : palette().color(QPalette::ButtonText));
+  btnUpDate_->setPalette(recalc);
+
+  lblCurrentUser_->setText(logged_in ? QString::fromStdString("Current user: \"" + acc.login.user_id +
+                                                              "\".   (Rights: " +
+                                                              accounting::RightsLevelText(acc.login.rights_level) + ")")
+                                     : QString());
+  if (open) {
+    lblLoggedInAt_->setText("User logged in at: " + (acc.login.login_time ? TimeText(*acc.login.login_time) : ""));
+    auto& save = acc.table("tblSave");
+    QString last_used, last_user;
+    save.First();
+    if (!save.IsEmpty()) {
+      if (!save.IsNull("LastUsed")) last_used = TimeText(std::get<db::DateTime>(save.Get("LastUsed")));
+      last_user = QString::fromStdString(save.AsString("LastUser"));
+    }
+    // Counted on a cursor of its own: the data module's may be limited to one voucher.
+    auto& trans = acc.table("tblTrans");
+    db::Table all_lines(acc.database(), trans.name(), trans.def());
+    all_lines.Open();
+    const auto lines = all_lines.RecordCount();
+    const std::string lock = acc.state.locked_until > 0
+                                 ? "The accounts are locked until the month of " + accounting::PeriodName(acc.state.locked_until)
+                                 : "No period is yet locked in these accounts";
+    const std::string backup = acc.state.backed_up ? "The current accounting has been backed up to diskettes"
+                                                   : "The last amendments have not been backed up to diskettes";
+    SetPointSize(lblInfo_, 8);
+    lblInfo_->setText(QString("Last used the %1 by %2").arg(last_used, last_user) + "\n" +
+                      "Total number of transactions: " + QString::number(lines) + " - " +
+                      QString::fromStdString(lock) + "\n" + QString::fromStdString(backup));
+  } else {
+    SetPointSize(lblInfo_, 14);
+    lblInfo_->setText("No accounting is currently open");
+    lblLoggedInAt_->clear();
+  }
+  for (QComboBox* list : {cboOrganisation_, cboOffice_, cboYear_}) list->setEnabled(!logged_in);
+  if (mnuUsers_) mnuUsers_->setVisible(open && acc.login.rights_level >= accounting::kAdministration);
+}
+
+void TfrmAccMenu::OpenDataWindow(int which) {
+  if (!OpenGate()) return;
+  if (const DataWindowOpener* open = FindDataWindow(static_cast<DataWindow>(which))) (*open)(shell_, this);
+}
+
+void TfrmAccMenu::btnBrowseClick() { OpenDataWindow(static_cast<int>(DataWindow::kBrowse)); }
+void TfrmAccMenu::btnUpDateClick() { OpenDataWindow(static_cast<int>(DataWindow::kRecalculate)); }
+void TfrmAccMenu::btnReportsClick() { OpenDataWindow(static_cast<int>(DataWindow::kReports)); }
+void TfrmAccMenu::btnBackUpClick() { OpenDataWindow(static_cast<int>(DataWindow::kBackup)); }
+void TfrmAccMenu::btnToolsClick() { OpenDataWindow(static_cast<int>(DataWindow::kTools)); }
+
+void TfrmAccMenu::btnLogOffClick() {
+  if (!shell_.acc().login.LoggedIn()) {
+    shell_.messages().Information("Nobody is logged in!");
+    return;
+  }
+  if (!shell_.messages().Confirm("Are you sure you want to log off?")) return;
+  LogOffUser();
+}
+
+void TfrmAccMenu::LogOffUser() {
+  accounting::LogOff(shell_.acc());
+  login_->ClearFields();
+  CloseOtherWindows(this);
+  RefreshInfo();
+  cboOrganisation_->setFocus();
+}
+
+void TfrmAccMenu::mnuUsersClick() {
+  if (!OpenGate()) return;
+  auto& acc = shell_.acc();
+  if (acc.login.rights_level < accounting::kAdministration) {
+    shell_.messages().Error("You must have administrator rights\nto enter this page");
+    return;
+  }
+  QStringList items{"(New user)"};
+  std::vector<int> numbers{-1};
+  for (size_t no = 0; no < acc.user_list.size(); ++no) {
+    if (acc.user_list[no].empty()) continue;
+    items << QString::fromStdString(acc.user_list[no]);
+    numbers.push_back(static_cast<int>(no));
+  }
+  bool ok = false;
+  const QString chosen = QInputDialog::getItem(this, "Users", "User to edit:", items, 0, false, &ok);
+  if (!ok) return;
+  const int no = numbers[items.indexOf(chosen)];
+  TfrmEditUser editor(acc, shell_.messages(), no < 0 ? std::nullopt : std::optional<int>(no), this);
+  editor.exec();
+  if (editor.data_written()) {
+    auto& users = acc.table("tblUser");
+    acc.user_list = accounting::ReadUserList(users);
+    users.SetIndex("idxUser");
+  }
+  RefreshInfo();
+}
+
+void TfrmAccMenu::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && shown_ && !closing_) RefreshInfo();
+}
+
+void TfrmAccMenu::SaveChoice() {
+  shell_.StoreSettings({{setting::kLastOrganisation, std::to_string(cboOrganisation_->currentIndex())},
+                        {setting::kLastOffice, std::to_string(cboOffice_->currentIndex())},
+                        {setting::kLastYear, std::to_string(cboYear_->currentIndex())}});
+}
+
+void TfrmAccMenu::closeEvent(QCloseEvent* event) {
+  if (!closing_) {
+    // Set first: an error below reaches the handler, which may close the window again.
+    closing_ = true;
+    SaveChoice();
+    CloseOtherWindows(this);
+    auto& acc = shell_.acc();
+    if (acc.opened) accounting::CloseAccounting(acc);
+    else acc.services().CloseAllTables(acc.tables());
+    CloseHelp();
+  }
+  QMainWindow::closeEvent(event);
+}
+
+}  // namespace qv::desktop

@@ -1,0 +1,39 @@
+#include "app/shell.h"
+
+#include "base/settings.h"
+#include "widgets/progress_window.h"
+#include "widgets/qt_messages.h"
+
+namespace qv::desktop {
+
+Shell::Shell(std::unique_ptr<db::Database> db, std::string settings_path, std::string data_source_text,
+             Messages* messages)
+    : db_(std::move(db)), settings_path_(std::move(settings_path)), data_source_text_(std::move(data_source_text)) {
+  if (!messages) own_messages_ = std::make_unique<QtMessages>();
+  messages_ = messages ? messages : own_messages_.get();
+  progress_ = std::make_unique<TfrmGauge>(*messages_);
+  acc_ = std::make_unique<accounting::Accounting>(*db_, *messages_, *progress_);
+  acc_->first_admin_password = Settings(settings_path_).Get(setting::kFirstAdminPassword,
+                                                            setting::kDefaultFirstAdminPassword);
+}
+
+Shell::~Shell() {
+  // The data module's cursors go before the database they read.
+  acc_.reset();
+  progress_.reset();
+}
+
+std::string Shell::Setting(const std::string& key) const { return Settings(settings_path_).Get(key, ""); }
+
+void Shell::StoreSettings(const std::vector<std::pair<std::string, std::string>>& values) const {
+  Settings settings(settings_path_);
+  for (const auto& [key, value] : values) settings.Set(key, value);
+  settings.Save();
+}
+
+std::string DataSourceText(const std::string& server_text, const std::string& connection_text) {
+  if (server_text.empty()) return "NETWORK version. " + connection_text;
+  return "NETWORK version. " + server_text + "  -  " + connection_text;
+}
+
+}  // namespace qv::desktop

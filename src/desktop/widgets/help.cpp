@@ -1,0 +1,173 @@
+#include "widgets/help.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include "widgets/qt_messages.h"
+
+namespace qv::desktop {
+namespace {
+
+QString TopicUrl(int context) { return QStringLiteral("qrc:/help/%1.html").arg(context); }
+
+// The viewer: a keyword field above the page. One window for the program.
+class HelpViewer : public QWidget {
+ public:
+  HelpViewer() : QWidget(nullptr, Qt::Window) {
+    setObjectName("helpViewer");
+    setWindowTitle("Quorvant Accounts Help");
+    resize(640, 520);
+    keyword_ = new QLineEdit(this);
+    keyword_->setObjectName("edtKeyword");
+    keyword_->setPlaceholderText("Keyword");
+    browser_ = new QTextBrowser(this);
+    browser_->setObjectName("helpBrowser");
+    browser_->setOpenLinks(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(keyword_);
+    layout->addWidget(browser_);
+    connect(keyword_, &QLineEdit::returnPressed, this, [this] { Search(keyword_->text()); });
+  }
+
+  void Open(const QString& url) {
+    browser_->setSource(QUrl(url));
+    Present();
+  }
+  void FocusKeyword() {
+    Present();
+    keyword_->setFocus();
+  }
+  QTextBrowser* browser() { return browser_; }
+
+ private:
+  void Present() {
+    show();
+    raise();
+    activateWindow();
+  }
+
+  // Lists every page whose text holds the keyword, with links to them.
+  void Search(const QString& keyword) {
+    QString html = "<h2>Pages about \"" + keyword.toHtmlEscaped() + "\"</h2><ul>";
+    int found = 0;
+    QDirIterator it(":/help", {"*.html"});
+    while (it.hasNext()) {
+      const QString path = it.next();
+      QFile file(path);
+      if (!file.open(QIODevice::ReadOnly)) continue;
+      const QString page = QString::fromUtf8(file.readAll());
+      if (keyword.trimmed().isEmpty() || !page.contains(keyword.trimmed(), Qt::CaseInsensitive)) continue;
+      const auto title = QRegularExpression("<title>(.*)</title>").match(page).captured(1);
+      html += QStringLiteral("<li><a href=\"qrc%1\">%2</a></li>").arg(path, title.toHtmlEscaped());
+      ++found;
+    }
+    if (found == 0) html += "<li>No page holds this word.</li>";
+    browser_->setHtml(html + "</ul>");
+  }
+
+  QLineEdit* keyword_;
+  QTextBrowser* browser_;
+};
+
+QPointer<HelpViewer>& Viewer() {
+  static QPointer<HelpViewer> viewer;
+  return viewer;
+}
+
+HelpViewer& EnsureViewer() {
+  if (!Viewer()) Viewer() = new HelpViewer;
+  return *Viewer();
+}
+
+}  // namespace
+
+bool HasHelpTopic(int context) { return QFile::exists(QStringLiteral(":/help/%1.html").arg(context)); }
+
+void ShowHelp(int context) {
+  if (!HasHelpTopic(context)) return ShowHelpContents();
+  EnsureViewer().Open(TopicUrl(context));
+}
+
+void ShowHelpContents() { EnsureViewer().Open("qrc:/help/contents.html"); }
+void ShowKeywordSearch() { EnsureViewer().FocusKeyword(); }
+
+void CloseHelp() { delete Viewer().data(); }
+
+void AddHelpMenu(QMainWindow* window) {
+  QMenu* menu = window->menuBar()->addMenu("&Help");
+  menu->setObjectName("mnuHelp");
+  menu->addAction("&Contents", [] { ShowHelpContents(); });
+  menu->addAction("Help on &This window", [window] {
+    QWidget* active = QApplication::activeWindow();
+    ShowHelp(HelpContextOf(active ? active : window));
+  });
+  // Present for the familiar layout of the menu; there is nothing to show.
+  menu->addAction("Context &sensitive help");
+  menu->addAction("&Keyword Search", [] { ShowKeywordSearch(); });
+  menu->addAction("How to &use Help");
+  menu->addSeparator();
+  menu->addAction("&About this software", [window] { ShowAbout(window); });
+
+  auto* f1 = new QAction(window);
+  f1->setShortcut(QKeySequence::HelpContents);
+  f1->setShortcutContext(Qt::ApplicationShortcut);
+  QObject::connect(f1, &QAction::triggered, window, [window] {
+    QWidget* active = QApplication::activeWindow();
+    ShowHelp(HelpContextOf(active ? active : window));
+  });
+  window->addAction(f1);
+}
+
+ProgramInfo ReadProgramInfo() {
+  ProgramInfo info;
+  info.file_version = QStringLiteral(QV_VERSION);
+  info.product_name = "Quorvant Accounts";
+  const QFileInfo exe(QApplication::applicationFilePath());
+  info.compiled = QLocale::system().toString(exe.lastModified(), QLocale::ShortFormat);
+  info.file_size = exe.size();
+  return info;
+}
+
+QString FileSizeText(qint64 bytes) {
+  // Thousands separators as in "1,234,567", whatever the workstation's locale.
+  return "EXE file size: " + QLocale(QLocale::English).toString(bytes) + " bytes";
+}
+
+void ShowAbout(QWidget* parent) {
+  const ProgramInfo info = ReadProgramInfo();
+  QDialog box(parent);
+  box.setObjectName("aboutBox");
+  box.setWindowTitle("About....");
+  auto* layout = new QVBoxLayout(&box);
+  auto* maker = new QLabel("Quorvant", &box);
+  QFont big = maker->font();
+  big.setPointSize(big.pointSize() + 8);
+  big.setBold(true);
+  maker->setFont(big);
+  layout->addWidget(maker);
+  layout->addWidget(new QLabel("File Version: " + info.file_version, &box));
+  layout->addWidget(new QLabel("Product Name: " + info.product_name, &box));
+  layout->addWidget(new QLabel("EXE compiled (date+time): " + info.compiled, &box));
+  layout->addWidget(new QLabel(FileSizeText(info.file_size), &box));
+  auto* great = new QPushButton("&Great!", &box);
+  great->setDefault(true);
+  QObject::connect(great, &QPushButton::clicked, &box, &QDialog::accept);
+  layout->addWidget(great, 0, Qt::AlignHCenter);
+  box.exec();
+}
+
+}  // namespace qv::desktop

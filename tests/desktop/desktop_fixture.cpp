@@ -1,0 +1,90 @@
+#include "desktop_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include "accounting/profile_store.h"
+#include "app/login_dialog.h"
+
+namespace qv::desktop::test {
+
+ModalDriver::ModalDriver() {
+  timer_.setInterval(5);
+  connect(&timer_, &QTimer::timeout, this, [this] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || steps_.empty()) return;
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    step(modal);
+  });
+  timer_.start();
+}
+
+ModalDriver::Step Login(const std::string& id, const std::string& password) {
+  return [id, password](QWidget* dialog) {
+    ASSERT_NE(qobject_cast<TfrmQuorLogin*>(dialog), nullptr) << "expected the login dialog";
+    auto* edit_id = dialog->findChild<QLineEdit*>("edtLoginId");
+    auto* edit_password = dialog->findChild<QLineEdit*>("edtPassword");
+    edit_id->clear();
+    edit_password->clear();
+    QTest::keyClicks(edit_id, QString::fromStdString(id));
+    QTest::keyClicks(edit_password, QString::fromStdString(password));
+    QTest::mouseClick(dialog->findChild<QPushButton*>("btnLogin"), Qt::LeftButton);
+  };
+}
+
+ModalDriver::Step CancelLogin() {
+  return [](QWidget* dialog) {
+    ASSERT_NE(qobject_cast<TfrmQuorLogin*>(dialog), nullptr) << "expected the login dialog";
+    QTest::mouseClick(dialog->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+  };
+}
+
+void DesktopTest::SetUp() {
+  settings_path_ = qv::test::TempDir() + "/Accounts.conf";
+  auto db = qv::test::NewDatabase(GetParam());
+  accounting::EnsureDemoProfile(*db);
+  shell_ = std::make_unique<Shell>(std::move(db), settings_path_,
+                                   "NETWORK version. TCP-IP server: Disabled  -  Connected to: Internal", &messages_);
+}
+
+void DesktopTest::TearDown() {
+  if (window_) window_->close();
+  window_.reset();
+  shell_.reset();
+}
+
+TfrmAccMenu& DesktopTest::StartMainWindow() {
+  if (window_) window_->close();
+  window_ = std::make_unique<TfrmAccMenu>(*shell_);
+  window_->show();
+  return *window_;
+}
+
+void DesktopTest::Choose(int organisation, int office, int year) {
+  window_->findChild<QComboBox*>("cboOrganisation")->setCurrentIndex(organisation);
+  window_->findChild<QComboBox*>("cboOffice")->setCurrentIndex(office);
+  window_->findChild<QComboBox*>("cboYear")->setCurrentIndex(year);
+}
+
+bool DesktopTest::PressTables(ModalDriver::Step login) {
+  if (login) driver_.Then(std::move(login));
+  QTest::mouseClick(window_->findChild<QPushButton*>("btnBrowse"), Qt::LeftButton);
+  return shell_->acc().login.LoggedIn() && shell_->acc().opened;
+}
+
+std::string DesktopTest::Text(const char* label) const {
+  return window_->findChild<QLabel*>(label)->text().toStdString();
+}
+
+bool DesktopTest::Shown(RecordedMessages::Entry::Kind kind, const std::string& text) const {
+  for (const auto& e : messages_.log)
+    if (e.kind == kind && e.text == text) return true;
+  return false;
+}
+
+}  // namespace qv::desktop::test
