@@ -72,25 +72,33 @@ std::vector<qv::db::Record> Lines(const qv::db::TableDef& def, long long count) 
   return lines;
 }
 
-// The floor: sqlite3_step over the table reading the same seven columns.
-double BareSqliteLoop(const std::string& file, const std::string& table) {
+// The floor: sqlite3_step over the table reading seven columns, and reading
+// every column of the record as the cursor does (type test and value).
+double BareSqliteLoop(const std::string& file, const std::string& table, bool all_columns) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_stmt* st = nullptr;
-  const std::string sql = "SELECT \"AccNo\", \"DeptNo\", \"Period\", \"Sum\", \"Options\", \"CurrCode\", \"VoucherNo\" FROM \"" +
-                          table + "\"";
+  const std::string sql =
+      all_columns ? "SELECT \"AccNo\", \"_rid\", \"No\", \"VoucherNo\", \"Sum\", \"DeptNo\", \"Dim1No\", \"Dim2No\", "
+                    "\"Dim3No\", \"Date\", \"Period\", \"TextNo\", \"Options\", \"CurrCode\" FROM \"" + table + "\""
+                  : "SELECT \"AccNo\", \"DeptNo\", \"Period\", \"Sum\", \"Options\", \"CurrCode\", \"VoucherNo\" FROM \"" +
+                        table + "\"";
   sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+  const int columns = sqlite3_column_count(st);
   const auto start = Clock::now();
   double checksum = 0;
   long long rows = 0;
   while (sqlite3_step(st) == SQLITE_ROW) {
-    checksum += sqlite3_column_double(st, 3) + sqlite3_column_int(st, 0);
+    if (all_columns)
+      for (int c = 2; c < columns; ++c)
+        if (sqlite3_column_type(st, c) != SQLITE_NULL) checksum += sqlite3_column_int64(st, c) * 0.0;
+    checksum += sqlite3_column_double(st, all_columns ? 4 : 3) + sqlite3_column_int(st, 0);
     ++rows;
   }
   const double seconds = Seconds(start);
   sqlite3_finalize(st);
   sqlite3_close(db);
-  Report("bare sqlite3 step loop (floor)", rows, seconds);
+  Report(all_columns ? "bare sqlite3 loop, all 14 columns" : "bare sqlite3 loop, 7 columns (floor)", rows, seconds);
   std::printf("  (checksum %.2f)\n", checksum);
   return seconds;
 }
@@ -149,7 +157,10 @@ int main(int argc, char** argv) {
     Report(what.c_str(), rows, Seconds(start));
     std::printf("  (checksum %.2f)\n", checksum);
   }
-  if (!file.empty()) BareSqliteLoop(file, name);
+  if (!file.empty()) {
+    BareSqliteLoop(file, name, false);
+    BareSqliteLoop(file, name, true);
+  }
 
   for (const auto& table : qv::catalogue::AccountingTableNames(kPrefix, 6)) db->DropTable(table);
   if (!folder.empty()) std::filesystem::remove_all(folder);
