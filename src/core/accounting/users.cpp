@@ -234,12 +234,17 @@ LoginCode RecheckLogin(LoginState& state, db::Table& users) {
   return code;
 }
 
-bool EnforceRights(db::Table& table, int required_level, int current_level, Messages& messages) {
-  if (current_level >= required_level) return true;
-  messages.Warning(
+const std::string& RightsWarningText() {
+  static const std::string text =
       "You don't have sufficient rights to modify these data\n"
       "please consult your system administrator to alter your rights.\n\n"
-      "Table state changed to browse only.");
+      "Table state changed to browse only.";
+  return text;
+}
+
+bool EnforceRights(db::Table& table, int required_level, int current_level, Messages& messages) {
+  if (current_level >= required_level) return true;
+  messages.Warning(RightsWarningText());
   table.mode = db::TableMode::tmBrowse;
   return false;
 }

@@ -93,6 +93,9 @@ LoginCode LogIn(LoginState& state, db::Table& users, std::string_view user_id, s
 // nobody is logged in or the table cannot be opened).
 LoginCode RecheckLogin(LoginState& state, db::Table& users);
 
+// The warning of EnforceRights (and of every store refused for want of rights).
+const std::string& RightsWarningText();
+
 // When `current_level` is below `required_level`: warns with the browse-only
 // text and sets the table's mode to tmBrowse. True when the rights suffice.
 bool EnforceRights(db::Table& table, int required_level, int current_level, Messages& messages);

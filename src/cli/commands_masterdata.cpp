@@ -1,0 +1,303 @@
+// Commands that add and change accounts, debtors/creditors, departments and
+// dimension records through the same editors as the windows: the record is
+// opened in its editor, the options fill the form, and "Save+Close" runs the
+// editor's checks and stores it. A refused record prints the editor's
+// message and stores nothing.
+#include <cmath>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "accounting/codes.h"
+#include "accounting/data_services.h"
+#include "base/text.h"
+#include "command_registry.h"
+#include "masterdata/account_editor.h"
+#include "masterdata/debcred_editor.h"
+#include "masterdata/dim_editor.h"
+#include "session.h"
+
+namespace qv::cli {
+namespace {
+
+using masterdata::EditAction;
+
+int Usage(const std::string& usage) {
+  std::cerr << "quorvant-cli: usage: " << usage << "\n";
+  return 2;
+}
+
+// A refused record or a record not found: status 1.
+int Refuse(const std::string& message) {
+  std::string line = message;
+  for (auto& c : line)
+    if (c == '\n') c = ' ';
+  std::cerr << "quorvant-cli: " << line << "\n";
+  return 1;
+}
+
+// Bad arguments or no accounting: status 2.
+int Bad(const std::string& message) {
+  Refuse(message);
+  return 2;
+}
+
+// Positional arguments and --field=value options after the command name.
+struct Arguments {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string> fields;
+};
+
+Result<Arguments> SplitArguments(const std::vector<std::string>& args, const std::set<std::string>& known) {
+  Arguments out;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.rfind("--", 0) != 0) {
+      out.positional.push_back(arg);
+      continue;
+    }
+    const auto eq = arg.find('=');
+    const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+    if (eq == std::string::npos) return Error{"option --" + name + " needs a value: --" + name + "=VALUE"};
+    if (!known.count(name)) return Error{"unknown option --" + name};
+    out.fields[name] = arg.substr(eq + 1);
+  }
+  return out;
+}
+
+Result<std::int64_t> IntegerOption(const Arguments& a, const std::string& name, std::int64_t current) {
+  const auto it = a.fields.find(name);
+  if (it == a.fields.end()) return current;
+  if (text::Trim(it->second).empty()) return std::int64_t{0};
+  const auto n = text::ParseInt(it->second);
+  if (!n) return Error{"--" + name + " needs a whole number, not " + it->second};
+  return static_cast<std::int64_t>(*n);
+}
+
+Result<double> AmountOption(const Arguments& a, const std::string& name, double current) {
+  const auto it = a.fields.find(name);
+  if (it == a.fields.end()) return current;
+  if (text::Trim(it->second).empty()) return 0.0;
+  const auto x = text::ParseDouble(it->second);
+  if (!x || !std::isfinite(*x)) return Error{"--" + name + " needs an amount such as 1250.50, not " + it->second};
+  return *x;
+}
+
+Result<bool> FlagOption(const Arguments& a, const std::string& name, bool current) {
+  const auto it = a.fields.find(name);
+  if (it == a.fields.end()) return current;
+  const std::string v = text::Lower(text::Trim(it->second));
+  if (v == "yes" || v == "true" || v == "1") return true;
+  if (v == "no" || v == "false" || v == "0") return false;
+  return Error{"--" + name + " needs yes or no, not " + it->second};
+}
+
+void TextOption(const Arguments& a, const std::string& name, std::string& field) {
+  if (const auto it = a.fields.find(name); it != a.fields.end()) field = it->second;
+}
+
+// Runs "Save+Close" and reports the outcome; marks the accounting for
+// recalculation when something was written, as the browse window does.
+int SaveAndReport(accounting::Accounting& acc, masterdata::MasterEditor& editor, bool adding,
+                  const std::function<std::string()>& describe) {
+  const auto outcome = editor.Press(EditAction::kSaveClose);
+  if (!outcome.ok()) {
+    for (const auto& problem : outcome.problems) Refuse(problem.message);
+    if (!outcome.store_error.empty()) Refuse(outcome.store_error);
+    return 1;
+  }
+  if (editor.data_written()) acc.data().MarkNeedRecalc();
+  std::cout << (adding ? "Added " : editor.data_written() ? "Changed " : "Unchanged ") << describe() << "\n";
+  return 0;
+}
+
+// Opens the editor; refused (the rights warning) when it fell back to view mode.
+bool OpenForChange(masterdata::MasterEditor& editor) {
+  editor.Open();
+  return editor.mode() != db::TableMode::tmBrowse;
+}
+
+// --- accounts ---
+
+const std::set<std::string> kAccountFields{"no",     "name",      "foreign-name", "group", "alt-no", "export-code",
+                                            "opening", "investment", "description"};
+
+int AccountCommand(Session& session, const std::vector<std::string>& args, bool adding) {
+  const std::string usage = adding ? "account-add --no=N --name=TEXT --foreign-name=TEXT [--group=N] [...]"
+                                   : "account-edit NO [--no=N] [--name=TEXT] [...]";
+  auto split = SplitArguments(args, kAccountFields);
+  if (!split) return Bad(split.error());
+  const auto& a = *split;
+  if (a.positional.size() != (adding ? 0u : 1u)) return Usage(usage);
+  auto opened = session.Open();
+  if (!opened) return Bad(opened.error());
+  auto& acc = **opened;
+
+  auto& table = acc.table("tblAccount");
+  table.SetIndex("idxNo");
+  if (!adding) {
+    const auto no = text::ParseInt(a.positional[0]);
+    if (!no || !table.FindKey({static_cast<std::int64_t>(*no)})) return Refuse("There is no account " + a.positional[0]);
+  }
+  table.mode = adding ? db::TableMode::tmInsert : db::TableMode::tmEdit;
+  RecordedMessages boxes;
+  masterdata::AccountEditor editor(acc, boxes);
+  if (!OpenForChange(editor)) return Refuse(accounting::RightsWarningText());
+
+  auto& f = editor.form;
+  TextOption(a, "no", f.number);
+  TextOption(a, "name", f.native_name);
+  TextOption(a, "foreign-name", f.foreign_name);
+  TextOption(a, "export-code", f.export_code);
+  TextOption(a, "description", f.description);
+  auto group = IntegerOption(a, "group", f.group_no);
+  auto alt = IntegerOption(a, "alt-no", f.corporate_no);
+  auto opening = AmountOption(a, "opening", f.open_balance);
+  auto investment = FlagOption(a, "investment", f.investment);
+  if (!group) return Bad(group.error());
+  if (!alt) return Bad(alt.error());
+  if (!opening) return Bad(opening.error());
+  if (!investment) return Bad(investment.error());
+  // The group comes first: it decides whether an opening balance may be typed.
+  if (*group != f.group_no) {
+    if (auto chosen = editor.ChooseGroup(*group); !chosen) return Refuse(chosen.error());
+  }
+  f.corporate_no = *alt;
+  f.open_balance = *opening;
+  f.investment = *investment;
+  return SaveAndReport(acc, editor, adding, [&] {
+    return fmt::format("account {} {} ({})", table.AsInt("No"), table.AsString("NativeName"), editor.state().account_type);
+  });
+}
+
+int AccountAdd(Session& s, const std::vector<std::string>& args) { return AccountCommand(s, args, true); }
+int AccountEdit(Session& s, const std::vector<std::string>& args) { return AccountCommand(s, args, false); }
+
+// --- debtors/creditors ---
+
+const std::set<std::string> kDebCredFields{"no",  "name",  "address1", "address2",    "zip",   "city",
+                                            "phone", "fax", "contact",  "description", "group", "opening"};
+
+int DebCredCommand(Session& session, const std::vector<std::string>& args, bool adding) {
+  const std::string usage = adding ? "debcred-add --no=N --name=TEXT [--group=N] [...]"
+                                   : "debcred-edit NO [--no=N] [--name=TEXT] [...]";
+  auto split = SplitArguments(args, kDebCredFields);
+  if (!split) return Bad(split.error());
+  const auto& a = *split;
+  if (a.positional.size() != (adding ? 0u : 1u)) return Usage(usage);
+  auto opened = session.Open();
+  if (!opened) return Bad(opened.error());
+  auto& acc = **opened;
+
+  auto& table = acc.table("tblDebCrd");
+  table.SetIndex("idxNo");
+  if (!adding) {
+    // Shown as *1234 or typed as 1234: either way the record holds -1234.
+    const std::string typed = text::Trim(a.positional[0]);
+    const auto no = text::ParseInt(!typed.empty() && typed.front() == '*' ? typed.substr(1) : typed);
+    if (!no || *no <= 0 || !table.FindKey({-static_cast<std::int64_t>(*no)}))
+      return Refuse("There is no debtor/creditor " + a.positional[0]);
+  }
+  table.mode = adding ? db::TableMode::tmInsert : db::TableMode::tmEdit;
+  RecordedMessages boxes;
+  masterdata::DebCredEditor editor(acc, boxes);
+  if (!OpenForChange(editor)) return Refuse(accounting::RightsWarningText());
+
+  auto& f = editor.form;
+  const std::pair<const char*, std::string*> texts[] = {
+      {"no", &f.number},       {"name", &f.name},   {"address1", &f.address1}, {"address2", &f.address2},
+      {"zip", &f.zip},         {"city", &f.city},   {"phone", &f.phone},       {"fax", &f.fax},
+      {"contact", &f.contact}, {"description", &f.description}};
+  for (const auto& [name, field] : texts) TextOption(a, name, *field);
+  auto group = IntegerOption(a, "group", f.group_no);
+  auto opening = AmountOption(a, "opening", f.open_balance);
+  if (!group) return Bad(group.error());
+  if (!opening) return Bad(opening.error());
+  if (*group != f.group_no) {
+    if (auto chosen = editor.ChooseGroup(*group); !chosen) return Refuse(chosen.error());
+  }
+  f.open_balance = *opening;
+  return SaveAndReport(acc, editor, adding, [&] {
+    return fmt::format("debtor/creditor {} {} (stored as {})", accounting::AccountNumberText(table.AsInt("No")),
+                       table.AsString("Name"), table.AsInt("No"));
+  });
+}
+
+int DebCredAdd(Session& s, const std::vector<std::string>& args) { return DebCredCommand(s, args, true); }
+int DebCredEdit(Session& s, const std::vector<std::string>& args) { return DebCredCommand(s, args, false); }
+
+// --- departments and dimensions ---
+
+const std::set<std::string> kDimFields{"key", "name", "foreign-name"};
+
+std::optional<int> LevelArgument(const std::string& typed) {
+  static const std::map<std::string, int> names{{"dept", 2}, {"dim1", 3}, {"dim2", 4}, {"dim3", 5}};
+  if (const auto it = names.find(text::Lower(text::Trim(typed))); it != names.end()) return it->second;
+  const auto n = text::ParseInt(typed);
+  if (n && *n >= 2 && *n <= 5) return static_cast<int>(*n);
+  return std::nullopt;
+}
+
+int DimCommand(Session& session, const std::vector<std::string>& args, bool adding) {
+  const std::string usage = adding ? "dim-add LEVEL --key=KEY --name=TEXT --foreign-name=TEXT"
+                                   : "dim-edit LEVEL KEY [--key=KEY] [--name=TEXT] [--foreign-name=TEXT]";
+  auto split = SplitArguments(args, kDimFields);
+  if (!split) return Bad(split.error());
+  const auto& a = *split;
+  if (a.positional.size() != (adding ? 1u : 2u)) return Usage(usage);
+  const auto level = LevelArgument(a.positional[0]);
+  if (!level) return Bad("LEVEL is dept, dim1, dim2, dim3 or 2..5, not " + a.positional[0]);
+  auto opened = session.Open();
+  if (!opened) return Bad(opened.error());
+  auto& acc = **opened;
+  if (!masterdata::DimLevelInUse(acc, *level))
+    return Bad(fmt::format("dimension level {} is not in use in this accounting", *level));
+
+  auto& table = acc.table(masterdata::DimTableOf(*level));
+  table.SetIndex("idxNo");
+  if (!adding) {
+    const auto no = acc.data().KeyTextToNumber(*level, a.positional[1]);
+    if (no < 0 || !table.FindKey({no})) return Refuse("There is no record " + a.positional[1] + " on this level");
+  }
+  table.mode = adding ? db::TableMode::tmInsert : db::TableMode::tmEdit;
+  RecordedMessages boxes;
+  masterdata::DimEditor editor(acc, boxes, *level);
+  if (!OpenForChange(editor)) return Refuse(accounting::RightsWarningText());
+
+  TextOption(a, "key", editor.form.key);
+  TextOption(a, "name", editor.form.native_name);
+  TextOption(a, "foreign-name", editor.form.foreign_name);
+  return SaveAndReport(acc, editor, adding, [&] {
+    return fmt::format("{} {} {} (No {})", editor.state().level_name, text::Trim(table.AsString("Code")),
+                       table.AsString("NativeName"), table.AsInt("No"));
+  });
+}
+
+int DimAdd(Session& s, const std::vector<std::string>& args) { return DimCommand(s, args, true); }
+int DimEdit(Session& s, const std::vector<std::string>& args) { return DimCommand(s, args, false); }
+
+const CommandRegistrar kAccountAdd(
+    "account-add", {AccountAdd,
+                    "account-add --no=N --name=TEXT --foreign-name=TEXT [--group=N] [--opening=AMOUNT] [...]",
+                    "add an account, checked as the account window checks it"});
+const CommandRegistrar kAccountEdit(
+    "account-edit", {AccountEdit, "account-edit NO [the options of account-add]",
+                     "change the given fields of an account, checked as the account window checks it"});
+const CommandRegistrar kDebCredAdd(
+    "debcred-add", {DebCredAdd,
+                    "debcred-add --no=N --name=TEXT [--group=N] [--city=TEXT] [...]",
+                    "add a debtor/creditor (N or *N, stored as -N)"});
+const CommandRegistrar kDebCredEdit(
+    "debcred-edit", {DebCredEdit, "debcred-edit NO [the options of debcred-add]",
+                     "change the given fields of a debtor/creditor (NO as N or *N)"});
+const CommandRegistrar kDimAdd("dim-add", {DimAdd, "dim-add LEVEL --key=KEY --name=TEXT --foreign-name=TEXT",
+                                           "add a department (dept) or dimension record (dim1..dim3)"});
+const CommandRegistrar kDimEdit(
+    "dim-edit", {DimEdit, "dim-edit LEVEL KEY [--key=KEY] [--name=TEXT] [--foreign-name=TEXT]",
+                 "change a department or dimension record"});
+
+}  // namespace
+}  // namespace qv::cli
