@@ -1,0 +1,26 @@
+#pragma once
+// The up/down control beside a date field: its arrows, the Up/Down keys and
+// the mouse wheel each report one step; the field itself holds the date.
+#include <QAbstractSpinBox>
+
+namespace qv::desktop {
+
+class DateStepper : public QAbstractSpinBox {
+  Q_OBJECT
+
+ public:
+  explicit DateStepper(QWidget* parent = nullptr);
+  void stepBy(int steps) override;
+
+ signals:
+  void stepped(int delta);
+
+ protected:
+  StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
+};
+
+// The person's date pattern for captions: the short date format without
+// year letters and separators, in upper case ("DDMM").
+QString DatePatternText();
+
+}  // namespace qv::desktop

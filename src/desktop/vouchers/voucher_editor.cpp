@@ -1,0 +1,800 @@
+#include "vouchers/voucher_editor.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "accounting/accounting.h"
+#include "accounting/data_services.h"
+#include "app/shell.h"
+#include "vouchers/currency.h"
+#include "vouchers/date_stepper.h"
+#include "vouchers/editor_support.h"
+#include "vouchers/line_import.h"
+#include "vouchers/voucher_lines_model.h"
+#include "vouchers/voucher_model.h"
+#include "widgets/tone.h"
+
+namespace qv::desktop {
+namespace {
+
+using vouchers::Field;
+using vouchers::LineEditState;
+using vouchers::SaveAction;
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// Rewrites a field only when its text differs, so the cursor of a field
+// being typed in stays where it is.
+void SetText(QLineEdit* edit, const std::string& text) {
+  if (edit->text() != Q(text)) edit->setText(Q(text));
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setAutoDefault(false);
+  if (!hint.isEmpty()) button->setStatusTip(hint);
+  return button;
+}
+
+QLineEdit* Edit(QWidget* parent, const char* name, int max_length) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(name);
+  edit->setMaxLength(max_length);
+  return edit;
+}
+
+bool IsPrintable(const QKeyEvent* key) {
+  return !key->text().isEmpty() && key->text().at(0).isPrint() &&
+         !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+}  // namespace
+
+TfrmEditVoucher::TfrmEditVoucher(accounting::Accounting& acc, vouchers::PostingSession& session, Messages& messages,
+                                 QWidget* parent)
+    : QDialog(parent),
+      acc_(acc),
+      session_(session),
+      messages_(messages),
+      model_(std::make_unique<vouchers::VoucherModel>(acc, session, messages)) {
+  setObjectName("frmEditVoucher");
+  setWindowTitle("Edit accounting voucher");
+  lines_ = new VoucherLinesModel(*model_, acc.state.colours[1], acc.state.colours[2], this);
+
+  auto* layout = new QVBoxLayout(this);
+  auto* header = new QWidget(this);
+  BuildHeader(header);
+  layout->addWidget(header);
+
+  DBGTrans_ = new QTableView(this);
+  DBGTrans_->setObjectName("DBGTrans");
+  DBGTrans_->setModel(lines_);
+  DBGTrans_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  DBGTrans_->setSelectionMode(QAbstractItemView::SingleSelection);
+  DBGTrans_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  DBGTrans_->horizontalHeader()->setSectionResizeMode(VoucherLinesModel::kText, QHeaderView::Stretch);
+  DBGTrans_->verticalHeader()->setSectionsMovable(true);
+  for (int i = 0; i < 4; ++i)
+    DBGTrans_->setColumnHidden(VoucherLinesModel::kDept + i, !model_->checker().LevelInUse(i));
+  layout->addWidget(DBGTrans_, 1);
+
+  auto* stamps = new QHBoxLayout;
+  lblAdded_ = new QLabel(this);
+  lblAdded_->setObjectName("lblAdded");
+  lblModified_ = new QLabel(this);
+  lblModified_->setObjectName("lblModified");
+  stamps->addWidget(lblAdded_);
+  stamps->addWidget(lblModified_);
+  stamps->addStretch();
+  layout->addLayout(stamps);
+
+  auto* line_area = new QWidget(this);
+  auto* line_layout = new QVBoxLayout(line_area);
+  line_layout->setContentsMargins(0, 0, 0, 0);
+  frLine_ = new QWidget(line_area);
+  frLine_->setObjectName("frLine");
+  BuildLineFields(frLine_);
+  line_layout->addWidget(frLine_);
+  lblWhatNow_ = new QLabel(line_area);
+  lblWhatNow_->setObjectName("lblWhatNow");
+  lblWhatNow_->setAlignment(Qt::AlignCenter);
+  line_layout->addWidget(lblWhatNow_);
+  auto* line_buttons = new QWidget(line_area);
+  BuildLineButtons(line_buttons);
+  line_layout->addWidget(line_buttons);
+  layout->addWidget(line_area);
+
+  layout->addWidget(BuildToolbar());
+  statusBar_ = new QStatusBar(this);
+  statusBar_->setObjectName("StatusBar");
+  layout->addWidget(statusBar_);
+
+  ConnectFields();
+  WatchKeys();
+  move(0, 0);
+}
+
+TfrmEditVoucher::~TfrmEditVoucher() = default;
+
+void TfrmEditVoucher::BuildHeader(QWidget* area) {
+  auto* row = new QHBoxLayout(area);
+  row->setContentsMargins(0, 0, 0, 0);
+  lblVoucherNo_ = new QLabel(area);
+  lblVoucherNo_->setObjectName("lblVoucherNo");
+  QFont bold = lblVoucherNo_->font();
+  bold.setBold(true);
+  lblVoucherNo_->setFont(bold);
+  row->addWidget(lblVoucherNo_);
+
+  lblDate_ = new QLabel("Date: (" + DatePatternText() + ")", area);
+  lblDate_->setObjectName("lblDate");
+  edVoucherDate_ = Edit(area, "edVoucherDate", 4);
+  edVoucherDate_->setFixedWidth(60);
+  lblDate_->setBuddy(edVoucherDate_);
+  udDate_ = new DateStepper(area);
+  udDate_->setFocusPolicy(Qt::ClickFocus);
+  row->addWidget(lblDate_);
+  row->addWidget(edVoucherDate_);
+  row->addWidget(udDate_);
+
+  cmbMonth_ = new QComboBox(area);
+  cmbMonth_->setObjectName("cmbMonth");
+  cmbMonth_->setEditable(true);
+  cmbMonth_->setInsertPolicy(QComboBox::NoInsert);
+  cmbMonth_->setCompleter(nullptr);
+  for (int p = 1; p <= 13; ++p) cmbMonth_->addItem(Q(accounting::PeriodName(p)));
+  row->addWidget(new QLabel("Period:", area));
+  row->addWidget(cmbMonth_);
+
+  cmbCurrTrans_ = new QComboBox(area);
+  cmbCurrTrans_->setObjectName("cmbCurrTrans");
+  for (const auto& entry : vouchers::CurrencyCodeList(acc_.profile())) cmbCurrTrans_->addItem(Q(entry));
+  row->addWidget(new QLabel("Currency code", area));
+  row->addWidget(cmbCurrTrans_);
+  row->addStretch();
+
+  lblSessionTotal_ = new QLabel(area);
+  lblSessionTotal_->setObjectName("lblSessionTotal");
+  row->addWidget(lblSessionTotal_);
+}
+
+void TfrmEditVoucher::BuildLineFields(QWidget* area) {
+  auto* grid = new QGridLayout(area);
+  grid->setContentsMargins(0, 0, 0, 0);
+  auto* text_label = new QLabel("Te&xt:", area);
+  edText_ = Edit(area, "edText", 45);
+  text_label->setBuddy(edText_);
+  grid->addWidget(text_label, 0, 0);
+  grid->addWidget(edText_, 0, 1, 1, 3);
+
+  auto* account_label = new QLabel("&Account  no:", area);
+  edAccount_ = Edit(area, "edAccount", 16);
+  account_label->setBuddy(edAccount_);
+  lblAccName_ = new QLabel(area);
+  lblAccName_->setObjectName("lblAccName");
+  grid->addWidget(account_label, 1, 0);
+  grid->addWidget(edAccount_, 1, 1);
+  grid->addWidget(lblAccName_, 1, 2, 1, 2);
+
+  static const char* const kDimNames[] = {"edDept", "edDim1", "edDim2", "edDim3"};
+  static const char* const kDimLabelNames[] = {"lblDeptName", "lblDim1Name", "lblDim2Name", "lblDim3Name"};
+  for (int i = 0; i < 4; ++i) {
+    const QString name = Q(model_->checker().LevelName(i));
+    lblDim_[i] = new QLabel(name, area);
+    edDim_[i] = Edit(area, kDimNames[i], 16);
+    lblDim_[i]->setBuddy(edDim_[i]);
+    lblDimName_[i] = new QLabel(area);
+    lblDimName_[i]->setObjectName(kDimLabelNames[i]);
+    grid->addWidget(lblDim_[i], 2 + i, 0);
+    grid->addWidget(edDim_[i], 2 + i, 1);
+    grid->addWidget(lblDimName_[i], 2 + i, 2, 1, 2);
+    lines_->SetDimHeading(i, name);
+    const bool in_use = model_->checker().LevelInUse(i);
+    for (QWidget* w : {static_cast<QWidget*>(lblDim_[i]), static_cast<QWidget*>(edDim_[i]),
+                       static_cast<QWidget*>(lblDimName_[i])})
+      w->setVisible(in_use);
+  }
+
+  lblSum_ = new QLabel("Debit", area);
+  lblSum_->setObjectName("lblSum");
+  edSum_ = Edit(area, "edSum", 20);
+  edSum_->setAlignment(Qt::AlignRight);
+  btnDebCred_ = Button(area, "btnDebCred", "Deb/Cred", "<shift>F3 - Swap debit and credit");
+  grid->addWidget(lblSum_, 6, 0);
+  grid->addWidget(edSum_, 6, 1);
+  grid->addWidget(btnDebCred_, 6, 2);
+
+  QWidget::setTabOrder(edVoucherDate_, cmbMonth_);
+  QWidget::setTabOrder(cmbMonth_, cmbCurrTrans_);
+  QWidget* previous = cmbCurrTrans_;
+  for (QWidget* w : {static_cast<QWidget*>(edText_), static_cast<QWidget*>(edAccount_),
+                     static_cast<QWidget*>(edDim_[0]), static_cast<QWidget*>(edDim_[1]),
+                     static_cast<QWidget*>(edDim_[2]), static_cast<QWidget*>(edDim_[3]),
+                     static_cast<QWidget*>(edSum_), static_cast<QWidget*>(btnDebCred_)}) {
+    QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
+}
+
+void TfrmEditVoucher::BuildLineButtons(QWidget* area) {
+  auto* row = new QHBoxLayout(area);
+  row->setContentsMargins(0, 0, 0, 0);
+  btnAdd_ = Button(area, "btnAdd", "Add &Transact.", "F4 - Add a new transaction");
+  btnEdit_ = Button(area, "btnEdit", "&Edit transact.", "<Enter> - Edit the selected transaction");
+  btnEdit_->setDefault(true);
+  btnKeep_ = Button(area, "btnKeep", "&Keep changes", "<Enter> - Keep the changes of this transaction");
+  btnCancelLine_ = Button(area, "btnCancelLine", "Cancel changes", "<Esc> - Cancel the changes of this transaction");
+  btnDelete_ = Button(area, "btnDelete", "&Delete transact.", "Delete the selected transaction");
+  static const char* const kAutoNames[] = {"btnAuto1", "btnAuto2"};
+  static const char* const kAutoHints[] = {"F9 - Balance the voucher on the account of this button",
+                                           "F11 - Balance the voucher on the account of this button"};
+  for (int i = 0; i < 2; ++i)
+    btnAuto_[i] = Button(area, kAutoNames[i], QString("Autobalance #&%1").arg(i + 1), kAutoHints[i]);
+  btnBalSum_ = Button(area, "btnBalSum", "Balance Sum", "Give this transaction the missing amount");
+  for (QPushButton* b : {btnAdd_, btnEdit_, btnKeep_, btnCancelLine_, btnDelete_, btnAuto_[0], btnAuto_[1], btnBalSum_})
+    row->addWidget(b);
+  row->addStretch();
+}
+
+QWidget* TfrmEditVoucher::BuildToolbar() {
+  auto* bar = new QWidget(this);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(0, 0, 0, 0);
+  btnSave_ = Button(bar, "btnSave", "&Save", "<ctrl>S / F2 - Save current record and continue with a new");
+  btnSaveClose_ = Button(bar, "btnSaveClose", "Save+&Close", "<ctrl>Enter - Save current record and close window");
+  btnCancel_ = Button(bar, "btnCancel", " &Cancel");
+  btnImport_ = Button(bar, "btnImport", "Import", "Import transactions from a file");
+  lblDebitTotal_ = new QLabel(bar);
+  lblDebitTotal_->setObjectName("lblDebitTotal");
+  lblCreditTotal_ = new QLabel(bar);
+  lblCreditTotal_->setObjectName("lblCreditTotal");
+  lblBalance_ = new QLabel(bar);
+  lblBalance_->setObjectName("lblBalance");
+  QPalette red = lblBalance_->palette();
+  red.setColor(QPalette::WindowText, Qt::red);
+  lblBalance_->setPalette(red);
+  for (QWidget* w : {static_cast<QWidget*>(btnSave_), static_cast<QWidget*>(btnSaveClose_),
+                     static_cast<QWidget*>(btnCancel_), static_cast<QWidget*>(btnImport_)})
+    row->addWidget(w);
+  row->addStretch();
+  row->addWidget(lblBalance_);
+  row->addWidget(lblDebitTotal_);
+  row->addWidget(lblCreditTotal_);
+  return bar;
+}
+
+void TfrmEditVoucher::ConnectFields() {
+  connect(edVoucherDate_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (!model_->SetDateText(text.toStdString())) FocusField(Field::kDate);
+  });
+  connect(udDate_, &DateStepper::stepped, this, &TfrmEditVoucher::StepDate);
+  connect(cmbMonth_, &QComboBox::activated, this, [this](int index) {
+    if (model_->SetPeriod(index + 1)) Tone();
+    ShowHeader();
+  });
+  connect(cmbCurrTrans_, &QComboBox::activated, this, &TfrmEditVoucher::CurrencyChosen);
+  connect(edText_, &QLineEdit::textEdited, this, [this](const QString& text) { model_->SetText(text.toStdString()); });
+  connect(edAccount_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    model_->SetAccountText(text.toStdString());
+    ShowLine();
+  });
+  for (int i = 0; i < 4; ++i) {
+    connect(edDim_[i], &QLineEdit::textEdited, this, [this, i](const QString& text) {
+      const int cursor = edDim_[i]->cursorPosition();
+      SetText(edDim_[i], text.toUpper().toStdString());
+      edDim_[i]->setCursorPosition(cursor);
+      model_->SetDimCode(i, text.toStdString());
+      ShowLabels();
+    });
+  }
+  connect(edSum_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (auto value = vouchers::ParseAmountText(text.toStdString())) model_->SetAmount(*value);
+    ShowTotals();
+  });
+  connect(btnDebCred_, &QPushButton::clicked, this, &TfrmEditVoucher::SwapSide);
+  connect(btnAdd_, &QPushButton::clicked, this, &TfrmEditVoucher::AddLine);
+  connect(btnEdit_, &QPushButton::clicked, this, &TfrmEditVoucher::EditLine);
+  connect(btnKeep_, &QPushButton::clicked, this, &TfrmEditVoucher::KeepLine);
+  connect(btnCancelLine_, &QPushButton::clicked, this, &TfrmEditVoucher::CancelLine);
+  connect(btnDelete_, &QPushButton::clicked, this, &TfrmEditVoucher::DeleteLine);
+  connect(btnAuto_[0], &QPushButton::clicked, this, [this] { Autobalance(1); });
+  connect(btnAuto_[1], &QPushButton::clicked, this, [this] { Autobalance(2); });
+  connect(btnBalSum_, &QPushButton::clicked, this, &TfrmEditVoucher::BalanceSum);
+  connect(btnSave_, &QPushButton::clicked, this, [this] { Save(SaveAction::kSave); });
+  connect(btnSaveClose_, &QPushButton::clicked, this, [this] { Save(SaveAction::kSaveClose); });
+  connect(btnCancel_, &QPushButton::clicked, this, [this] { Save(SaveAction::kCancel); });
+  connect(btnImport_, &QPushButton::clicked, this, &TfrmEditVoucher::ImportLines);
+  connect(DBGTrans_, &QTableView::doubleClicked, this, [this] { EditLine(); });
+  connect(DBGTrans_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) { GridRowChanged(current.row()); });
+  connect(DBGTrans_->verticalHeader(), &QHeaderView::sectionMoved, this,
+          [this](int, int from, int to) { GridRowMoved(from, to); });
+}
+
+void TfrmEditVoucher::WatchKeys() {
+  installEventFilter(this);
+  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+Result<void> TfrmEditVoucher::Start(db::TableMode mode, std::int64_t voucher_no) {
+  auto prepared = model_->Prepare(mode, voucher_no);
+  ShowAll();
+  if (!prepared) return prepared;
+  FocusField(model_->is_new() ? Field::kDate : Field::kNone);
+  if (!model_->is_new()) DBGTrans_->setFocus();
+  return Ok();
+}
+
+void TfrmEditVoucher::ShowAll() {
+  showing_ = true;
+  lines_->Refresh();
+  const int row = model_->active_row();
+  if (row >= 0) DBGTrans_->selectionModel()->setCurrentIndex(lines_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  ShowHeader();
+  ShowLine();
+  ShowButtons();
+  showing_ = false;
+}
+
+void TfrmEditVoucher::ShowHeader() {
+  lblVoucherNo_->setText(Q(model_->NumberLabel()));
+  SetText(edVoucherDate_, model_->date_text());
+  cmbMonth_->setCurrentIndex(model_->period() - 1);
+  cmbMonth_->setEditText(cmbMonth_->itemText(model_->period() - 1));
+  cmbCurrTrans_->setCurrentIndex(model_->currency_code());
+  QFont font = cmbCurrTrans_->font();
+  const bool only = model_->currency_code() != vouchers::kNormalHandling;
+  font.setBold(only);
+  cmbCurrTrans_->setFont(font);
+  QPalette palette = QApplication::palette(cmbCurrTrans_);
+  if (only) palette.setColor(QPalette::ButtonText, Qt::red);
+  if (only) palette.setColor(QPalette::Text, Qt::red);
+  cmbCurrTrans_->setPalette(palette);
+  lblSessionTotal_->setText("Totals this session: " + Q(acc_.data().FormatAmount(session_.run_voucher_total)));
+  lblWhatNow_->setText(Q(model_->hint()));
+  std::optional<vouchers::VoucherStamps> stamps;
+  if (!model_->is_new()) stamps = vouchers::StoredVoucherStamps(acc_, model_->voucher_no());
+  lblAdded_->setVisible(stamps.has_value());
+  lblModified_->setVisible(stamps.has_value());
+  if (stamps) {
+    lblAdded_->setText(Q(stamps->added));
+    lblModified_->setText(Q(stamps->modified));
+  }
+}
+
+void TfrmEditVoucher::ShowLine() {
+  const bool open = model_->state() != LineEditState::kNone;
+  frLine_->setVisible(open);
+  if (open) {
+    const auto& line = model_->buffer();
+    SetText(edText_, line.text);
+    SetText(edAccount_, line.account_text);
+    for (int i = 0; i < 4; ++i) {
+      SetText(edDim_[i], line.balance_sheet ? std::string() : line.dim_codes[i]);
+      edDim_[i]->setEnabled(!line.balance_sheet);
+      lblDimName_[i]->setVisible(!line.balance_sheet && model_->checker().LevelInUse(i));
+    }
+    if (!edSum_->hasFocus() || vouchers::ParseAmountText(edSum_->text().toStdString()) != line.amount) {
+      // An amount being edited shows the currency's decimals without
+      // thousands separators; 0 shows as an empty field.
+      std::string picture = acc_.data().DisplayPicture();
+      std::erase(picture, ',');
+      SetText(edSum_, line.amount == 0.0 ? std::string() : accounting::FormatWithPicture(line.amount, picture));
+    }
+    lblSum_->setText(line.debit ? "Debit" : "Credit");
+    const bool read_only = model_->AmountReadOnly();
+    edSum_->setReadOnly(read_only);
+    QPalette palette = QApplication::palette(edSum_);
+    if (read_only) palette.setColor(QPalette::Text, Qt::gray);
+    edSum_->setPalette(palette);
+    btnDebCred_->setEnabled(!read_only);
+    ShowLabels();
+  }
+  ShowTotals();
+}
+
+void TfrmEditVoucher::ShowLabels() {
+  lblAccName_->setText(Q(model_->AccountLabel()));
+  for (int i = 0; i < 4; ++i)
+    if (model_->checker().LevelInUse(i)) lblDimName_[i]->setText(Q(model_->DimLabel(i)));
+}
+
+void TfrmEditVoucher::ShowTotals() {
+  lblDebitTotal_->setText(Q(acc_.data().FormatAmount(model_->debit_total())));
+  lblCreditTotal_->setText(Q(acc_.data().FormatAmount(model_->credit_total())));
+  lblBalance_->setText(Q(model_->BalanceLine()));
+  ShowButtons();
+}
+
+void TfrmEditVoucher::ShowButtons() {
+  const bool open = model_->state() != LineEditState::kNone;
+  const auto& settings = model_->settings();
+  for (int i = 0; i < 2; ++i) {
+    btnAuto_[i]->setText(Q(settings.auto_name[i]));
+    btnAuto_[i]->setVisible(!settings.auto_name[i].empty());
+    btnAuto_[i]->setEnabled(model_->AutobalanceEnabled());
+  }
+  btnBalSum_->setEnabled(model_->BalanceSumEnabled());
+  btnEdit_->setEnabled(!model_->lines().empty());
+  btnKeep_->setEnabled(open);
+  btnCancelLine_->setEnabled(open);
+  const bool can_save = model_->CanSave();
+  btnSave_->setEnabled(can_save);
+  btnSaveClose_->setEnabled(can_save);
+  btnCancel_->setText(Q(model_->ThirdButtonCaption()));
+  btnCancel_->setStatusTip(can_save ? "<Esc> - Cancel current record (do not save changes)"
+                                    : "<Esc> / <ctrl>W - Close current window");
+  btnImport_->setEnabled(can_save);
+}
+
+QWidget* TfrmEditVoucher::FieldWidget(Field field) const {
+  switch (field) {
+    case Field::kDate: return edVoucherDate_;
+    case Field::kPeriod: return cmbMonth_;
+    case Field::kText: return edText_;
+    case Field::kAccount: return edAccount_;
+    case Field::kDept: return edDim_[0];
+    case Field::kDim1: return edDim_[1];
+    case Field::kDim2: return edDim_[2];
+    case Field::kDim3: return edDim_[3];
+    case Field::kAmount: return edSum_;
+    case Field::kEditButton: return btnEdit_;
+    case Field::kAddButton: return btnAdd_;
+    default: return nullptr;
+  }
+}
+
+Field TfrmEditVoucher::FieldOf(const QObject* widget) const {
+  for (Field f : {Field::kText, Field::kAccount, Field::kDept, Field::kDim1, Field::kDim2, Field::kDim3, Field::kAmount})
+    if (FieldWidget(f) == widget) return f;
+  return Field::kNone;
+}
+
+void TfrmEditVoucher::FocusField(Field field) {
+  QWidget* widget = FieldWidget(field);
+  if (!widget || !widget->isVisible() || !widget->isEnabled()) return;
+  widget->setFocus();
+  // A field the editor moves to is typed over, as after Tab.
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->selectAll();
+}
+
+void TfrmEditVoucher::FocusModelField() { FocusField(model_->focus()); }
+
+void TfrmEditVoucher::CommitPeriod() {
+  const QString typed = cmbMonth_->currentText();
+  if (typed == cmbMonth_->itemText(model_->period() - 1)) return;
+  if (model_->SetPeriodText(typed.toStdString())) Tone();
+  ShowHeader();
+}
+
+bool TfrmEditVoucher::CommitAmount() {
+  if (model_->state() == LineEditState::kNone) return true;
+  if (!model_->SetAmountText(edSum_->text().toStdString())) {
+    FocusModelField();
+    return false;
+  }
+  return true;
+}
+
+bool TfrmEditVoucher::Ready() {
+  CommitPeriod();
+  return CommitAmount();
+}
+
+void TfrmEditVoucher::AddLine() {
+  if (!Ready()) return;
+  (void)model_->AddLine();
+  ShowAll();
+  FocusModelField();
+}
+
+void TfrmEditVoucher::EditLine() {
+  if (model_->lines().empty()) return;
+  if (model_->state() != LineEditState::kNone) {
+    FocusField(Field::kText);
+    return;
+  }
+  (void)model_->OpenLine();
+  ShowAll();
+  FocusModelField();
+}
+
+void TfrmEditVoucher::KeepLine() {
+  if (!Ready()) return;
+  const bool kept = static_cast<bool>(model_->KeepLine());
+  ShowAll();
+  if (kept)
+    DBGTrans_->setFocus();
+  else
+    FocusModelField();
+}
+
+void TfrmEditVoucher::CancelLine() {
+  model_->CancelLine();
+  ShowAll();
+  DBGTrans_->setFocus();
+}
+
+void TfrmEditVoucher::DeleteLine() {
+  if (!CommitAmount()) return;
+  const bool deleted = static_cast<bool>(model_->DeleteLine());
+  ShowAll();
+  if (!deleted) FocusModelField();
+}
+
+void TfrmEditVoucher::Autobalance(int which) {
+  if (!Ready()) return;
+  (void)model_->Autobalance(which);
+  ShowAll();
+  FocusModelField();
+}
+
+void TfrmEditVoucher::BalanceSum() {
+  if (!Ready()) return;
+  (void)model_->BalanceSum();
+  ShowAll();
+  FocusModelField();
+}
+
+void TfrmEditVoucher::SwapSide() {
+  if (model_->state() == LineEditState::kNone || model_->AmountReadOnly()) return;
+  model_->SwapSide();
+  ShowLine();
+}
+
+void TfrmEditVoucher::StepDate(int delta) {
+  model_->StepDate(delta);
+  ShowHeader();
+}
+
+void TfrmEditVoucher::CurrencyChosen(int code) {
+  model_->SetCurrencyCode(code);
+  ShowAll();
+}
+
+void TfrmEditVoucher::GridRowChanged(int row) {
+  if (showing_ || row < 0 || row == model_->active_row()) return;
+  // Leaving the row of an open line keeps it; a refused line holds the row.
+  if (model_->state() != LineEditState::kNone) {
+    if (!Ready() || !model_->KeepLine()) {
+      QMetaObject::invokeMethod(this, [this] { ShowAll(); FocusModelField(); }, Qt::QueuedConnection);
+      return;
+    }
+  }
+  model_->SetActiveRow(row);
+  QMetaObject::invokeMethod(this, [this] { ShowAll(); }, Qt::QueuedConnection);
+}
+
+void TfrmEditVoucher::GridRowMoved(int from, int to) {
+  // The header only reports the move: the records change places in the
+  // model, and the header goes back to its natural order.
+  auto* header = DBGTrans_->verticalHeader();
+  QSignalBlocker block(header);
+  header->moveSection(to, from);
+  model_->SwapRows(from, to);
+  ShowAll();
+}
+
+void TfrmEditVoucher::TakeValue(bool remembered, QObject* field_widget) {
+  const Field field = FieldOf(field_widget);
+  if (field == Field::kNone || model_->state() == LineEditState::kNone) return;
+  if (remembered)
+    model_->TakeRemembered(field);
+  else
+    model_->TakeLastKept(field);
+  ShowLine();
+  focusNextChild();
+}
+
+void TfrmEditVoucher::Save(SaveAction action) {
+  if (action != SaveAction::kCancel && !Ready()) return;
+  auto outcome = model_->Save(action);
+  if (!outcome) {
+    ShowAll();
+    FocusModelField();
+    return;
+  }
+  if (outcome->saved && outcome->posted.is_new) {
+    const auto registration = vouchers::RegistrationFor(outcome->posted.voucher_no, model_->settings().voucher_delay);
+    TfrmVoucherNo dialog(registration, outcome->posted.voucher_no, print_, this);
+    dialog.exec();
+  }
+  if (outcome->close) {
+    closing_ = true;
+    done(outcome->saved ? Accepted : Rejected);
+    return;
+  }
+  ShowAll();
+  FocusField(Field::kDate);
+}
+
+void TfrmEditVoucher::ImportLines() {
+  if (!Ready()) return;
+  const QString path = QFileDialog::getOpenFileName(this, "Import", {}, "Tab separated file (*.CSV *.csv)");
+  if (path.isEmpty()) return;
+  auto rows = vouchers::ReadLineImportFile(path.toStdString());
+  if (!rows) {
+    messages_.Information(rows.error());
+    return;
+  }
+  (void)model_->ImportLines(*rows);
+  ShowAll();
+  FocusModelField();
+}
+
+void TfrmEditVoucher::reject() {
+  // Dismissing the dialog goes through the close check; once it has passed,
+  // the dialog's own closing ends in here again.
+  if (closing_)
+    QDialog::reject();
+  else
+    close();
+}
+
+void TfrmEditVoucher::closeEvent(QCloseEvent* event) {
+  if (!closing_) {
+    CommitPeriod();
+    if (!CommitAmount() || !model_->CloseCheck()) {
+      event->ignore();
+      ShowAll();
+      FocusModelField();
+      return;
+    }
+    closing_ = true;
+  }
+  QDialog::closeEvent(event);
+}
+
+bool TfrmEditVoucher::event(QEvent* event) {
+  if (event->type() == QEvent::StatusTip) {
+    statusBar_->showMessage(static_cast<QStatusTipEvent*>(event)->tip());
+    return true;
+  }
+  return QDialog::event(event);
+}
+
+bool TfrmEditVoucher::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn) {
+    // The date takes exactly four characters: whatever way it is entered, it is typed over.
+    if (watched == edVoucherDate_) QTimer::singleShot(0, edVoucherDate_, &QLineEdit::selectAll);
+    for (int i = 0; i < 4; ++i) {
+      if (watched != edDim_[i]) continue;
+      model_->EnterDimField(i);
+      SetText(edDim_[i], model_->buffer().dim_codes[i]);
+      ShowLabels();
+    }
+  } else if (event->type() == QEvent::FocusOut && watched == cmbMonth_) {
+    CommitPeriod();
+  } else if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (HandleKey(watched, key) || FilterFieldKey(watched, key)) return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+bool TfrmEditVoucher::HandleKey(QObject* watched, QKeyEvent* key) {
+  const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  const bool open = model_->state() != LineEditState::kNone;
+  const bool in_line_field = FieldOf(watched) != Field::kNone;
+  switch (key->key()) {
+    case Qt::Key_Return: case Qt::Key_Enter:
+      if (mods == Qt::ControlModifier) {
+        if (btnSaveClose_->isEnabled()) Save(SaveAction::kSaveClose);
+      } else if (watched == DBGTrans_ || watched == DBGTrans_->viewport()) {
+        EditLine();
+      } else if (qobject_cast<QPushButton*>(watched)) {
+        return false;
+      } else if (open) {
+        KeepLine();
+      } else if (watched == cmbMonth_) {
+        CommitPeriod();
+      }
+      return true;
+    case Qt::Key_Escape:
+      if (open)
+        CancelLine();
+      else
+        Save(SaveAction::kCancel);
+      return true;
+    case Qt::Key_F2: Save(SaveAction::kSave); return true;
+    case Qt::Key_F3:
+      if (mods == Qt::ShiftModifier)
+        SwapSide();
+      else if (open)
+        FocusField(Field::kAmount);
+      return true;
+    case Qt::Key_F4: AddLine(); return true;
+    case Qt::Key_F6: DBGTrans_->setFocus(); return true;
+    case Qt::Key_F7: case Qt::Key_F8:
+      if (in_line_field) TakeValue(key->key() == Qt::Key_F7, watched);
+      return true;
+    case Qt::Key_F9: case Qt::Key_F11: {
+      QPushButton* button = btnAuto_[key->key() == Qt::Key_F9 ? 0 : 1];
+      if (button->isVisible() && button->isEnabled()) Autobalance(key->key() == Qt::Key_F9 ? 1 : 2);
+      return true;
+    }
+    case Qt::Key_F12: udDate_->setFocus(); return true;
+    case Qt::Key_S:
+      if (mods != Qt::ControlModifier) break;
+      if (btnSave_->isEnabled()) Save(SaveAction::kSave);
+      return true;
+    case Qt::Key_W:
+      if (mods != Qt::ControlModifier) break;
+      close();
+      return true;
+    default: break;
+  }
+  return mods == Qt::AltModifier && HandleAltLetter(key);
+}
+
+bool TfrmEditVoucher::HandleAltLetter(QKeyEvent* key) {
+  if (model_->state() == LineEditState::kNone) return false;
+  Field field = Field::kNone;
+  switch (key->key()) {
+    case Qt::Key_A: field = Field::kAccount; break;
+    case Qt::Key_B: field = Field::kAmount; break;
+    case Qt::Key_E: field = Field::kDept; break;
+    case Qt::Key_P: field = Field::kDim1; break;
+    case Qt::Key_Y: field = Field::kDim2; break;
+    case Qt::Key_G: field = Field::kDim3; break;
+    case Qt::Key_X: field = Field::kText; break;
+    default: return false;
+  }
+  FocusField(field);
+  return true;
+}
+
+bool TfrmEditVoucher::FilterFieldKey(QObject* watched, QKeyEvent* key) {
+  if (!IsPrintable(key)) return false;
+  const QChar c = key->text().at(0);
+  if (watched == edAccount_) return !(c.isDigit() || c == '*');
+  if (watched == cmbMonth_ || watched == cmbMonth_->lineEdit()) return !c.isDigit();
+  if (watched != edSum_) return false;
+  if (c.isDigit() || c == '-' || c == '.' || c == ',') return false;
+  const QChar upper = c.toUpper();
+  if ((upper == 'C' || upper == 'D') && !model_->AmountReadOnly()) {
+    model_->SetDebit(upper == 'D');
+    ShowLine();
+  }
+  return true;
+}
+
+vouchers::PostingSession& ProgramPostingSession() {
+  static vouchers::PostingSession session;
+  return session;
+}
+
+void OpenVoucherEditor(Shell& shell, QWidget* parent, std::optional<int> voucher_no) {
+  auto& vouchers_table = shell.acc().table("tblVoucher");
+  db::TableMode mode = db::TableMode::tmInsert;
+  if (voucher_no)
+    mode = vouchers_table.mode == db::TableMode::tmInsert ? db::TableMode::tmEdit : vouchers_table.mode;
+  auto& session = ProgramPostingSession();
+  {
+    TfrmEditVoucher editor(shell.acc(), session, shell.messages(), parent);
+    if (auto started = editor.Start(mode, voucher_no.value_or(0)); !started) {
+      shell.messages().Error(started.error());
+    } else {
+      editor.exec();
+    }
+  }
+  vouchers_table.mode = db::TableMode::tmBrowse;
+  vouchers::MarkIfWritten(shell.acc(), session);
+}
+
+}  // namespace qv::desktop

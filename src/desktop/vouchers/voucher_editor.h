@@ -1,0 +1,172 @@
+#pragma once
+// The voucher editor (`TfrmEditVoucher`, "Edit accounting voucher"): a thin
+// window over the headless voucher model. Every key and button calls one
+// model operation and then shows what the model holds; the model shows its
+// own messages through the Messages given. The form sees the keys before its
+// controls (F2 save, F3 amount, Shift+F3 side, F4 add, F6 grid, F7/F8
+// remembered values, F9/F11 autobalance, F12 date steps, Enter, Esc,
+// Ctrl+S/W/Enter and the Alt letters of the line fields).
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include <QDialog>
+
+#include "base/error.h"
+#include "base/messages.h"
+#include "db/table.h"
+#include "vouchers/posting.h"
+#include "vouchers/voucher_checks.h"
+#include "vouchers/voucher_registration.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QTableView;
+class QWidget;
+
+namespace qv::accounting {
+class Accounting;
+}
+
+namespace qv::vouchers {
+class VoucherModel;
+enum class SaveAction;
+}
+
+namespace qv::desktop {
+
+class Shell;
+class VoucherLinesModel;
+class DateStepper;
+
+class TfrmEditVoucher : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `acc`, `session` and `messages` are not owned and outlive the window.
+  TfrmEditVoucher(accounting::Accounting& acc, vouchers::PostingSession& session, Messages& messages,
+                  QWidget* parent = nullptr);
+  ~TfrmEditVoucher() override;
+
+  // Prepares the voucher to show: a new one for `voucher_no` 0, else the
+  // stored voucher in `mode` (tmEdit or tmBrowse). The error names a voucher
+  // that cannot be read.
+  Result<void> Start(db::TableMode mode, std::int64_t voucher_no);
+  // What the "Voucher" button of the registration dialog prints.
+  void SetPrintHook(VoucherPrintHook hook) { print_ = std::move(hook); }
+  vouchers::VoucherModel& model() { return *model_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+ private:
+  void BuildHeader(QWidget* area);
+  void BuildLineFields(QWidget* area);
+  void BuildLineButtons(QWidget* area);
+  QWidget* BuildToolbar();
+  void ConnectFields();
+  void WatchKeys();
+
+  // Shows the model: header, grid, line fields, buttons and totals.
+  void ShowAll();
+  void ShowHeader();
+  void ShowLine();
+  void ShowLabels();
+  void ShowTotals();
+  void ShowButtons();
+  void FocusField(vouchers::Field field);
+  void FocusModelField();
+  QWidget* FieldWidget(vouchers::Field field) const;
+  vouchers::Field FieldOf(const QObject* widget) const;
+
+  // The period list's typed text becomes the period; beeps when a locked
+  // period was replaced.
+  void CommitPeriod();
+  // The amount as typed goes to the open line; false after "Invalid floating point value!".
+  bool CommitAmount();
+  bool Ready();  // both of the above, before an operation that keeps the line
+
+  void AddLine();
+  void EditLine();
+  void KeepLine();
+  void CancelLine();
+  void DeleteLine();
+  void Autobalance(int which);
+  void BalanceSum();
+  void SwapSide();
+  void Save(vouchers::SaveAction action);
+  void ImportLines();
+  void StepDate(int delta);
+  void CurrencyChosen(int code);
+  void GridRowChanged(int row);
+  void GridRowMoved(int from, int to);
+  void TakeValue(bool remembered, QObject* field);
+
+  bool HandleKey(QObject* watched, QKeyEvent* key);
+  bool FilterFieldKey(QObject* watched, QKeyEvent* key);
+  bool HandleAltLetter(QKeyEvent* key);
+
+  accounting::Accounting& acc_;
+  vouchers::PostingSession& session_;
+  Messages& messages_;
+  std::unique_ptr<vouchers::VoucherModel> model_;
+  VoucherLinesModel* lines_ = nullptr;
+  VoucherPrintHook print_;
+  bool closing_ = false;   // the close check has passed
+  bool showing_ = false;   // fields are being filled from the model
+
+  QLabel* lblVoucherNo_ = nullptr;
+  QLabel* lblDate_ = nullptr;
+  QLineEdit* edVoucherDate_ = nullptr;
+  DateStepper* udDate_ = nullptr;
+  QComboBox* cmbMonth_ = nullptr;
+  QComboBox* cmbCurrTrans_ = nullptr;
+  QLabel* lblSessionTotal_ = nullptr;
+  QTableView* DBGTrans_ = nullptr;
+  QLabel* lblAdded_ = nullptr;
+  QLabel* lblModified_ = nullptr;
+  QWidget* frLine_ = nullptr;
+  QLineEdit* edText_ = nullptr;
+  QLineEdit* edAccount_ = nullptr;
+  QLabel* lblAccName_ = nullptr;
+  std::array<QLabel*, 4> lblDim_{};
+  std::array<QLineEdit*, 4> edDim_{};
+  std::array<QLabel*, 4> lblDimName_{};
+  QLabel* lblSum_ = nullptr;
+  QLineEdit* edSum_ = nullptr;
+  QPushButton* btnDebCred_ = nullptr;
+  QPushButton* btnAdd_ = nullptr;
+  QPushButton* btnEdit_ = nullptr;
+  QPushButton* btnKeep_ = nullptr;
+  QPushButton* btnCancelLine_ = nullptr;
+  QPushButton* btnDelete_ = nullptr;
+  std::array<QPushButton*, 2> btnAuto_{};
+  QPushButton* btnBalSum_ = nullptr;
+  QPushButton* btnSave_ = nullptr;
+  QPushButton* btnSaveClose_ = nullptr;
+  QPushButton* btnCancel_ = nullptr;
+  QPushButton* btnImport_ = nullptr;
+  QLabel* lblDebitTotal_ = nullptr;
+  QLabel* lblCreditTotal_ = nullptr;
+  QLabel* lblBalance_ = nullptr;
+  QLabel* lblWhatNow_ = nullptr;
+  QStatusBar* statusBar_ = nullptr;
+};
+
+// What the desktop program remembers between vouchers for its whole run.
+vouchers::PostingSession& ProgramPostingSession();
+
+// Opens the editor modally: a new voucher without `voucher_no`, else that
+// voucher in the mode the caller set on `tblVoucher` (tmEdit when it reads
+// tmInsert). When the editor has closed, `tblVoucher` is back in tmBrowse and
+// the accounting is marked for recalculation if a save wrote anything.
+void OpenVoucherEditor(Shell& shell, QWidget* parent, std::optional<int> voucher_no);
+
+}  // namespace qv::desktop

@@ -1,0 +1,297 @@
+// The voucher editor driven from the keyboard, as a person enters vouchers.
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "accounting/accounting.h"
+#include "desktop_fixture.h"
+#include "support/accounting_fixture.h"
+#include "vouchers/voucher_editor.h"
+#include "vouchers/voucher_model.h"
+#include "vouchers/voucher_registration.h"
+
+namespace qv::desktop::test {
+namespace {
+
+using Kind = RecordedMessages::Entry::Kind;
+using vouchers::LineEditState;
+
+class VoucherEditorTest : public ::testing::TestWithParam<qv::test::BackendKind> {
+ protected:
+  void SetUp() override {
+    fx_ = std::make_unique<qv::test::OpenAccounting>(GetParam());
+    fx_->AddAccount(1920, "Bank", true);
+    fx_->AddAccount(1500, "Customers collective", true);
+    fx_->AddAccount(3000, "Sales", false, 3);
+    auto& accounts = fx_->table("tblAccount");
+    accounts.SetIndex("idxNo");
+    ASSERT_TRUE(accounts.FindKey({std::int64_t{1500}}));
+    accounts.Edit();
+    accounts.Set("Options", std::int64_t{64});
+    accounts.Post();
+    fx_->messages().log.clear();  // the warnings of creating the accounting
+  }
+  void TearDown() override {
+    if (editor_) editor_->hide();
+    editor_.reset();
+  }
+
+  void SetSingle(const std::string& component, const std::string& field, db::Value value) {
+    auto& t = fx_->table(component);
+    t.First();
+    t.Edit();
+    t.Set(field, std::move(value));
+    t.Post();
+  }
+
+  // A new voucher in a shown, active editor; the focus is on the date.
+  void OpenNew() {
+    editor_ = std::make_unique<TfrmEditVoucher>(fx_->acc(), session_, fx_->messages());
+    ASSERT_TRUE(editor_->Start(db::TableMode::tmInsert, 0));
+    editor_->show();
+    QApplication::setActiveWindow(editor_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor_.get()));
+    ASSERT_EQ(Focused(), Field<QLineEdit>("edVoucherDate"));
+  }
+
+  QWidget* Focused() const { return QApplication::focusWidget(); }
+  template <class W>
+  W* Field(const char* name) const {
+    W* w = editor_->findChild<W*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  void Type(const QString& text) { QTest::keyClicks(Focused(), text); }
+  void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(Focused(), key, mods); }
+
+  // Types one line into the open line fields and keeps it with Enter: text,
+  // account, then Alt+B to the amount (a trailing "c" makes it a credit).
+  void TypeLine(const QString& text, const QString& account, const QString& amount) {
+    Type(text);
+    Press(Qt::Key_Tab);
+    Type(account);
+    Press(Qt::Key_B, Qt::AltModifier);
+    Type(amount);
+    Press(Qt::Key_Return);
+  }
+
+  // Saves with F2 and answers the registration dialog; returns the number it showed.
+  QString SaveWithF2() {
+    QString shown;
+    driver_.Then([&shown](QWidget* dialog) {
+      ASSERT_NE(qobject_cast<TfrmVoucherNo*>(dialog), nullptr);
+      shown = dialog->findChild<QLabel*>("lblVoucherNo")->text();
+      EXPECT_EQ(dialog->findChild<QLabel*>("lblClosing")->text(), "Press <enter> or click on OK to close.");
+      QTest::mouseClick(dialog->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    });
+    Press(Qt::Key_F2);
+    EXPECT_TRUE(driver_.done());
+    // The dialog has closed: the editor is the active window again.
+    QApplication::setActiveWindow(editor_.get());
+    return shown;
+  }
+
+  std::vector<std::string> Warnings() const { return fx_->messages().Texts(Kind::kWarning); }
+  long long StoredVouchers() { return fx_->table("tblVoucher").RecordCount(); }
+  vouchers::VoucherModel& model() { return editor_->model(); }
+
+  std::unique_ptr<qv::test::OpenAccounting> fx_;
+  vouchers::PostingSession session_;
+  std::unique_ptr<TfrmEditVoucher> editor_;
+  ModalDriver driver_;
+};
+
+TEST_P(VoucherEditorTest, BalancedVouchersTypedWithTheKeyboardAreNumberedOneThenTwo) {
+  OpenNew();
+  EXPECT_EQ(Field<QLabel>("lblVoucherNo")->text(), "New");
+  Type("1503");
+  Press(Qt::Key_Tab);
+  EXPECT_EQ(model().date(), 3 * 256 + 15);
+  Press(Qt::Key_A, Qt::ControlModifier);
+  Type("3");
+  Press(Qt::Key_Tab);
+  EXPECT_EQ(model().period(), 3);
+  EXPECT_EQ(Field<QComboBox>("cmbMonth")->currentText(), "March");
+  Press(Qt::Key_Tab);
+  ASSERT_EQ(Focused(), Field<QLineEdit>("edText"));
+  TypeLine("Goods sold", "1920", "250");
+  EXPECT_EQ(Field<QLabel>("lblBalance")->text(), "Missing amount: 250");
+  Press(Qt::Key_F4);
+  ASSERT_EQ(Focused(), Field<QLineEdit>("edText"));
+  TypeLine("Goods sold", "3000", "250c");
+  EXPECT_EQ(Field<QLabel>("lblBalance")->text(), "");
+  ASSERT_EQ(model().lines().size(), 2u);
+  EXPECT_TRUE(model().lines()[0].debit);
+  EXPECT_FALSE(model().lines()[1].debit);
+  EXPECT_EQ(model().lines()[1].account_text, "3000");
+  EXPECT_EQ(SaveWithF2(), "1");
+  EXPECT_TRUE(Warnings().empty()) << Warnings().front();
+
+  // The editor continues with a new voucher on the same date and period.
+  EXPECT_EQ(Field<QLabel>("lblVoucherNo")->text(), "New");
+  EXPECT_EQ(Field<QLineEdit>("edVoucherDate")->text(), "1503");
+  Press(Qt::Key_Tab);
+  Press(Qt::Key_Tab);
+  Press(Qt::Key_Tab);
+  TypeLine("Cash sale", "3000", "40c");
+  Press(Qt::Key_F4);
+  TypeLine("Cash sale", "1920", "40");
+  EXPECT_EQ(SaveWithF2(), "2");
+  EXPECT_EQ(StoredVouchers(), 2);
+  EXPECT_TRUE(session_.data_written);
+  EXPECT_DOUBLE_EQ(session_.run_voucher_total, 290.0);
+}
+
+TEST_P(VoucherEditorTest, AmountsAreRoundedBeforeTheyAreSummed) {
+  OpenNew();
+  Press(Qt::Key_F4);  // keeps nothing: the first line is open and empty
+  ASSERT_EQ(model().lines().size(), 1u) << "an empty line cannot be kept";
+  EXPECT_EQ(Warnings().back(), "Error in Account Number");
+  Press(Qt::Key_X, Qt::AltModifier);
+  TypeLine("Rounding", "1920", "100.00");
+  Press(Qt::Key_F4);
+  TypeLine("Rounding", "3000", "100.004c");
+  EXPECT_EQ(model().balance(), 0.0);
+  EXPECT_EQ(Field<QLabel>("lblBalance")->text(), "");
+  EXPECT_EQ(SaveWithF2(), "1");
+}
+
+TEST_P(VoucherEditorTest, RefusedLinesKeepTheirDataAndTheFocusGoesToTheField) {
+  SetSingle("tblOption", "ReqDept", true);
+  OpenNew();
+  Press(Qt::Key_X, Qt::AltModifier);
+  // The account field takes digits and "*" only.
+  TypeLine("Invoice", "15x00", "80");
+  EXPECT_EQ(Warnings().back(), "Do not use account #1500 directly,\nuse a debitor or creditor account.");
+  EXPECT_EQ(Focused(), Field<QLineEdit>("edAccount"));
+  EXPECT_EQ(Field<QLineEdit>("edAccount")->text(), "1500");
+  EXPECT_EQ(model().state(), LineEditState::kAdding);
+  EXPECT_DOUBLE_EQ(model().buffer().amount, 80.0);
+
+  // A result account needs the department.
+  Field<QLineEdit>("edAccount")->selectAll();
+  Type("3000");
+  Press(Qt::Key_Return);
+  const std::string department = model().checker().LevelName(0);
+  EXPECT_EQ(Warnings().back(), department + " field is required with result accounts.");
+  EXPECT_EQ(Focused(), Field<QLineEdit>("edDept"));
+  Type("100");
+  Press(Qt::Key_Return);
+  ASSERT_EQ(model().state(), LineEditState::kNone);
+  EXPECT_EQ(model().lines()[0].dim_codes[0], "100");
+
+  // The same line on a balance-sheet account needs no department.
+  Press(Qt::Key_F4);
+  TypeLine("Invoice", "1920", "80c");
+  EXPECT_EQ(model().state(), LineEditState::kNone);
+  EXPECT_EQ(model().balance(), 0.0);
+}
+
+TEST_P(VoucherEditorTest, PeriodTypedAsADigitAndLockedPeriodsAreReplaced) {
+  SetSingle("tblSave", "LockedUntil", std::int64_t{2});
+  OpenNew();
+  Press(Qt::Key_Tab);
+  Press(Qt::Key_A, Qt::ControlModifier);
+  Type("3x");  // letters are not taken
+  Press(Qt::Key_Tab);
+  EXPECT_EQ(model().period(), 3);
+  Press(Qt::Key_Backtab);
+  Press(Qt::Key_A, Qt::ControlModifier);
+  Type("1");
+  Press(Qt::Key_Tab);
+  EXPECT_EQ(model().period(), 3) << "a locked period gives the first unlocked one";
+  EXPECT_EQ(Field<QComboBox>("cmbMonth")->currentText(), "March");
+}
+
+TEST_P(VoucherEditorTest, TypedDatesAreCheckedAgainstTheAccountingYear) {
+  struct Case {
+    int year;
+    const char* typed;
+    bool valid;
+  };
+  const Case cases[] = {{2028, "2902", true}, {2026, "2902", false}, {2026, "3013", true}, {2026, "3113", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " in " + std::to_string(c.year));
+    fx_->acc().state.year = c.year;
+    fx_->messages().log.clear();
+    OpenNew();
+    const auto before = model().date();
+    Type(c.typed);
+    if (c.valid) {
+      EXPECT_TRUE(Warnings().empty()) << Warnings().front();
+      EXPECT_EQ(Field<QLineEdit>("edVoucherDate")->text(), c.typed);
+      EXPECT_NE(model().date(), before);
+    } else {
+      ASSERT_FALSE(Warnings().empty());
+      EXPECT_EQ(Warnings().back(), "Error in voucher date");
+      EXPECT_EQ(Focused(), Field<QLineEdit>("edVoucherDate"));
+      EXPECT_EQ(model().date(), before);
+    }
+    editor_->hide();
+    editor_.reset();
+  }
+}
+
+TEST_P(VoucherEditorTest, ClosingWithChangesAsksAndNoKeepsEverything) {
+  OpenNew();
+  Press(Qt::Key_X, Qt::AltModifier);
+  TypeLine("Rent", "1920", "75");
+  Press(Qt::Key_F4);
+  Type("Rent");
+  Press(Qt::Key_Tab);
+  Type("3000");
+  Press(Qt::Key_B, Qt::AltModifier);
+  Type("75c");
+
+  fx_->messages().answers = {false};
+  Press(Qt::Key_W, Qt::ControlModifier);
+  EXPECT_EQ(fx_->messages().Texts(Kind::kConfirm).back(),
+            "Voucher / transactions data has been modified\ndo you really want to cancel the changes??");
+  EXPECT_TRUE(editor_->isVisible());
+  ASSERT_EQ(model().lines().size(), 2u);
+  EXPECT_EQ(model().lines()[1].account_text, "3000");
+  EXPECT_DOUBLE_EQ(model().lines()[1].amount, 75.0);
+  EXPECT_EQ(model().balance(), 0.0);
+  EXPECT_EQ(StoredVouchers(), 0);
+
+  // Yes closes without writing anything.
+  fx_->messages().answers.push_back(true);
+  Press(Qt::Key_W, Qt::ControlModifier);
+  EXPECT_FALSE(editor_->isVisible());
+  EXPECT_EQ(StoredVouchers(), 0);
+}
+
+TEST(VoucherRegistrationTest, AutoClosesAfterTheDelayOrWaitsForOk) {
+  const auto timed = vouchers::RegistrationFor(7, 1);
+  TfrmVoucherNo closing(timed, 7, nullptr);
+  EXPECT_EQ(closing.findChild<QLabel*>("lblVoucherNo")->text(), "7");
+  EXPECT_EQ(closing.findChild<QLabel*>("lblDoublecheck")->text(), "Doublecheck: 7");
+  EXPECT_FALSE(closing.findChild<QPushButton*>("btnVoucher")->isEnabled()) << "no print hook";
+  QElapsedTimer clock;
+  clock.start();
+  closing.exec();  // returns by itself
+  EXPECT_GE(clock.elapsed(), 900);
+
+  std::int64_t printed = 0;
+  TfrmVoucherNo waiting(vouchers::RegistrationFor(8, 0), 8, [&printed](std::int64_t no) { printed = no; });
+  QTimer::singleShot(1500, &waiting, [&waiting] {
+    EXPECT_TRUE(waiting.isVisible()) << "without a delay the dialog waits";
+    QTest::keyClick(&waiting, Qt::Key_P);
+    QTest::keyClick(&waiting, Qt::Key_Return);
+  });
+  waiting.exec();
+  EXPECT_EQ(printed, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, VoucherEditorTest, ::testing::ValuesIn(qv::test::Backends()),
+                         [](const auto& info) { return qv::test::BackendName(info.param); });
+
+}  // namespace
+}  // namespace qv::desktop::test
