@@ -1,0 +1,298 @@
+#include "accounting/browse_rules.h"
+
+#include <charconv>
+
+#include "accounting/accounting.h"
+#include "accounting/codes.h"
+#include "accounting/data_services.h"
+#include "accounting/users.h"
+#include "base/text.h"
+#include "money/rounding.h"
+
+namespace qv::accounting {
+namespace {
+
+constexpr int kImportedBit = 64;
+constexpr int kInUseBit = 128;
+constexpr size_t kMaxSearchKey = 255;
+
+std::optional<std::int64_t> ParseInteger(std::string_view text) {
+  std::int64_t v = 0;
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, v);
+  if (ec != std::errc() || p != end || text.empty()) return std::nullopt;
+  return v;
+}
+
+// Level (2..5) whose number a transaction index starts with, -1 for none.
+int TransactionDimensionLevel(std::string_view index_name) {
+  static constexpr std::array<std::string_view, 4> kIndexes{"idxDeptNo_Per", "idxDim1No_Per", "idxDim2No_Per",
+                                                           "idxDim3No_Per"};
+  for (int i = 0; i < 4; ++i)
+    if (index_name == kIndexes[i]) return i + 2;
+  return -1;
+}
+
+std::string DimensionKey(int level, std::string_view text, const SearchContext& ctx) {
+  const int i = level - 2;
+  if (ctx.alphanumeric[i]) {
+    if (text.empty()) return "-1";
+    return std::to_string(PackCode(text::Upper(text)));
+  }
+  const auto number = ParseInteger(text);
+  if (!number) return "-1";
+  std::string digits = std::to_string(*number);
+  // Typing the leading digits finds the first number that starts with them.
+  if (*number >= 0 && digits.size() < ctx.masks[i].size()) digits.append(ctx.masks[i].size() - digits.size(), '0');
+  return digits;
+}
+
+std::string DateKey(std::string_view text, int year) { return std::to_string(DayMonthFromText(text, year)); }
+
+}  // namespace
+
+const char* BrowseComponent(BrowsePage page) {
+  static constexpr std::array<const char*, kBrowsePageCount> kComponents{
+      "tblTrans", "tblBudgetM", "tblCurrency", "tblAccount", "tblDebCrd",
+      "tblDept",  "tblDim1",    "tblDim2",     "tblDim3",    "tblFavText"};
+  return kComponents[static_cast<int>(page)];
+}
+
+const char* BrowseCaption(BrowsePage page) {
+  static constexpr std::array<const char*, kBrowsePageCount> kCaptions{
+      "&Transactions", "&Budget", "&Currencies", "&Accounts", "Accnt. &Payables",
+      "Dim&0",         "Dim&1",   "Dim2",        "Dim3",      "Fav. Texts"};
+  return kCaptions[static_cast<int>(page)];
+}
+
+bool IsLedgerPage(BrowsePage page) { return page >= BrowsePage::kAccounts && page <= BrowsePage::kDim3; }
+
+int DimensionLevelOf(BrowsePage page) {
+  return page >= BrowsePage::kDim0 && page <= BrowsePage::kDim3 ? static_cast<int>(page) - 3 : -1;
+}
+
+std::vector<SortEntry> SortList(BrowsePage page, int dim_level_count,
+                                const std::array<std::string, 4>& level_captions) {
+  switch (page) {
+    case BrowsePage::kTransactions: {
+      std::vector<SortEntry> list{{"Voucher number", "idxVNo"},
+                                  {"Date", "idxDate_VNo"},
+                                  {"Period", "idxPeriod_VNo"},
+                                  {"Sum", "idxSum"},
+                                  {"Account", "idxAccNo_Per"}};
+      static constexpr std::array<const char*, 4> kIndexes{"idxDeptNo_Per", "idxDim1No_Per", "idxDim2No_Per",
+                                                          "idxDim3No_Per"};
+      for (int level = 2; level <= 5; ++level)
+        if (LevelInUse(level, dim_level_count)) list.push_back({level_captions[level - 2], kIndexes[level - 2]});
+      return list;
+    }
+    case BrowsePage::kBudget:
+      return {{"Dimensions", "idxAllDims"}, {"No", "idxNo"}, {"Name", "idxNative"}};
+    case BrowsePage::kCurrencies:
+      return {{"Currency - Date", "idxCurr_Date"}, {"Date - Entry", "idxDate_No"}};
+    case BrowsePage::kAccounts:
+      return {{"Number", "idxNo"},           {"Export code", "idxExportStr"},    {"Group no.", "idxGroupNo"},
+              {"Native name", "idxNativeName"}, {"Foreign name", "idxForeignName"}, {"Export no.", "idxExportNo"}};
+    case BrowsePage::kPayables:
+      return {{"Number", "idxNo"}, {"Group no.", "idxGroupNo"}, {"Name", "idxName"}};
+    case BrowsePage::kDim0:
+    case BrowsePage::kDim1:
+    case BrowsePage::kDim2:
+    case BrowsePage::kDim3:
+      return {{"Code / No", "idxNo"},
+              {"Group no.", "idxGroupNo"},
+              {"Native name", "idxNativeName"},
+              {"Foreign name", "idxForeignName"}};
+    case BrowsePage::kFavTexts:
+      return {};
+  }
+  return {};
+}
+
+std::string SortIndexFor(BrowsePage page, const std::vector<SortEntry>& list, int position) {
+  if (position < 0 || position >= static_cast<int>(list.size())) return list.empty() ? "" : list.front().index;
+  if (page == BrowsePage::kDim0 && list[position].index == "idxGroupNo") return "idxNo";
+  return list[position].index;
+}
+
+bool MayModify(BrowsePage page, int rights_level) {
+  if (rights_level <= kBrowseOnly) return false;
+  if (rights_level == kManageVouchers) return page == BrowsePage::kTransactions;
+  return true;
+}
+
+bool GroupsEnabled(BrowsePage page, int rights_level) {
+  return (page == BrowsePage::kAccounts || page == BrowsePage::kPayables) && rights_level >= kManageAccounts;
+}
+
+RecordPermissions PermissionsFor(BrowsePage page, bool may_modify, const db::Record* record, int locked_until) {
+  if (!may_modify) return {};
+  RecordPermissions p{true, true, true};
+  if (page == BrowsePage::kTransactions) p.may_delete = false;
+  if (record) {
+    switch (page) {
+      case BrowsePage::kTransactions:
+        if ((record->AsInt("Options") & kImportedBit) != 0 || record->AsInt("Period") <= locked_until)
+          p.may_edit = false;
+        break;
+      case BrowsePage::kCurrencies:
+        if (record->AsInt("Idx") == 0 || MonthOf(static_cast<std::uint16_t>(record->AsInt("Date"))) <= locked_until)
+          p.may_edit = p.may_delete = false;
+        break;
+      default:
+        if (IsLedgerPage(page) && (record->AsInt("Options") & kInUseBit) != 0) p.may_delete = false;
+        break;
+    }
+  } else {
+    p.may_edit = p.may_delete = false;
+  }
+  return p;
+}
+
+SearchContext SearchContextOf(const Accounting& acc) {
+  SearchContext ctx;
+  ctx.year = acc.state.year;
+  for (int level = 2; level <= 5; ++level) {
+    ctx.masks[level - 2] = acc.profile().NumberMask(level);
+    ctx.alphanumeric[level - 2] = LevelInUse(level, acc.dim_level_count()) && acc.profile().IsAlphanumeric(level);
+  }
+  return ctx;
+}
+
+std::string SearchKey(BrowsePage page, std::string_view index_name, std::string_view typed, const SearchContext& ctx) {
+  std::string text = text::Trim(typed);
+  if (text == "*") {
+    text = "0";
+  } else if (auto star = text.find('*'); star != std::string::npos) {
+    text[star] = '-';
+  }
+  std::string key;
+  const bool date_order = (page == BrowsePage::kTransactions && index_name == "idxDate_VNo") ||
+                          (page == BrowsePage::kCurrencies && index_name == "idxDate_No");
+  if (date_order) {
+    key = DateKey(text, ctx.year);
+  } else if (DimensionLevelOf(page) >= 0 && index_name == "idxNo") {
+    key = DimensionKey(DimensionLevelOf(page), text, ctx);
+  } else if (page == BrowsePage::kTransactions && TransactionDimensionLevel(index_name) >= 0) {
+    key = DimensionKey(TransactionDimensionLevel(index_name), text, ctx);
+  } else {
+    key = std::move(text);
+  }
+  if (key.size() > kMaxSearchKey) key.resize(kMaxSearchKey);
+  return key;
+}
+
+std::optional<db::Value> SearchValue(const db::Table& table, std::string_view key) {
+  const db::IndexDef* index = table.def().Index(table.index_name());
+  if (!index || index->fields.empty()) return std::nullopt;
+  const db::FieldDef* field = table.def().Field(index->fields.front());
+  if (!field) return std::nullopt;
+  switch (field->type) {
+    case db::FieldType::Bool:
+    case db::FieldType::U8:
+    case db::FieldType::U16:
+    case db::FieldType::U32:
+    case db::FieldType::I8:
+    case db::FieldType::I16:
+    case db::FieldType::I32: {
+      auto n = ParseInteger(key);
+      if (!n) return std::nullopt;
+      return db::Value{*n};
+    }
+    case db::FieldType::F64: {
+      double v = 0;
+      auto [p, ec] = std::from_chars(key.data(), key.data() + key.size(), v);
+      if (key.empty() || ec != std::errc() || p != key.data() + key.size()) return std::nullopt;
+      return db::Value{v};
+    }
+    case db::FieldType::Date:
+    case db::FieldType::DateTime:
+      return std::nullopt;
+    default:
+      return db::Value{std::string(key)};
+  }
+}
+
+std::string ColumnHeading(std::string_view field, const HeadingContext& ctx) {
+  struct Fixed {
+    std::string_view field;
+    const char* heading;
+  };
+  static constexpr Fixed kFixed[] = {
+      {"Period", "M."},           {"AccNo", "Acct#"},           {"_Text", "Text"},
+      {"_Debit", "Debit"},        {"_Credit", "Credit"},        {"No", "Num."},
+      {"Options", "Ck"},          {"VoucherNo", "Vch#"},        {"Date", "Date"},
+      {"_Group", "Group name"},   {"GroupNo", "Grp."},          {"ExportCodeInt", "Alt.\nnum."},
+      {"ExportCodeStr", "Exp.\ncode"}, {"BalanceAccount", "Bal.\nacc#"}, {"TransCount", "Nmbr.\ntrans."},
+      {"Rate", "Exch. rate"},     {"_CodeNo", "Code"},          {"_Name", "Name"},
+      {"Responsible", "Responsible"}, {"_Added", "Creation data"}, {"_Result", "Tot. Budget"},
+      {"SortNo", "Sort"},         {"Text", "Text"},
+  };
+  for (const auto& f : kFixed)
+    if (f.field == field) return f.heading;
+  if (field == "ExchangedSum") return "Exchanged sum " + ctx.native_currency;
+  if (field == "_OpenBal") return money::OpeningBalanceCaption(ctx.year, false, ctx.need_recalc);
+  if (field == "_CloseBal") return money::ClosingBalanceCaption(ctx.year, ctx.this_month, false, ctx.need_recalc);
+  if (field == "_Budget") return money::BudgetTotalCaption(ctx.year, false, ctx.need_recalc);
+  static constexpr std::array<std::string_view, 4> kDimFields{"_DeptCode", "_Dim1Code", "_Dim2Code", "_Dim3Code"};
+  for (int i = 0; i < 4; ++i)
+    if (field == kDimFields[i]) return ctx.level_names[i];
+  return std::string(field);
+}
+
+namespace {
+
+// The budget's lines of its dimension combination go first; the restriction
+// on the lines is lifted whatever happens, and the master stays when a line
+// could not be deleted.
+Result<void> DeleteBudget(Accounting& acc) {
+  auto& master = acc.table("tblBudgetM");
+  auto& save = acc.table("tblSave");
+  auto& lines = acc.table("tblBudgetD");
+  std::vector<db::Value> dims;
+  for (const char* f : {"DeptNo", "Dim1No", "Dim2No", "Dim3No"}) dims.push_back(master.Get(f));
+  if (!save.IsEmpty()) {
+    save.Edit();
+    save.Set("BudDept", dims[0]);
+    save.Set("BudDim1", dims[1]);
+    save.Set("BudDim2", dims[2]);
+    save.Set("BudDim3", dims[3]);
+    save.Post();
+  }
+  const std::string old_index = lines.index_name();
+  try {
+    lines.SetIndex("idxDims");
+    lines.SetRange(dims, dims);
+    for (lines.Last(); !lines.IsEmpty(); lines.Last()) lines.Delete();
+  } catch (const EngineError& e) {
+    lines.CancelRange();
+    lines.SetIndex(old_index);
+    return Error{e.what()};
+  }
+  lines.CancelRange();
+  lines.SetIndex(old_index);
+  master.Delete();
+  return Ok();
+}
+
+}  // namespace
+
+Result<void> DeleteBrowseRecord(Accounting& acc, BrowsePage page) {
+  auto& table = acc.table(BrowseComponent(page));
+  if (table.IsEmpty()) return Ok();
+  const bool may_modify = MayModify(page, acc.login.rights_level);
+  const db::Record current = table.record();
+  if (page == BrowsePage::kCurrencies && current.AsInt("Idx") < 1)
+    return Error{"You cannot delete the transaction currency!"};
+  if (!PermissionsFor(page, may_modify, &current, acc.state.locked_until).may_delete)
+    return Error{"You are not allowed to delete this record."};
+  if (page == BrowsePage::kBudget) {
+    if (auto r = DeleteBudget(acc); !r) return r;
+  } else {
+    table.Delete();
+  }
+  acc.data().MarkNeedRecalc();
+  return Ok();
+}
+
+}  // namespace qv::accounting

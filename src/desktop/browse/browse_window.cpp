@@ -1,0 +1,588 @@
+#include "browse/browse_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "accounting/data_services.h"
+#include "accounting/profile.h"
+#include "app/data_windows.h"
+#include "app/shell.h"
+#include "browse/browse_editors.h"
+#include "db/value_text.h"
+#include "widgets/help.h"
+
+namespace qv::desktop {
+
+using accounting::BrowsePage;
+
+namespace {
+
+constexpr int kFillMargin = 22;
+constexpr int kSearchDelayMs = 200;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QColor FromBgr(long long bgr) {
+  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+bool IsFillColumn(BrowsePage page, const QString& field) {
+  switch (page) {
+    case BrowsePage::kTransactions: return field == "_Text";
+    case BrowsePage::kCurrencies: return field == "_Added";
+    case BrowsePage::kFavTexts: return false;
+    default: return field == "_Name";
+  }
+}
+
+std::map<BrowsePage, BrowseEditor>& Editors() {
+  static std::map<BrowsePage, BrowseEditor> editors;
+  return editors;
+}
+
+}  // namespace
+
+void RegisterBrowseEditor(BrowsePage page, BrowseEditor editor) { Editors()[page] = std::move(editor); }
+
+const BrowseEditor* FindBrowseEditor(BrowsePage page) {
+  auto it = Editors().find(page);
+  return it == Editors().end() ? nullptr : &it->second;
+}
+
+TfrmBrowse::TfrmBrowse(Shell& shell, QWidget* parent) : QMainWindow(parent), shell_(shell) {
+  setObjectName("frmBrowse");
+  setWindowTitle("Browse tables");
+  BuildWidgets();
+  AddHelpMenu(this);
+  tmrSearch.setSingleShot(true);
+  tmrSearch.setInterval(kSearchDelayMs);
+  connect(&tmrSearch, &QTimer::timeout, this, [this] { SearchNow(); });
+}
+
+TfrmBrowse::~TfrmBrowse() = default;
+
+void TfrmBrowse::BuildWidgets() {
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  tabs_ = new QTabBar(central);
+  for (int i = 0; i < accounting::kBrowsePageCount; ++i)
+    tabs_->addTab(accounting::BrowseCaption(static_cast<BrowsePage>(i)));
+  layout->addWidget(tabs_);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel("Sorted by:"));
+  cmbSorting = new QComboBox;
+  cmbSorting->setObjectName("cmbSorting");
+  top->addWidget(cmbSorting);
+  top->addWidget(new QLabel("Search for:"));
+  edSearch = new QLineEdit;
+  edSearch->setObjectName("edSearch");
+  top->addWidget(edSearch);
+  top->addWidget(new QLabel("Currency:"));
+  cmbDisplayCurrency = new QComboBox;
+  cmbDisplayCurrency->setObjectName("cmbDisplayCurrency");
+  top->addWidget(cmbDisplayCurrency);
+  ckNORNumbers = new QCheckBox("NOR numbers");
+  ckNORNumbers->setObjectName("ckNORNumbers");
+  top->addWidget(ckNORNumbers);
+  layout->addLayout(top);
+
+  grid_ = new QTableView(central);
+  grid_->setObjectName("grid");
+  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->verticalHeader()->setDefaultSectionSize(20);
+  layout->addWidget(grid_, 1);
+
+  lblBudgetTotal = new QLabel(central);
+  lblBudgetTotal->setObjectName("lblBudgetTotal");
+  layout->addWidget(lblBudgetTotal);
+
+  lower_panel_ = new QWidget(central);
+  auto* lower = new QHBoxLayout(lower_panel_);
+  lower->addWidget(new QLabel("Balance end of:"));
+  cmbMonth = new QComboBox;
+  cmbMonth->setObjectName("cmbMonth");
+  lower->addWidget(cmbMonth);
+  lower->addWidget(new QLabel("Language:"));
+  cmbAccLang = new QComboBox;
+  cmbAccLang->setObjectName("cmbAccLang");
+  lower->addWidget(cmbAccLang);
+  cbActive = new QCheckBox("Skip Unused");
+  cbActive->setObjectName("cbActive");
+  lower->addWidget(cbActive);
+  layout->addWidget(lower_panel_);
+
+  auto* buttons = new QHBoxLayout;
+  auto button = [&](QPushButton*& b, const char* name, const char* caption, void (TfrmBrowse::*slot)()) {
+    b = new QPushButton(caption);
+    b->setObjectName(name);
+    buttons->addWidget(b);
+    if (slot) connect(b, &QPushButton::clicked, this, slot);
+  };
+  button(btnFirst, "btnFirst", "&First", &TfrmBrowse::btnFirstClick);
+  button(btnPrior, "btnPrior", "&Prior", &TfrmBrowse::btnPriorClick);
+  button(btnNext, "btnNext", "&Next", &TfrmBrowse::btnNextClick);
+  button(btnLast, "btnLast", "&Last", &TfrmBrowse::btnLastClick);
+  button(btnAdd, "btnAdd", "&Add", &TfrmBrowse::btnAddClick);
+  button(btnEdit, "btnEdit", "&Edit", &TfrmBrowse::btnEditClick);
+  button(btnDelete, "btnDelete", "&Delete", &TfrmBrowse::btnDeleteClick);
+  button(btnGroup, "btnGroup", "&Groups", nullptr);
+  button(btnExRate, "btnExRate", "=", nullptr);
+  button(btnClose, "btnClose", "&Close", nullptr);
+  connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+  btnGroup->setToolTip("The group tree window is not available yet.");
+  btnExRate->setToolTip("The exchange-rate display is not available yet.");
+  btnGroup->setEnabled(false);
+  btnExRate->setEnabled(false);
+  lblEditor = new QLabel(central);
+  lblEditor->setObjectName("lblEditor");
+  buttons->addWidget(lblEditor);
+  layout->addLayout(buttons);
+  setCentralWidget(central);
+
+  connect(tabs_, &QTabBar::currentChanged, this, &TfrmBrowse::PageChanged);
+  connect(cmbSorting, &QComboBox::activated, this, [this] { ApplySort(); });
+  connect(cmbMonth, &QComboBox::activated, this, [this](int i) {
+    shell_.acc().state.this_month = i + 1;
+    SettingChanged();
+  });
+  connect(cmbAccLang, &QComboBox::activated, this, [this](int i) {
+    shell_.acc().state.acc_lang = i;
+    SettingChanged();
+  });
+  connect(cmbDisplayCurrency, &QComboBox::activated, this, &TfrmBrowse::CurrencyChosen);
+  connect(cbActive, &QCheckBox::toggled, this, [this](bool on) {
+    shell_.acc().data().used_only = on;
+    if (!updating_) ApplySort();
+  });
+  connect(ckNORNumbers, &QCheckBox::toggled, this, [this](bool on) {
+    shell_.acc().data().export_number_display = on;
+    if (!updating_ && model()) model()->Repaint();
+  });
+  connect(edSearch, &QLineEdit::textEdited, this, &TfrmBrowse::SearchTextChanged);
+  connect(grid_, &QTableView::doubleClicked, this, [this] { btnEditClick(); });
+}
+
+db::Table& TfrmBrowse::CurrentTable() { return shell_.acc().table(accounting::BrowseComponent(page_)); }
+
+void TfrmBrowse::FormShow() {
+  auto& acc = shell_.acc();
+  lblBudgetTotal->clear();
+  for (int page = static_cast<int>(BrowsePage::kDim0); page <= static_cast<int>(BrowsePage::kDim3); ++page)
+    tabs_->setTabVisible(page, accounting::LevelInUse(page - 3, acc.dim_level_count()));
+  updating_ = true;
+  cmbMonth->clear();
+  for (int p = 1; p <= accounting::kClosingPeriod; ++p) cmbMonth->addItem(Q(accounting::PeriodName(p)));
+  cmbMonth->setCurrentIndex(std::clamp(acc.state.this_month, 1, 13) - 1);
+  cmbAccLang->clear();
+  for (int language : {acc.profile().native_language, acc.profile().foreign_language})
+    cmbAccLang->addItem(Q(accounting::ProgramLanguages().at(static_cast<size_t>(language))));
+  cmbAccLang->setCurrentIndex(acc.state.acc_lang != 0 ? 1 : 0);
+  ckNORNumbers->setChecked(acc.data().export_number_display);
+  cbActive->setChecked(acc.data().used_only);
+  updating_ = false;
+  show();
+  if (tabs_->currentIndex() != 0) {
+    tabs_->setCurrentIndex(0);
+  } else {
+    PageChanged(0);
+  }
+  btnLastClick();
+}
+
+void TfrmBrowse::SetPage(BrowsePage page) { tabs_->setCurrentIndex(static_cast<int>(page)); }
+
+void TfrmBrowse::PageChanged(int index) {
+  if (index < 0) return;
+  page_ = static_cast<BrowsePage>(index);
+  auto& acc = shell_.acc();
+  btnExRate->setVisible(page_ == BrowsePage::kTransactions);
+  edSearch->clear();
+  search_key_.clear();
+  std::array<std::string, 4> captions;
+  for (int level = 2; level <= 5; ++level)
+    captions[level - 2] = acc.data().LevelCaption(acc.state.prog_lang, level, false);
+  sort_list_ = accounting::SortList(page_, acc.dim_level_count(), captions);
+  updating_ = true;
+  cmbSorting->clear();
+  for (const auto& e : sort_list_) cmbSorting->addItem(Q(e.caption));
+  cmbSorting->setCurrentIndex(sort_list_.empty() ? -1 : 0);
+  lower_panel_->setVisible(accounting::IsLedgerPage(page_));
+  updating_ = false;
+  if (!models_[index]) {
+    models_[index] = std::make_unique<LazyTableModel>(CurrentTable(), this);
+    models_[index]->SetColours([this](const db::Record&, int row, int) { return StripeColour(row); },
+                               [this](const db::Record& r, int, int column) -> QColor {
+                                 const auto& acc = shell_.acc();
+                                 const QString field = model()->columns()[column].field;
+                                 const int options = static_cast<int>(r.AsInt("Options"));
+                                 if (page_ == BrowsePage::kTransactions) {
+                                   if (field == "AccNo" && (options & 32)) return FromBgr(acc.state.colours[2]);
+                                   if ((options & (16 | 64)) || r.AsInt("Period") <= acc.state.locked_until)
+                                     return palette().color(QPalette::Disabled, QPalette::Text);
+                                 }
+                                 if ((page_ == BrowsePage::kAccounts || page_ == BrowsePage::kPayables) &&
+                                     field == "No" && r.AsBool("Balance"))
+                                   return FromBgr(acc.state.colours[2]);
+                                 if (page_ == BrowsePage::kAccounts && field == "No" && r.AsBool("Investment"))
+                                   return Qt::darkGreen;
+                                 if ((page_ == BrowsePage::kAccounts || page_ == BrowsePage::kPayables) &&
+                                     column == 3 && (options & 64))
+                                   return Qt::blue;
+                                 return {};
+                               });
+  }
+  FillCurrencyList();
+  ApplySort();
+}
+
+QColor TfrmBrowse::StripeColour(int row) const {
+  // Row 0 is the first data row; the second, fourth ... get the stripe.
+  if (row % 2 == 1) return FromBgr(shell_.acc().state.colours[1]);
+  return {};
+}
+
+void TfrmBrowse::FillCurrencyList() {
+  auto& data = shell_.acc().data();
+  const bool only_two = accounting::IsLedgerPage(page_);
+  updating_ = true;
+  cmbDisplayCurrency->clear();
+  for (const auto& code : data.FillCurrencyList(only_two)) cmbDisplayCurrency->addItem(Q(code));
+  int current = data.DisplayCurrency();
+  if (only_two) current = current == 0 ? 0 : 1;
+  cmbDisplayCurrency->setCurrentIndex(std::min(current, cmbDisplayCurrency->count() - 1));
+  updating_ = false;
+}
+
+void TfrmBrowse::CurrencyChosen(int index) {
+  if (index < 0) return;
+  shell_.acc().data().SetDisplayCurrency(index, accounting::IsLedgerPage(page_));
+  ApplySort();
+}
+
+void TfrmBrowse::SettingChanged() {
+  for (auto& m : models_)
+    if (m) m->Repaint();
+  ApplySort();
+}
+
+void TfrmBrowse::ApplySort() {
+  if (updating_) return;
+  auto& acc = shell_.acc();
+  const int level = acc.login.rights_level;
+  for (int page = static_cast<int>(BrowsePage::kDim0); page <= static_cast<int>(BrowsePage::kDim3); ++page)
+    if (auto caption = acc.data().LevelCaption(acc.state.prog_lang, page - 3, true); !caption.empty())
+      tabs_->setTabText(page, Q(caption));
+  btnGroup->setVisible(page_ == BrowsePage::kAccounts || page_ == BrowsePage::kPayables);
+  btnGroup->setEnabled(false);
+  btnGroup->setToolTip(accounting::GroupsEnabled(page_, level) ? "The group tree window is not available yet."
+                                                               : "Needs accounts rights.");
+  btnGroup->setProperty("allowed", accounting::GroupsEnabled(page_, level));
+  may_modify_ = accounting::MayModify(page_, level);
+
+  auto& table = CurrentTable();
+  if (!table.active()) return;
+  ConfigureColumns();
+  const std::string index = accounting::SortIndexFor(page_, sort_list_, cmbSorting->currentIndex());
+  if (!index.empty() && table.HasIndex(index)) table.SetIndex(index);
+  db::RecordFilter filter;
+  if (accounting::IsLedgerPage(page_)) {
+    table.SetFilter(acc.data().FilterFor(accounting::BrowseComponent(page_)));
+    table.SetFiltered(acc.data().used_only);
+    if (acc.data().used_only) filter = acc.data().FilterFor(accounting::BrowseComponent(page_));
+  }
+  std::optional<db::Bookmark> keep;
+  if (!table.IsEmpty()) keep = table.GetBookmark();
+  model()->Reload(filter);
+  if (keep && table.BookmarkValid(*keep)) {
+    table.GotoBookmark(*keep);
+  } else {
+    table.First();
+  }
+  grid_->setModel(model());
+  connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& now) {
+            if (updating_ || !now.isValid() || now.row() == current_row_) return;
+            GoToRow(now.row());
+          });
+  SyncRowFromTable();
+  setWindowTitle(QString("Browse tables - (Table contains %1 records)").arg(model()->rowCount()));
+}
+
+std::vector<LazyColumn> TfrmBrowse::ColumnsFor(BrowsePage page) {
+  auto& acc = shell_.acc();
+  auto& data = acc.data();
+  const std::string component = accounting::BrowseComponent(page);
+  const auto right = Qt::AlignRight | Qt::AlignVCenter;
+  auto plain = [](const char* field) {
+    return [f = std::string(field)](const db::Record& r) { return Q(db::ValueToText(r.Get(f))); };
+  };
+  auto date = [](const db::Record& r) {
+    return Q(accounting::DayMonthText(static_cast<std::uint16_t>(r.AsInt("Date"))));
+  };
+  auto name = [&data, component](const db::Record& r) { return Q(data.NameText(component, r)); };
+  std::vector<LazyColumn> cols;
+  auto add = [&](const char* field, std::function<QString(const db::Record&)> text, Qt::Alignment a = {}) {
+    cols.push_back({field, {}, std::move(text), a ? a : (Qt::AlignLeft | Qt::AlignVCenter)});
+  };
+  auto dims = [&](bool budget_line) {
+    static constexpr const char* kFields[] = {"_DeptCode", "_Dim1Code", "_Dim2Code", "_Dim3Code"};
+    for (int i = 0; i < 4; ++i)
+      if (accounting::LevelInUse(i + 2, acc.dim_level_count()))
+        add(kFields[i], [&data, i, budget_line](const db::Record& r) { return Q(data.DimCodeText(i, r, budget_line)); });
+  };
+  switch (page) {
+    case BrowsePage::kTransactions:
+      add("VoucherNo", plain("VoucherNo"), right);
+      add("Date", date);
+      add("Period", plain("Period"), right);
+      add("AccNo", [&data](const db::Record& r) { return Q(data.NumberToKeyText(0, r.AsInt("AccNo"))); }, right);
+      dims(false);
+      add("_Text", [&data](const db::Record& r) { return Q(data.TransText(r)); });
+      add("_Debit", [&data](const db::Record& r) { return Q(data.DebitText(r)); }, right);
+      add("_Credit", [&data](const db::Record& r) { return Q(data.CreditText(r)); }, right);
+      break;
+    case BrowsePage::kBudget:
+      dims(true);
+      add("_Name", name);
+      add("Responsible", plain("Responsible"));
+      add("_Result", [&data](const db::Record& r) { return Q(data.BudgetResultText(r)); }, right);
+      break;
+    case BrowsePage::kCurrencies:
+      add("Date", date);
+      add("VoucherNo", plain("VoucherNo"), right);
+      add("Rate", plain("Rate"), right);
+      add("ExchangedSum", plain("ExchangedSum"), right);
+      add("_Added", [&data](const db::Record& r) { return Q(data.AddedText(r, false)); });
+      break;
+    case BrowsePage::kAccounts:
+      add("No", [&data](const db::Record& r) { return Q(data.AccountNoText(r)); }, right);
+      add("ExportCodeInt", plain("ExportCodeInt"), right);
+      add("ExportCodeStr", plain("ExportCodeStr"));
+      add("_Name", name);
+      add("_Group", [&data](const db::Record& r) { return Q(data.GroupText("tblAccount", r)); });
+      add("Options", plain("Options"), right);
+      add("TransCount", plain("TransCount"), right);
+      add("_OpenBal", [&data](const db::Record& r) { return Q(data.OpenBalText(r)); }, right);
+      add("_CloseBal", [&data](const db::Record& r) { return Q(data.CloseBalText(r)); }, right);
+      break;
+    case BrowsePage::kPayables:
+      add("No", [&data](const db::Record& r) { return Q(data.NumberToKeyText(1, r.AsInt("No"))); }, right);
+      add("_Name", name);
+      add("_Group", [&data](const db::Record& r) { return Q(data.GroupText("tblDebCrd", r)); });
+      add("BalanceAccount", plain("BalanceAccount"), right);
+      add("Options", plain("Options"), right);
+      add("TransCount", plain("TransCount"), right);
+      add("_OpenBal", [&data](const db::Record& r) { return Q(data.OpenBalText(r)); }, right);
+      add("_CloseBal", [&data](const db::Record& r) { return Q(data.CloseBalText(r)); }, right);
+      break;
+    case BrowsePage::kFavTexts:
+      add("SortNo", plain("SortNo"), right);
+      add("Text", plain("Text"));
+      break;
+    default:
+      add("_CodeNo", [&data, component](const db::Record& r) { return Q(data.CodeNoText(component, r)); });
+      if (page != BrowsePage::kDim0) add("GroupNo", plain("GroupNo"), right);
+      add("_Name", name);
+      add("Options", plain("Options"), right);
+      add("TransCount", plain("TransCount"), right);
+      add("_Budget", [&data](const db::Record& r) { return Q(data.BudgetText(r)); }, right);
+      add("_CloseBal", [&data](const db::Record& r) { return Q(data.CloseBalText(r)); }, right);
+      break;
+  }
+  return cols;
+}
+
+void TfrmBrowse::ConfigureColumns() {
+  auto& acc = shell_.acc();
+  accounting::HeadingContext ctx;
+  ctx.year = acc.state.year;
+  ctx.this_month = acc.state.this_month;
+  ctx.need_recalc = acc.data().NeedsRecalc();
+  ctx.native_currency = acc.data().CurrencyCode(0);
+  const int language = acc.state.acc_lang != 0 ? acc.profile().foreign_language : acc.profile().native_language;
+  for (int level = 2; level <= 5; ++level) ctx.level_names[level - 2] = acc.data().LevelCaption(language, level, true);
+  auto cols = ColumnsFor(page_);
+  for (auto& c : cols) c.heading = Q(accounting::ColumnHeading(c.field.toStdString(), ctx));
+  model()->SetColumns(std::move(cols));
+  grid_->setModel(model());
+  int others = 0, fill = -1;
+  for (int i = 0; i < model()->columnCount(); ++i) {
+    if (IsFillColumn(page_, model()->columns()[i].field)) {
+      fill = i;
+    } else {
+      others += grid_->columnWidth(i);
+    }
+  }
+  if (fill >= 0) grid_->setColumnWidth(fill, std::max(80, grid_->viewport()->width() - others - kFillMargin));
+}
+
+void TfrmBrowse::RecomputeButtons() {
+  auto& acc = shell_.acc();
+  auto& table = CurrentTable();
+  const bool empty = !table.active() || table.IsEmpty();
+  const int count = model() ? model()->rowCount() : 0;
+  btnFirst->setEnabled(!empty && current_row_ > 0);
+  btnPrior->setEnabled(!empty && current_row_ > 0);
+  btnNext->setEnabled(!empty && current_row_ < count - 1);
+  btnLast->setEnabled(!empty && current_row_ < count - 1);
+  db::Record current;
+  if (!empty) current = table.record();
+  permissions_ = accounting::PermissionsFor(page_, may_modify_, empty ? nullptr : &current, acc.state.locked_until);
+  btnEdit->setText(permissions_.may_edit ? "&Edit" : "&View");
+  btnAdd->setEnabled(permissions_.may_add);
+  btnDelete->setEnabled(permissions_.may_delete);
+  btnEdit->setEnabled(!empty);
+  const bool has_editor = FindBrowseEditor(page_) != nullptr;
+  lblEditor->setText(has_editor ? "" : "The editor of this register is not available yet.");
+}
+
+void TfrmBrowse::GoToRow(int row) {
+  auto mark = model() ? model()->BookmarkAt(row) : std::nullopt;
+  if (!mark) return;
+  CurrentTable().GotoBookmark(*mark);
+  current_row_ = row;
+  updating_ = true;
+  grid_->setCurrentIndex(model()->index(row, 0));
+  grid_->scrollTo(model()->index(row, 0));
+  updating_ = false;
+  RecomputeButtons();
+}
+
+void TfrmBrowse::SyncRowFromTable() {
+  current_row_ = model() ? model()->RowOfSource() : -1;
+  updating_ = true;
+  if (current_row_ >= 0) {
+    grid_->setCurrentIndex(model()->index(current_row_, 0));
+    grid_->scrollTo(model()->index(current_row_, 0));
+  }
+  updating_ = false;
+  RecomputeButtons();
+}
+
+void TfrmBrowse::btnFirstClick() { GoToRow(0); }
+void TfrmBrowse::btnPriorClick() { GoToRow(current_row_ - 1); }
+void TfrmBrowse::btnNextClick() { GoToRow(current_row_ + 1); }
+void TfrmBrowse::btnLastClick() {
+  if (model()) GoToRow(model()->rowCount() - 1);
+}
+
+void TfrmBrowse::SearchTextChanged(const QString& text) {
+  search_key_ = accounting::SearchKey(page_, CurrentTable().index_name(), text.toStdString(),
+                                      accounting::SearchContextOf(shell_.acc()));
+  if (!search_key_.empty()) tmrSearch.start();
+}
+
+void TfrmBrowse::SearchNow() {
+  tmrSearch.stop();
+  if (edSearch->text().isEmpty()) return;
+  if (page_ == BrowsePage::kBudget || page_ == BrowsePage::kFavTexts) return;
+  auto& table = CurrentTable();
+  search_key_ = accounting::SearchKey(page_, table.index_name(), edSearch->text().toStdString(),
+                                      accounting::SearchContextOf(shell_.acc()));
+  auto value = accounting::SearchValue(table, search_key_);
+  if (value && !table.IsEmpty()) {
+    table.FindNearest({*value});
+    if (!table.IsEmpty()) {
+      SyncRowFromTable();
+      return;
+    }
+  }
+  edSearch->clear();
+  shell_.messages().Information("Invalid value entered\nor - no match found!");
+}
+
+void TfrmBrowse::btnAddClick() { Edit(true); }
+void TfrmBrowse::btnEditClick() { Edit(false); }
+
+void TfrmBrowse::Edit(bool add) {
+  RecomputeButtons();
+  if (add && !btnAdd->isEnabled()) return;
+  auto& acc = shell_.acc();
+  const db::TableMode mode = add ? db::TableMode::tmInsert
+                                 : (permissions_.may_edit ? db::TableMode::tmEdit : db::TableMode::tmBrowse);
+  const BrowseEditor* editor = FindBrowseEditor(page_);
+  if (!editor) {
+    shell_.messages().Information("The editor of this register is not available yet.");
+    return;
+  }
+  if (!add && CurrentTable().IsEmpty()) return;
+  if (page_ == BrowsePage::kCurrencies && !add && CurrentTable().AsInt("Idx") == 0) {
+    shell_.messages().Warning("You are not supposed to edit the transaction currency!");
+    return;
+  }
+  if (page_ == BrowsePage::kBudget && acc.table("tblAccount").IsEmpty()) {
+    shell_.messages().Error("You need to add some accounts before\nentering budget amounts!");
+    return;
+  }
+  // The record being edited stays listed while the editor is open.
+  auto& data = acc.data();
+  const bool used_only = data.used_only;
+  data.used_only = false;
+  if (page_ == BrowsePage::kTransactions) ckNORNumbers->setChecked(false);
+  auto& table = CurrentTable();
+  table.mode = mode;
+  bool written = false;
+  try {
+    written = (*editor)(shell_, this, mode);
+  } catch (...) {
+    table.mode = db::TableMode::tmBrowse;
+    data.used_only = used_only;
+    throw;
+  }
+  table.mode = db::TableMode::tmBrowse;
+  data.used_only = used_only;
+  if (written) data.MarkNeedRecalc();
+  RefreshAfterEdit();
+  if (add && page_ == BrowsePage::kTransactions) btnLastClick();
+}
+
+void TfrmBrowse::RefreshAfterEdit() { ApplySort(); }
+
+void TfrmBrowse::btnDeleteClick() {
+  RecomputeButtons();
+  if (!btnDelete->isEnabled()) return;
+  if (!shell_.messages().Confirm("Do you really want to erase the current item?")) return;
+  auto r = accounting::DeleteBrowseRecord(shell_.acc(), page_);
+  if (!r) shell_.messages().Warning(r.error());
+  ApplySort();
+}
+
+void TfrmBrowse::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_F3: btnEditClick(); return;
+    case Qt::Key_F4: btnAddClick(); return;
+    case Qt::Key_Escape: close(); return;
+    default: QMainWindow::keyPressEvent(event);
+  }
+}
+
+namespace {
+// One browse window per program run, shown again by every "&Tables".
+const DataWindowRegistrar kRegistrar(DataWindow::kBrowse, [](Shell& shell, QWidget* main) {
+  static QPointer<TfrmBrowse> window;
+  if (!window) {
+    window = new TfrmBrowse(shell, main);
+    window->setWindowFlag(Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  window->FormShow();
+  window->raise();
+  window->activateWindow();
+});
+}  // namespace
+
+}  // namespace qv::desktop

@@ -1,0 +1,201 @@
+// The lazy grid model over a table of a few thousand rows, and the browse
+// window's buttons and headings on an open accounting.
+#include <QAbstractItemModelTester>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include "accounting/data_services.h"
+#include "accounting/gate.h"
+#include "accounting/profile_store.h"
+#include "accounting/users.h"
+#include "browse/browse_window.h"
+#include "desktop_fixture.h"
+
+namespace qv::desktop::test {
+namespace {
+
+constexpr int kLines = 3000;
+
+class BrowseTest : public DesktopTest {
+ protected:
+  void SetUp() override {
+    DesktopTest::SetUp();
+    auto& acc = shell_->acc();
+    acc.SetProfile(accounting::DemoProfile());
+    auto gate = accounting::RunGate(acc, "01", 2026, [](accounting::LoginCode) {
+      return std::optional<accounting::Credentials>({"ADMIN", "vomek"});
+    });
+    ASSERT_EQ(gate.outcome, accounting::GateOutcome::kOpened);
+  }
+
+  // Transaction lines numbered 1..n, voucher number = line number / 2.
+  void AddTransactions(int n) {
+    auto& trans = shell_->acc().table("tblTrans");
+    std::vector<db::Record> rows;
+    for (int i = 1; i <= n; ++i) {
+      db::Record r(&trans.def());
+      r.Set("No", std::int64_t{i});
+      r.Set("VoucherNo", std::int64_t{i / 2});
+      r.Set("AccNo", std::int64_t{1900});
+      r.Set("Date", std::int64_t{257 + (i % 28)});
+      r.Set("Period", std::int64_t{1 + i % 12});
+      r.Set("Sum", double{1.0 * i});
+      r.Set("Options", std::int64_t{128});
+      rows.push_back(std::move(r));
+    }
+    trans.AppendRecords(rows);
+  }
+
+  void AddAccounts(int n) {
+    auto& accounts = shell_->acc().table("tblAccount");
+    for (int i = 1; i <= n; ++i) {
+      accounts.Append();
+      accounts.Set("No", std::int64_t{1000 + i});
+      accounts.Set("NativeName", "Account " + std::to_string(i));
+      accounts.Set("Options", std::int64_t{0});
+      accounts.Post();
+    }
+  }
+
+  QPushButton* Button(TfrmBrowse& w, const char* name) { return w.findChild<QPushButton*>(name); }
+};
+
+TEST_P(BrowseTest, ModelReadsOnlyTheRowsItShows) {
+  AddTransactions(kLines);
+  auto& trans = shell_->acc().table("tblTrans");
+  trans.SetIndex("idxVNo");
+  LazyTableModel model(trans);
+  model.SetColumns({{"No", "No", [](const db::Record& r) { return QString::number(r.AsInt("No")); }}});
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  model.Reload();
+  ASSERT_EQ(model.rowCount(), kLines);
+  // The count comes from the engine; the tester has read the first block.
+  EXPECT_LE(model.rows_stepped(), LazyTableModel::kBlockRows);
+
+  // The last rows are reached from the end, a middle row from the nearest known row.
+  auto before = model.rows_stepped();
+  EXPECT_EQ(model.data(model.index(kLines - 1, 0), Qt::DisplayRole).toString(), QString::number(kLines));
+  EXPECT_LE(model.rows_stepped() - before, 2 * LazyTableModel::kBlockRows);
+  EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), "1");
+  before = model.rows_stepped();
+  EXPECT_EQ(model.data(model.index(200, 0), Qt::DisplayRole).toString(), "201");
+  EXPECT_LE(model.rows_stepped() - before, 4 * LazyTableModel::kBlockRows);
+
+  // The row of a record the module's cursor found by key.
+  trans.FindNearest({db::Value{std::int64_t{1000}}});
+  EXPECT_EQ(model.RowOfSource(), 1999);  // voucher 1000 starts with line 2000
+  ASSERT_TRUE(model.BookmarkAt(1999));
+  EXPECT_EQ(*model.BookmarkAt(1999), trans.GetBookmark());
+}
+
+TEST_P(BrowseTest, ModelListsOnlyThePassingRowsOfAFilteredRegister) {
+  auto& acc = shell_->acc();
+  AddAccounts(5);
+  auto& accounts = acc.table("tblAccount");
+  accounts.SetIndex("idxNo");
+  const std::int64_t all = accounts.RecordCount();
+  ASSERT_GT(all, 2);
+  accounts.First();
+  accounts.Edit();
+  accounts.Set("Options", std::int64_t{128});
+  accounts.Post();
+  acc.data().used_only = true;
+  LazyTableModel model(accounts);
+  model.SetColumns({{"No", "No", [](const db::Record& r) { return QString::number(r.AsInt("No")); }}});
+  model.Reload(acc.data().FilterFor("tblAccount"));
+  EXPECT_EQ(model.rowCount(), 1);
+  acc.data().used_only = false;
+  model.Reload();
+  EXPECT_EQ(model.rowCount(), all);
+}
+
+TEST_P(BrowseTest, RightsDecideTheButtonsPerPage) {
+  AddTransactions(10);
+  AddAccounts(3);
+  auto& deb_cred = shell_->acc().table("tblDebCrd");
+  deb_cred.Append();
+  deb_cred.Set("No", std::int64_t{-10});
+  deb_cred.Set("Name", "Customer");
+  deb_cred.Post();
+  auto& acc = shell_->acc();
+  struct Case {
+    int level;
+    accounting::BrowsePage page;
+    bool add;
+    const char* edit;
+    bool groups;
+  };
+  const Case cases[] = {
+      {accounting::kBrowseOnly, accounting::BrowsePage::kTransactions, false, "&View", false},
+      {accounting::kBrowseOnly, accounting::BrowsePage::kAccounts, false, "&View", false},
+      {accounting::kManageVouchers, accounting::BrowsePage::kTransactions, true, "&Edit", false},
+      {accounting::kManageVouchers, accounting::BrowsePage::kAccounts, false, "&View", false},
+      {accounting::kManageAccounts, accounting::BrowsePage::kAccounts, true, "&Edit", true},
+      {accounting::kManageAccounts, accounting::BrowsePage::kPayables, true, "&Edit", true},
+  };
+  for (const auto& c : cases) {
+    acc.login.rights_level = c.level;
+    TfrmBrowse w(*shell_);
+    w.FormShow();
+    w.SetPage(c.page);
+    SCOPED_TRACE(std::to_string(c.level) + " on page " + std::to_string(static_cast<int>(c.page)));
+    EXPECT_EQ(Button(w, "btnAdd")->isEnabled(), c.add);
+    EXPECT_EQ(Button(w, "btnEdit")->text().toStdString(), c.edit);
+    EXPECT_FALSE(Button(w, "btnDelete")->isEnabled() && c.level < accounting::kManageAccounts);
+    EXPECT_EQ(Button(w, "btnGroup")->property("allowed").toBool(), c.groups);
+    w.close();
+  }
+}
+
+TEST_P(BrowseTest, LastSearchAndRecalculateHeadings) {
+  AddTransactions(kLines);
+  auto& acc = shell_->acc();
+  TfrmBrowse w(*shell_);
+  w.FormShow();
+  EXPECT_EQ(w.current_row(), kLines - 1);  // transactions open on the last line
+  EXPECT_TRUE(w.windowTitle().contains(QString::number(kLines)));
+  EXPECT_FALSE(Button(w, "btnLast")->isEnabled());
+  w.btnFirstClick();
+  EXPECT_EQ(w.current_row(), 0);
+  EXPECT_EQ(acc.table("tblTrans").AsInt("No"), 1);
+
+  auto* search = w.findChild<QLineEdit*>("edSearch");
+  search->setText("1000");
+  w.SearchNow();
+  EXPECT_EQ(w.current_row(), 1999);
+  EXPECT_EQ(acc.table("tblTrans").AsInt("VoucherNo"), 1000);
+  search->setText("abc");
+  w.SearchNow();
+  EXPECT_TRUE(Shown(RecordedMessages::Entry::Kind::kInformation, "Invalid value entered\nor - no match found!"));
+  EXPECT_TRUE(search->text().isEmpty());
+
+  acc.data().MarkNeedRecalc();
+  w.SetPage(accounting::BrowsePage::kAccounts);
+  auto* model = w.model();
+  int recalculate = 0;
+  for (int c = 0; c < model->columnCount(); ++c)
+    if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == "Recalculate!") ++recalculate;
+  EXPECT_EQ(recalculate, 2);  // opening and closing balance
+  acc.data().ClearNeedRecalc();
+  w.SetPage(accounting::BrowsePage::kDim1);
+  w.SetPage(accounting::BrowsePage::kAccounts);
+  for (int c = 0; c < w.model()->columnCount(); ++c)
+    EXPECT_NE(w.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), "Recalculate!");
+}
+
+TEST_P(BrowseTest, MissingEditorIsReportedNotFaked) {
+  TfrmBrowse w(*shell_);
+  w.FormShow();
+  w.SetPage(accounting::BrowsePage::kAccounts);
+  w.btnEditClick();
+  EXPECT_TRUE(Shown(RecordedMessages::Entry::Kind::kInformation, "The editor of this register is not available yet."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BrowseTest, ::testing::ValuesIn(qv::test::Backends()),
+                         [](const auto& info) { return qv::test::BackendName(info.param); });
+
+}  // namespace
+}  // namespace qv::desktop::test
