@@ -1,0 +1,25 @@
+// The voucher editor is the editor of the browse window's transactions page:
+// "&Add" opens a new voucher, "&Edit"/"&View" the voucher of the current line.
+#include "app/shell.h"
+#include "browse/browse_editors.h"
+#include "vouchers/voucher_editor.h"
+
+namespace qv::desktop {
+namespace {
+
+const BrowseEditorRegistrar kVoucherPage(
+    accounting::BrowsePage::kTransactions, [](Shell& shell, QWidget* parent, db::TableMode mode) {
+      std::optional<int> voucher_no;
+      if (mode != db::TableMode::tmInsert) {
+        auto& lines = shell.acc().table("tblTrans");
+        if (!lines.active() || lines.IsEmpty()) return false;
+        voucher_no = static_cast<int>(lines.AsInt("VoucherNo"));
+        shell.acc().table("tblVoucher").mode = mode;
+      }
+      OpenVoucherEditor(shell, parent, voucher_no);
+      // The editor marks the accounting for recalculation itself when a save wrote anything.
+      return false;
+    });
+
+}  // namespace
+}  // namespace qv::desktop
