@@ -73,10 +73,10 @@ json InfoJson(accounting::Accounting& acc) {
   json tables = json::array();
   for (auto* t : acc.tables()) {
     if (!t->takes_part) continue;
-    const auto* spec = catalogue::ByTableName(t->name());
+    const auto* entry = catalogue::ByTableName(t->name());
     tables.push_back({{"name", t->name()},
-                      {"component", spec->component},
-                      {"description", spec->description},
+                      {"component", entry->component},
+                      {"description", entry->description},
                       {"records", t->active() ? t->RecordCount() : 0}});
   }
   info["tables"] = tables;

@@ -10,10 +10,10 @@ namespace qv::accounting {
 
 Accounting::Accounting(db::Database& db, Messages& messages, Progress& progress)
     : db_(db), messages_(messages), progress_(progress), services_(messages) {
-  for (const auto& spec : catalogue::Tables()) {
-    auto table = std::make_unique<db::Table>(db_, spec.component, spec.def);
+  for (const auto& entry : catalogue::Tables()) {
+    auto table = std::make_unique<db::Table>(db_, entry.component, entry.def);
     ordered_.push_back(table.get());
-    tables_[spec.component] = std::move(table);
+    tables_[entry.component] = std::move(table);
   }
   services_.SetUpgradeRoutine([this](db::Table& table, int reasons) { UpgradeTable(*this, table, reasons); });
   data_ = std::make_unique<DataServices>(*this);

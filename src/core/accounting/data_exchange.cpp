@@ -12,14 +12,14 @@
 namespace qv::accounting {
 
 Result<db::Table*> ResolveTable(Accounting& acc, const std::string& name) {
-  const catalogue::TableSpec* spec = nullptr;
-  if (name.size() == 1) spec = catalogue::ByLetter(text::Upper(name)[0]);
+  const catalogue::TableSpec* entry = nullptr;
+  if (name.size() == 1) entry = catalogue::ByLetter(text::Upper(name)[0]);
   for (const auto& s : catalogue::Tables())
-    if (!spec && text::EqualsNoCase(s.component, name)) spec = &s;
-  if (!spec) return Error{"unknown table " + name + " (give a table letter or a name such as tblAccount)"};
-  db::Table& table = acc.table(spec->component);
+    if (!entry && text::EqualsNoCase(s.component, name)) entry = &s;
+  if (!entry) return Error{"unknown table " + name + " (give a table letter or a name such as tblAccount)"};
+  db::Table& table = acc.table(entry->component);
   if (!table.takes_part)
-    return Error{fmt::format("the table {} is not used with {} dimension levels", spec->component, acc.dim_level_count())};
+    return Error{fmt::format("the table {} is not used with {} dimension levels", entry->component, acc.dim_level_count())};
   if (!table.active()) return Error{"the table " + table.name() + " is not open"};
   return &table;
 }

@@ -188,7 +188,7 @@ bool DataServices::ShowLevelControls(int level_index) const {
 
 std::string DataServices::NameFieldName(std::string_view component) {
   const db::TableDef* def = nullptr;
-  if (const auto* spec = catalogue::ByComponent(std::string(component))) def = &spec->def;
+  if (const auto* entry = catalogue::ByComponent(std::string(component))) def = &entry->def;
   else def = catalogue::MemoryTableDef(std::string(component));
   const bool has_native = def && def->FieldIndex("NativeName") >= 0;
   if (!has_native && component != "mtblAccReport") return "Name";

@@ -17,8 +17,8 @@ constexpr int kFirstOfJanuary = 1 * 256 + 1;
 int StampUser(const Accounting& acc) { return std::max(0, acc.login.user_no); }
 
 std::string DisplayName(const std::string& table_name) {
-  const auto* spec = catalogue::ByLetter(table_name.back());
-  return spec ? spec->display_name : table_name;
+  const auto* entry = catalogue::ByLetter(table_name.back());
+  return entry ? entry->display_name : table_name;
 }
 
 void PrepareUsers(Accounting& acc) {

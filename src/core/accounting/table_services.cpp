@@ -37,9 +37,9 @@ bool IndexUsesField(const db::IndexDef& index, const std::string& needle, bool p
 // index upgrade whatever the table's current definition says, since the
 // upgrade routine knows how to replace them.
 bool HasOutdatedIndexes(const std::string& table_name, const db::TableDef& stored) {
-  const catalogue::TableSpec* spec = catalogue::ByTableName(table_name);
-  if (!spec) return false;
-  const std::string& c = spec->component;
+  const catalogue::TableSpec* entry = catalogue::ByTableName(table_name);
+  if (!entry) return false;
+  const std::string& c = entry->component;
   if (c == "tblBudgetM")
     return std::any_of(stored.indexes.begin(), stored.indexes.end(),
                        [](const db::IndexDef& i) { return IndexUsesField(i, "Notes", false); });

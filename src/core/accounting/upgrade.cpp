@@ -83,27 +83,27 @@ int BlockSizeFor(int record_length) {
 }
 
 void UpgradeTable(Accounting& acc, db::Table& table, int reasons) {
-  const auto* spec = catalogue::ByLetter(table.name().back());
-  if (!spec) return;
+  const auto* entry = catalogue::ByLetter(table.name().back());
+  if (!entry) return;
   auto& messages = acc.messages();
   auto& db = acc.database();
   messages.Information("There are minor changes in the data structures in this new version.\n\nThe " +
-                       spec->display_name + " table will now be updated:\n\n" + ReasonLines(reasons));
+                       entry->display_name + " table will now be updated:\n\n" + ReasonLines(reasons));
   table.Close();
 
-  if (spec->component == "tblQuickD") {
+  if (entry->component == "tblQuickD") {
     try {
       db.DropTable(table.name());
     } catch (const EngineError&) {
     }
-    messages.Warning("The " + spec->display_name + " table will be recreated.");
-    db.CreateTable(table.name(), spec->def);
-    table.SetDef(spec->def);
+    messages.Warning("The " + entry->display_name + " table will be recreated.");
+    db.CreateTable(table.name(), entry->def);
+    table.SetDef(entry->def);
     return;
   }
 
   const db::TableDef stored = db.ReadStructure(table.name());
-  db::TableDef target = spec->def;
+  db::TableDef target = entry->def;
   const int block_size = BlockSizeFor(target.RecordLength());
   if (block_size == 0) {
     messages.Error("This exceeds the permitted block size. HELP!");
@@ -112,18 +112,18 @@ void UpgradeTable(Accounting& acc, db::Table& table, int reasons) {
   }
   if (block_size != stored.block_size)
     messages.Information(fmt::format("Table {} block size will be changed\nfrom {} to {},\nto fit the new record size.",
-                                     spec->display_name, stored.block_size, block_size));
+                                     entry->display_name, stored.block_size, block_size));
   target.block_size = block_size;
 
   auto& progress = acc.progress();
-  progress.Start("Restructuring table: " + spec->display_name, 0);
-  db.Restructure(table.name(), target, SourceFields(spec->component, stored, target, reasons),
+  progress.Start("Restructuring table: " + entry->display_name, 0);
+  db.Restructure(table.name(), target, SourceFields(entry->component, stored, target, reasons),
                  [&progress](long long done, long long total) {
                    progress.Step(done, fmt::format("Processing record {} of {}", done, total));
                  });
   progress.Finish();
-  table.SetDef(spec->def);
-  if (spec->component == "tblAccount" && (reasons & upgrade_reason::kFieldSize)) acc.recalc_needed_after_open = true;
+  table.SetDef(entry->def);
+  if (entry->component == "tblAccount" && (reasons & upgrade_reason::kFieldSize)) acc.recalc_needed_after_open = true;
 }
 
 }  // namespace qv::accounting

@@ -10,23 +10,23 @@ namespace {
 std::vector<std::string> NamesInRange(const std::string& prefix, int first, int dim_level_count) {
   std::vector<std::string> names;
   const int last = 18 + dim_level_count;
-  for (const auto& spec : Tables())
-    if (spec.position >= first && spec.position <= last) names.push_back(prefix + spec.letter);
+  for (const auto& entry : Tables())
+    if (entry.position >= first && entry.position <= last) names.push_back(prefix + entry.letter);
   return names;
 }
 
 }  // namespace
 
 const TableSpec* ByComponent(const std::string& component) {
-  for (const auto& spec : Tables())
-    if (spec.component == component) return &spec;
+  for (const auto& entry : Tables())
+    if (entry.component == component) return &entry;
   return nullptr;
 }
 
 const TableSpec* ByLetter(char letter) {
   const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-  for (const auto& spec : Tables())
-    if (spec.letter == upper) return &spec;
+  for (const auto& entry : Tables())
+    if (entry.letter == upper) return &entry;
   return nullptr;
 }
 
@@ -36,18 +36,18 @@ const TableSpec* ByTableName(const std::string& table_name) {
 }
 
 std::string TableDescription(char letter) {
-  const TableSpec* spec = ByLetter(letter);
-  return spec ? spec->description : std::string();
+  const TableSpec* entry = ByLetter(letter);
+  return entry ? entry->description : std::string();
 }
 
-bool TakesPart(const TableSpec& spec, int dim_level_count) {
-  return spec.dimension_level < 0 || spec.dimension_level < dim_level_count;
+bool TakesPart(const TableSpec& entry, int dim_level_count) {
+  return entry.dimension_level < 0 || entry.dimension_level < dim_level_count;
 }
 
 std::vector<std::string> AccountingTableNames(const std::string& prefix, int dim_level_count) {
   std::vector<std::string> names;
-  for (const auto& spec : Tables())
-    if (TakesPart(spec, dim_level_count)) names.push_back(prefix + spec.letter);
+  for (const auto& entry : Tables())
+    if (TakesPart(entry, dim_level_count)) names.push_back(prefix + entry.letter);
   return names;
 }
 

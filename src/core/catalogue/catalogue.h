@@ -32,7 +32,7 @@ const TableSpec* ByTableName(const std::string& table_name);
 std::string TableDescription(char letter);
 
 // Does the table take part in an accounting with this dimension level count (2..6)?
-bool TakesPart(const TableSpec& spec, int dim_level_count);
+bool TakesPart(const TableSpec& entry, int dim_level_count);
 // Names prefix + letter of every table in use, in catalogue order.
 std::vector<std::string> AccountingTableNames(const std::string& prefix, int dim_level_count);
 // Backup list: catalogue positions 1 .. 18 + c; transfer list: 9 .. 18 + c.

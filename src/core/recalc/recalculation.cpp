@@ -34,8 +34,8 @@ long long CountOf(RunState& run, const std::string& component) {
 }
 
 std::string DisplayName(const std::string& component) {
-  const auto* spec = catalogue::ByComponent(component);
-  return spec ? spec->display_name : component;
+  const auto* entry = catalogue::ByComponent(component);
+  return entry ? entry->display_name : component;
 }
 
 // Opening balances keep one decimal more than the native currency has.

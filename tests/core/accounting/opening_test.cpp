@@ -49,10 +49,10 @@ class OpeningTest : public ::testing::TestWithParam<BackendKind> {
   // changed by `change`, holding one record filled by `fill`.
   void StoreOldTable(const std::string& component, const std::function<void(db::TableDef&)>& change,
                      const std::function<void(db::Table&)>& fill) {
-    const auto* spec = catalogue::ByComponent(component);
-    db::TableDef old_def = spec->def;
+    const auto* entry = catalogue::ByComponent(component);
+    db::TableDef old_def = entry->def;
     change(old_def);
-    const std::string name = Prefix() + spec->letter;
+    const std::string name = Prefix() + entry->letter;
     db_->CreateTable(name, old_def);
     db::Table t(*db_, name, old_def);
     t.Open();

@@ -86,10 +86,10 @@ class UsersTest : public testing::TestWithParam<test::BackendKind> {
   void SetUp() override {
     SetPasswordHashCostForTests(true);
     db_ = test::NewDatabase(GetParam());
-    const auto* spec = catalogue::ByComponent("tblUser");
-    ASSERT_NE(spec, nullptr);
-    db_->CreateTable(kTable, spec->def);
-    users_ = std::make_unique<db::Table>(*db_, kTable, spec->def);
+    const auto* entry = catalogue::ByComponent("tblUser");
+    ASSERT_NE(entry, nullptr);
+    db_->CreateTable(kTable, entry->def);
+    users_ = std::make_unique<db::Table>(*db_, kTable, entry->def);
     users_->Open();
     ASSERT_TRUE(EnsureFirstAdministrator(*users_, "vomek"));
     Add("clerk", "Secret1", TickRight({}, Right::kVouchers, true));

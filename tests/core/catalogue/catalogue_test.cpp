@@ -55,32 +55,32 @@ TEST(Catalogue, TextsOfTheCatalogueOrder) {
 }
 
 TEST(Catalogue, IndexesNameExistingFieldsAndOnlyDebtorNumbersDescend) {
-  for (const auto& spec : Tables()) {
+  for (const auto& entry : Tables()) {
     std::set<std::string> names;
-    for (const auto& index : spec.def.indexes) {
-      EXPECT_TRUE(names.insert(index.name).second) << spec.component << " repeats " << index.name;
-      EXPECT_FALSE(index.fields.empty()) << spec.component << "." << index.name;
+    for (const auto& index : entry.def.indexes) {
+      EXPECT_TRUE(names.insert(index.name).second) << entry.component << " repeats " << index.name;
+      EXPECT_FALSE(index.fields.empty()) << entry.component << "." << index.name;
       for (const auto& field : index.fields)
-        EXPECT_GE(spec.def.FieldIndex(field), 0) << spec.component << "." << index.name << " names " << field;
-      EXPECT_EQ(index.descending, spec.letter == 'L' && index.name == "idxNo") << spec.component << "." << index.name;
+        EXPECT_GE(entry.def.FieldIndex(field), 0) << entry.component << "." << index.name << " names " << field;
+      EXPECT_EQ(index.descending, entry.letter == 'L' && index.name == "idxNo") << entry.component << "." << index.name;
     }
     std::set<std::string> fields;
-    for (const auto& f : spec.def.fields) EXPECT_TRUE(fields.insert(f.name).second) << spec.component << "." << f.name;
+    for (const auto& f : entry.def.fields) EXPECT_TRUE(fields.insert(f.name).second) << entry.component << "." << f.name;
   }
   EXPECT_TRUE(ByLetter('S')->def.indexes.empty());
   EXPECT_TRUE(ByLetter('O')->def.indexes.empty());
 }
 
 TEST(Catalogue, BlockSizesAndRequiredFields) {
-  for (const auto& spec : Tables()) {
-    EXPECT_EQ(spec.def.block_size, spec.letter == 'O' ? 8192 : 4096) << spec.component;
+  for (const auto& entry : Tables()) {
+    EXPECT_EQ(entry.def.block_size, entry.letter == 'O' ? 8192 : 4096) << entry.component;
     std::vector<std::string> required;
-    for (const auto& f : spec.def.fields)
+    for (const auto& f : entry.def.fields)
       if (f.required) required.push_back(f.name);
     std::vector<std::string> expected;
-    if (spec.letter == 'A') expected = {"No", "NativeName"};
-    if (spec.letter == 'K') expected = {"No", "NativeName", "NativeHeader"};
-    EXPECT_EQ(required, expected) << spec.component;
+    if (entry.letter == 'A') expected = {"No", "NativeName"};
+    if (entry.letter == 'K') expected = {"No", "NativeName", "NativeHeader"};
+    EXPECT_EQ(required, expected) << entry.component;
   }
 }
 
@@ -147,9 +147,9 @@ TEST(Catalogue, NameListsFollowTheDimensionLevelCount) {
     EXPECT_EQ(transfer.front(), "XYZ0104A");
     EXPECT_EQ(transfer.back(), c.backup_last);
     EXPECT_EQ(transfer.size(), c.in_use - 9);
-    for (const auto& spec : Tables()) {
-      const bool named = std::count(used.begin(), used.end(), "XYZ0104" + std::string(1, spec.letter)) == 1;
-      EXPECT_EQ(named, TakesPart(spec, c.levels)) << spec.component << " at " << c.levels;
+    for (const auto& entry : Tables()) {
+      const bool named = std::count(used.begin(), used.end(), "XYZ0104" + std::string(1, entry.letter)) == 1;
+      EXPECT_EQ(named, TakesPart(entry, c.levels)) << entry.component << " at " << c.levels;
     }
   }
   EXPECT_FALSE(TakesPart(*ByLetter('D'), 2));
@@ -185,10 +185,10 @@ class CreateTables : public ::testing::TestWithParam<test::BackendKind> {
 
 TEST_P(CreateTables, EveryTableStoredAsDefined) {
   CreateAccountingTables(*db, "XYZ0104", {}, true);
-  for (const auto& spec : Tables()) {
-    const std::string name = "XYZ0104" + std::string(1, spec.letter);
+  for (const auto& entry : Tables()) {
+    const std::string name = "XYZ0104" + std::string(1, entry.letter);
     ASSERT_TRUE(db->TableExists(name)) << name;
-    EXPECT_EQ(db->ReadStructure(name), spec.def) << name;
+    EXPECT_EQ(db->ReadStructure(name), entry.def) << name;
   }
 }
 
