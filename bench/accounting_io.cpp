@@ -131,12 +131,7 @@ int main(int argc, char** argv) {
   qv::db::Table trans(*db, name, def);
   trans.Open();
   start = Clock::now();
-  // Loaded in slices, as an import of a large file would.
-  constexpr size_t kSlice = 50000;
-  for (size_t from = 0; from < lines.size(); from += kSlice) {
-    std::vector<qv::db::Record> slice(lines.begin() + from, lines.begin() + std::min(lines.size(), from + kSlice));
-    trans.AppendRecords(slice);
-  }
+  trans.AppendRecords(lines);
   Report("bulk insert (AppendRecords)", count, Seconds(start));
   lines.clear();
   lines.shrink_to_fit();

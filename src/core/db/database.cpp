@@ -130,6 +130,19 @@ void Database::DropIndexes(const std::string& table, const TableDef& def) {
   for (const auto& index : def.indexes) backend_->Exec("DROP INDEX IF EXISTS " + Quote(IndexName(table, index)));
 }
 
+void Database::BulkLoad(const std::string& table, const TableDef& stored, const std::vector<std::vector<Value>>& rows,
+                        long long existing_rows) {
+  constexpr size_t kRebuildFrom = 10000;
+  const bool rebuild = rows.size() >= kRebuildFrom && static_cast<long long>(rows.size()) >= existing_rows;
+  Transaction tx(*this);
+  if (rebuild) DropIndexes(table, stored);
+  backend_->BulkInsert(table, stored.fields, rows);
+  if (rebuild) CreateIndexes(table, stored);
+  tx.Commit();
+  // Planners work from statistics; after a large load the old ones mislead.
+  if (rows.size() >= kRebuildFrom) backend_->Exec("ANALYZE " + Quote(table));
+}
+
 void Database::CreateTable(const std::string& table, const TableDef& def) {
   CheckIndexes(*backend_, def);
   Transaction tx(*this);

@@ -48,6 +48,12 @@ class Database {
                    const std::map<std::string, std::string>& source_of = {}, const ProgressFn& progress = {});
   // Drops and recreates every index of the table from its stored structure.
   void RebuildIndexes(const std::string& table);
+  // Appends rows (values in the order of `stored.fields`) in one transaction.
+  // A load at least as large as the table already is drops the indexes first
+  // and builds them again afterwards: sorting once beats updating every index
+  // for every row.
+  void BulkLoad(const std::string& table, const TableDef& stored, const std::vector<std::vector<Value>>& rows,
+                long long existing_rows);
   // Names of the stored tables beginning with `prefix` (all when empty), sorted.
   std::vector<std::string> TableNames(const std::string& prefix = "");
 

@@ -637,11 +637,7 @@ void Table::AppendRecords(const std::vector<Record>& records) {
     rows.push_back(std::move(row.values()));
   }
 
-  Transaction tx(*db_);
-  db_->backend().BulkInsert(name_, stored_.fields, rows);
-  tx.Commit();
-  // Planners work from statistics; after a large load the old ones mislead.
-  if (rows.size() >= 10000) db_->backend().Exec("ANALYZE " + QuoteName(name_));
+  db_->BulkLoad(name_, stored_, rows, RecordCount());
   First();
 }
 

@@ -40,6 +40,24 @@ TEST_P(BulkAppendTest, StoresManyRecordsAtOnce) {
   EXPECT_DOUBLE_EQ(t.AsFloat("Sum"), 0.0);
 }
 
+TEST_P(BulkAppendTest, ALargeLoadRebuildsWorkingIndexes) {
+  const auto def = Def();
+  db->CreateTable("BULK", def);
+  db::Table t(*db, "BULK", def);
+  t.SetIndex("idxNo");
+  t.Open();
+  t.AppendRecords(Records(def, 20000));  // large enough to load without the indexes
+  t.AppendRecords(Records(def, 3));      // small: the indexes are kept up to date
+  EXPECT_EQ(t.RecordCount(), 20003);
+  ASSERT_TRUE(t.FindKey({std::int64_t{2}}));
+  EXPECT_EQ(t.AsString("Name"), "Line 19998");  // the older of the two records numbered 2
+  t.Next();
+  EXPECT_EQ(t.AsString("Name"), "Line 1");
+  t.Last();
+  EXPECT_EQ(t.AsInt("No"), 20000);
+  EXPECT_EQ(db->ReadStructure("BULK").indexes, def.indexes);
+}
+
 TEST_P(BulkAppendTest, AMissingRequiredFieldWritesNothing) {
   const auto def = Def();
   db->CreateTable("BULK", def);
