@@ -152,6 +152,9 @@ class SqliteBackend final : public Backend {
       Exec("PRAGMA synchronous=NORMAL");
       Exec("PRAGMA cache_size=-65536");
       Exec("PRAGMA temp_store=MEMORY");
+      // Statistics from a sample of each index are as good for planning and
+      // take milliseconds instead of a full scan of a large table.
+      Exec("PRAGMA analysis_limit=1000");
       SetUpCollations(collation_locale);
     } catch (...) {
       sqlite3_close_v2(db_);
