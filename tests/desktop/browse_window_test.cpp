@@ -189,7 +189,7 @@ TEST_P(BrowseTest, LastSearchAndRecalculateHeadings) {
 TEST_P(BrowseTest, MissingEditorIsReportedNotFaked) {
   TfrmBrowse w(*shell_);
   w.FormShow();
-  w.SetPage(accounting::BrowsePage::kAccounts);
+  w.SetPage(accounting::BrowsePage::kBudget);
   w.btnEditClick();
   EXPECT_TRUE(Shown(RecordedMessages::Entry::Kind::kInformation, "The editor of this register is not available yet."));
 }

@@ -20,6 +20,7 @@
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
 #include "app/shell.h"
+#include "currency/exchange_panel.h"
 #include "vouchers/currency.h"
 #include "vouchers/date_stepper.h"
 #include "vouchers/editor_support.h"
@@ -110,6 +111,9 @@ TfrmEditVoucher::TfrmEditVoucher(accounting::Accounting& acc, vouchers::PostingS
   frLine_->setObjectName("frLine");
   BuildLineFields(frLine_);
   line_layout->addWidget(frLine_);
+  panExchange_ = new ExchangePanelWidget(acc, messages, line_area);
+  panExchange_->hide();
+  line_layout->addWidget(panExchange_);
   lblWhatNow_ = new QLabel(line_area);
   lblWhatNow_->setObjectName("lblWhatNow");
   lblWhatNow_->setAlignment(Qt::AlignCenter);
@@ -281,6 +285,7 @@ QWidget* TfrmEditVoucher::BuildToolbar() {
 void TfrmEditVoucher::ConnectFields() {
   connect(edVoucherDate_, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (!model_->SetDateText(text.toStdString())) FocusField(Field::kDate);
+    panExchange_->SetDate(model_->date());
   });
   connect(udDate_, &DateStepper::stepped, this, &TfrmEditVoucher::StepDate);
   connect(cmbMonth_, &QComboBox::activated, this, [this](int index) {
@@ -303,10 +308,20 @@ void TfrmEditVoucher::ConnectFields() {
     });
   }
   connect(edSum_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    if (auto value = vouchers::ParseAmountText(text.toStdString())) model_->SetAmount(*value);
+    if (auto value = vouchers::ParseAmountText(text.toStdString())) {
+      model_->SetAmount(*value);
+      if (edSum_->hasFocus()) panExchange_->AmountChanged(*value);
+    }
     ShowTotals();
   });
   connect(btnDebCred_, &QPushButton::clicked, this, &TfrmEditVoucher::SwapSide);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusMoved(now); });
+  connect(panExchange_, &ExchangePanelWidget::amountCopied, this, [this](double native) {
+    model_->SetAmount(native);
+    ShowLine();
+    ShowTotals();
+    edSum_->setFocus();
+  });
   connect(btnAdd_, &QPushButton::clicked, this, &TfrmEditVoucher::AddLine);
   connect(btnEdit_, &QPushButton::clicked, this, &TfrmEditVoucher::EditLine);
   connect(btnKeep_, &QPushButton::clicked, this, &TfrmEditVoucher::KeepLine);
@@ -333,6 +348,7 @@ void TfrmEditVoucher::WatchKeys() {
 
 Result<void> TfrmEditVoucher::Start(db::TableMode mode, std::int64_t voucher_no) {
   auto prepared = model_->Prepare(mode, voucher_no);
+  panExchange_->Prepare();
   ShowAll();
   if (!prepared) return prepared;
   FocusField(model_->is_new() ? Field::kDate : Field::kNone);
@@ -354,6 +370,7 @@ void TfrmEditVoucher::ShowAll() {
 void TfrmEditVoucher::ShowHeader() {
   lblVoucherNo_->setText(Q(model_->NumberLabel()));
   SetText(edVoucherDate_, model_->date_text());
+  panExchange_->SetDate(model_->date());
   cmbMonth_->setCurrentIndex(model_->period() - 1);
   cmbMonth_->setEditText(cmbMonth_->itemText(model_->period() - 1));
   cmbCurrTrans_->setCurrentIndex(model_->currency_code());
@@ -565,6 +582,15 @@ void TfrmEditVoucher::StepDate(int delta) {
 void TfrmEditVoucher::CurrencyChosen(int code) {
   model_->SetCurrencyCode(code);
   ShowAll();
+}
+
+void TfrmEditVoucher::FocusMoved(QWidget* now) {
+  // Focus in another window (a message box, the rate editor) leaves the panel as it is.
+  if (!now || now->window() != this) return;
+  const bool amount_group = now == edSum_ || now == btnDebCred_ || panExchange_->isAncestorOf(now);
+  const bool show = amount_group && model_->currency_code() == vouchers::kNormalHandling;
+  if (show && !panExchange_->isVisible()) panExchange_->Refresh(model_->date());
+  panExchange_->setVisible(show);
 }
 
 void TfrmEditVoucher::GridRowChanged(int row) {

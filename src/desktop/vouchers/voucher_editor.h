@@ -40,6 +40,7 @@ enum class SaveAction;
 namespace qv::desktop {
 
 class Shell;
+class ExchangePanelWidget;
 class VoucherLinesModel;
 class DateStepper;
 
@@ -108,6 +109,9 @@ class TfrmEditVoucher : public QDialog {
   void GridRowChanged(int row);
   void GridRowMoved(int from, int to);
   void TakeValue(bool remembered, QObject* field);
+  // The exchange panel shows while the amount group has the focus on a
+  // voucher of normal handling.
+  void FocusMoved(QWidget* now);
 
   bool HandleKey(QObject* watched, QKeyEvent* key);
   bool FilterFieldKey(QObject* watched, QKeyEvent* key);
@@ -142,6 +146,7 @@ class TfrmEditVoucher : public QDialog {
   QLabel* lblSum_ = nullptr;
   QLineEdit* edSum_ = nullptr;
   QPushButton* btnDebCred_ = nullptr;
+  ExchangePanelWidget* panExchange_ = nullptr;
   QPushButton* btnAdd_ = nullptr;
   QPushButton* btnEdit_ = nullptr;
   QPushButton* btnKeep_ = nullptr;

@@ -1,0 +1,375 @@
+#include "currency/rate_editor.h"
+
+#include <limits>
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "accounting/accounting.h"
+#include "accounting/data_services.h"
+#include "accounting/users.h"
+#include "app/shell.h"
+#include "base/text.h"
+#include "browse/browse_editors.h"
+#include "vouchers/date_stepper.h"
+#include "vouchers/voucher_checks.h"
+
+namespace qv::desktop {
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+const char kConversionError[] = "Conversion error.  Please enter a decimal value!";
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setAutoDefault(false);
+  button->setToolTip(hint);
+  return button;
+}
+
+QLineEdit* Edit(QWidget* parent, const char* name, int max_length) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(name);
+  edit->setMaxLength(max_length);
+  return edit;
+}
+
+bool SameForm(const vouchers::RateForm& a, const vouchers::RateForm& b) {
+  return a.date == b.date && a.currency == b.currency && a.rate == b.rate && a.voucher_no == b.voucher_no &&
+         a.exchanged_sum == b.exchanged_sum;
+}
+
+}  // namespace
+
+TfrmEditCurrency::TfrmEditCurrency(accounting::Accounting& acc, Messages& messages, QWidget* parent)
+    : QDialog(parent), acc_(acc), messages_(messages) {
+  setObjectName("frmEditCurrency");
+  setWindowTitle("Edit / Add currency exchange rate");
+  BuildFields();
+  BuildButtons();
+  ConnectKeys();
+}
+
+void TfrmEditCurrency::BuildFields() {
+  auto* layout = new QVBoxLayout(this);
+  auto* form = new QFormLayout;
+  layout->addLayout(form);
+
+  lblDate_ = new QLabel("Date: " + DatePatternText(), this);
+  lblDate_->setObjectName("lblDate");
+  edDate_ = Edit(this, "edDate", 4);
+  lblDate_->setBuddy(edDate_);
+  form->addRow(lblDate_, edDate_);
+
+  cmbCurrency_ = new QComboBox(this);
+  cmbCurrency_->setObjectName("cmbCurrency");
+  const auto& currencies = acc_.profile().currencies;
+  for (size_t i = 1; i < currencies.size(); ++i) cmbCurrency_->addItem(Q(currencies[i].code));
+  form->addRow("Select currency", cmbCurrency_);
+
+  auto* rate_row = new QHBoxLayout;
+  edRate_ = Edit(this, "edRate", 24);
+  btnInverse_ = Button(this, "btnInverse", "...", "Enter the rate as native units for one unit of the currency");
+  rate_row->addWidget(edRate_);
+  rate_row->addWidget(btnInverse_);
+  form->addRow("New exchange rate", rate_row);
+
+  edVoucherNo_ = Edit(this, "edVoucherNo", 10);
+  edVoucherNo_->setValidator(new QIntValidator(0, 2147483647, edVoucherNo_));
+  form->addRow("Voucher number", edVoucherNo_);
+
+  edSum_ = Edit(this, "edSum", 24);
+  form->addRow("Transaction sum", edSum_);
+
+  lblRateLine_ = new QLabel(this);
+  lblRateLine_->setObjectName("lblRateLine");
+  layout->addWidget(lblRateLine_);
+  lblHint_ = new QLabel(this);
+  lblHint_->setObjectName("lblHint");
+  layout->addWidget(lblHint_);
+
+  connect(edRate_, &QLineEdit::textEdited, this, &TfrmEditCurrency::ShowRateLine);
+  connect(cmbCurrency_, &QComboBox::currentIndexChanged, this, &TfrmEditCurrency::ShowRateLine);
+  connect(btnInverse_, &QPushButton::clicked, this, &TfrmEditCurrency::AskInverse);
+}
+
+void TfrmEditCurrency::BuildButtons() {
+  auto* row = new QHBoxLayout;
+  btnSave_ = Button(this, "btnSave", "Save", "<ctrl>S / F2 - Save current record and continue with a new");
+  btnSaveClose_ = Button(this, "btnSaveClose", "Save+Close", "<ctrl>Enter - Save current record and close window");
+  btnCancel_ = Button(this, "btnCancel", "Cancel", "<Esc> - Cancel current record (do not save changes)");
+  row->addWidget(btnSave_);
+  row->addWidget(btnSaveClose_);
+  row->addWidget(btnCancel_);
+  static_cast<QVBoxLayout*>(layout())->addLayout(row);
+  connect(btnSave_, &QPushButton::clicked, this, [this] { Save(); });
+  connect(btnSaveClose_, &QPushButton::clicked, this, &TfrmEditCurrency::SaveAndClose);
+  connect(btnCancel_, &QPushButton::clicked, this, &TfrmEditCurrency::reject);
+}
+
+void TfrmEditCurrency::ConnectKeys() {
+  auto key = [this](QKeySequence sequence, auto slot) {
+    auto* shortcut = new QShortcut(sequence, this);
+    connect(shortcut, &QShortcut::activated, this, slot);
+  };
+  key(QKeySequence(Qt::Key_F2), [this] { if (MaySave()) Save(); });
+  key(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { if (MaySave()) Save(); });
+  key(QKeySequence(Qt::CTRL | Qt::Key_Return), [this] { if (MaySave()) SaveAndClose(); });
+  key(QKeySequence(Qt::CTRL | Qt::Key_Enter), [this] { if (MaySave()) SaveAndClose(); });
+  key(QKeySequence(Qt::CTRL | Qt::Key_W), [this] { CloseWindow(); });
+  key(QKeySequence(Qt::Key_PageUp), [this] { Move(false); });
+  key(QKeySequence(Qt::Key_PageDown), [this] { Move(true); });
+}
+
+Result<void> TfrmEditCurrency::Start(db::TableMode mode, const RatePreset& preset) {
+  mode_ = mode;
+  if (mode == db::TableMode::tmInsert) {
+    PrepareNew(preset);
+  } else {
+    auto& rates = acc_.table("tblCurrency");
+    if (!rates.active() || rates.IsEmpty()) return Error{"There is no exchange rate record to show."};
+    if (rates.AsInt("Idx") == 0 && mode == db::TableMode::tmEdit)
+      return Error{"You are not supposed to edit the transaction currency!"};
+    LoadCurrent();
+  }
+  ShowButtons();
+  cmbCurrency_->setEnabled(mode != db::TableMode::tmBrowse);
+  edDate_->setFocus();
+  return Ok();
+}
+
+void TfrmEditCurrency::ShowButtons() {
+  const bool may_save = MaySave();
+  btnSave_->setEnabled(may_save);
+  btnSaveClose_->setEnabled(may_save);
+  btnCancel_->setText(may_save ? "Cancel" : "Close");
+  btnCancel_->setToolTip(may_save ? "<Esc> - Cancel current record (do not save changes)"
+                                  : "<Esc> / <ctrl>W - Close current window");
+  const bool restricted =
+      mode_ == db::TableMode::tmBrowse || acc_.login.rights_level < accounting::kManageAccounts;
+  lblHint_->setText(restricted ? "User restricted from saving changes" : "");
+}
+
+bool TfrmEditCurrency::MaySave() const {
+  return mode_ != db::TableMode::tmBrowse && acc_.login.rights_level >= accounting::kManageAccounts &&
+         cmbCurrency_->currentIndex() >= 0;
+}
+
+void TfrmEditCurrency::PrepareNew(const RatePreset& preset) {
+  int currency = preset.currency;
+  if (currency <= 0) {
+    auto& rates = acc_.table("tblCurrency");
+    if (rates.active() && !rates.IsEmpty()) currency = static_cast<int>(rates.AsInt("Idx"));
+  }
+  if (currency <= 0 || currency > cmbCurrency_->count()) currency = 1;
+  editing_no_.reset();
+  auto form = vouchers::NewRateForm(acc_, preset.date, currency, preset.rate, preset.voucher_no, preset.exchanged_sum);
+  ShowForm(form);
+  shown_ = form;
+}
+
+void TfrmEditCurrency::LoadCurrent() {
+  auto& rates = acc_.table("tblCurrency");
+  vouchers::RateForm form;
+  form.date = static_cast<std::uint16_t>(rates.AsInt("Date"));
+  form.currency = static_cast<int>(rates.AsInt("Idx"));
+  if (!rates.IsNull("Rate")) form.rate = rates.AsFloat("Rate");
+  if (!rates.IsNull("VoucherNo") && rates.AsInt("VoucherNo") > 0) form.voucher_no = rates.AsInt("VoucherNo");
+  if (!rates.IsNull("ExchangedSum")) form.exchanged_sum = rates.AsFloat("ExchangedSum");
+  editing_no_ = rates.AsInt("No");
+  ShowForm(form);
+  shown_ = form;
+}
+
+void TfrmEditCurrency::ShowForm(const vouchers::RateForm& form) {
+  edDate_->setText(Q(accounting::DayMonthText(form.date)));
+  cmbCurrency_->setCurrentIndex(form.currency - 1);
+  edRate_->setText(form.rate ? Q(vouchers::RateNumberText(*form.rate)) : QString());
+  edVoucherNo_->setText(form.voucher_no ? QString::number(*form.voucher_no) : QString());
+  edSum_->setText(form.exchanged_sum ? Q(vouchers::RateNumberText(*form.exchanged_sum)) : QString());
+  ShowRateLine();
+}
+
+void TfrmEditCurrency::ShowRateLine() {
+  const auto rate = vouchers::ParseAmountText(text::Trim(edRate_->text().toStdString()));
+  const std::string code = acc_.data().CurrencyCode(cmbCurrency_->currentIndex() + 1);
+  lblRateLine_->setText(Q(vouchers::RateLine(rate.value_or(0.0), code, acc_.data().CurrencyCode(0))));
+}
+
+std::optional<vouchers::RateForm> TfrmEditCurrency::ReadForm() {
+  vouchers::RateForm form;
+  form.date = accounting::DayMonthFromText(text::Trim(edDate_->text().toStdString()), acc_.state.year);
+  form.currency = cmbCurrency_->currentIndex() + 1;
+  struct NumberField {
+    QLineEdit* edit;
+    std::optional<double>* value;
+  };
+  std::optional<double> voucher_no;
+  for (NumberField field : {NumberField{edRate_, &form.rate}, NumberField{edSum_, &form.exchanged_sum},
+                            NumberField{edVoucherNo_, &voucher_no}}) {
+    const std::string typed = text::Trim(field.edit->text().toStdString());
+    if (typed.empty()) continue;
+    const auto value = vouchers::ParseAmountText(typed);
+    if (!value) {
+      messages_.Error(kConversionError);
+      field.edit->setFocus();
+      return std::nullopt;
+    }
+    *field.value = *value;
+  }
+  if (voucher_no && *voucher_no > 0) form.voucher_no = static_cast<long long>(*voucher_no);
+  return form;
+}
+
+bool TfrmEditCurrency::Modified() {
+  if (mode_ == db::TableMode::tmBrowse || !shown_) return false;
+  vouchers::RateForm form;
+  form.date = accounting::DayMonthFromText(text::Trim(edDate_->text().toStdString()), acc_.state.year);
+  form.currency = cmbCurrency_->currentIndex() + 1;
+  auto number = [](QLineEdit* edit) -> std::optional<double> {
+    const std::string typed = text::Trim(edit->text().toStdString());
+    if (typed.empty()) return std::nullopt;
+    // Text that is no number is a change too: NaN never equals the shown value.
+    return vouchers::ParseAmountText(typed).value_or(std::numeric_limits<double>::quiet_NaN());
+  };
+  form.rate = number(edRate_);
+  form.exchanged_sum = number(edSum_);
+  if (auto no = number(edVoucherNo_); no && *no > 0) form.voucher_no = static_cast<long long>(*no);
+  // The date text of a shown record may be a date of another year; compare the text when it does not parse.
+  if (form.date == 0 && edDate_->text() != Q(accounting::DayMonthText(shown_->date))) return true;
+  if (form.date == 0) form.date = shown_->date;
+  return !SameForm(form, *shown_);
+}
+
+bool TfrmEditCurrency::MayDiscard() {
+  if (!Modified()) return true;
+  return messages_.Confirm("Exchange rates data has been modified\ndo you really want to cancel the changes??");
+}
+
+void TfrmEditCurrency::FocusProblemField(vouchers::RateField field) {
+  switch (field) {
+    case vouchers::RateField::kDate: edDate_->setFocus(); break;
+    case vouchers::RateField::kRate: edRate_->setFocus(); break;
+    case vouchers::RateField::kExchangedSum: edSum_->setFocus(); break;
+    case vouchers::RateField::kCurrency: cmbCurrency_->setFocus(); break;
+  }
+}
+
+bool TfrmEditCurrency::Save() {
+  if (!MaySave()) return false;
+  const auto form = ReadForm();
+  if (!form) return false;
+  std::optional<vouchers::RateOriginal> original;
+  if (editing_no_ && shown_) original = vouchers::RateOriginal{shown_->date, shown_->currency};
+  // The checks run here first so that the refused field gets the focus.
+  if (auto problem = vouchers::ValidateRate(acc_, *form, original)) {
+    messages_.Error(problem->message);
+    FocusProblemField(problem->focus);
+    return false;
+  }
+  auto stored = vouchers::StoreRate(acc_, *form, editing_no_);
+  if (!stored) {
+    messages_.Error(stored.error());
+    return false;
+  }
+  written_ = true;
+  if (mode_ == db::TableMode::tmInsert) {
+    PrepareNew(RatePreset{0, form->currency, 0.0, 0, 0.0});
+  } else {
+    shown_ = *form;
+    ShowForm(*form);
+  }
+  edDate_->setFocus();
+  return true;
+}
+
+void TfrmEditCurrency::SaveAndClose() {
+  if (!Save()) return;
+  leaving_ = true;
+  accept();
+}
+
+void TfrmEditCurrency::CloseWindow() {
+  if (!MayDiscard()) return;
+  leaving_ = true;
+  accept();
+}
+
+void TfrmEditCurrency::reject() {
+  if (!leaving_ && !MayDiscard()) return;
+  leaving_ = true;
+  QDialog::reject();
+}
+
+void TfrmEditCurrency::closeEvent(QCloseEvent* event) {
+  if (!leaving_ && !MayDiscard()) {
+    event->ignore();
+    return;
+  }
+  leaving_ = true;
+  QDialog::closeEvent(event);
+}
+
+void TfrmEditCurrency::Move(bool next) {
+  if (mode_ == db::TableMode::tmInsert || !MayDiscard()) return;
+  auto& rates = acc_.table("tblCurrency");
+  if (!rates.active()) return;
+  if (next) {
+    rates.Next();
+    if (rates.Eof()) return;
+  } else {
+    rates.Prior();
+    if (rates.Bof()) return;
+  }
+  LoadCurrent();
+  ShowButtons();
+}
+
+void TfrmEditCurrency::AskInverse() {
+  const std::string code = acc_.data().CurrencyCode(cmbCurrency_->currentIndex() + 1);
+  const auto rate = vouchers::ParseAmountText(text::Trim(edRate_->text().toStdString())).value_or(0.0);
+  const auto typed = messages_.Input("Input exchange rate", vouchers::InverseRatePrompt(code, acc_.data().CurrencyCode(0)),
+                                     rate != 0.0 ? vouchers::RateNumberText(1.0 / rate) : std::string());
+  if (!typed) return;
+  auto inverse = vouchers::RateFromInverseText(*typed);
+  if (!inverse) {
+    messages_.Error(inverse.error());
+    return;
+  }
+  edRate_->setText(Q(vouchers::RateNumberText(*inverse)));
+  ShowRateLine();
+}
+
+bool OpenRateEditor(accounting::Accounting& acc, Messages& messages, QWidget* parent, db::TableMode mode,
+                    const RatePreset& preset, bool* written) {
+  TfrmEditCurrency editor(acc, messages, parent);
+  if (auto started = editor.Start(mode, preset); !started) {
+    messages.Warning(started.error());
+    return false;
+  }
+  const bool ok = editor.exec() == QDialog::Accepted;
+  if (written) *written = editor.written();
+  return ok;
+}
+
+namespace {
+
+const BrowseEditorRegistrar kRatesPage(accounting::BrowsePage::kCurrencies,
+                                       [](Shell& shell, QWidget* parent, db::TableMode mode) {
+                                         bool written = false;
+                                         OpenRateEditor(shell.acc(), shell.messages(), parent, mode, {}, &written);
+                                         return written;
+                                       });
+
+}  // namespace
+}  // namespace qv::desktop

@@ -1,0 +1,187 @@
+#include "masterdata/account_window.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "accounting/accounting.h"
+#include "app/shell.h"
+#include "browse/browse_editors.h"
+
+namespace qv::desktop {
+namespace {
+
+template <class W>
+W* Named(W* widget, const char* name) {
+  widget->setObjectName(name);
+  return widget;
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+const BrowseEditorRegistrar kAccountPage(accounting::BrowsePage::kAccounts,
+                                         [](Shell& shell, QWidget* parent, db::TableMode) {
+                                           TfrmEditAccount window(shell.acc(), shell.messages(), parent);
+                                           window.Start();
+                                           window.exec();
+                                           return window.data_written();
+                                         });
+
+}  // namespace
+
+TfrmEditAccount::TfrmEditAccount(accounting::Accounting& acc, Messages& messages, QWidget* parent)
+    : MasterEditWindow(acc, messages, parent), editor_(acc, messages) {
+  Bind(editor_);
+  setObjectName("TfrmEditAccount");
+  setWindowTitle(masterdata::AccountEditor::kCaption);
+
+  number_ = Named(new QLineEdit, "edAccNo");
+  fields()->addRow("Account no:", number_);
+  corporate_ = Named(new QComboBox, "lucCorporate");
+  corporate_->addItem("", QVariant::fromValue<qlonglong>(0));
+  for (const auto& entry : LookupList(acc, "tblCorporate", true))
+    corporate_->addItem(Q(entry.text), QVariant::fromValue<qlonglong>(entry.no));
+  fields()->addRow("Alt. number", corporate_);
+
+  native_label_ = new QLabel;
+  native_name_ = Named(new QLineEdit, "edNativeName");
+  fields()->addRow(native_label_, native_name_);
+  foreign_label_ = new QLabel;
+  foreign_name_ = Named(new QLineEdit, "edForeignName");
+  copy_name_ = Named(new QPushButton("C&opy name"), "btnCopyName");
+  copy_name_->setAutoDefault(false);
+  auto* foreign_row = new QHBoxLayout;
+  foreign_row->addWidget(foreign_name_);
+  foreign_row->addWidget(copy_name_);
+  fields()->addRow(foreign_label_, foreign_row);
+
+  group_ = Named(new QComboBox, "cmbAccGroup");
+  FillNumberCombo(group_, LookupList(acc, "tblAccGrp", false));
+  account_type_ = Named(new QLabel, "lblAccountType");
+  auto* group_row = new QHBoxLayout;
+  group_row->addWidget(group_, 1);
+  group_row->addWidget(account_type_);
+  fields()->addRow("Account group:", group_row);
+
+  open_balance_ = Named(new QLineEdit, "edOpenBalance");
+  open_balance_->setAlignment(Qt::AlignRight);
+  accumulated_ = Named(new QLabel("(Accumulated)"), "lblAccumulated");
+  auto* balance_row = new QHBoxLayout;
+  balance_row->addWidget(open_balance_);
+  balance_row->addWidget(accumulated_);
+  fields()->addRow("Opening balance", balance_row);
+
+  export_group_ = Named(new QComboBox, "cmbExpGroup");
+  export_group_->addItem("", QString());
+  for (const auto& entry : LookupList(acc, "tblExpGrp", true)) export_group_->addItem(Q(entry.text), Q(entry.code));
+  fields()->addRow("Export group code", export_group_);
+  export_code_ = Named(new QLineEdit, "edExpCodeI");
+  export_code_->setMaxLength(4);
+  fields()->addRow("Export group number", export_code_);
+
+  investment_ = Named(new QCheckBox("Investment account"), "chkInvestment");
+  fields()->addRow(investment_);
+  description_ = Named(new QPlainTextEdit, "memDescription");
+  description_->setTabChangesFocus(true);
+  fields()->addRow("Description", description_);
+  trans_count_ = Named(new QLabel, "lblTransCount");
+  fields()->addRow("Number of transactions", trans_count_);
+  bud_count_ = Named(new QLabel, "lblBudCount");
+  fields()->addRow("Budget entries:", bud_count_);
+
+  connect(copy_name_, &QPushButton::clicked, this, [this] {
+    ReadRecord(true);
+    editor_.CopyName();
+    native_name_->setText(Q(editor_.form.native_name));
+  });
+  connect(group_, &QComboBox::activated, this, &TfrmEditAccount::ChooseGroup);
+  connect(export_group_, &QComboBox::activated, this, &TfrmEditAccount::ChooseExportGroup);
+}
+
+TfrmEditAccount::~TfrmEditAccount() = default;
+
+void TfrmEditAccount::ShowRecord() {
+  const auto& form = editor_.form;
+  const auto& state = editor_.state();
+  number_->setText(Q(form.number));
+  number_->setEnabled(state.number_enabled);
+  SelectNumber(corporate_, form.corporate_no);
+  native_label_->setText(Q(state.native_label));
+  native_name_->setText(Q(form.native_name));
+  foreign_label_->setText(Q(state.foreign_label));
+  foreign_name_->setText(Q(form.foreign_name));
+  SelectNumber(group_, form.group_no);
+  group_->setEnabled(state.group_enabled);
+  account_type_->setText(Q(state.account_type));
+  shown_balance_ = AmountText(acc_, form.open_balance);
+  open_balance_->setText(Q(shown_balance_));
+  open_balance_->setEnabled(state.open_balance_enabled);
+  accumulated_->setVisible(state.accumulated);
+  export_group_->setCurrentIndex(std::max(0, export_group_->findData(Q(form.export_code))));
+  export_group_->setEnabled(state.group_enabled);
+  export_code_->setText(Q(form.export_code));
+  export_code_->setEnabled(state.group_enabled);
+  investment_->setChecked(form.investment);
+  description_->setPlainText(Q(form.description));
+  trans_count_->setText(QString::number(state.trans_count));
+  bud_count_->setText(QString::number(state.bud_count));
+}
+
+bool TfrmEditAccount::ReadRecord(bool quiet) {
+  auto& form = editor_.form;
+  form.number = number_->text().toStdString();
+  form.corporate_no = corporate_->currentData().toLongLong();
+  form.native_name = native_name_->text().toStdString();
+  form.foreign_name = foreign_name_->text().toStdString();
+  if (group_->currentIndex() >= 0) form.group_no = group_->currentData().toLongLong();
+  form.export_code = export_code_->text().toStdString();
+  form.investment = investment_->isChecked();
+  form.description = description_->toPlainText().toStdString();
+  const auto balance = ReadAmount(open_balance_->text(), shown_balance_, form.open_balance);
+  if (!balance) {
+    if (!quiet) {
+      messages_.Warning("The opening balance is not a valid amount!");
+      Focus("OpenBalance");
+    }
+    return false;
+  }
+  form.open_balance = *balance;
+  return true;
+}
+
+QWidget* TfrmEditAccount::ControlOf(const std::string& field) const {
+  if (field == "No") return number_;
+  if (field == "NativeName") return native_name_;
+  if (field == "ForeignName") return foreign_name_;
+  if (field == "GroupNo") return group_;
+  if (field == "ExportCodeInt") return corporate_;
+  if (field == "ExportCodeStr") return export_code_;
+  if (field == "OpenBalance") return open_balance_;
+  if (field == "Description") return description_;
+  return nullptr;
+}
+
+void TfrmEditAccount::ChooseGroup(int index) {
+  if (!editing() || index < 0) return;
+  const std::int64_t chosen = group_->itemData(index).toLongLong();
+  const QString typed_balance = open_balance_->text();
+  const bool readable = ReadRecord(true);
+  if (auto applied = editor_.ChooseGroup(chosen); !applied) messages_.Warning(applied.error());
+  // The list shows the group the editor kept; an amount not yet readable stays as typed.
+  ShowRecord();
+  if (!readable && open_balance_->isEnabled()) open_balance_->setText(typed_balance);
+}
+
+void TfrmEditAccount::ChooseExportGroup(int index) {
+  if (!editing() || index < 0) return;
+  export_code_->setText(export_group_->itemData(index).toString());
+}
+
+}  // namespace qv::desktop

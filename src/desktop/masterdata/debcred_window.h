@@ -1,0 +1,49 @@
+#pragma once
+// The debtor/creditor window (`TfrmEditDebCred`, "Debtor / Creditor Data")
+// over the headless debtor/creditor editor. The browse window positions
+// tblDebCrd and puts the mode into its TableMode before Start.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "masterdata/debcred_editor.h"
+#include "masterdata/master_edit_window.h"
+
+class QPlainTextEdit;
+
+namespace qv::desktop {
+
+class TfrmEditDebCred : public MasterEditWindow {
+  Q_OBJECT
+
+ public:
+  // `acc` and `messages` are not owned and outlive the window.
+  TfrmEditDebCred(accounting::Accounting& acc, Messages& messages, QWidget* parent = nullptr);
+  ~TfrmEditDebCred() override;
+
+  masterdata::DebCredEditor& editor() { return editor_; }
+
+ protected:
+  void ShowRecord() override;
+  bool ReadRecord(bool quiet) override;
+  QWidget* ControlOf(const std::string& field) const override;
+  std::string FocusField() const override { return editor_.state().focus; }
+  std::string AddedText() const override { return editor_.state().added_text; }
+  std::string ModifiedText() const override { return editor_.state().modified_text; }
+
+ private:
+  void ChooseGroup(int index);
+  QLineEdit* AddText(const char* caption, const char* name, const char* field);
+
+  masterdata::DebCredEditor editor_;
+  std::string shown_balance_;
+  std::vector<std::pair<std::string, QLineEdit*>> texts_;  // stored field, control
+  QLineEdit* number_;
+  QComboBox* group_;
+  QLabel* balance_account_;
+  QLineEdit* open_balance_;
+  QPlainTextEdit* description_;
+  QLabel* trans_count_;
+};
+
+}  // namespace qv::desktop

@@ -1,0 +1,95 @@
+#include "masterdata/dim_window.h"
+
+#include <stdexcept>
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "accounting/accounting.h"
+#include "app/shell.h"
+#include "browse/browse_editors.h"
+
+namespace qv::desktop {
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+bool OpenDimWindow(Shell& shell, QWidget* parent, int level) {
+  if (!masterdata::DimLevelInUse(shell.acc(), level)) {
+    shell.messages().Error("This accounting does not use dimension level " + std::to_string(level) + ".");
+    return false;
+  }
+  TfrmEditDim window(shell.acc(), shell.messages(), level, parent);
+  window.Start();
+  window.exec();
+  return window.data_written();
+}
+
+// The department and the three free dimensions are levels 2..5.
+const BrowseEditorRegistrar kDim0Page(accounting::BrowsePage::kDim0, [](Shell& s, QWidget* p, db::TableMode) {
+  return OpenDimWindow(s, p, 2);
+});
+const BrowseEditorRegistrar kDim1Page(accounting::BrowsePage::kDim1, [](Shell& s, QWidget* p, db::TableMode) {
+  return OpenDimWindow(s, p, 3);
+});
+const BrowseEditorRegistrar kDim2Page(accounting::BrowsePage::kDim2, [](Shell& s, QWidget* p, db::TableMode) {
+  return OpenDimWindow(s, p, 4);
+});
+const BrowseEditorRegistrar kDim3Page(accounting::BrowsePage::kDim3, [](Shell& s, QWidget* p, db::TableMode) {
+  return OpenDimWindow(s, p, 5);
+});
+
+}  // namespace
+
+TfrmEditDim::TfrmEditDim(accounting::Accounting& acc, Messages& messages, int level, QWidget* parent)
+    : MasterEditWindow(acc, messages, parent), editor_(acc, messages, level) {
+  Bind(editor_);
+  setObjectName("TfrmEditDim");
+
+  key_ = new QLineEdit;
+  key_->setObjectName("edNo");
+  fields()->addRow("Dim no/code:", key_);
+  native_label_ = new QLabel;
+  native_name_ = new QLineEdit;
+  native_name_->setObjectName("edNativeName");
+  fields()->addRow(native_label_, native_name_);
+  foreign_label_ = new QLabel;
+  foreign_name_ = new QLineEdit;
+  foreign_name_->setObjectName("edForeignName");
+  fields()->addRow(foreign_label_, foreign_name_);
+  original_name_ = new QLabel;
+  original_name_->setObjectName("lblOriginalName");
+  fields()->addRow("Original Norwegian text (if any):", original_name_);
+}
+
+TfrmEditDim::~TfrmEditDim() = default;
+
+void TfrmEditDim::ShowRecord() {
+  const auto& form = editor_.form;
+  const auto& state = editor_.state();
+  setWindowTitle(Q(state.caption));
+  key_->setText(Q(form.key));
+  key_->setEnabled(state.key_enabled);
+  native_label_->setText(Q(state.native_label));
+  native_name_->setText(Q(form.native_name));
+  foreign_label_->setText(Q(state.foreign_label));
+  foreign_name_->setText(Q(form.foreign_name));
+  original_name_->setText(Q(state.original_name));
+}
+
+bool TfrmEditDim::ReadRecord(bool) {
+  editor_.form.key = key_->text().toStdString();
+  editor_.form.native_name = native_name_->text().toStdString();
+  editor_.form.foreign_name = foreign_name_->text().toStdString();
+  return true;
+}
+
+QWidget* TfrmEditDim::ControlOf(const std::string& field) const {
+  if (field == "No" || field == "Code") return key_;
+  if (field == "NativeName") return native_name_;
+  if (field == "ForeignName") return foreign_name_;
+  return nullptr;
+}
+
+}  // namespace qv::desktop

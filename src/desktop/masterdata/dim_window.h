@@ -1,0 +1,43 @@
+#pragma once
+// The dimension window (`TfrmEditDim`) over the headless dimension editor:
+// one class for the department (level 2) and the free dimensions (levels
+// 3..5), numeric or code levels. The browse window positions the level's
+// table and puts the mode into its TableMode before Start.
+#include <string>
+
+#include "masterdata/dim_editor.h"
+#include "masterdata/master_edit_window.h"
+
+namespace qv::desktop {
+
+class TfrmEditDim : public MasterEditWindow {
+  Q_OBJECT
+
+ public:
+  // `level` 2..5 and in use (masterdata::DimLevelInUse); throws
+  // std::invalid_argument otherwise. `acc` and `messages` are not owned and
+  // outlive the window.
+  TfrmEditDim(accounting::Accounting& acc, Messages& messages, int level, QWidget* parent = nullptr);
+  ~TfrmEditDim() override;
+
+  masterdata::DimEditor& editor() { return editor_; }
+
+ protected:
+  void ShowRecord() override;
+  bool ReadRecord(bool quiet) override;
+  QWidget* ControlOf(const std::string& field) const override;
+  std::string FocusField() const override { return editor_.state().focus; }
+  std::string AddedText() const override { return editor_.state().added_text; }
+  std::string ModifiedText() const override { return editor_.state().modified_text; }
+
+ private:
+  masterdata::DimEditor editor_;
+  QLineEdit* key_;
+  QLabel* native_label_;
+  QLineEdit* native_name_;
+  QLabel* foreign_label_;
+  QLineEdit* foreign_name_;
+  QLabel* original_name_;
+};
+
+}  // namespace qv::desktop

@@ -1,0 +1,187 @@
+#include "masterdata/master_edit_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "accounting/accounting.h"
+#include "accounting/data_services.h"
+#include "base/text.h"
+
+namespace qv::desktop {
+
+using masterdata::EditAction;
+
+std::vector<LookupEntry> LookupList(accounting::Accounting& acc, const std::string& component, bool with_number) {
+  auto& table = acc.table(component);
+  db::Table cursor(acc.database(), table.name(), table.def());
+  cursor.Open();
+  cursor.SetIndex("idxNo");
+  std::vector<LookupEntry> entries;
+  for (cursor.First(); !cursor.Eof(); cursor.Next()) {
+    const auto& record = cursor.record();
+    LookupEntry entry;
+    entry.no = record.AsInt("No");
+    if (cursor.HasField("Code")) entry.code = text::Trim(record.AsString("Code"));
+    entry.text = with_number ? acc.data().NoNameText(component, record) : acc.data().NameText(component, record);
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+void FillNumberCombo(QComboBox* combo, const std::vector<LookupEntry>& entries) {
+  combo->clear();
+  for (const auto& entry : entries)
+    combo->addItem(QString::fromStdString(entry.text), QVariant::fromValue<qlonglong>(entry.no));
+}
+
+void SelectNumber(QComboBox* combo, std::int64_t no) {
+  combo->setCurrentIndex(combo->findData(QVariant::fromValue<qlonglong>(no)));
+}
+
+std::string AmountText(accounting::Accounting& acc, double value) {
+  return value == 0.0 ? "" : text::Trim(acc.data().FormatAmount(value));
+}
+
+std::optional<double> ReadAmount(const QString& typed, const std::string& shown, double value) {
+  const std::string raw = typed.toStdString();
+  if (text::Trim(raw) == text::Trim(shown)) return value;
+  std::string plain;
+  for (char c : raw)
+    if (c != ',' && c != ' ') plain += c;
+  if (plain.empty()) return 0.0;
+  return text::ParseDouble(plain);
+}
+
+MasterEditWindow::MasterEditWindow(accounting::Accounting& acc, Messages& messages, QWidget* parent)
+    : QDialog(parent), acc_(acc), messages_(messages) {
+  setModal(true);
+  auto* layout = new QVBoxLayout(this);
+
+  auto* toolbar = new QHBoxLayout;
+  static const char* const kNames[5] = {"btnSave", "btnSaveClose", "btnCancel", "btnPrior", "btnNext"};
+  for (int i = 0; i < 5; ++i) {
+    buttons_[i] = new QPushButton(this);
+    buttons_[i]->setObjectName(kNames[i]);
+    // Enter in a field must not press a toolbar button.
+    buttons_[i]->setAutoDefault(false);
+    buttons_[i]->setFocusPolicy(Qt::NoFocus);
+    const auto action = static_cast<EditAction>(i);
+    connect(buttons_[i], &QPushButton::clicked, this, [this, action] { Act(action); });
+    toolbar->addWidget(buttons_[i]);
+  }
+  toolbar->addStretch();
+  layout->addLayout(toolbar);
+
+  form_area_ = new QWidget(this);
+  fields_ = new QFormLayout(form_area_);
+  layout->addWidget(form_area_);
+
+  added_ = new QLabel(this);
+  added_->setObjectName("lblAdded");
+  modified_ = new QLabel(this);
+  modified_->setObjectName("lblModified");
+  auto* stamps = new QHBoxLayout;
+  stamps->addWidget(added_);
+  stamps->addStretch();
+  stamps->addWidget(modified_);
+  layout->addLayout(stamps);
+
+  AddShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), EditAction::kSaveClose, true);
+  AddShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), EditAction::kSaveClose, true);
+  AddShortcut(QKeySequence(Qt::Key_F2), EditAction::kSave, false);
+  AddShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), EditAction::kSave, false);
+  AddShortcut(QKeySequence(Qt::Key_PageUp), EditAction::kPrior, false);
+  AddShortcut(QKeySequence(Qt::Key_PageDown), EditAction::kNext, false);
+  auto* close_keys = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+  connect(close_keys, &QShortcut::activated, this, &QDialog::close);
+}
+
+MasterEditWindow::~MasterEditWindow() = default;
+
+void MasterEditWindow::AddShortcut(const QKeySequence& keys, EditAction action, bool only_while_save_enabled) {
+  auto* shortcut = new QShortcut(keys, this);
+  connect(shortcut, &QShortcut::activated, this, [this, action, only_while_save_enabled] {
+    const int index = static_cast<int>(action);
+    if (!buttons_[index]->isEnabled()) return;
+    if (only_while_save_enabled && !buttons_[static_cast<int>(EditAction::kSave)]->isEnabled()) return;
+    Act(action);
+  });
+}
+
+void MasterEditWindow::Start() {
+  editor_->Open();
+  Refresh();
+}
+
+void MasterEditWindow::Act(EditAction action) {
+  // A cancelled record needs no readable controls: what cannot be read is dropped with it.
+  if (editing() && !ReadRecord(action == EditAction::kCancel) && action != EditAction::kCancel) return;
+  const auto outcome = editor_->Press(action);
+  if (outcome.close) {
+    done(QDialog::Accepted);
+    return;
+  }
+  if (!outcome.problems.empty()) {
+    Focus(outcome.problems.front().focus);
+    return;
+  }
+  if (!outcome.store_error.empty()) return;
+  Refresh();
+}
+
+void MasterEditWindow::reject() { Act(EditAction::kCancel); }
+
+void MasterEditWindow::Refresh() {
+  ApplyMode();
+  ShowRecord();
+  ShowToolbar();
+  added_->setText(QString::fromStdString(AddedText()));
+  modified_->setText(QString::fromStdString(ModifiedText()));
+  Focus(FocusField());
+}
+
+void MasterEditWindow::Focus(const std::string& field) {
+  if (QWidget* control = ControlOf(field)) control->setFocus(Qt::OtherFocusReason);
+}
+
+void MasterEditWindow::ApplyMode() {
+  const bool on = editing();
+  for (auto* edit : form_area_->findChildren<QLineEdit*>()) {
+    // A combo box's own line edit follows its box.
+    if (!qobject_cast<QComboBox*>(edit->parentWidget())) edit->setReadOnly(!on);
+    edit->setEnabled(true);
+  }
+  for (auto* memo : form_area_->findChildren<QPlainTextEdit*>()) memo->setReadOnly(!on);
+  for (auto* combo : form_area_->findChildren<QComboBox*>()) combo->setEnabled(on);
+  for (auto* check : form_area_->findChildren<QCheckBox*>()) check->setEnabled(on);
+  for (auto* button : form_area_->findChildren<QPushButton*>()) button->setEnabled(on);
+}
+
+void MasterEditWindow::ShowToolbar() {
+  // The edit cycle's captions with the window's accelerators.
+  static const struct {
+    const char* caption;
+    const char* shown;
+  } kAccelerators[] = {{"Save", "&Save"},     {"Save+Close", "Save+&Close"}, {"Cancel", " &Cancel"},
+                       {"Close", " &Close"},  {"Prior", "&Prior"},           {"Next", "&Next"}};
+  const auto& toolbar = editor_->toolbar();
+  for (int i = 0; i < 5; ++i) {
+    const auto& button = toolbar.buttons[i];
+    QString shown = QString::fromStdString(button.caption);
+    for (const auto& a : kAccelerators)
+      if (button.caption == a.caption) shown = a.shown;
+    buttons_[i]->setText(shown);
+    buttons_[i]->setToolTip(QString::fromStdString(button.hint));
+    buttons_[i]->setEnabled(button.enabled);
+  }
+}
+
+}  // namespace qv::desktop
