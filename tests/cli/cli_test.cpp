@@ -1,43 +1,19 @@
 // Runs quorvant-cli as a script would, on a fresh embedded database.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
-#include "support/test_db.h"
+#include "cli_runner.h"
 
 namespace {
 
-struct CliRun {
-  int status;
-  std::string out;
-};
-
 class CliTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = qv::test::TempDir();
-    ::setenv("QV_PASSWORD_HASH_COST", "min", 1);
-    ::unsetenv("QUORVANT_PASSWORD");
-  }
+  qv::test::CliRun Cli(const std::string& args, const std::string& env = "") { return folder_.Cli(args, env); }
 
-  // Runs the CLI with its settings and data in the test folder; stdout and stderr together.
-  CliRun Cli(const std::string& args, const std::string& env = "") {
-    const std::string command = env + " '" + std::string(QV_CLI_PATH) + "' --settings '" + dir_ + "/settings.conf' --data '" +
-                                dir_ + "/data' " + args + " 2>&1 </dev/null";
-    CliRun run{0, {}};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::array<char, 4096> buffer{};
-    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) run.out.append(buffer.data(), n);
-    run.status = WEXITSTATUS(::pclose(pipe));
-    return run;
-  }
-
-  std::string dir_;
+  qv::test::CliFolder folder_;
+  const std::string& dir_ = folder_.dir();
 };
 
 TEST_F(CliTest, DemoCreatesTheAccountingAndInfoShowsItToTheAdministrator) {

@@ -2,41 +2,18 @@
 // the editors' checks and messages, and nothing stored for a refused record.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <string>
 
-#include "support/test_db.h"
+#include "cli_runner.h"
 
 namespace {
 
-struct CliRun {
-  int status;
-  std::string out;
-};
-
 class MasterDataCommandsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = qv::test::TempDir();
-    ::setenv("QV_PASSWORD_HASH_COST", "min", 1);
-    ::unsetenv("QUORVANT_PASSWORD");
-    ASSERT_EQ(Cli("demo").status, 0);
-  }
+  void SetUp() override { ASSERT_EQ(Cli("demo").status, 0); }
 
-  // Logged in as the first administrator; stdout and stderr together.
-  CliRun Cli(const std::string& args) {
-    const std::string command = "QUORVANT_PASSWORD=vomek '" + std::string(QV_CLI_PATH) + "' --settings '" + dir_ +
-                                "/settings.conf' --data '" + dir_ + "/data' " + args + " 2>&1 </dev/null";
-    CliRun run{0, {}};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::array<char, 4096> buffer{};
-    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) run.out.append(buffer.data(), n);
-    run.status = WEXITSTATUS(::pclose(pipe));
-    return run;
-  }
+  // Logged in as the first administrator.
+  qv::test::CliRun Cli(const std::string& args) { return folder_.Cli(args, "QUORVANT_PASSWORD=vomek"); }
 
   void ExpectOutput(const std::string& args, int status, const std::string& text) {
     const auto run = Cli(args);
@@ -44,7 +21,7 @@ class MasterDataCommandsTest : public ::testing::Test {
     EXPECT_NE(run.out.find(text), std::string::npos) << args << "\n" << run.out;
   }
 
-  std::string dir_;
+  qv::test::CliFolder folder_;
 };
 
 TEST_F(MasterDataCommandsTest, AccountsAreCheckedAsTheWindowChecksThem) {

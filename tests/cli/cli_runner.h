@@ -1,0 +1,49 @@
+#pragma once
+// Runs quorvant-cli as a script would: settings and the embedded database in
+// a test folder, standard input closed, standard output and error together.
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "support/test_db.h"
+
+namespace qv::test {
+
+struct CliRun {
+  int status;
+  std::string out;
+};
+
+// Runs a shell command line and collects what it prints.
+inline CliRun RunCommand(const std::string& command) {
+  CliRun run{-1, {}};
+  FILE* pipe = ::popen((command + " 2>&1 </dev/null").c_str(), "r");
+  if (!pipe) return run;
+  std::array<char, 4096> buffer{};
+  while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) run.out.append(buffer.data(), n);
+  run.status = WEXITSTATUS(::pclose(pipe));
+  return run;
+}
+
+// A fresh folder for one test's settings and database; cheap password hashing.
+class CliFolder {
+ public:
+  CliFolder() : dir_(TempDir()) {
+    ::setenv("QV_PASSWORD_HASH_COST", "min", 1);
+    ::unsetenv("QUORVANT_PASSWORD");
+  }
+  const std::string& dir() const { return dir_; }
+  // `env` (assignments such as "QUORVANT_PASSWORD=vomek") goes before the program.
+  CliRun Cli(const std::string& args, const std::string& env = "") const {
+    return RunCommand(env + " '" + std::string(QV_CLI_PATH) + "' --settings '" + dir_ + "/settings.conf' --data '" +
+                      dir_ + "/data' " + args);
+  }
+
+ private:
+  std::string dir_;
+};
+
+}  // namespace qv::test
