@@ -7,6 +7,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 
 #include <fmt/format.h>
@@ -120,6 +121,15 @@ bool OpenForChange(masterdata::MasterEditor& editor) {
   return editor.mode() != db::TableMode::tmBrowse;
 }
 
+// Applies --group through the editor's group choice, which also decides what
+// else may change (the opening balance among it). An error text on refusal.
+template <typename Editor>
+std::optional<std::string> ChooseGroupOption(Editor& editor, std::int64_t group) {
+  if (group == editor.form.group_no) return std::nullopt;
+  if (auto chosen = editor.ChooseGroup(group); !chosen) return chosen.error();
+  return std::nullopt;
+}
+
 // --- accounts ---
 
 const std::set<std::string> kAccountFields{"no",     "name",      "foreign-name", "group", "alt-no", "export-code",
@@ -162,9 +172,7 @@ int AccountCommand(Session& session, const std::vector<std::string>& args, bool 
   if (!opening) return Bad(opening.error());
   if (!investment) return Bad(investment.error());
   // The group comes first: it decides whether an opening balance may be typed.
-  if (*group != f.group_no) {
-    if (auto chosen = editor.ChooseGroup(*group); !chosen) return Refuse(chosen.error());
-  }
+  if (auto refused = ChooseGroupOption(editor, *group)) return Refuse(*refused);
   f.corporate_no = *alt;
   f.open_balance = *opening;
   f.investment = *investment;
@@ -216,9 +224,7 @@ int DebCredCommand(Session& session, const std::vector<std::string>& args, bool 
   auto opening = AmountOption(a, "opening", f.open_balance);
   if (!group) return Bad(group.error());
   if (!opening) return Bad(opening.error());
-  if (*group != f.group_no) {
-    if (auto chosen = editor.ChooseGroup(*group); !chosen) return Refuse(chosen.error());
-  }
+  if (auto refused = ChooseGroupOption(editor, *group)) return Refuse(*refused);
   f.open_balance = *opening;
   return SaveAndReport(acc, editor, adding, [&] {
     return fmt::format("debtor/creditor {} {} (stored as {})", accounting::AccountNumberText(table.AsInt("No")),

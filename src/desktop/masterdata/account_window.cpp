@@ -144,16 +144,7 @@ bool TfrmEditAccount::ReadRecord(bool quiet) {
   form.export_code = export_code_->text().toStdString();
   form.investment = investment_->isChecked();
   form.description = description_->toPlainText().toStdString();
-  const auto balance = ReadAmount(open_balance_->text(), shown_balance_, form.open_balance);
-  if (!balance) {
-    if (!quiet) {
-      messages_.Warning("The opening balance is not a valid amount!");
-      Focus("OpenBalance");
-    }
-    return false;
-  }
-  form.open_balance = *balance;
-  return true;
+  return ReadOpenBalance(open_balance_->text(), shown_balance_, form.open_balance, quiet);
 }
 
 QWidget* TfrmEditAccount::ControlOf(const std::string& field) const {

@@ -114,16 +114,7 @@ bool TfrmEditDebCred::ReadRecord(bool quiet) {
   for (auto& [field, edit] : texts_) *TextOf(form, field) = edit->text().toStdString();
   if (group_->currentIndex() >= 0) form.group_no = group_->currentData().toLongLong();
   form.description = description_->toPlainText().toStdString();
-  const auto balance = ReadAmount(open_balance_->text(), shown_balance_, form.open_balance);
-  if (!balance) {
-    if (!quiet) {
-      messages_.Warning("The opening balance is not a valid amount!");
-      Focus("OpenBalance");
-    }
-    return false;
-  }
-  form.open_balance = *balance;
-  return true;
+  return ReadOpenBalance(open_balance_->text(), shown_balance_, form.open_balance, quiet);
 }
 
 QWidget* TfrmEditDebCred::ControlOf(const std::string& field) const {

@@ -60,6 +60,19 @@ std::optional<double> ReadAmount(const QString& typed, const std::string& shown,
   return text::ParseDouble(plain);
 }
 
+bool MasterEditWindow::ReadOpenBalance(const QString& typed, const std::string& shown, double& value, bool quiet) {
+  const auto balance = ReadAmount(typed, shown, value);
+  if (!balance) {
+    if (!quiet) {
+      messages_.Warning("The opening balance is not a valid amount!");
+      Focus("OpenBalance");
+    }
+    return false;
+  }
+  value = *balance;
+  return true;
+}
+
 MasterEditWindow::MasterEditWindow(accounting::Accounting& acc, Messages& messages, QWidget* parent)
     : QDialog(parent), acc_(acc), messages_(messages) {
   setModal(true);

@@ -89,6 +89,9 @@ class MasterEditWindow : public QDialog {
   // Shows the record, the mode and the toolbar, and focuses the state's field.
   void Refresh();
   void Focus(const std::string& field);
+  // Reads a typed opening balance into `value`; an unreadable text warns
+  // (unless `quiet`), focuses the field and answers false.
+  bool ReadOpenBalance(const QString& typed, const std::string& shown, double& value, bool quiet);
   bool editing() const { return editor_->mode() != db::TableMode::tmBrowse; }
 
   // Escape and the window's close box run " &Cancel" (the close check).
