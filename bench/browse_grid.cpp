@@ -1,6 +1,7 @@
 // The browse window's transactions grid over a generated year
 // (generate_year.h): the time to open the page's model (count and first
-// screen of rows) and to jump to "&Last", and the memory they add.
+// screen of rows), to jump to "&Last" and to the middle row (a scrollbar
+// dragged half-way), and the memory they add.
 // SQLite in a temporary folder. Usage: bench_browse_grid [lines]
 #include <chrono>
 #include <cstdio>
@@ -78,14 +79,22 @@ int main(int argc, char** argv) {
   const auto mark = model.BookmarkAt(last);
   if (mark) trans.GotoBookmark(*mark);
   const double last_ms = Millis(start);
+
+  // Dragging the scrollbar to the middle of the table.
+  start = Clock::now();
+  const int middle = model.rowCount() / 2;
+  for (int row = middle; row < middle + 40 && row < model.rowCount(); ++row)
+    model.data(model.index(row, 0), Qt::DisplayRole);
+  const double middle_ms = Millis(start);
   const double growth = ResidentMegabytes() - memory_before;
 
   std::printf("rows %d (table of %lld lines)\n", model.rowCount(), lines);
   std::printf("open transactions page model  %8.1f ms  (target < 200)\n", open_ms);
   std::printf("jump to \"&Last\"               %8.1f ms  (target < 200)\n", last_ms);
+  std::printf("jump to the middle row        %8.1f ms  (target < 200)\n", middle_ms);
   std::printf("memory growth                 %8.1f MB  (target < 50)\n", growth);
   std::printf("rows stepped by the model     %8lld\n", static_cast<long long>(model.rows_stepped()));
-  if (open_ms >= 200 || last_ms >= 200 || growth >= 50) status = 1;
+  if (open_ms >= 200 || last_ms >= 200 || middle_ms >= 200 || growth >= 50) status = 1;
   acc.SetPrefix(acc.prefix(), acc.dim_level_count());
   db.reset();
   std::filesystem::remove_all(folder);

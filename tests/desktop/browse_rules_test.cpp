@@ -2,8 +2,13 @@
 // sort lists and the balance headings.
 #include <gtest/gtest.h>
 
+#include "accounting/accounting.h"
 #include "accounting/browse_rules.h"
+#include "accounting/codes.h"
+#include "accounting/data_services.h"
 #include "accounting/users.h"
+#include "base/text.h"
+#include "support/accounting_fixture.h"
 
 namespace qv::accounting {
 namespace {
@@ -120,6 +125,45 @@ TEST(BrowsePermissions, LockedImportedAndUsedRecords) {
   EXPECT_TRUE(empty.may_add);
   EXPECT_FALSE(empty.may_edit || empty.may_delete);
 }
+
+class BrowseRulesOnAccounting : public ::testing::TestWithParam<test::BackendKind> {
+ protected:
+  test::OpenAccounting fx{GetParam()};
+};
+
+TEST_P(BrowseRulesOnAccounting, ExchangeRateTextUsesTheRateInForceOnTheLinesDate) {
+  fx.AddRate(1, MakeDayMonth(1, 3), 0.125);
+  fx.acc().data().SetDisplayCurrency(1, false);
+  db::Record line(&fx.table("tblTrans").def());
+  line.Set("Date", std::int64_t{MakeDayMonth(15, 2)});
+  EXPECT_EQ(ExchangeRateText(fx.acc(), line), "Current transaction's exchange rate:\n\nNOK against EUR: 1");
+  line.Set("Date", std::int64_t{MakeDayMonth(2, 3)});
+  EXPECT_EQ(ExchangeRateText(fx.acc(), line), "Current transaction's exchange rate:\n\nNOK against EUR: 0.125");
+}
+
+TEST_P(BrowseRulesOnAccounting, BudgetDimensionsAndTotal) {
+  auto& master = fx.table("tblBudgetM");
+  for (double result : {1250.5, -250.25}) {
+    master.Append();
+    master.Set("No", std::int64_t{result > 0 ? 1 : 2});
+    master.Set("NativeName", "Budget");
+    master.Set("DeptNo", std::int64_t{7});
+    master.Set("Dim1No", std::int64_t{3});
+    master.Set("Result", result);
+    master.Post();
+  }
+  EXPECT_EQ(BudgetTotalText(fx.acc()), "Total budget NOK " + text::Trim(fx.acc().data().FormatAmount(1000.25)));
+
+  auto& save = fx.table("tblSave");
+  PrepareBudgetEdit(fx.acc(), false);
+  EXPECT_EQ(save.AsInt("BudDept"), 7);
+  EXPECT_EQ(save.AsInt("BudDim1"), 3);
+  PrepareBudgetEdit(fx.acc(), true);
+  for (const char* f : {"BudDept", "BudDim1", "BudDim2", "BudDim3"}) EXPECT_TRUE(save.IsNull(f)) << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BrowseRulesOnAccounting, ::testing::ValuesIn(test::Backends()),
+                         [](const auto& info) { return test::BackendName(info.param); });
 
 }  // namespace
 }  // namespace qv::accounting

@@ -11,8 +11,10 @@
 #include "accounting/gate.h"
 #include "accounting/profile_store.h"
 #include "accounting/users.h"
+#include "browse/browse_editors.h"
 #include "browse/browse_window.h"
 #include "desktop_fixture.h"
+#include "vouchers/voucher_repair.h"
 
 namespace qv::desktop::test {
 namespace {
@@ -192,6 +194,205 @@ TEST_P(BrowseTest, MissingEditorIsReportedNotFaked) {
   w.SetPage(accounting::BrowsePage::kBudget);
   w.btnEditClick();
   EXPECT_TRUE(Shown(RecordedMessages::Entry::Kind::kInformation, "The editor of this register is not available yet."));
+}
+
+TEST_P(BrowseTest, ModelJumpsToTheMiddleByPosition) {
+  AddTransactions(kLines);
+  auto& trans = shell_->acc().table("tblTrans");
+  trans.SetIndex("idxVNo");
+  LazyTableModel model(trans);
+  model.SetColumns({{"No", "No", [](const db::Record& r) { return QString::number(r.AsInt("No")); }}});
+  model.Reload();
+  const auto before = model.rows_stepped();
+  EXPECT_EQ(model.data(model.index(kLines / 2, 0), Qt::DisplayRole).toString(), QString::number(kLines / 2 + 1));
+  EXPECT_LE(model.rows_stepped() - before, LazyTableModel::kBlockRows) << "one positional read and one block";
+  EXPECT_EQ(model.data(model.index(kLines / 2 - 1, 0), Qt::DisplayRole).toString(), QString::number(kLines / 2));
+}
+
+// The transactions page's buttons and the favourites page's for a user with
+// browse rights only and for one with accounts rights.
+TEST_P(BrowseTest, PageButtonsFollowRightsAndHooks) {
+  AddTransactions(10);
+  auto& acc = shell_->acc();
+  for (int level : {accounting::kBrowseOnly, accounting::kManageAccounts}) {
+    SCOPED_TRACE(level);
+    acc.login.rights_level = level;
+    TfrmBrowse w(*shell_);
+    w.FormShow();
+    EXPECT_TRUE(Button(w, "btnExRate")->isEnabled());
+    EXPECT_TRUE(Button(w, "btnAudit")->isEnabled());
+    EXPECT_FALSE(Button(w, "btnPrintVoucher")->isEnabled());
+    EXPECT_EQ(Button(w, "btnPrintVoucher")->toolTip().toStdString(), "The voucher report is not available yet.");
+    w.SetPage(accounting::BrowsePage::kFavTexts);
+    EXPECT_FALSE(Button(w, "btnExRate")->isVisible());
+    EXPECT_FALSE(Button(w, "btnAudit")->isEnabled());
+    EXPECT_FALSE(Button(w, "btnPrintVoucher")->isVisible());
+    const bool may = level >= accounting::kManageAccounts;
+    EXPECT_EQ(Button(w, "btnFavCopy")->isEnabled(), may);
+    EXPECT_EQ(Button(w, "btnFavUp")->isEnabled(), may && !acc.table("tblFavText").IsEmpty());
+    w.close();
+  }
+
+  std::vector<int> printed;
+  SetVoucherPrintHook([&](Shell&, QWidget*, int voucher_no) { printed.push_back(voucher_no); });
+  TfrmBrowse w(*shell_);
+  w.FormShow();
+  ASSERT_TRUE(Button(w, "btnPrintVoucher")->isEnabled());
+  Button(w, "btnPrintVoucher")->click();
+  SetVoucherPrintHook({});
+  EXPECT_EQ(printed, std::vector<int>{5}) << "line 10 belongs to voucher 5";
+  Button(w, "btnExRate")->click();
+  EXPECT_TRUE(Shown(RecordedMessages::Entry::Kind::kInformation,
+                    "Current transaction's exchange rate:\n\nNOK against NOK: 1"));
+}
+
+TEST_P(BrowseTest, AuditWindowLivesOnTheTransactionsPageOnly) {
+  AddTransactions(10);
+  TfrmBrowse w(*shell_);
+  w.FormShow();
+  Button(w, "btnAudit")->click();
+  ASSERT_NE(w.audit_window(), nullptr);
+  EXPECT_TRUE(w.audit_window()->isVisible());
+  w.SetPage(accounting::BrowsePage::kAccounts);
+  EXPECT_EQ(w.audit_window(), nullptr) << "another page closes it";
+  w.SetPage(accounting::BrowsePage::kTransactions);
+  Button(w, "btnAudit")->click();
+  ASSERT_NE(w.audit_window(), nullptr);
+  Button(w, "btnAudit")->click();
+  EXPECT_EQ(w.audit_window(), nullptr) << "a second press closes it";
+}
+
+TEST_P(BrowseTest, MonthsBalancesOpenForTheCurrentLedgerRecord) {
+  AddAccounts(2);
+  TfrmBrowse w(*shell_);
+  w.FormShow();
+  EXPECT_FALSE(Button(w, "btnLedges")->isVisible()) << "only on the ledger pages";
+  w.SetPage(accounting::BrowsePage::kAccounts);
+  ASSERT_TRUE(Button(w, "btnLedges")->isEnabled());
+  QString title;
+  driver_.Then([&](QWidget* dialog) {
+    title = dialog->windowTitle();
+    dialog->close();
+  });
+  Button(w, "btnLedges")->click();
+  EXPECT_TRUE(driver_.done());
+  EXPECT_EQ(title.toStdString(), "Monthly balances");
+}
+
+TEST_P(BrowseTest, FavouritesPageCopiesAndMovesTexts) {
+  auto& acc = shell_->acc();
+  auto& texts = acc.table("tblTransTxt");
+  for (const char* text : {"Office rent", "Phone bill"}) {
+    const std::int64_t no = texts.RecordCount() + 1;
+    texts.Append();
+    texts.Set("No", no);
+    texts.Set("Text", text);
+    texts.Post();
+  }
+  auto& favs = acc.table("tblFavText");
+  TfrmBrowse w(*shell_);
+  w.FormShow();
+  w.SetPage(accounting::BrowsePage::kFavTexts);
+  const auto count = favs.RecordCount();
+  ASSERT_EQ(w.texts_model()->rowCount(), texts.RecordCount());
+  for (int row = 0; row < w.texts_model()->rowCount(); ++row)
+    if (w.texts_model()->RecordAt(row)->AsString("Text") == "Phone bill")
+      w.texts_grid()->setCurrentIndex(w.texts_model()->index(row, 0));
+  Button(w, "btnFavCopy")->click();
+  EXPECT_EQ(favs.RecordCount(), count + 1);
+  EXPECT_EQ(favs.AsString("Text"), "Phone bill");
+  EXPECT_EQ(w.model()->rowCount(), count + 1);
+  EXPECT_EQ(w.model()->RecordAt(w.current_row())->AsString("Text"), "Phone bill");
+
+  if (w.current_row() > 0) {
+    const int row = w.current_row();
+    Button(w, "btnFavUp")->click();
+    EXPECT_EQ(favs.AsString("Text"), "Phone bill");
+    EXPECT_EQ(w.current_row(), row - 1) << "the moved favourite stays current";
+  }
+  w.texts_grid()->setCurrentIndex({});
+  Button(w, "btnFavCopy")->click();
+  EXPECT_TRUE(Shown(RecordedMessages::Entry::Kind::kWarning, "Please select a voucher text to copy."));
+}
+
+TEST_P(BrowseTest, MissingVoucherHeaderIsRestoredInsteadOfEditing) {
+  AddTransactions(10);
+  auto& acc = shell_->acc();
+  auto& vouchers = acc.table("tblVoucher");
+  acc.login.rights_level = accounting::kBrowseOnly;
+  {
+    TfrmBrowse w(*shell_);
+    w.FormShow();
+    w.btnEditClick();
+    EXPECT_EQ(vouchers.RecordCount(), 0) << "a browse-only user writes nothing";
+    w.close();
+  }
+  acc.login.rights_level = accounting::kManageAccounts;
+  TfrmBrowse w(*shell_);
+  w.FormShow();
+  auto& trans = acc.table("tblTrans");
+  const auto period = trans.AsInt("Period");
+  const auto date = trans.AsInt("Date");
+  w.btnEditClick();
+  EXPECT_TRUE(Shown(RecordedMessages::Entry::Kind::kInformation, vouchers::kVoucherRefreshedText));
+  ASSERT_EQ(vouchers.RecordCount(), 1);
+  vouchers.First();
+  EXPECT_EQ(vouchers.AsInt("No"), 5);
+  EXPECT_EQ(vouchers.AsInt("Period"), period);
+  EXPECT_EQ(vouchers.AsInt("Date"), date);
+  EXPECT_EQ(vouchers.AsInt("AddedUser"), acc.login.user_no);
+  EXPECT_FALSE(vouchers.IsNull("DateAdded"));
+}
+
+TEST_P(BrowseTest, VoucherEditorRoundTripKeepsOrderAndPlace) {
+  AddTransactions(40);
+  auto& acc = shell_->acc();
+  auto& vouchers = acc.table("tblVoucher");
+  for (int no = 0; no <= 20; ++no) {
+    vouchers.Append();
+    vouchers.Set("No", std::int64_t{no});
+    vouchers.Post();
+  }
+  auto& trans = acc.table("tblTrans");
+  const BrowseEditor real = *FindBrowseEditor(accounting::BrowsePage::kTransactions);
+  std::string index_seen;
+  db::TableMode mode_seen = db::TableMode::tmBrowse;
+  bool delete_current = false;
+  RegisterBrowseEditor(accounting::BrowsePage::kTransactions, [&](Shell&, QWidget*, db::TableMode) {
+    index_seen = vouchers.index_name();
+    mode_seen = vouchers.mode;
+    if (delete_current) trans.Delete();
+    trans.SetIndex("idxSum");
+    trans.Last();
+    vouchers.SetIndex("");
+    return false;
+  });
+  TfrmBrowse w(*shell_);
+  w.FormShow();
+  vouchers.SetIndex("");
+  w.btnFirstClick();
+  w.btnNextClick();
+  w.btnNextClick();
+  const auto mark = trans.GetBookmark();
+  w.btnEditClick();
+  EXPECT_EQ(index_seen, "idxNo");
+  EXPECT_EQ(mode_seen, db::TableMode::tmEdit);
+  EXPECT_EQ(trans.index_name(), "idxVNo");
+  EXPECT_EQ(trans.GetBookmark(), mark);
+  EXPECT_EQ(w.current_row(), 2);
+  EXPECT_EQ(vouchers.index_name(), "");
+  EXPECT_EQ(vouchers.mode, db::TableMode::tmBrowse);
+
+  delete_current = true;
+  w.btnEditClick();
+  EXPECT_EQ(trans.index_name(), "idxVNo");
+  EXPECT_EQ(w.model()->rowCount(), 39) << "a bookmark that no longer exists is ignored";
+
+  delete_current = false;
+  w.btnAddClick();
+  EXPECT_EQ(mode_seen, db::TableMode::tmInsert);
+  EXPECT_EQ(w.current_row(), 38) << "after a new voucher the last line is current";
+  RegisterBrowseEditor(accounting::BrowsePage::kTransactions, real);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BrowseTest, ::testing::ValuesIn(qv::test::Backends()),

@@ -240,6 +240,57 @@ std::string ColumnHeading(std::string_view field, const HeadingContext& ctx) {
   return std::string(field);
 }
 
+std::string ExchangeRateText(Accounting& acc, const db::Record& transaction) {
+  DataServices& data = acc.data();
+  const double rate = data.RateAt(static_cast<std::uint16_t>(transaction.AsInt("Date")));
+  // Shortest text that reads back as the same rate, whatever the locale.
+  char buffer[64];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, rate).ptr;
+  return "Current transaction's exchange rate:\n\n" + data.CurrencyCode(0) + " against " +
+         data.DisplayCurrencyCode() + ": " + std::string(buffer, end);
+}
+
+namespace {
+
+// Writes the four budget dimensions into the saved state; null values clear them.
+void SetBudgetDimensions(Accounting& acc, const std::vector<db::Value>& dims) {
+  auto& save = acc.table("tblSave");
+  if (!save.active() || save.IsEmpty()) return;
+  save.Edit();
+  save.Set("BudDept", dims[0]);
+  save.Set("BudDim1", dims[1]);
+  save.Set("BudDim2", dims[2]);
+  save.Set("BudDim3", dims[3]);
+  save.Post();
+}
+
+std::vector<db::Value> BudgetDimensions(const db::Table& master) {
+  std::vector<db::Value> dims;
+  for (const char* f : {"DeptNo", "Dim1No", "Dim2No", "Dim3No"}) dims.push_back(master.Get(f));
+  return dims;
+}
+
+}  // namespace
+
+void PrepareBudgetEdit(Accounting& acc, bool inserting) {
+  auto& master = acc.table("tblBudgetM");
+  if (inserting || master.IsEmpty()) {
+    SetBudgetDimensions(acc, std::vector<db::Value>(4));
+  } else {
+    SetBudgetDimensions(acc, BudgetDimensions(master));
+  }
+}
+
+std::string BudgetTotalText(Accounting& acc) {
+  const auto& module = acc.table("tblBudgetM");
+  // A cursor of our own, so the page's cursor keeps its place.
+  db::Table master(acc.database(), module.name(), module.def());
+  master.Open();
+  double sum = 0;
+  for (master.First(); !master.IsEmpty() && !master.Eof(); master.Next()) sum += master.AsFloat("Result");
+  return "Total budget " + acc.data().CurrencyCode(0) + " " + text::Trim(acc.data().FormatAmount(sum));
+}
+
 namespace {
 
 // The budget's lines of its dimension combination go first; the restriction
@@ -247,18 +298,9 @@ namespace {
 // could not be deleted.
 Result<void> DeleteBudget(Accounting& acc) {
   auto& master = acc.table("tblBudgetM");
-  auto& save = acc.table("tblSave");
   auto& lines = acc.table("tblBudgetD");
-  std::vector<db::Value> dims;
-  for (const char* f : {"DeptNo", "Dim1No", "Dim2No", "Dim3No"}) dims.push_back(master.Get(f));
-  if (!save.IsEmpty()) {
-    save.Edit();
-    save.Set("BudDept", dims[0]);
-    save.Set("BudDim1", dims[1]);
-    save.Set("BudDim2", dims[2]);
-    save.Set("BudDim3", dims[3]);
-    save.Post();
-  }
+  const std::vector<db::Value> dims = BudgetDimensions(master);
+  SetBudgetDimensions(acc, dims);
   const std::string old_index = lines.index_name();
   try {
     lines.SetIndex("idxDims");

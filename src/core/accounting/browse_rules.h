@@ -106,6 +106,23 @@ struct HeadingContext {
 // a line break of a two-line heading is "\n". The field itself for an unknown one.
 std::string ColumnHeading(std::string_view field, const HeadingContext& ctx);
 
+// --- information texts ---
+
+// "=": "Current transaction's exchange rate:\n\n" + native code + " against "
+// + display currency code + ": " + the display currency's rate in force on
+// the transaction's Date.
+std::string ExchangeRateText(Accounting& acc, const db::Record& transaction);
+
+// --- budget page ---
+
+// Before the budget window opens: tblSave's BudDept, BudDim1, BudDim2 and
+// BudDim3 take the current budget master's DeptNo .. Dim3No, or are all
+// cleared when inserting.
+void PrepareBudgetEdit(Accounting& acc, bool inserting);
+// "Total budget " + native currency code + " " + the sum of Result over all
+// budget masters in the accounting's amount format.
+std::string BudgetTotalText(Accounting& acc);
+
 // --- deletions ---
 
 // Deletes the current record of the page's table after checking the user's

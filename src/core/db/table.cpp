@@ -235,6 +235,25 @@ struct Table::Impl {
     return true;
   }
 
+  // The row at `offset` in index order within the range. The offset is taken
+  // over the row ids alone, which the index holds, so the skipped rows are
+  // never read in full.
+  std::optional<Row> ReadAtOffset(std::int64_t offset) {
+    SqlParams params(backend());
+    std::vector<std::string> conds;
+    RangeConditions(params, conds);
+    std::string inner = fmt::format("SELECT {} FROM {}", QuoteName(kRowIdName), QuoteName(t.name_));
+    for (size_t i = 0; i < conds.size(); ++i) inner += (i ? " AND " : " WHERE ") + conds[i];
+    inner += fmt::format(" ORDER BY {} LIMIT 1 OFFSET {}", order->OrderBy(false, ranged ? pinned : 0),
+                         params.Add(offset));
+    Statement& st = Prepare(fmt::format("SELECT {} FROM {} WHERE {} = ({})", select_list, QuoteName(t.name_),
+                                        QuoteName(kRowIdName), inner));
+    ResetOnExit reset{st};
+    params.BindTo(st);
+    if (!st.Step()) return std::nullopt;
+    return ReadRow(st);
+  }
+
   std::optional<Row> ReadByRid(Bookmark rid) {
     Statement& st = Prepare(fmt::format("SELECT {} FROM {} WHERE {} = {}", select_list, QuoteName(t.name_),
                                         QuoteName(kRowIdName), backend().Param(1)));
@@ -496,6 +515,17 @@ void Table::GotoBookmark(Bookmark bookmark) {
   auto row = impl_->ReadByRid(bookmark);
   if (!row) Fail(fmt::format("Record not found in {} (bookmark {})", name_, bookmark));
   impl_->StandOn(std::move(*row));
+}
+
+bool Table::GotoPosition(std::int64_t n) {
+  ToBrowse(*this, state_);
+  if (filtered_ && filter_) Fail(fmt::format("Table {} is filtered: a position cannot be read directly", name_));
+  if (n < 0) return false;
+  auto row = impl_->ReadAtOffset(n);
+  if (!row) return false;
+  impl_->batch = kFirstBatch;
+  impl_->StandOn(std::move(*row));
+  return true;
 }
 
 bool Table::BookmarkValid(Bookmark bookmark) {

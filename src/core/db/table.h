@@ -77,6 +77,11 @@ class Table {
   // Throws EngineError (general code) when the record no longer exists.
   void GotoBookmark(Bookmark bookmark);
   bool BookmarkValid(Bookmark bookmark);
+  // Positions on the n-th record (0-based) of the current index and range, in
+  // one request whatever n is. Returns false and does not move when n lies
+  // outside 0 .. RecordCount() - 1. A switched-on record filter cannot be
+  // counted by the engine: then it throws EngineError (general code).
+  bool GotoPosition(std::int64_t n);
   // Re-reads the current record and its neighbours from the database.
   void Refresh();
   // Looks up `field` of the first record with the given leading key values on

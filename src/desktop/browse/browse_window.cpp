@@ -123,7 +123,12 @@ void TfrmBrowse::BuildWidgets() {
   cbActive = new QCheckBox("Skip Unused");
   cbActive->setObjectName("cbActive");
   lower->addWidget(cbActive);
+  btnLedges = new QPushButton("Month's balances");
+  btnLedges->setObjectName("btnLedges");
+  connect(btnLedges, &QPushButton::clicked, this, &TfrmBrowse::btnLedgesClick);
+  lower->addWidget(btnLedges);
   layout->addWidget(lower_panel_);
+  BuildFavouritesPanel(layout);
 
   auto* buttons = new QHBoxLayout;
   auto button = [&](QPushButton*& b, const char* name, const char* caption, void (TfrmBrowse::*slot)()) {
@@ -140,13 +145,11 @@ void TfrmBrowse::BuildWidgets() {
   button(btnEdit, "btnEdit", "&Edit", &TfrmBrowse::btnEditClick);
   button(btnDelete, "btnDelete", "&Delete", &TfrmBrowse::btnDeleteClick);
   button(btnGroup, "btnGroup", "&Groups", nullptr);
-  button(btnExRate, "btnExRate", "=", nullptr);
+  BuildPageButtons(buttons);
   button(btnClose, "btnClose", "&Close", nullptr);
   connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
   btnGroup->setToolTip("The group tree window is not available yet.");
-  btnExRate->setToolTip("The exchange-rate display is not available yet.");
   btnGroup->setEnabled(false);
-  btnExRate->setEnabled(false);
   lblEditor = new QLabel(central);
   lblEditor->setObjectName("lblEditor");
   buttons->addWidget(lblEditor);
@@ -209,7 +212,11 @@ void TfrmBrowse::PageChanged(int index) {
   if (index < 0) return;
   page_ = static_cast<BrowsePage>(index);
   auto& acc = shell_.acc();
+  if (page_ != BrowsePage::kTransactions) CloseAudit();
   btnExRate->setVisible(page_ == BrowsePage::kTransactions);
+  btnAudit->setEnabled(page_ == BrowsePage::kTransactions);
+  fav_panel_->setVisible(page_ == BrowsePage::kFavTexts);
+  if (page_ == BrowsePage::kFavTexts && texts_model_) texts_model_->Reload();
   edSearch->clear();
   search_key_.clear();
   std::array<std::string, 4> captions;
@@ -296,6 +303,9 @@ void TfrmBrowse::ApplySort() {
   auto& table = CurrentTable();
   if (!table.active()) return;
   ConfigureColumns();
+  // A new order or filter keeps the current record when it is still listed.
+  std::optional<db::Bookmark> keep;
+  if (!table.IsEmpty()) keep = table.GetBookmark();
   const std::string index = accounting::SortIndexFor(page_, sort_list_, cmbSorting->currentIndex());
   if (!index.empty() && table.HasIndex(index)) table.SetIndex(index);
   db::RecordFilter filter;
@@ -304,20 +314,21 @@ void TfrmBrowse::ApplySort() {
     table.SetFiltered(acc.data().used_only);
     if (acc.data().used_only) filter = acc.data().FilterFor(accounting::BrowseComponent(page_));
   }
-  std::optional<db::Bookmark> keep;
-  if (!table.IsEmpty()) keep = table.GetBookmark();
   model()->Reload(filter);
   if (keep && table.BookmarkValid(*keep)) {
     table.GotoBookmark(*keep);
+    if (filter && !filter(table.record())) table.First();
   } else {
     table.First();
   }
   grid_->setModel(model());
-  connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& now) {
-            if (updating_ || !now.isValid() || now.row() == current_row_) return;
-            GoToRow(now.row());
-          });
+  // The view keeps one selection model per model; one connection to it is enough.
+  disconnect(row_changed_);
+  row_changed_ = connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                         [this](const QModelIndex& now) {
+                           if (updating_ || !now.isValid() || now.row() == current_row_) return;
+                           GoToRow(now.row());
+                         });
   SyncRowFromTable();
   setWindowTitle(QString("Browse tables - (Table contains %1 records)").arg(model()->rowCount()));
 }
@@ -446,6 +457,7 @@ void TfrmBrowse::RecomputeButtons() {
   btnAdd->setEnabled(permissions_.may_add);
   btnDelete->setEnabled(permissions_.may_delete);
   btnEdit->setEnabled(!empty);
+  UpdatePageButtons(empty);
   const bool has_editor = FindBrowseEditor(page_) != nullptr;
   lblEditor->setText(has_editor ? "" : "The editor of this register is not available yet.");
 }
@@ -460,6 +472,7 @@ void TfrmBrowse::GoToRow(int row) {
   grid_->scrollTo(model()->index(row, 0));
   updating_ = false;
   RecomputeButtons();
+  FollowAudit();
 }
 
 void TfrmBrowse::SyncRowFromTable() {
@@ -471,6 +484,7 @@ void TfrmBrowse::SyncRowFromTable() {
   }
   updating_ = false;
   RecomputeButtons();
+  FollowAudit();
 }
 
 void TfrmBrowse::btnFirstClick() { GoToRow(0); }
@@ -536,8 +550,14 @@ void TfrmBrowse::Edit(bool add) {
   auto& table = CurrentTable();
   table.mode = mode;
   bool written = false;
+  bool opened = true;
   try {
-    written = (*editor)(shell_, this, mode);
+    if (page_ == BrowsePage::kTransactions) {
+      opened = EditTransactions(*editor, mode, written);
+    } else {
+      if (page_ == BrowsePage::kBudget) accounting::PrepareBudgetEdit(acc, add);
+      written = (*editor)(shell_, this, mode);
+    }
   } catch (...) {
     table.mode = db::TableMode::tmBrowse;
     data.used_only = used_only;
@@ -547,7 +567,8 @@ void TfrmBrowse::Edit(bool add) {
   data.used_only = used_only;
   if (written) data.MarkNeedRecalc();
   RefreshAfterEdit();
-  if (add && page_ == BrowsePage::kTransactions) btnLastClick();
+  if (page_ == BrowsePage::kBudget) lblBudgetTotal->setText(Q(accounting::BudgetTotalText(acc)));
+  if (opened && add && page_ == BrowsePage::kTransactions) btnLastClick();
 }
 
 void TfrmBrowse::RefreshAfterEdit() { ApplySort(); }
@@ -559,6 +580,11 @@ void TfrmBrowse::btnDeleteClick() {
   auto r = accounting::DeleteBrowseRecord(shell_.acc(), page_);
   if (!r) shell_.messages().Warning(r.error());
   ApplySort();
+}
+
+void TfrmBrowse::closeEvent(QCloseEvent* event) {
+  CloseAudit();
+  QMainWindow::closeEvent(event);
 }
 
 void TfrmBrowse::keyPressEvent(QKeyEvent* event) {

@@ -6,14 +6,17 @@
 // through the editor that owns the page's register. The window holds only view
 // state; the data module's cursor of the page is the current record.
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include "accounting/browse_rules.h"
+#include "browse/browse_editors.h"
 #include "models/lazy_table_model.h"
 
 class QCheckBox;
@@ -27,6 +30,12 @@ class QTableView;
 namespace qv::desktop {
 
 class Shell;
+class TfrmAudit;
+
+// Prints the voucher `voucher_no` (the "Voucher" button). The report code
+// sets it; while none is set the button is disabled.
+using VoucherPrintHook = std::function<void(Shell& shell, QWidget* parent, int voucher_no)>;
+void SetVoucherPrintHook(VoucherPrintHook hook);
 
 class TfrmBrowse : public QMainWindow {
  public:
@@ -52,9 +61,26 @@ class TfrmBrowse : public QMainWindow {
   void btnAddClick();
   void btnEditClick();
   void btnDeleteClick();
+  // Favourites page: move the current favourite, copy the text chosen in the
+  // list of existing voucher texts in after it.
+  void btnFavUpClick();
+  void btnFavDownClick();
+  void btnFavCopyClick();
+  // Transactions page: "=", "Voucher" and "&Audit".
+  void btnExRateClick();
+  void btnPrintVoucherClick();
+  void btnAuditClick();
+  // Ledger pages: "Month's balances".
+  void btnLedgesClick();
+  // The audit window "&Audit" opened, null when none is open.
+  QWidget* audit_window() const { return audit_.data(); }
+  // The list of existing voucher texts on the favourites page.
+  LazyTableModel* texts_model() const { return texts_model_.get(); }
+  QTableView* texts_grid() const { return gridTexts_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   db::Table& CurrentTable();
@@ -70,7 +96,18 @@ class TfrmBrowse : public QMainWindow {
   void SearchTextChanged(const QString& text);
   void GoToRow(int row);
   void SyncRowFromTable();
+  void BuildPageButtons(QLayout* buttons);
+  void BuildFavouritesPanel(QLayout* layout);
+  void UpdatePageButtons(bool empty);
+  void MoveFavourite(bool up);
+  // The open audit window, null when none.
+  TfrmAudit* Audit() const;
+  void CloseAudit();
+  void FollowAudit();
   void Edit(bool add);
+  // The voucher editor with the transactions' order and place kept; false
+  // when the editor was not opened (a restored voucher header).
+  bool EditTransactions(const BrowseEditor& editor, db::TableMode mode, bool& written);
   void RefreshAfterEdit();
   QColor StripeColour(int row) const;
 
@@ -84,6 +121,7 @@ class TfrmBrowse : public QMainWindow {
   bool updating_ = false;
   std::string search_key_;
   QTimer tmrSearch;
+  QMetaObject::Connection row_changed_;
 
   QTabBar* tabs_ = nullptr;
   QTableView* grid_ = nullptr;
@@ -104,6 +142,17 @@ class TfrmBrowse : public QMainWindow {
   QPushButton* btnClose = nullptr;
   QPushButton* btnGroup = nullptr;
   QPushButton* btnExRate = nullptr;
+  QPushButton* btnPrintVoucher = nullptr;
+  QPushButton* btnAudit = nullptr;
+  QPushButton* btnLedges = nullptr;
+  QPushButton* btnFavUp = nullptr;
+  QPushButton* btnFavDown = nullptr;
+  QPushButton* btnFavCopy = nullptr;
+  QWidget* fav_panel_ = nullptr;
+  QTableView* gridTexts_ = nullptr;
+  std::unique_ptr<LazyTableModel> texts_model_;
+  // The audit window deletes itself on close; the guard notices.
+  QPointer<QWidget> audit_;
   QWidget* lower_panel_ = nullptr;
   QLabel* lblBudgetTotal = nullptr;
   QLabel* lblEditor = nullptr;

@@ -8,6 +8,9 @@ namespace qv::desktop {
 namespace {
 // Known positions kept for stepping; beyond this the oldest knowledge is dropped.
 constexpr size_t kMaxAnchors = 4096;
+// Beyond this distance from the nearest known row one positional read costs
+// less than stepping.
+constexpr std::int64_t kPositionalReadRows = 4 * LazyTableModel::kBlockRows;
 }  // namespace
 
 LazyTableModel::LazyTableModel(db::Table& source, QObject* parent)
@@ -143,7 +146,8 @@ void LazyTableModel::Remember(std::int64_t row, db::Bookmark mark) const {
   anchors_[row] = mark;
 }
 
-// Puts the model's cursor on `row`, stepping from the nearest known row.
+// Puts the model's cursor on `row`: stepping from the nearest known row when
+// it is near, else by the engine's positional read.
 void LazyTableModel::PositionNear(std::int64_t row) const {
   if (sparse_) {
     reader_->GotoBookmark(sparse_marks_[static_cast<size_t>(row)]);
@@ -166,6 +170,11 @@ void LazyTableModel::PositionNear(std::int64_t row) const {
   if (it != anchors_.begin()) {
     --it;
     consider(it->first, it->second);
+  }
+  if (std::llabs(from - row) > kPositionalReadRows && reader_->GotoPosition(row)) {
+    reader_row_ = row;
+    ++rows_stepped_;
+    return;
   }
   if (from == reader_row_ && reader_row_ >= 0) {
     // already there

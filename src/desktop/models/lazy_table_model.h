@@ -4,9 +4,10 @@
 // moved by painting), follows that cursor's index and filter, takes its row
 // count from the engine's count and caches a bounded number of row blocks.
 // A row is reached by stepping from the nearest known position (the first
-// row, the last row, or a row read before), so showing either end of a table
-// of any size costs one block; a filtered table (the small master registers)
-// keeps one bookmark per passing row instead.
+// row, the last row, or a row read before) when that is a few blocks away,
+// and otherwise by the engine's positional read, so showing any part of a
+// table of any size costs about one block; a filtered table (the small master
+// registers) keeps one bookmark per passing row instead.
 #include <cstdint>
 #include <functional>
 #include <list>

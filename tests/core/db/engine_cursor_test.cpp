@@ -219,6 +219,49 @@ TEST_P(CursorTest, BookmarksAndIndependentCursors) {
   EXPECT_EQ(SOf(*t), "new");
 }
 
+TEST_P(CursorTest, GotoPositionReadsTheNthRecordOfTheOrder) {
+  const auto all = All();
+  const std::int64_t n = static_cast<std::int64_t>(all.size());
+  for (std::int64_t at : {std::int64_t{0}, n / 2, n - 1}) {
+    SCOPED_TRACE(at);
+    ASSERT_TRUE(t->GotoPosition(at));
+    EXPECT_EQ(SOf(*t), all[static_cast<size_t>(at)]);
+  }
+  ASSERT_TRUE(t->GotoPosition(n / 2));
+  t->Next();
+  EXPECT_EQ(SOf(*t), all[static_cast<size_t>(n / 2 + 1)]) << "moving on follows the index";
+  t->Prior();
+  t->Prior();
+  EXPECT_EQ(SOf(*t), all[static_cast<size_t>(n / 2 - 1)]);
+
+  const std::string before = SOf(*t);
+  EXPECT_FALSE(t->GotoPosition(n));
+  EXPECT_FALSE(t->GotoPosition(-1));
+  EXPECT_EQ(SOf(*t), before) << "a position out of range does not move";
+
+  t->SetIndex("idxS");
+  ASSERT_TRUE(t->GotoPosition(0));
+  EXPECT_EQ(SOf(*t), "null") << "the position follows the current index";
+
+  t->SetIndex("idxAB");
+  const std::pair<std::vector<int>, std::vector<int>> ranges[] = {{{2}, {2}}, {{1, 50}, {2, 60}}};
+  for (const auto& [lo, hi] : ranges) {
+    t->SetRange(Key(lo), Key(hi));
+    const auto expected = Between(lo, hi);
+    const auto size = static_cast<std::int64_t>(expected.size());
+    for (std::int64_t at : {std::int64_t{0}, size / 2, size - 1}) {
+      ASSERT_TRUE(t->GotoPosition(at));
+      EXPECT_EQ(SOf(*t), expected[static_cast<size_t>(at)]);
+    }
+    EXPECT_FALSE(t->GotoPosition(size)) << "the position counts within the range";
+  }
+  t->CancelRange();
+
+  t->SetFilter([](const db::Record&) { return true; });
+  t->SetFiltered(true);
+  EXPECT_EQ(EngineCodeOf([&] { t->GotoPosition(1); }), engine_code::kGeneral);
+}
+
 TEST_P(CursorTest, EditingPositionsTheCursor) {
   t->Append();
   t->Set("A", 1);
