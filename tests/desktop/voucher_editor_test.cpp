@@ -1,5 +1,7 @@
 // The voucher editor driven from the keyboard, as a person enters vouchers.
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -11,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include "accounting/accounting.h"
+#include "aids/lookup_list.h"
 #include "desktop_fixture.h"
 #include "support/accounting_fixture.h"
+#include "vouchers/entry_aids.h"
 #include "vouchers/voucher_editor.h"
 #include "vouchers/voucher_model.h"
 #include "vouchers/voucher_registration.h"
@@ -266,6 +270,196 @@ TEST_P(VoucherEditorTest, ClosingWithChangesAsksAndNoKeepsEverything) {
   Press(Qt::Key_W, Qt::ControlModifier);
   EXPECT_FALSE(editor_->isVisible());
   EXPECT_EQ(StoredVouchers(), 0);
+}
+
+TEST_P(VoucherEditorTest, TheLookupListFollowsTheTypedAccountAndEnterTakesItsEntry) {
+  fx_->AddAccount(1150, "Petty cash", true);
+  fx_->AddAccount(1250, "Stock", true);
+  fx_->AddDebCred(11000, "Early customer");
+  fx_->AddDebCred(12500, "Main customer");
+  OpenNew();
+  auto* list = Field<LookupList>("lstLookup");
+  struct Case {
+    const char* typed;
+    const char* current;
+  };
+  // The nearest entry to the digits padded to 4 (accounts) or 5 digits (debtors/creditors).
+  for (const Case& c : {Case{"12", "1250"}, Case{"1920", "1920"}, Case{"*12", "*12500"}, Case{"*1", "*11000"}}) {
+    SCOPED_TRACE(c.typed);
+    Press(Qt::Key_A, Qt::AltModifier);
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Type(c.typed);
+    ASSERT_NE(list->CurrentEntry(), nullptr);
+    EXPECT_EQ(list->CurrentEntry()->value, c.current);
+  }
+
+  // F5 moves into the list; Enter takes its entry and moves on.
+  Press(Qt::Key_A, Qt::AltModifier);
+  Press(Qt::Key_A, Qt::ControlModifier);
+  Type("15");
+  EXPECT_EQ(Field<QLabel>("lblAccName")->text(), "[NOT FOUND]");
+  Press(Qt::Key_F5);
+  ASSERT_EQ(Focused(), list);
+  Press(Qt::Key_Down);
+  Press(Qt::Key_Return);
+  EXPECT_EQ(Field<QLineEdit>("edAccount")->text(), "1920");
+  EXPECT_NE(Field<QLabel>("lblAccName")->text(), "[NOT FOUND]") << "the name label follows the pick";
+  EXPECT_EQ(model().state(), LineEditState::kAdding) << "a pick does not keep the line";
+  EXPECT_NE(Focused(), list);
+  EXPECT_NE(Focused(), Field<QLineEdit>("edAccount"));
+}
+
+TEST_P(VoucherEditorTest, FavouriteHotkeysApplyOnlyWithFavoritesTicked) {
+  auto& favourites = fx_->table("tblFavText");
+  const int ctrl_f1 = vouchers::MakeShortCut(vouchers::kVirtualKeyF1, false, true, false);
+  const int ctrl_f2 = vouchers::MakeShortCut(vouchers::kVirtualKeyF1 + 1, false, true, false);
+  for (const auto& [no, text, shortcut, stay] :
+       {std::tuple{1, "Office rent", ctrl_f1, false}, std::tuple{2, "Postage", ctrl_f2, true}}) {
+    favourites.Append();
+    favourites.Set("No", std::int64_t{no});
+    favourites.Set("SortNo", std::int64_t{no});
+    favourites.Set("Text", std::string(text));
+    favourites.Set("ShortCut", std::int64_t{shortcut});
+    favourites.Set("DontJump", stay);
+    favourites.Post();
+  }
+  OpenNew();
+  auto* text = Field<QLineEdit>("edText");
+  Press(Qt::Key_X, Qt::AltModifier);
+  Press(Qt::Key_F1, Qt::ControlModifier);
+  EXPECT_EQ(text->text(), "") << "without Favorites the hotkey is no favourite";
+  EXPECT_EQ(Focused(), text);
+
+  // Ticking Favorites puts the focus into the list of favourites.
+  auto* tick = Field<QCheckBox>("chkFavorites");
+  Press(Qt::Key_V, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([tick] { return tick->isChecked(); }));
+  auto* list = Field<LookupList>("lstLookup");
+  EXPECT_EQ(Focused(), list);
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(1)->text(), "Postage");
+
+  Press(Qt::Key_X, Qt::AltModifier);
+  Press(Qt::Key_F1, Qt::ControlModifier);
+  EXPECT_EQ(text->text(), "Office rent");
+  EXPECT_EQ(Focused(), Field<QLineEdit>("edAccount")) << "the favourite jumps to the next field";
+  Press(Qt::Key_X, Qt::AltModifier);
+  Press(Qt::Key_F2, Qt::ControlModifier);
+  EXPECT_EQ(text->text(), "Postage");
+  EXPECT_EQ(Focused(), text) << "DontJump keeps the focus";
+  EXPECT_EQ(text->cursorPosition(), text->text().size());
+  EXPECT_FALSE(text->hasSelectedText());
+  EXPECT_EQ(model().buffer().text, "Postage");
+}
+
+TEST_P(VoucherEditorTest, BudgetCheckModesRefuseOnceOrAlways) {
+  for (const int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    SetSingle("tblOption", "CheckTransBudget", std::int64_t{mode});
+    SetSingle("tblOption", "WarnTransBudget", std::string("Ask the controller."));
+    fx_->messages().log.clear();
+    OpenNew();
+    Press(Qt::Key_X, Qt::AltModifier);
+    TypeLine("Sales", "3000", "50c");
+    ASSERT_FALSE(Warnings().empty());
+    EXPECT_EQ(Warnings().back(),
+              "This account and dimension combination does not have a budget!!\n\nAsk the controller.");
+    EXPECT_EQ(Focused(), Field<QLineEdit>("edDept"));
+    Press(Qt::Key_Return);
+    EXPECT_EQ(model().state(), mode == 1 ? LineEditState::kNone : LineEditState::kAdding);
+    EXPECT_EQ(Warnings().size(), 1u) << "the warning is given once per line";
+    // A balance-sheet line is never checked.
+    if (mode == 2) {
+      Press(Qt::Key_A, Qt::AltModifier);
+      Type("1920");
+      Press(Qt::Key_Return);
+      EXPECT_EQ(model().state(), LineEditState::kNone);
+    }
+    editor_->hide();
+    editor_.reset();
+  }
+}
+
+TEST_P(VoucherEditorTest, AutobalanceReplacesItsOwnLine) {
+  SetSingle("tblOption", "AutoBal1", std::int64_t{1920});
+  SetSingle("tblOption", "AutoName1", std::string("Bank"));
+  OpenNew();
+  EXPECT_EQ(Field<QPushButton>("btnAuto1")->text(), "Bank");
+  Press(Qt::Key_X, Qt::AltModifier);
+  TypeLine("Sale", "3000", "100c");
+  Press(Qt::Key_F9);
+  ASSERT_EQ(model().lines().size(), 2u);
+  Press(Qt::Key_Return);
+  Press(Qt::Key_F4);
+  TypeLine("Sale", "3000", "20c");
+  Press(Qt::Key_F9);
+  Press(Qt::Key_Return);
+  int bank_lines = 0;
+  for (const auto& line : model().lines()) {
+    if (line.account_text != "1920") continue;
+    ++bank_lines;
+    EXPECT_DOUBLE_EQ(line.amount, 120.0);
+    EXPECT_TRUE(line.debit);
+  }
+  EXPECT_EQ(bank_lines, 1);
+  EXPECT_EQ(model().lines().size(), 3u);
+  EXPECT_EQ(model().balance(), 0.0);
+}
+
+TEST_P(VoucherEditorTest, TheLookupListReadsOnPastItsWindow) {
+  std::vector<db::Record> records;
+  const auto& def = fx_->table("tblAccount").def();
+  for (int no = 4000; no < 4300; ++no) {
+    db::Record r(&def);
+    r.Set("No", std::int64_t{no});
+    r.Set("NativeName", "Account " + std::to_string(no));
+    records.push_back(std::move(r));
+  }
+  fx_->table("tblAccount").AppendRecords(records);
+  OpenNew();
+  Press(Qt::Key_A, Qt::AltModifier);
+  Type("4");
+  auto* list = Field<LookupList>("lstLookup");
+  EXPECT_LT(list->count(), 100) << "a window of rows, never the register";
+  Press(Qt::Key_F5);
+  const int steps = 3 * list->count();
+  for (int i = 0; i < steps; ++i) Press(Qt::Key_Down);
+  ASSERT_NE(list->CurrentEntry(), nullptr);
+  EXPECT_EQ(list->CurrentEntry()->value, std::to_string(4000 + steps));
+}
+
+TEST_P(VoucherEditorTest, TheDatePickerAndEditAutosWorkFromTheEditor) {
+  OpenNew();
+  Type("0101");
+  QDate shown;
+  driver_.Then([&shown](QWidget* dialog) {
+    EXPECT_EQ(dialog->windowTitle(), "Select a date...");
+    auto* calendar = dialog->findChild<QCalendarWidget*>();
+    QWidget* days = calendar->focusProxy() ? calendar->focusProxy() : calendar;
+    QTest::keyClick(days, Qt::Key_Left);  // 31 December goes back into the year
+    shown = calendar->selectedDate();
+    QTest::keyClick(days, Qt::Key_Return);
+  });
+  Press(Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(driver_.done());
+  EXPECT_EQ(shown, QDate(fx_->acc().state.year, 1, 31));
+  QApplication::setActiveWindow(editor_.get());
+  EXPECT_EQ(Field<QLineEdit>("edVoucherDate")->text(), "3101");
+  EXPECT_EQ(model().date(), 1 * 256 + 31);
+
+  EXPECT_FALSE(Field<QPushButton>("btnAuto1")->isVisibleTo(editor_.get())) << "no caption yet";
+  driver_.Then([](QWidget* dialog) {
+    EXPECT_EQ(dialog->windowTitle(), "Edit voucher entry shortcuts");
+    QTest::keyClicks(dialog->findChild<QLineEdit*>("edAutoName1"), "Bank");
+    auto* account = dialog->findChild<QWidget*>("fraAutoAcc1")->findChild<QLineEdit*>("edAccount");
+    QTest::keyClicks(account, "1920");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+  });
+  QTest::mouseClick(Field<QPushButton>("btnEditAutos"), Qt::LeftButton);
+  ASSERT_TRUE(driver_.done());
+  EXPECT_TRUE(Field<QPushButton>("btnAuto1")->isVisibleTo(editor_.get()));
+  EXPECT_EQ(Field<QPushButton>("btnAuto1")->text(), "Bank");
+  EXPECT_EQ(model().settings().auto_bal[0], 1920);
 }
 
 TEST(VoucherRegistrationTest, AutoClosesAfterTheDelayOrWaitsForOk) {

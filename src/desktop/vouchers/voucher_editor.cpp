@@ -19,6 +19,10 @@
 
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
+#include "aids/auto_voucher_aid.h"
+#include "aids/calendar.h"
+#include "aids/lookup_list.h"
+#include "aids/voucher_aids.h"
 #include "app/shell.h"
 #include "currency/exchange_panel.h"
 #include "vouchers/currency.h"
@@ -155,6 +159,10 @@ void TfrmEditVoucher::BuildHeader(QWidget* area) {
   row->addWidget(lblDate_);
   row->addWidget(edVoucherDate_);
   row->addWidget(udDate_);
+  btnCalendar_ = Button(area, "btnCalendar", "...", "<alt>Down - Select the date in a calendar");
+  btnCalendar_->setFocusPolicy(Qt::ClickFocus);
+  btnCalendar_->setFixedWidth(28);
+  row->addWidget(btnCalendar_);
 
   cmbMonth_ = new QComboBox(area);
   cmbMonth_->setObjectName("cmbMonth");
@@ -185,6 +193,10 @@ void TfrmEditVoucher::BuildLineFields(QWidget* area) {
   text_label->setBuddy(edText_);
   grid->addWidget(text_label, 0, 0);
   grid->addWidget(edText_, 0, 1, 1, 3);
+  aids_ = new VoucherEntryAids(acc_, *model_, area);
+  grid->addWidget(aids_->favourites(), 0, 4);
+  grid->addWidget(aids_->list(), 1, 4, 6, 1);
+  grid->setColumnStretch(4, 1);
 
   auto* account_label = new QLabel("&Account  no:", area);
   edAccount_ = Edit(area, "edAccount", 16);
@@ -250,7 +262,9 @@ void TfrmEditVoucher::BuildLineButtons(QWidget* area) {
   for (int i = 0; i < 2; ++i)
     btnAuto_[i] = Button(area, kAutoNames[i], QString("Autobalance #&%1").arg(i + 1), kAutoHints[i]);
   btnBalSum_ = Button(area, "btnBalSum", "Balance Sum", "Give this transaction the missing amount");
-  for (QPushButton* b : {btnAdd_, btnEdit_, btnKeep_, btnCancelLine_, btnDelete_, btnAuto_[0], btnAuto_[1], btnBalSum_})
+  btnEditAutos_ = Button(area, "btnEditAutos", "Edit Autos", "Edit the autobalance buttons and default dimensions");
+  for (QPushButton* b : {btnAdd_, btnEdit_, btnKeep_, btnCancelLine_, btnDelete_, btnAuto_[0], btnAuto_[1], btnBalSum_,
+                         btnEditAutos_})
     row->addWidget(b);
   row->addStretch();
 }
@@ -314,6 +328,11 @@ void TfrmEditVoucher::ConnectFields() {
     }
     ShowTotals();
   });
+  for (QLineEdit* field : {edText_, edAccount_, edDim_[0], edDim_[1], edDim_[2], edDim_[3]})
+    connect(field, &QLineEdit::textEdited, this, [this, field] { aids_->Follow(FieldOf(field)); });
+  connect(aids_, &VoucherEntryAids::applied, this, &TfrmEditVoucher::LookupApplied);
+  connect(btnEditAutos_, &QPushButton::clicked, this, &TfrmEditVoucher::EditAutos);
+  connect(btnCalendar_, &QPushButton::clicked, this, &TfrmEditVoucher::PickDate);
   connect(btnDebCred_, &QPushButton::clicked, this, &TfrmEditVoucher::SwapSide);
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusMoved(now); });
   connect(panExchange_, &ExchangePanelWidget::amountCopied, this, [this](double native) {
@@ -627,6 +646,34 @@ void TfrmEditVoucher::TakeValue(bool remembered, QObject* field_widget) {
   focusNextChild();
 }
 
+void TfrmEditVoucher::LookupApplied(Field field, bool stay) {
+  ShowLine();
+  FocusField(field);
+  if (stay) {
+    if (auto* edit = qobject_cast<QLineEdit*>(FieldWidget(field))) edit->end(false);
+  } else {
+    focusNextChild();
+  }
+}
+
+void TfrmEditVoucher::EditAutos() {
+  if (OpenAutoVoucherAid(acc_, messages_, this)) model_->checker().Reload();
+  ShowButtons();
+}
+
+void TfrmEditVoucher::PickDate() {
+  const int year = model_->settings().year;
+  const std::uint16_t word = model_->date();
+  const int month = accounting::MonthOf(word);
+  const QDate start = word != 0 && month <= 12 ? QDate(year, month, accounting::DayOf(word)) : QDate();
+  const auto picked = TfrmCalendar::Pick(this, start, year);
+  if (!picked) return;
+  const auto typed = accounting::DayMonthText(accounting::MakeDayMonth(picked->day(), picked->month()));
+  (void)model_->SetDateText(typed);
+  ShowHeader();
+  FocusField(Field::kDate);
+}
+
 void TfrmEditVoucher::Save(SaveAction action) {
   if (action != SaveAction::kCancel && !Ready()) return;
   auto outcome = model_->Save(action);
@@ -704,6 +751,7 @@ bool TfrmEditVoucher::eventFilter(QObject* watched, QEvent* event) {
       SetText(edDim_[i], model_->buffer().dim_codes[i]);
       ShowLabels();
     }
+    if (const Field field = FieldOf(watched); field != Field::kNone) aids_->Follow(field);
   } else if (event->type() == QEvent::FocusOut && watched == cmbMonth_) {
     CommitPeriod();
   } else if (event->type() == QEvent::KeyPress) {
@@ -717,10 +765,13 @@ bool TfrmEditVoucher::HandleKey(QObject* watched, QKeyEvent* key) {
   const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
   const bool open = model_->state() != LineEditState::kNone;
   const bool in_line_field = FieldOf(watched) != Field::kNone;
+  if (watched == edText_ && aids_->ApplyHotkey(key)) return true;
   switch (key->key()) {
     case Qt::Key_Return: case Qt::Key_Enter:
       if (mods == Qt::ControlModifier) {
         if (btnSaveClose_->isEnabled()) Save(SaveAction::kSaveClose);
+      } else if (aids_->Owns(watched)) {
+        aids_->PickCurrent();
       } else if (watched == DBGTrans_ || watched == DBGTrans_->viewport()) {
         EditLine();
       } else if (qobject_cast<QPushButton*>(watched)) {
@@ -745,6 +796,9 @@ bool TfrmEditVoucher::HandleKey(QObject* watched, QKeyEvent* key) {
         FocusField(Field::kAmount);
       return true;
     case Qt::Key_F4: AddLine(); return true;
+    case Qt::Key_F5:
+      if (open) aids_->FocusList();
+      return true;
     case Qt::Key_F6: DBGTrans_->setFocus(); return true;
     case Qt::Key_F7: case Qt::Key_F8:
       if (in_line_field) TakeValue(key->key() == Qt::Key_F7, watched);
@@ -755,6 +809,10 @@ bool TfrmEditVoucher::HandleKey(QObject* watched, QKeyEvent* key) {
       return true;
     }
     case Qt::Key_F12: udDate_->setFocus(); return true;
+    case Qt::Key_Down:
+      if (watched != edVoucherDate_ || (mods != Qt::AltModifier && mods != Qt::ControlModifier)) break;
+      PickDate();
+      return true;
     case Qt::Key_S:
       if (mods != Qt::ControlModifier) break;
       if (btnSave_->isEnabled()) Save(SaveAction::kSave);

@@ -5,7 +5,11 @@
 // own messages through the Messages given. The form sees the keys before its
 // controls (F2 save, F3 amount, Shift+F3 side, F4 add, F6 grid, F7/F8
 // remembered values, F9/F11 autobalance, F12 date steps, Enter, Esc,
-// Ctrl+S/W/Enter and the Alt letters of the line fields).
+// Ctrl+S/W/Enter and the Alt letters of the line fields). Beside the line
+// fields stand the entry aids: the lookup list (F5 moves into it, Enter or a
+// double click picks), "Favorites" (Alt+V) with the favourite hotkeys of the
+// text field, "Edit Autos", and the date picker ("..." beside the date, or
+// Alt+Down / Ctrl+Down in the date field).
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -43,6 +47,7 @@ class Shell;
 class ExchangePanelWidget;
 class VoucherLinesModel;
 class DateStepper;
+class VoucherEntryAids;
 
 class TfrmEditVoucher : public QDialog {
   Q_OBJECT
@@ -109,6 +114,10 @@ class TfrmEditVoucher : public QDialog {
   void GridRowChanged(int row);
   void GridRowMoved(int from, int to);
   void TakeValue(bool remembered, QObject* field);
+  // A lookup pick or favourite hotkey changed the open line's `field`.
+  void LookupApplied(vouchers::Field field, bool stay);
+  void EditAutos();
+  void PickDate();
   // The exchange panel shows while the amount group has the focus on a
   // voucher of normal handling.
   void FocusMoved(QWidget* now);
@@ -130,6 +139,9 @@ class TfrmEditVoucher : public QDialog {
   QLabel* lblDate_ = nullptr;
   QLineEdit* edVoucherDate_ = nullptr;
   DateStepper* udDate_ = nullptr;
+  QPushButton* btnCalendar_ = nullptr;
+  VoucherEntryAids* aids_ = nullptr;
+  QPushButton* btnEditAutos_ = nullptr;
   QComboBox* cmbMonth_ = nullptr;
   QComboBox* cmbCurrTrans_ = nullptr;
   QLabel* lblSessionTotal_ = nullptr;

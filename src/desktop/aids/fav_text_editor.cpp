@@ -1,0 +1,240 @@
+#include "aids/fav_text_editor.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "accounting/accounting.h"
+#include "accounting/users.h"
+#include "aids/shortcut_keys.h"
+#include "app/shell.h"
+#include "base/text.h"
+#include "browse/browse_editors.h"
+
+namespace qv::desktop {
+
+HotkeyEdit::HotkeyEdit(QWidget* parent) : QLineEdit(parent) {
+  setObjectName("edHotkey");
+  setReadOnly(true);
+}
+
+void HotkeyEdit::SetShortCut(int shortcut) {
+  shortcut_ = shortcut;
+  setText(ShortCutText(shortcut));
+}
+
+bool HotkeyEdit::event(QEvent* event) {
+  // Every key is the field's own: neither the dialog's keys nor shortcuts
+  // of the application may take it first.
+  if (event->type() == QEvent::ShortcutOverride) {
+    event->accept();
+    return true;
+  }
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool tab = key->key() == Qt::Key_Tab && (mods == Qt::NoModifier || mods == Qt::ShiftModifier);
+    if (tab || key->key() == Qt::Key_Backtab)
+      return QLineEdit::event(event);
+    keyPressEvent(key);
+    return true;
+  }
+  return QLineEdit::event(event);
+}
+
+void HotkeyEdit::keyPressEvent(QKeyEvent* key) {
+  key->accept();
+  const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (mods == Qt::NoModifier && (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)) {
+    SetShortCut(0);
+    emit shortcutChanged(0);
+    return;
+  }
+  const int code = ShortCutOf(key);
+  if (code == 0) return;  // a modifier key alone
+  SetShortCut(code);
+  emit shortcutChanged(code);
+}
+
+namespace {
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setAutoDefault(false);
+  button->setStatusTip(hint);
+  return button;
+}
+
+}  // namespace
+
+TfrmEditFavText::TfrmEditFavText(accounting::Accounting& acc, Messages& messages, QWidget* parent)
+    : QDialog(parent), acc_(acc), messages_(messages) {
+  setObjectName("frmEditFavText");
+  setWindowTitle("Edit 'favorite' voucher texts");
+  auto* layout = new QVBoxLayout(this);
+  auto* bar = new QHBoxLayout;
+  btnSave_ = Button(this, "btnSave", "&Save", "<ctrl>S / F2 - Save current record and continue with a new");
+  btnSaveClose_ = Button(this, "btnSaveClose", "Save+&Close", "<ctrl>Enter - Save current record and close window");
+  btnCancel_ = Button(this, "btnCancel", " &Cancel", "<Esc> - Cancel current record (do not save changes)");
+  bar->addWidget(btnSave_);
+  bar->addWidget(btnSaveClose_);
+  bar->addWidget(btnCancel_);
+  bar->addStretch();
+  layout->addLayout(bar);
+
+  auto* form = new QFormLayout;
+  edText_ = new QLineEdit(this);
+  edText_->setObjectName("edText");
+  edText_->setMaxLength(45);
+  edHotkey_ = new HotkeyEdit(this);
+  chkDontJump_ = new QCheckBox("Don't jump to next field", this);
+  chkDontJump_->setObjectName("chkDontJump");
+  form->addRow("Transaction text", edText_);
+  form->addRow("Hotkey (if any)", edHotkey_);
+  form->addRow(QString(), chkDontJump_);
+  layout->addLayout(form);
+
+  connect(btnSave_, &QPushButton::clicked, this, &TfrmEditFavText::Save);
+  connect(btnSaveClose_, &QPushButton::clicked, this, &TfrmEditFavText::SaveAndClose);
+  connect(btnCancel_, &QPushButton::clicked, this, &TfrmEditFavText::close);
+}
+
+Result<void> TfrmEditFavText::Start(db::TableMode mode) {
+  mode_ = mode;
+  auto& table = acc_.table("tblFavText");
+  table.mode = mode;
+  if (mode != db::TableMode::tmBrowse)
+    accounting::EnforceRights(table, accounting::kManageAccounts, acc_.login.rights_level, messages_);
+  mode_ = table.mode;
+  editing_no_.reset();
+  vouchers::Favourite favourite;
+  if (mode != db::TableMode::tmInsert) {
+    const auto current = vouchers::CurrentFavourite(acc_);
+    if (!current) return Error{"There is no favourite text to show."};
+    favourite = *current;
+    editing_no_ = current->no;
+  }
+  ShowForm(favourite);
+  const bool may_save = mode_ != db::TableMode::tmBrowse;
+  btnSave_->setEnabled(may_save);
+  btnSaveClose_->setEnabled(may_save);
+  btnCancel_->setText(may_save ? " &Cancel" : "Close");
+  edText_->setReadOnly(!may_save);
+  edHotkey_->setEnabled(may_save);
+  chkDontJump_->setEnabled(may_save);
+  edText_->setFocus();
+  return Ok();
+}
+
+vouchers::Favourite TfrmEditFavText::Form() const {
+  vouchers::Favourite f = shown_;
+  f.text = edText_->text().toStdString();
+  f.shortcut = edHotkey_->shortcut();
+  f.dont_jump = chkDontJump_->isChecked();
+  return f;
+}
+
+void TfrmEditFavText::ShowForm(const vouchers::Favourite& favourite) {
+  shown_ = favourite;
+  edText_->setText(QString::fromStdString(favourite.text));
+  edHotkey_->SetShortCut(favourite.shortcut);
+  chkDontJump_->setChecked(favourite.dont_jump);
+}
+
+bool TfrmEditFavText::Modified() const {
+  const vouchers::Favourite now = Form();
+  return text::Trim(now.text) != text::Trim(shown_.text) || now.shortcut != shown_.shortcut ||
+         now.dont_jump != shown_.dont_jump;
+}
+
+bool TfrmEditFavText::MayDiscard() {
+  if (mode_ == db::TableMode::tmBrowse || !Modified()) return true;
+  return messages_.Confirm("Fav. text data has been modified\ndo you really want to cancel the changes??");
+}
+
+bool TfrmEditFavText::Store() {
+  if (mode_ == db::TableMode::tmBrowse) return false;
+  auto stored = vouchers::StoreFavourite(acc_, Form(), editing_no_);
+  if (!stored) {
+    messages_.Warning(stored.error());
+    return false;
+  }
+  if (!stored->has_value()) {
+    edText_->setFocus();
+    return false;
+  }
+  written_ = true;
+  return true;
+}
+
+void TfrmEditFavText::Save() {
+  if (!Store()) return;
+  mode_ = db::TableMode::tmInsert;
+  acc_.table("tblFavText").mode = mode_;
+  editing_no_.reset();
+  ShowForm({});
+  edText_->setFocus();
+}
+
+void TfrmEditFavText::SaveAndClose() {
+  if (mode_ != db::TableMode::tmBrowse && !Store()) return;
+  leaving_ = true;
+  accept();
+}
+
+void TfrmEditFavText::keyPressEvent(QKeyEvent* key) {
+  const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  const bool ctrl = mods == Qt::ControlModifier;
+  if (key->key() == Qt::Key_F2 || (ctrl && key->key() == Qt::Key_S)) {
+    if (btnSave_->isEnabled()) Save();
+  } else if (ctrl && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+    if (btnSaveClose_->isEnabled()) SaveAndClose();
+  } else if (ctrl && key->key() == Qt::Key_W) {
+    close();
+  } else {
+    QDialog::keyPressEvent(key);
+  }
+}
+
+void TfrmEditFavText::reject() {
+  if (!leaving_ && !MayDiscard()) return;
+  leaving_ = true;
+  QDialog::reject();
+}
+
+void TfrmEditFavText::closeEvent(QCloseEvent* event) {
+  if (!leaving_ && !MayDiscard()) {
+    event->ignore();
+    return;
+  }
+  leaving_ = true;
+  QDialog::closeEvent(event);
+}
+
+bool OpenFavTextEditor(accounting::Accounting& acc, Messages& messages, QWidget* parent, db::TableMode mode) {
+  TfrmEditFavText editor(acc, messages, parent);
+  bool written = false;
+  if (auto started = editor.Start(mode); !started) {
+    messages.Warning(started.error());
+  } else {
+    editor.exec();
+    written = editor.written();
+  }
+  acc.table("tblFavText").mode = db::TableMode::tmBrowse;
+  return written;
+}
+
+namespace {
+
+const BrowseEditorRegistrar kFavTextsPage(accounting::BrowsePage::kFavTexts,
+                                          [](Shell& shell, QWidget* parent, db::TableMode mode) {
+                                            return OpenFavTextEditor(shell.acc(), shell.messages(), parent, mode);
+                                          });
+
+}  // namespace
+}  // namespace qv::desktop

@@ -1,0 +1,82 @@
+#include "aids/month_entry.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "accounting/data_services.h"
+#include "vouchers/entry_aids.h"
+#include "widgets/tone.h"
+
+namespace qv::desktop {
+
+TfraMonth::TfraMonth(QWidget* parent) : QWidget(parent) {
+  setObjectName("fraMonth");
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  lblCaption_ = new QLabel("Period", this);
+  lblCaption_->setObjectName("lblCaption");
+  edNumber_ = new QLineEdit(this);
+  edNumber_->setObjectName("edNumber");
+  edNumber_->setMaxLength(2);
+  edNumber_->setFixedWidth(40);
+  lblCaption_->setBuddy(edNumber_);
+  cmbMonth_ = new QComboBox(this);
+  cmbMonth_->setObjectName("cmbMonth");
+  for (int p = 1; p <= accounting::kClosingPeriod; ++p)
+    cmbMonth_->addItem(QString::fromStdString(accounting::PeriodName(p)));
+  row->addWidget(lblCaption_);
+  row->addWidget(edNumber_);
+  row->addWidget(cmbMonth_);
+  edNumber_->installEventFilter(this);
+  connect(edNumber_, &QLineEdit::textEdited, this, &TfraMonth::NumberTyped);
+  connect(cmbMonth_, &QComboBox::activated, this, [this](int index) {
+    edNumber_->setText(QString::number(index + 1));
+    emit periodChanged(index + 1);
+  });
+  SetPeriod(1);
+}
+
+void TfraMonth::SetCaption(const QString& caption) { lblCaption_->setText(caption); }
+
+void TfraMonth::SetDropDownCount(int count) {
+  count_ = std::clamp(count, 1, accounting::kClosingPeriod);
+  cmbMonth_->setMaxVisibleItems(count_);
+}
+
+void TfraMonth::SetPeriod(int period) {
+  if (period < 1 || period > accounting::kClosingPeriod) period = 1;
+  cmbMonth_->setCurrentIndex(period - 1);
+  edNumber_->setText(QString::number(period));
+}
+
+int TfraMonth::period() const { return cmbMonth_->currentIndex() + 1; }
+
+QString TfraMonth::period_name() const { return cmbMonth_->currentText(); }
+
+void TfraMonth::NumberTyped(const QString& text) {
+  // A field being typed in may be empty for a moment; only a text that is
+  // there and no valid number resets the entry.
+  if (text.isEmpty()) return;
+  const auto period = vouchers::PeriodEntryNumber(text.toStdString(), count_);
+  cmbMonth_->setCurrentIndex(period.value_or(1) - 1);
+  if (!period) edNumber_->clear();
+  emit periodChanged(this->period());
+}
+
+bool TfraMonth::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edNumber_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QString text = key->text();
+    const bool printable = !text.isEmpty() && text.at(0).isPrint();
+    if (printable && !text.at(0).isDigit()) {
+      Tone();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace qv::desktop
