@@ -280,12 +280,14 @@ class DataServices {
   std::string FormatAmount(double value, NumberSeparators separators = {}) const;
   double scale = 1.0;
 
+  // A second cursor on the component's stored table with `index`, so the
+  // module's cursor (index, range, filter, position) stays as it is. Throws
+  // the general engine error for an unknown component.
+  std::unique_ptr<db::Table> Cursor(std::string_view component, const std::string& index);
+
  private:
   // The module's cursor of a component; nullptr for an unknown one.
   db::Table* TableOf(std::string_view component);
-  // A second cursor on the component's stored table with `index`, so the
-  // module's cursor (index, range, filter, position) stays as it is.
-  std::unique_ptr<db::Table> Cursor(std::string_view component, const std::string& index);
   // The record with that `No` (searched on "idxNo"); nullopt when absent.
   std::optional<db::Record> FindByNo(std::string_view component, std::int64_t number);
   int LevelOf(std::string_view component) const;

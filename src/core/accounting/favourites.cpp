@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "accounting/accounting.h"
+#include "accounting/data_services.h"
 #include "accounting/users.h"
 #include "base/text.h"
 #include "db/table.h"
@@ -22,13 +23,7 @@ bool MayChange(const Accounting& acc) {
 
 // A cursor of our own in SortNo order, so the module's cursor keeps its place
 // until the change is done.
-std::unique_ptr<db::Table> SortCursor(Accounting& acc) {
-  const auto& module = acc.table(kFavourites);
-  auto t = std::make_unique<db::Table>(acc.database(), module.name(), module.def());
-  t->Open();
-  t->SetIndex(kSortIndex);
-  return t;
-}
+std::unique_ptr<db::Table> SortCursor(Accounting& acc) { return acc.data().Cursor(kFavourites, kSortIndex); }
 
 void SetSortNo(db::Table& t, std::int64_t sort_no) {
   t.Edit();

@@ -17,11 +17,7 @@ namespace {
 using accounting::Accounting;
 
 std::unique_ptr<db::Table> RatesCursor(Accounting& acc, const std::string& index) {
-  auto& rates = acc.table("tblCurrency");
-  auto cursor = std::make_unique<db::Table>(acc.database(), rates.name(), rates.def());
-  cursor->Open();
-  cursor->SetIndex(index);
-  return cursor;
+  return acc.data().Cursor("tblCurrency", index);
 }
 
 int LockedUntil(Accounting& acc) {

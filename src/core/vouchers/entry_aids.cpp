@@ -77,12 +77,7 @@ EntryLookup::~EntryLookup() = default;
 
 db::Table& EntryLookup::Cursor(const std::string& component, const std::string& index) {
   auto& slot = cursors_[component + "/" + index];
-  if (!slot) {
-    const auto& source = acc_.table(component);
-    slot = std::make_unique<db::Table>(acc_.database(), source.name(), source.def());
-    slot->Open();
-    slot->SetIndex(index);
-  }
+  if (!slot) slot = acc_.data().Cursor(component, index);
   return *slot;
 }
 
@@ -234,11 +229,7 @@ Favourite FavouriteOf(const db::Table& t) {
 
 std::unique_ptr<db::Table> OwnCursor(accounting::Accounting& acc, const std::string& component,
                                      const std::string& index) {
-  const auto& source = acc.table(component);
-  auto t = std::make_unique<db::Table>(acc.database(), source.name(), source.def());
-  t->Open();
-  t->SetIndex(index);
-  return t;
+  return acc.data().Cursor(component, index);
 }
 
 std::optional<Favourite> FindFavourite(db::Table& by_shortcut, int shortcut) {

@@ -22,11 +22,7 @@ const char* const kHeaderFields[] = {"No", "Period", "Date", "Options", "CurrCod
 // never moves the cursors the windows show.
 std::unique_ptr<db::Table> OwnCursor(accounting::Accounting& acc, const std::string& component,
                                      const std::string& index) {
-  const auto& source = acc.table(component);
-  auto cursor = std::make_unique<db::Table>(acc.database(), source.name(), source.def());
-  cursor->Open();
-  cursor->SetIndex(index);
-  return cursor;
+  return acc.data().Cursor(component, index);
 }
 
 // A copy of a cursor's current record that stays valid after the cursor is

@@ -65,12 +65,7 @@ void LineChecker::Reload() { settings_ = ReadEditorSettings(acc_); }
 
 db::Table& LineChecker::Cursor(const std::string& component, const std::string& index) {
   auto& slot = cursors_[component];
-  if (!slot) {
-    const auto& source = acc_.table(component);
-    slot = std::make_unique<db::Table>(acc_.database(), source.name(), source.def());
-    slot->Open();
-    slot->SetIndex(index);
-  }
+  if (!slot) slot = acc_.data().Cursor(component, index);
   return *slot;
 }
 
