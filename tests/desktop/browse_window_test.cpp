@@ -25,12 +25,7 @@ class BrowseTest : public DesktopTest {
  protected:
   void SetUp() override {
     DesktopTest::SetUp();
-    auto& acc = shell_->acc();
-    acc.SetProfile(accounting::DemoProfile());
-    auto gate = accounting::RunGate(acc, "01", 2026, [](accounting::LoginCode) {
-      return std::optional<accounting::Credentials>({"ADMIN", "vomek"});
-    });
-    ASSERT_EQ(gate.outcome, accounting::GateOutcome::kOpened);
+    ASSERT_TRUE(OpenDemoAccounting());
   }
 
   // Transaction lines numbered 1..n, voucher number = line number / 2.

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 
+#include "accounting/gate.h"
 #include "accounting/profile_store.h"
 #include "app/login_dialog.h"
 
@@ -85,6 +86,15 @@ bool DesktopTest::Shown(RecordedMessages::Entry::Kind kind, const std::string& t
   for (const auto& e : messages_.log)
     if (e.kind == kind && e.text == text) return true;
   return false;
+}
+
+bool DesktopTest::OpenDemoAccounting() {
+  auto& acc = shell_->acc();
+  acc.SetProfile(accounting::DemoProfile());
+  auto gate = accounting::RunGate(acc, "01", 2026, [](accounting::LoginCode) {
+    return std::optional<accounting::Credentials>({"ADMIN", "vomek"});
+  });
+  return gate.outcome == accounting::GateOutcome::kOpened;
 }
 
 }  // namespace qv::desktop::test

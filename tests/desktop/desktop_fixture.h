@@ -48,6 +48,8 @@ class DesktopTest : public ::testing::TestWithParam<qv::test::BackendKind> {
   void Choose(int organisation, int office, int year);
   // Runs the gate through "&Tables", answering the login dialog.
   bool PressTables(ModalDriver::Step login);
+  // Opens office 01, 2026 of the demo organisation with ADMIN logged in.
+  bool OpenDemoAccounting();
   std::string Text(const char* label) const;
   // True when the recorded messages hold an entry of that kind and text.
   bool Shown(RecordedMessages::Entry::Kind kind, const std::string& text) const;

@@ -24,13 +24,8 @@ class LedgerWindowsTest : public DesktopTest {
  protected:
   void SetUp() override {
     DesktopTest::SetUp();
-    auto& acc = shell_->acc();
-    acc.SetProfile(accounting::DemoProfile());
-    auto gate = accounting::RunGate(acc, "01", 2026, [](accounting::LoginCode) {
-      return std::optional<accounting::Credentials>({"ADMIN", "vomek"});
-    });
-    ASSERT_EQ(gate.outcome, accounting::GateOutcome::kOpened);
-    acc.state.acc_lang = 0;
+    ASSERT_TRUE(OpenDemoAccounting());
+    shell_->acc().state.acc_lang = 0;
     AddLedger("tblAccount", 1900, "NativeName", "Cash");
     AddLedger("tblDebCrd", -1234, "Name", "Acme Ltd");
   }

@@ -239,12 +239,7 @@ class MasterDataBrowseTest : public DesktopTest {
  protected:
   void SetUp() override {
     DesktopTest::SetUp();
-    auto& acc = shell_->acc();
-    acc.SetProfile(accounting::DemoProfile());
-    auto gate = accounting::RunGate(acc, "01", 2026, [](accounting::LoginCode) {
-      return std::optional<accounting::Credentials>({"ADMIN", "vomek"});
-    });
-    ASSERT_EQ(gate.outcome, accounting::GateOutcome::kOpened);
+    ASSERT_TRUE(OpenDemoAccounting());
   }
 };
 

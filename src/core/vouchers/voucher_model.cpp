@@ -349,6 +349,10 @@ void VoucherModel::SetDebit(bool debit) {
   ComputeTotals();
 }
 
+void VoucherModel::SetCostShared(bool shared) {
+  if (state_ != LineEditState::kNone) buffer_.cost_shared = shared;
+}
+
 std::string VoucherModel::AccountLabel() { return checker_->AccountLabel(buffer_.account_text); }
 
 std::string VoucherModel::DimLabel(int index) { return checker_->DimLabel(index, buffer_.dim_codes[index]); }

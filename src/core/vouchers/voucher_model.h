@@ -138,6 +138,8 @@ class VoucherModel {
   void SetAmount(double amount);
   void SwapSide();
   void SetDebit(bool debit);
+  // The cost-shared bit of the open line; its amount is read-only while set.
+  void SetCostShared(bool shared);
   bool AmountReadOnly() const { return buffer_.imported || buffer_.cost_shared; }
   // Name labels of the open line: "[none]", "[NOT FOUND]" or the name.
   std::string AccountLabel();

@@ -29,6 +29,7 @@
 #include "vouchers/date_stepper.h"
 #include "vouchers/editor_support.h"
 #include "vouchers/line_import.h"
+#include "vouchers/sharing_buttons.h"
 #include "vouchers/voucher_lines_model.h"
 #include "vouchers/voucher_model.h"
 #include "widgets/tone.h"
@@ -234,6 +235,13 @@ void TfrmEditVoucher::BuildLineFields(QWidget* area) {
   grid->addWidget(lblSum_, 6, 0);
   grid->addWidget(edSum_, 6, 1);
   grid->addWidget(btnDebCred_, 6, 2);
+  sharing_ = new SharingButtons(this, edSum_, area, *model_, messages_, [this](bool shared) {
+    ShowAll();
+    if (shared) DBGTrans_->setFocus();
+    else FocusModelField();
+  });
+  grid->addWidget(sharing_->button_a(), 7, 1);
+  grid->addWidget(sharing_->button_b(), 7, 2);
 
   QWidget::setTabOrder(edVoucherDate_, cmbMonth_);
   QWidget::setTabOrder(cmbMonth_, cmbCurrTrans_);

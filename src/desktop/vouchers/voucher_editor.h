@@ -48,6 +48,7 @@ class ExchangePanelWidget;
 class VoucherLinesModel;
 class DateStepper;
 class VoucherEntryAids;
+class SharingButtons;
 
 class TfrmEditVoucher : public QDialog {
   Q_OBJECT
@@ -141,6 +142,7 @@ class TfrmEditVoucher : public QDialog {
   DateStepper* udDate_ = nullptr;
   QPushButton* btnCalendar_ = nullptr;
   VoucherEntryAids* aids_ = nullptr;
+  SharingButtons* sharing_ = nullptr;
   QPushButton* btnEditAutos_ = nullptr;
   QComboBox* cmbMonth_ = nullptr;
   QComboBox* cmbCurrTrans_ = nullptr;
