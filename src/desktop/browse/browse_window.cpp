@@ -20,6 +20,7 @@
 #include "app/shell.h"
 #include "browse/browse_editors.h"
 #include "db/value_text.h"
+#include "masterdata/group_tree_window.h"
 #include "widgets/help.h"
 
 namespace qv::desktop {
@@ -144,12 +145,10 @@ void TfrmBrowse::BuildWidgets() {
   button(btnAdd, "btnAdd", "&Add", &TfrmBrowse::btnAddClick);
   button(btnEdit, "btnEdit", "&Edit", &TfrmBrowse::btnEditClick);
   button(btnDelete, "btnDelete", "&Delete", &TfrmBrowse::btnDeleteClick);
-  button(btnGroup, "btnGroup", "&Groups", nullptr);
+  button(btnGroup, "btnGroup", "&Groups", &TfrmBrowse::btnGroupClick);
   BuildPageButtons(buttons);
   button(btnClose, "btnClose", "&Close", nullptr);
   connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-  btnGroup->setToolTip("The group tree window is not available yet.");
-  btnGroup->setEnabled(false);
   lblEditor = new QLabel(central);
   lblEditor->setObjectName("lblEditor");
   buttons->addWidget(lblEditor);
@@ -294,9 +293,8 @@ void TfrmBrowse::ApplySort() {
     if (auto caption = acc.data().LevelCaption(acc.state.prog_lang, page - 3, true); !caption.empty())
       tabs_->setTabText(page, Q(caption));
   btnGroup->setVisible(page_ == BrowsePage::kAccounts || page_ == BrowsePage::kPayables);
-  btnGroup->setEnabled(false);
-  btnGroup->setToolTip(accounting::GroupsEnabled(page_, level) ? "The group tree window is not available yet."
-                                                               : "Needs accounts rights.");
+  btnGroup->setEnabled(accounting::GroupsEnabled(page_, level));
+  btnGroup->setToolTip(accounting::GroupsEnabled(page_, level) ? "" : "Needs accounts rights.");
   btnGroup->setProperty("allowed", accounting::GroupsEnabled(page_, level));
   may_modify_ = accounting::MayModify(page_, level);
 
@@ -572,6 +570,13 @@ void TfrmBrowse::Edit(bool add) {
 }
 
 void TfrmBrowse::RefreshAfterEdit() { ApplySort(); }
+
+void TfrmBrowse::btnGroupClick() {
+  if (!btnGroup->property("allowed").toBool()) return;
+  OpenGroupTree(shell_, this,
+                page_ == BrowsePage::kPayables ? masterdata::GroupKind::kDebCred : masterdata::GroupKind::kAccounts);
+  RefreshAfterEdit();
+}
 
 void TfrmBrowse::btnDeleteClick() {
   RecomputeButtons();

@@ -72,6 +72,8 @@ class TfrmBrowse : public QMainWindow {
   void btnAuditClick();
   // Ledger pages: "Month's balances".
   void btnLedgesClick();
+  // Accounts and Payables pages: the group tree window, then the page again.
+  void btnGroupClick();
   // The audit window "&Audit" opened, null when none is open.
   QWidget* audit_window() const { return audit_.data(); }
   // The list of existing voucher texts on the favourites page.
