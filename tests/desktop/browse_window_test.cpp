@@ -181,6 +181,11 @@ TEST_P(BrowseTest, LastSearchAndRecalculateHeadings) {
   w.SetPage(accounting::BrowsePage::kAccounts);
   for (int c = 0; c < w.model()->columnCount(); ++c)
     EXPECT_NE(w.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), "Recalculate!");
+
+  // The currencies page, like the transactions, opens on its last record.
+  w.SetPage(accounting::BrowsePage::kCurrencies);
+  ASSERT_GT(w.model()->rowCount(), 1);
+  EXPECT_EQ(w.current_row(), w.model()->rowCount() - 1);
 }
 
 TEST_P(BrowseTest, MissingEditorIsReportedNotFaked) {

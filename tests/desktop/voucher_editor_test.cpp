@@ -431,6 +431,7 @@ TEST_P(VoucherEditorTest, TheLookupListReadsOnPastItsWindow) {
 TEST_P(VoucherEditorTest, TheDatePickerAndEditAutosWorkFromTheEditor) {
   OpenNew();
   Type("0101");
+  model().SetPeriod(5);
   QDate shown;
   driver_.Then([&shown](QWidget* dialog) {
     EXPECT_EQ(dialog->windowTitle(), "Select a date...");
@@ -446,6 +447,7 @@ TEST_P(VoucherEditorTest, TheDatePickerAndEditAutosWorkFromTheEditor) {
   QApplication::setActiveWindow(editor_.get());
   EXPECT_EQ(Field<QLineEdit>("edVoucherDate")->text(), "3101");
   EXPECT_EQ(model().date(), 1 * 256 + 31);
+  EXPECT_EQ(model().period(), 1) << "the picked date's month becomes the period";
 
   EXPECT_FALSE(Field<QPushButton>("btnAuto1")->isVisibleTo(editor_.get())) << "no caption yet";
   driver_.Then([](QWidget* dialog) {

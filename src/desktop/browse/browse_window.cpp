@@ -203,6 +203,9 @@ void TfrmBrowse::FormShow() {
     PageChanged(0);
   }
   btnLastClick();
+  // The currencies page opens on the newest rate as well; the other pages on their first record.
+  auto& rates = acc.table("tblCurrency");
+  if (rates.active()) rates.Last();
 }
 
 void TfrmBrowse::SetPage(BrowsePage page) { tabs_->setCurrentIndex(static_cast<int>(page)); }
@@ -237,8 +240,10 @@ void TfrmBrowse::PageChanged(int index) {
                                  const int options = static_cast<int>(r.AsInt("Options"));
                                  if (page_ == BrowsePage::kTransactions) {
                                    if (field == "AccNo" && (options & 32)) return FromBgr(acc.state.colours[2]);
+                                   // A stored colour of 0 stands for the system's own disabled colour.
                                    if ((options & (16 | 64)) || r.AsInt("Period") <= acc.state.locked_until)
-                                     return palette().color(QPalette::Disabled, QPalette::Text);
+                                     return acc.state.colours[3] != 0 ? FromBgr(acc.state.colours[3])
+                                                                      : palette().color(QPalette::Disabled, QPalette::Text);
                                  }
                                  if ((page_ == BrowsePage::kAccounts || page_ == BrowsePage::kPayables) &&
                                      field == "No" && r.AsBool("Balance"))

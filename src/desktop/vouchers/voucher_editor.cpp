@@ -673,6 +673,8 @@ void TfrmEditVoucher::PickDate() {
   if (!picked) return;
   const auto typed = accounting::DayMonthText(accounting::MakeDayMonth(picked->day(), picked->month()));
   (void)model_->SetDateText(typed);
+  // A picked date brings its period along; a locked period is replaced as when typed.
+  if (model_->SetPeriod(picked->month())) Tone();
   ShowHeader();
   FocusField(Field::kDate);
 }
