@@ -223,6 +223,8 @@ void GroupTree::PassOnToMembers(const GroupNode& group) {
     acc_.services().StampRecord(*cursor, acc_.login.user_no, false);
     cursor->Post();
   }
+  // The recalculation sums members by their group's balance flag and collective account.
+  if (!members.empty()) acc_.data().MarkNeedRecalc();
 }
 
 Result<bool> GroupTree::DeleteGroup(std::int64_t no) {
@@ -356,6 +358,7 @@ Result<void> GroupTree::MoveMember(std::int64_t member_no, std::int64_t target) 
   if (cursor->HasField("BalanceAccount")) cursor->Set("BalanceAccount", NullWhenZero(to->balance_account));
   acc_.services().StampRecord(*cursor, acc_.login.user_no, false);
   cursor->Post();
+  acc_.data().MarkNeedRecalc();
   return Ok();
 }
 
