@@ -10,11 +10,10 @@
 #include "accounting/data_services.h"
 #include "aids/account_entry.h"
 #include "vouchers/entry_aids.h"
+#include "widgets/form_widgets.h"
 
 namespace qv::desktop {
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr const char* kDimTables[] = {"tblDept", "tblDim1", "tblDim2", "tblDim3"};
 

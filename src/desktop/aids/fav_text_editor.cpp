@@ -14,6 +14,7 @@
 #include "app/shell.h"
 #include "base/text.h"
 #include "browse/browse_editors.h"
+#include "widgets/form_widgets.h"
 
 namespace qv::desktop {
 
@@ -63,9 +64,7 @@ void HotkeyEdit::keyPressEvent(QKeyEvent* key) {
 namespace {
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
+  auto* button = NamedButton(parent, name, caption);
   button->setStatusTip(hint);
   return button;
 }

@@ -21,6 +21,7 @@
 #include "browse/browse_editors.h"
 #include "db/value_text.h"
 #include "masterdata/group_tree_window.h"
+#include "widgets/form_widgets.h"
 #include "widgets/help.h"
 
 namespace qv::desktop {
@@ -31,8 +32,6 @@ namespace {
 
 constexpr int kFillMargin = 22;
 constexpr int kSearchDelayMs = 200;
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QColor FromBgr(long long bgr) {
   return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));

@@ -15,6 +15,7 @@
 
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
+#include "masterdata/master_edit_window.h"
 
 namespace qv::desktop {
 
@@ -58,20 +59,10 @@ TfrmEditCostSharing::TfrmEditCostSharing(accounting::Accounting& acc, Messages& 
   setWindowTitle("Automatic cost distribution entry");
   auto* layout = new QVBoxLayout(this);
 
-  auto* toolbar = new QHBoxLayout;
   static const char* const kNames[3] = {"btnSave", "btnSaveClose", "btnCancel"};
   static const char* const kCaptions[3] = {"&Save", "Save+&Close", " &Cancel"};
-  for (int i = 0; i < 3; ++i) {
-    buttons_[i] = new QPushButton(kCaptions[i], this);
-    buttons_[i]->setObjectName(kNames[i]);
-    buttons_[i]->setAutoDefault(false);
-    buttons_[i]->setFocusPolicy(Qt::NoFocus);
-    const auto action = static_cast<EditAction>(i);
-    connect(buttons_[i], &QPushButton::clicked, this, [this, action] { Act(action); });
-    toolbar->addWidget(buttons_[i]);
-  }
-  toolbar->addStretch();
-  layout->addLayout(toolbar);
+  AddEditToolbar(this, layout, buttons_, kNames, [this](EditAction action) { Act(action); });
+  for (int i = 0; i < 3; ++i) buttons_[i]->setText(kCaptions[i]);
 
   auto* name_label = new QLabel("Distribution name / description:", this);
   edName_ = new QLineEdit(this);

@@ -12,14 +12,9 @@
 #include "accounting/data_services.h"
 #include "currency/rate_editor.h"
 #include "vouchers/voucher_checks.h"
+#include "widgets/form_widgets.h"
 
 namespace qv::desktop {
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
-
 ExchangePanelWidget::ExchangePanelWidget(accounting::Accounting& acc, Messages& messages, QWidget* parent)
     : QGroupBox("Transaction amount and currency", parent),
       acc_(acc),

@@ -21,27 +21,17 @@
 #include "browse/browse_editors.h"
 #include "vouchers/date_stepper.h"
 #include "vouchers/voucher_checks.h"
+#include "widgets/form_widgets.h"
 
 namespace qv::desktop {
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
 const char kConversionError[] = "Conversion error.  Please enter a decimal value!";
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
+  auto* button = NamedButton(parent, name, caption);
   button->setToolTip(hint);
   return button;
-}
-
-QLineEdit* Edit(QWidget* parent, const char* name, int max_length) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(name);
-  edit->setMaxLength(max_length);
-  return edit;
 }
 
 bool SameForm(const vouchers::RateForm& a, const vouchers::RateForm& b) {
@@ -67,7 +57,7 @@ void TfrmEditCurrency::BuildFields() {
 
   lblDate_ = new QLabel("Date: " + DatePatternText(), this);
   lblDate_->setObjectName("lblDate");
-  edDate_ = Edit(this, "edDate", 4);
+  edDate_ = NamedEdit(this, "edDate", 4);
   lblDate_->setBuddy(edDate_);
   form->addRow(lblDate_, edDate_);
 
@@ -78,17 +68,17 @@ void TfrmEditCurrency::BuildFields() {
   form->addRow("Select currency", cmbCurrency_);
 
   auto* rate_row = new QHBoxLayout;
-  edRate_ = Edit(this, "edRate", 24);
+  edRate_ = NamedEdit(this, "edRate", 24);
   btnInverse_ = Button(this, "btnInverse", "...", "Enter the rate as native units for one unit of the currency");
   rate_row->addWidget(edRate_);
   rate_row->addWidget(btnInverse_);
   form->addRow("New exchange rate", rate_row);
 
-  edVoucherNo_ = Edit(this, "edVoucherNo", 10);
+  edVoucherNo_ = NamedEdit(this, "edVoucherNo", 10);
   edVoucherNo_->setValidator(new QIntValidator(0, 2147483647, edVoucherNo_));
   form->addRow("Voucher number", edVoucherNo_);
 
-  edSum_ = Edit(this, "edSum", 24);
+  edSum_ = NamedEdit(this, "edSum", 24);
   form->addRow("Transaction sum", edSum_);
 
   lblRateLine_ = new QLabel(this);

@@ -11,11 +11,10 @@
 #include "accounting/accounting.h"
 #include "accounting/ledger_views.h"
 #include "app/shell.h"
+#include "widgets/form_widgets.h"
 
 namespace qv::desktop {
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr char kNoData[] = "[no data]";
 

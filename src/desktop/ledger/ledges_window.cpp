@@ -14,11 +14,10 @@
 #include "accounting/ledger_views.h"
 #include "app/shell.h"
 #include "money/period_array.h"
+#include "widgets/form_widgets.h"
 
 namespace qv::desktop {
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int kMargin = 8;
 constexpr int kListTop = 32;

@@ -14,6 +14,7 @@
 #include "accounting/accounting.h"
 #include "app/shell.h"
 #include "browse/browse_editors.h"
+#include "widgets/form_widgets.h"
 
 namespace qv::desktop {
 namespace {
@@ -23,8 +24,6 @@ W* Named(W* widget, const char* name) {
   widget->setObjectName(name);
   return widget;
 }
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 const BrowseEditorRegistrar kAccountPage(accounting::BrowsePage::kAccounts,
                                          [](Shell& shell, QWidget* parent, db::TableMode) {

@@ -9,11 +9,10 @@
 #include "accounting/accounting.h"
 #include "app/shell.h"
 #include "browse/browse_editors.h"
+#include "widgets/form_widgets.h"
 
 namespace qv::desktop {
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 bool OpenDimWindow(Shell& shell, QWidget* parent, int level) {
   if (!masterdata::DimLevelInUse(shell.acc(), level)) {

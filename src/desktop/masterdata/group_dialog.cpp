@@ -11,15 +11,10 @@
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
 #include "masterdata/lookups.h"
+#include "widgets/form_widgets.h"
 #include "widgets/tone.h"
 
 namespace qv::desktop {
-
-namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-}  // namespace
 
 TfrmEdGroup::TfrmEdGroup(accounting::Accounting& acc, Messages& messages, bool debcred, QWidget* parent)
     : QDialog(parent), acc_(acc), messages_(messages), debcred_(debcred) {

@@ -22,12 +22,11 @@
 #include "accounting/data_services.h"
 #include "app/shell.h"
 #include "masterdata/group_dialog.h"
+#include "widgets/form_widgets.h"
 
 namespace qv::desktop {
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr int kNoRole = Qt::UserRole + 1;
 

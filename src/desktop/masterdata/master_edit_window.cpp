@@ -14,6 +14,7 @@
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
 #include "base/text.h"
+#include "widgets/form_widgets.h"
 
 namespace qv::desktop {
 
@@ -73,25 +74,27 @@ bool MasterEditWindow::ReadOpenBalance(const QString& typed, const std::string& 
   return true;
 }
 
+void AddEditToolbar(QWidget* owner, QBoxLayout* layout, std::span<QPushButton*> buttons,
+                    std::span<const char* const> names, const std::function<void(EditAction)>& act) {
+  auto* toolbar = new QHBoxLayout;
+  for (size_t i = 0; i < buttons.size() && i < names.size(); ++i) {
+    buttons[i] = NamedButton(owner, names[i], {});
+    buttons[i]->setFocusPolicy(Qt::NoFocus);
+    const auto action = static_cast<EditAction>(i);
+    QObject::connect(buttons[i], &QPushButton::clicked, owner, [act, action] { act(action); });
+    toolbar->addWidget(buttons[i]);
+  }
+  toolbar->addStretch();
+  layout->addLayout(toolbar);
+}
+
 MasterEditWindow::MasterEditWindow(accounting::Accounting& acc, Messages& messages, QWidget* parent)
     : QDialog(parent), acc_(acc), messages_(messages) {
   setModal(true);
   auto* layout = new QVBoxLayout(this);
 
-  auto* toolbar = new QHBoxLayout;
   static const char* const kNames[5] = {"btnSave", "btnSaveClose", "btnCancel", "btnPrior", "btnNext"};
-  for (int i = 0; i < 5; ++i) {
-    buttons_[i] = new QPushButton(this);
-    buttons_[i]->setObjectName(kNames[i]);
-    // Enter in a field must not press a toolbar button.
-    buttons_[i]->setAutoDefault(false);
-    buttons_[i]->setFocusPolicy(Qt::NoFocus);
-    const auto action = static_cast<EditAction>(i);
-    connect(buttons_[i], &QPushButton::clicked, this, [this, action] { Act(action); });
-    toolbar->addWidget(buttons_[i]);
-  }
-  toolbar->addStretch();
-  layout->addLayout(toolbar);
+  AddEditToolbar(this, layout, buttons_, kNames, [this](EditAction action) { Act(action); });
 
   form_area_ = new QWidget(this);
   fields_ = new QFormLayout(form_area_);

@@ -6,7 +6,9 @@
 // over one masterdata::MasterEditor: each action reads the controls into
 // the editor's form, presses the editor's button and shows what it holds.
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "base/messages.h"
 #include "masterdata/master_editor.h"
 
+class QBoxLayout;
 class QComboBox;
 class QFormLayout;
 class QLabel;
@@ -49,6 +52,12 @@ void SelectNumber(QComboBox* combo, std::int64_t no);
 // and blanks ignored, empty = 0); nullopt for a text that is no amount.
 std::string AmountText(accounting::Accounting& acc, double value);
 std::optional<double> ReadAmount(const QString& typed, const std::string& shown, double value);
+
+// The edit cycle's toolbar as a row added to `layout`: one button of `owner`
+// per name, in EditAction order, that never takes the focus, so Enter in a
+// field presses none of them; a press runs `act` with the button's action.
+void AddEditToolbar(QWidget* owner, QBoxLayout* layout, std::span<QPushButton*> buttons,
+                    std::span<const char* const> names, const std::function<void(masterdata::EditAction)>& act);
 
 class MasterEditWindow : public QDialog {
   Q_OBJECT

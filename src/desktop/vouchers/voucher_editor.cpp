@@ -32,6 +32,7 @@
 #include "vouchers/sharing_buttons.h"
 #include "vouchers/voucher_lines_model.h"
 #include "vouchers/voucher_model.h"
+#include "widgets/form_widgets.h"
 #include "widgets/tone.h"
 
 namespace qv::desktop {
@@ -41,8 +42,6 @@ using vouchers::Field;
 using vouchers::LineEditState;
 using vouchers::SaveAction;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
 // Rewrites a field only when its text differs, so the cursor of a field
 // being typed in stays where it is.
 void SetText(QLineEdit* edit, const std::string& text) {
@@ -50,18 +49,9 @@ void SetText(QLineEdit* edit, const std::string& text) {
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
+  auto* button = NamedButton(parent, name, caption);
   if (!hint.isEmpty()) button->setStatusTip(hint);
   return button;
-}
-
-QLineEdit* Edit(QWidget* parent, const char* name, int max_length) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(name);
-  edit->setMaxLength(max_length);
-  return edit;
 }
 
 }  // namespace
@@ -147,7 +137,7 @@ void TfrmEditVoucher::BuildHeader(QWidget* area) {
 
   lblDate_ = new QLabel("Date: (" + DatePatternText() + ")", area);
   lblDate_->setObjectName("lblDate");
-  edVoucherDate_ = Edit(area, "edVoucherDate", 4);
+  edVoucherDate_ = NamedEdit(area, "edVoucherDate", 4);
   edVoucherDate_->setFixedWidth(60);
   lblDate_->setBuddy(edVoucherDate_);
   udDate_ = new DateStepper(area);
@@ -185,7 +175,7 @@ void TfrmEditVoucher::BuildLineFields(QWidget* area) {
   auto* grid = new QGridLayout(area);
   grid->setContentsMargins(0, 0, 0, 0);
   auto* text_label = new QLabel("Te&xt:", area);
-  edText_ = Edit(area, "edText", 45);
+  edText_ = NamedEdit(area, "edText", 45);
   text_label->setBuddy(edText_);
   grid->addWidget(text_label, 0, 0);
   grid->addWidget(edText_, 0, 1, 1, 3);
@@ -195,7 +185,7 @@ void TfrmEditVoucher::BuildLineFields(QWidget* area) {
   grid->setColumnStretch(4, 1);
 
   auto* account_label = new QLabel("&Account  no:", area);
-  edAccount_ = Edit(area, "edAccount", 16);
+  edAccount_ = NamedEdit(area, "edAccount", 16);
   account_label->setBuddy(edAccount_);
   lblAccName_ = new QLabel(area);
   lblAccName_->setObjectName("lblAccName");
@@ -208,7 +198,7 @@ void TfrmEditVoucher::BuildLineFields(QWidget* area) {
   for (int i = 0; i < 4; ++i) {
     const QString name = Q(model_->checker().LevelName(i));
     lblDim_[i] = new QLabel(name, area);
-    edDim_[i] = Edit(area, kDimNames[i], 16);
+    edDim_[i] = NamedEdit(area, kDimNames[i], 16);
     lblDim_[i]->setBuddy(edDim_[i]);
     lblDimName_[i] = new QLabel(area);
     lblDimName_[i]->setObjectName(kDimLabelNames[i]);
@@ -224,7 +214,7 @@ void TfrmEditVoucher::BuildLineFields(QWidget* area) {
 
   lblSum_ = new QLabel("Debit", area);
   lblSum_->setObjectName("lblSum");
-  edSum_ = Edit(area, "edSum", 20);
+  edSum_ = NamedEdit(area, "edSum", 20);
   edSum_->setAlignment(Qt::AlignRight);
   btnDebCred_ = Button(area, "btnDebCred", "Deb/Cred", "<shift>F3 - Swap debit and credit");
   grid->addWidget(lblSum_, 6, 0);
