@@ -116,6 +116,17 @@ int SaveAndReport(accounting::Accounting& acc, masterdata::MasterEditor& editor,
 }
 
 // Opens the editor; refused (the rights warning) when it fell back to view mode.
+// The component's cursor in number order and in the command's mode, on the
+// record `no` for an edit; nullptr when an edit names no stored record.
+db::Table* RecordToChange(accounting::Accounting& acc, const std::string& component, bool adding,
+                          std::optional<std::int64_t> no) {
+  auto& table = acc.table(component);
+  table.SetIndex("idxNo");
+  if (!adding && (!no || !table.FindKey({*no}))) return nullptr;
+  table.mode = adding ? db::TableMode::tmInsert : db::TableMode::tmEdit;
+  return &table;
+}
+
 bool OpenForChange(masterdata::MasterEditor& editor) {
   editor.Open();
   return editor.mode() != db::TableMode::tmBrowse;
@@ -146,13 +157,11 @@ int AccountCommand(Session& session, const std::vector<std::string>& args, bool 
   if (!opened) return Bad(opened.error());
   auto& acc = **opened;
 
-  auto& table = acc.table("tblAccount");
-  table.SetIndex("idxNo");
-  if (!adding) {
-    const auto no = text::ParseInt(a.positional[0]);
-    if (!no || !table.FindKey({static_cast<std::int64_t>(*no)})) return Refuse("There is no account " + a.positional[0]);
-  }
-  table.mode = adding ? db::TableMode::tmInsert : db::TableMode::tmEdit;
+  std::optional<std::int64_t> no;
+  if (!adding) no = text::ParseInt(a.positional[0]);
+  auto* found = RecordToChange(acc, "tblAccount", adding, no);
+  if (!found) return Refuse("There is no account " + a.positional[0]);
+  auto& table = *found;
   RecordedMessages boxes;
   masterdata::AccountEditor editor(acc, boxes);
   if (!OpenForChange(editor)) return Refuse(accounting::RightsWarningText());
@@ -200,16 +209,16 @@ int DebCredCommand(Session& session, const std::vector<std::string>& args, bool 
   if (!opened) return Bad(opened.error());
   auto& acc = **opened;
 
-  auto& table = acc.table("tblDebCrd");
-  table.SetIndex("idxNo");
+  std::optional<std::int64_t> no;
   if (!adding) {
     // Shown as *1234 or typed as 1234: either way the record holds -1234.
     const std::string typed = text::Trim(a.positional[0]);
-    const auto no = text::ParseInt(!typed.empty() && typed.front() == '*' ? typed.substr(1) : typed);
-    if (!no || *no <= 0 || !table.FindKey({-static_cast<std::int64_t>(*no)}))
-      return Refuse("There is no debtor/creditor " + a.positional[0]);
+    const auto shown = text::ParseInt(!typed.empty() && typed.front() == '*' ? typed.substr(1) : typed);
+    if (shown && *shown > 0) no = -static_cast<std::int64_t>(*shown);
   }
-  table.mode = adding ? db::TableMode::tmInsert : db::TableMode::tmEdit;
+  auto* found = RecordToChange(acc, "tblDebCrd", adding, no);
+  if (!found) return Refuse("There is no debtor/creditor " + a.positional[0]);
+  auto& table = *found;
   RecordedMessages boxes;
   masterdata::DebCredEditor editor(acc, boxes);
   if (!OpenForChange(editor)) return Refuse(accounting::RightsWarningText());
@@ -262,13 +271,13 @@ int DimCommand(Session& session, const std::vector<std::string>& args, bool addi
   if (!masterdata::DimLevelInUse(acc, *level))
     return Bad(fmt::format("dimension level {} is not in use in this accounting", *level));
 
-  auto& table = acc.table(masterdata::DimTableOf(*level));
-  table.SetIndex("idxNo");
+  std::optional<std::int64_t> no;
   if (!adding) {
-    const auto no = acc.data().KeyTextToNumber(*level, a.positional[1]);
-    if (no < 0 || !table.FindKey({no})) return Refuse("There is no record " + a.positional[1] + " on this level");
+    if (const auto key = acc.data().KeyTextToNumber(*level, a.positional[1]); key >= 0) no = key;
   }
-  table.mode = adding ? db::TableMode::tmInsert : db::TableMode::tmEdit;
+  auto* found = RecordToChange(acc, masterdata::DimTableOf(*level), adding, no);
+  if (!found) return Refuse("There is no record " + a.positional[1] + " on this level");
+  auto& table = *found;
   RecordedMessages boxes;
   masterdata::DimEditor editor(acc, boxes, *level);
   if (!OpenForChange(editor)) return Refuse(accounting::RightsWarningText());
