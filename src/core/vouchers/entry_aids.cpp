@@ -136,41 +136,32 @@ LookupWindow EntryLookup::Texts(std::string_view typed) {
 }
 
 LookupWindow EntryLookup::Accounts(std::string_view typed) {
-  LookupWindow window;
-  window.kind = LookupKind::kAccounts;
-  auto& t = Cursor("tblAccount", "idxNo");
-  if (!AllDigits(typed)) {
-    t.First();
-  } else if (t.FindKey({ParseNumber(typed)})) {
-    window.exact = true;
-  } else {
-    t.FindNearest({ParseNumber(PadRight(std::string(typed), kAccountDigits))});
-  }
-  auto& data = acc_.data();
-  ReadAround(t, window, [&data](db::Table& r) {
-    const std::string no = accounting::AccountNumberText(r.AsInt("No"));
-    return LookupEntry{no, no + "  " + data.NameText("tblAccount", r.record()), r.AsInt("No"), false};
-  });
-  return window;
+  return Ledger(LookupKind::kAccounts, "tblAccount", typed, kAccountDigits, 1);
 }
 
+// Debtors/creditors are stored negative on a descending index: the index runs
+// in shown order, and the nearest entry at or after a key is at or above the
+// shown number.
 LookupWindow EntryLookup::DebCreds(std::string_view digits) {
+  return Ledger(LookupKind::kDebCreds, "tblDebCrd", digits, kDebCredDigits, -1);
+}
+
+LookupWindow EntryLookup::Ledger(LookupKind kind, const std::string& component, std::string_view digits,
+                                 std::size_t pad_to, int sign) {
   LookupWindow window;
-  window.kind = LookupKind::kDebCreds;
-  auto& t = Cursor("tblDebCrd", "idxNo");
-  // Stored negative on a descending index: the index runs in shown order,
-  // and the nearest entry at or after a key is at or above the shown number.
+  window.kind = kind;
+  auto& t = Cursor(component, "idxNo");
   if (!AllDigits(digits)) {
     t.First();
-  } else if (t.FindKey({-ParseNumber(digits)})) {
+  } else if (t.FindKey({sign * ParseNumber(digits)})) {
     window.exact = true;
   } else {
-    t.FindNearest({-ParseNumber(PadRight(std::string(digits), kDebCredDigits))});
+    t.FindNearest({sign * ParseNumber(PadRight(std::string(digits), pad_to))});
   }
   auto& data = acc_.data();
-  ReadAround(t, window, [&data](db::Table& r) {
+  ReadAround(t, window, [&data, &component](db::Table& r) {
     const std::string no = accounting::AccountNumberText(r.AsInt("No"));
-    return LookupEntry{no, no + "  " + data.NameText("tblDebCrd", r.record()), r.AsInt("No"), false};
+    return LookupEntry{no, no + "  " + data.NameText(component, r.record()), r.AsInt("No"), false};
   });
   return window;
 }

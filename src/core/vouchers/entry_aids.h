@@ -100,6 +100,10 @@ class EntryLookup {
   LookupWindow Texts(std::string_view typed);
   LookupWindow Accounts(std::string_view typed);
   LookupWindow DebCreds(std::string_view typed);
+  // Accounts or debtors/creditors (`sign` -1: stored negative), positioned on
+  // the typed digits or the nearest entry to them padded with "0" to `pad_to`.
+  LookupWindow Ledger(LookupKind kind, const std::string& component, std::string_view digits, std::size_t pad_to,
+                      int sign);
   LookupWindow Dimension(int index, std::string_view typed);
 
   accounting::Accounting& acc_;
