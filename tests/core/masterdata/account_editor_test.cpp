@@ -8,15 +8,7 @@ namespace {
 
 using test::MasterDataTest;
 
-class AccountEditorTest : public MasterDataTest {
- protected:
-  std::unique_ptr<AccountEditor> OpenAccount(std::int64_t no, db::TableMode mode) {
-    Position("tblAccount", no, mode);
-    auto editor = std::make_unique<AccountEditor>(fx.acc(), fx.messages());
-    editor->Open();
-    return editor;
-  }
-};
+class AccountEditorTest : public MasterDataTest {};
 
 TEST_P(AccountEditorTest, RefusedRecordsGiveTheWindowsMessageAndStoreNothing) {
   const struct {

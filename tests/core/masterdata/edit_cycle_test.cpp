@@ -11,15 +11,7 @@ namespace {
 
 using test::MasterDataTest;
 
-class EditCycleTest : public MasterDataTest {
- protected:
-  std::unique_ptr<AccountEditor> OpenAccount(std::int64_t no, db::TableMode mode) {
-    Position("tblAccount", no, mode);
-    auto editor = std::make_unique<AccountEditor>(fx.acc(), fx.messages());
-    editor->Open();
-    return editor;
-  }
-};
+class EditCycleTest : public MasterDataTest {};
 
 TEST_P(EditCycleTest, DataWrittenOnlyWhenAFieldReallyChanged) {
   auto editor = OpenAccount(3000, db::TableMode::tmEdit);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "masterdata/account_editor.h"
 #include "support/accounting_fixture.h"
 
 namespace qv::test {
@@ -22,6 +23,14 @@ class MasterDataTest : public ::testing::TestWithParam<BackendKind> {
 
   // Puts the register's cursor on record `no` (or leaves it for adding) and
   // gives it the mode, as the browse window does before opening an editor.
+  // The account editor opened on account `no` in `mode`.
+  std::unique_ptr<masterdata::AccountEditor> OpenAccount(std::int64_t no, db::TableMode mode) {
+    Position("tblAccount", no, mode);
+    auto editor = std::make_unique<masterdata::AccountEditor>(fx.acc(), fx.messages());
+    editor->Open();
+    return editor;
+  }
+
   db::Table& Position(const std::string& component, std::int64_t no, db::TableMode mode) {
     auto& t = fx.table(component);
     t.SetIndex("idxNo");
