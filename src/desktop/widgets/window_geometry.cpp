@@ -1,0 +1,97 @@
+#include "widgets/window_geometry.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStringList>
+#include <QWidget>
+#include <algorithm>
+#include <optional>
+
+#include "base/settings.h"
+
+namespace qv::desktop {
+
+namespace {
+
+std::string SettingKey(const char* key) { return std::string("Windows/") + key; }
+
+QRect ScreenFor(const QRect& rect) {
+  QScreen* screen = QGuiApplication::screenAt(rect.center());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+}
+
+std::optional<QRect> StoredRect(const std::string& settings_path, const char* key) {
+  const auto text = Settings(settings_path).Get(SettingKey(key));
+  if (!text) return std::nullopt;
+  const QStringList parts = QString::fromStdString(*text).split(',');
+  if (parts.size() != 4) return std::nullopt;
+  int v[4];
+  for (int i = 0; i < 4; ++i) {
+    bool ok = false;
+    v[i] = parts[i].trimmed().toInt(&ok);
+    if (!ok) return std::nullopt;
+  }
+  if (v[2] < 100 || v[3] < 60) return std::nullopt;
+  return QRect(v[0], v[1], v[2], v[3]);
+}
+
+// Writes the window's geometry back when it is hidden or closed.
+class GeometryKeeper : public QObject {
+ public:
+  GeometryKeeper(QWidget* window, std::string settings_path, const char* key)
+      : QObject(window), settings_path_(std::move(settings_path)), key_(key) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide || event->type() == QEvent::Close) {
+      auto* w = static_cast<QWidget*>(watched);
+      if (w->isWindow() && !w->isMinimized()) Store(w->geometry());
+    }
+    return false;
+  }
+
+ private:
+  void Store(const QRect& r) const {
+    Settings settings(settings_path_);
+    settings.Set(SettingKey(key_), QString("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString());
+    settings.Save();
+  }
+
+  std::string settings_path_;
+  const char* key_;
+};
+
+}  // namespace
+
+QRect FitOnScreen(const QRect& wanted, const QRect& screen, int frame_top) {
+  QRect r = wanted;
+  const int usable_height = std::max(100, screen.height() - frame_top);
+  r.setWidth(std::min(r.width(), screen.width()));
+  r.setHeight(std::min(r.height(), usable_height));
+  const int min_x = screen.left();
+  const int max_x = screen.right() - r.width() + 1;
+  const int min_y = screen.top() + frame_top;
+  const int max_y = screen.bottom() - r.height() + 1;
+  r.moveLeft(std::clamp(r.left(), min_x, std::max(min_x, max_x)));
+  r.moveTop(std::clamp(r.top(), min_y, std::max(min_y, max_y)));
+  return r;
+}
+
+void RememberWindowGeometry(QWidget* window, const std::string& settings_path, const char* key,
+                            QSize default_size) {
+  QRect wanted;
+  if (auto stored = StoredRect(settings_path, key)) {
+    wanted = *stored;
+  } else {
+    const QRect screen = ScreenFor(window->geometry());
+    const QSize size = default_size.expandedTo(window->minimumSizeHint());
+    wanted = QRect(QPoint(0, 0), size);
+    wanted.moveCenter(screen.center());
+  }
+  const QRect fitted = FitOnScreen(wanted, ScreenFor(wanted));
+  window->setGeometry(fitted);
+  window->installEventFilter(new GeometryKeeper(window, settings_path, key));
+}
+
+}  // namespace qv::desktop

@@ -1,0 +1,24 @@
+#pragma once
+// Remembered window sizes and positions. A window calls
+//   RememberWindowGeometry(this, shell.settings_path(), "VoucherEditor", {1100, 640});
+// once after building its controls: the stored geometry ("Windows/<key>" in
+// the per-user settings file) is restored, or the default size is used, and
+// the result is moved and shrunk as needed so the whole window (title bar
+// included) lies on the screen. The geometry is written back each time the
+// window is hidden or closed.
+#include <QRect>
+#include <QSize>
+#include <string>
+
+class QWidget;
+
+namespace qv::desktop {
+
+void RememberWindowGeometry(QWidget* window, const std::string& settings_path, const char* key,
+                            QSize default_size);
+
+// The rectangle `wanted` moved and shrunk into `screen` (both in global
+// coordinates), keeping `frame_top` pixels above it for the title bar.
+QRect FitOnScreen(const QRect& wanted, const QRect& screen, int frame_top = 32);
+
+}  // namespace qv::desktop
