@@ -1,5 +1,6 @@
-// Several workstations posting new vouchers at the same moment: every voucher
-// gets its own number, the numbers have no gaps and every line is stored.
+// Several workstations posting new vouchers and storing exchange rates at the
+// same moment: every voucher, line text and rate gets its own number, voucher
+// numbers have no gaps and every line is stored with its own text.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -42,6 +43,37 @@ void PostFromSeveralProcesses(const qv::test::PostCli& cli) {
   const auto lines = cli.Count("T", "VoucherNo");
   ASSERT_EQ(lines.size(), numbers.size());
   for (const auto& [no, count] : lines) EXPECT_EQ(count, 2) << "voucher " << no;
+
+  // Each voucher has a text of its own: one number per text, used by both its lines.
+  const auto texts = cli.Count("X", "No");
+  EXPECT_EQ(texts.size(), numbers.size());
+  for (const auto& [no, count] : texts) EXPECT_EQ(count, 1) << "text " << no;
+  const auto text_use = cli.Count("T", "TextNo");
+  EXPECT_EQ(text_use.size(), numbers.size());
+  for (const auto& [no, count] : text_use) EXPECT_EQ(count, 2) << "text " << no;
+}
+
+void StoreRatesFromSeveralProcesses(const qv::test::PostCli& cli) {
+  auto setup = cli.Setup();
+  ASSERT_EQ(setup.status, 0) << setup.out;
+  const auto seeded = cli.Count("C", "No");
+  // One shell a workstation, each storing EUR rates on dates of its own month.
+  std::vector<FILE*> pipes;
+  for (int p = 0; p < kProcesses; ++p) {
+    std::string script;
+    for (int d = 1; d <= kVouchersEach; ++d) {
+      const std::string ddmm = (d < 10 ? "0" : "") + std::to_string(d) + "0" + std::to_string(p + 2);
+      script += (d > 1 ? " && " : "") + cli.Command("rate-set EUR " + ddmm + " 0.1" + std::to_string(d) + " 100");
+    }
+    pipes.push_back(::popen(script.c_str(), "r"));
+  }
+  for (FILE* pipe : pipes) {
+    auto run = qv::test::PostCli::Finish(pipe);
+    EXPECT_EQ(run.status, 0) << run.out;
+  }
+  const auto numbers = cli.Count("C", "No");
+  EXPECT_EQ(numbers.size(), seeded.size() + kProcesses * kVouchersEach);
+  for (const auto& [no, count] : numbers) EXPECT_EQ(count, 1) << "rate " << no;
 }
 
 TEST(PostConcurrency, SqliteGivesDistinctGapFreeNumbers) { PostFromSeveralProcesses(qv::test::PostCli("", "DEM0126")); }
@@ -50,6 +82,14 @@ TEST(PostConcurrency, PostgresGivesDistinctGapFreeNumbers) {
   const std::string server = qv::test::TestServer();
   if (server.empty()) GTEST_SKIP() << "QV_TEST_PG is not set";
   PostFromSeveralProcesses(qv::test::PostCli(server, "DEM0225"));
+}
+
+TEST(RateConcurrency, SqliteGivesDistinctNumbers) { StoreRatesFromSeveralProcesses(qv::test::PostCli("", "DEM0126")); }
+
+TEST(RateConcurrency, PostgresGivesDistinctNumbers) {
+  const std::string server = qv::test::TestServer();
+  if (server.empty()) GTEST_SKIP() << "QV_TEST_PG is not set";
+  StoreRatesFromSeveralProcesses(qv::test::PostCli(server, "DEM0227"));
 }
 
 }  // namespace

@@ -125,9 +125,18 @@ TEST_P(GroupTreeWindowTest, TheGroupDialogAddsAndEditsGroups) {
   EXPECT_EQ(node->foreign_name, "Vehicles");
   accounts.hide();
 
+  auto& account_table = acc.table("tblAccount");
+  account_table.Append();
+  account_table.Set("No", std::int64_t{1500});
+  account_table.Set("NativeName", std::string("Customers"));
+  account_table.Post();
   TfrmDCTree debcred(acc, messages_, masterdata::GroupKind::kDebCred);
   debcred.show();
   const std::int64_t root = debcred.tree().roots().front();
+  // The seeded groups have no collective account yet: the tree says so.
+  auto first_node = [&] { return debcred.group_view()->model()->index(0, 0); };
+  EXPECT_TRUE(first_node().data().toString().endsWith(masterdata::kNoBalanceAccountMark));
+  EXPECT_FALSE(first_node().data(Qt::ToolTipRole).toString().isEmpty());
   debcred.SelectGroup(root);
   driver_.Then([](QWidget* dialog) {
     auto* account = dialog->findChild<QLineEdit*>("edBalAcc");
@@ -139,6 +148,7 @@ TEST_P(GroupTreeWindowTest, TheGroupDialogAddsAndEditsGroups) {
   debcred.mnuEditGroupClick();
   ASSERT_TRUE(driver_.done());
   EXPECT_EQ(debcred.tree().Find(root)->balance_account, 1500);
+  EXPECT_EQ(first_node().data().toString().toStdString(), debcred.tree().Find(root)->caption);
   driver_.Then([](QWidget* dialog) {
     auto* account = dialog->findChild<QLineEdit*>("edBalAcc");
     account->clear();
@@ -151,6 +161,7 @@ TEST_P(GroupTreeWindowTest, TheGroupDialogAddsAndEditsGroups) {
   ASSERT_TRUE(driver_.done());
   EXPECT_TRUE(Shown(RecordedMessages::Entry::Kind::kError, "'12a' is not a valid integer value."));
   EXPECT_EQ(debcred.tree().Find(root)->balance_account, 12);
+  EXPECT_TRUE(first_node().data().toString().endsWith(masterdata::kNoBalanceAccountMark)) << "12 is no account";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GroupTreeWindowTest, ::testing::ValuesIn(qv::test::Backends()),

@@ -195,6 +195,23 @@ TEST_P(MainWindowTest, ClosingStampsTheUserAndSavesTheState) {
   EXPECT_FALSE(users.IsNull("LastLoggedIn"));
 }
 
+TEST_P(MainWindowTest, ClosingAfterALogOffStillSavesTheState) {
+  StartMainWindow();
+  Choose(0, 0, 0);
+  ASSERT_TRUE(PressTables(Login("admin", "vomek")));
+  shell_->acc().state.backed_up = true;
+  shell_->acc().state.current_budget = 3;
+  window_->LogOffUser();
+  window_->close();
+  auto& save = shell_->acc().table("tblSave");
+  EXPECT_FALSE(save.active());
+  save.Open();
+  save.First();
+  EXPECT_TRUE(save.AsBool("BackedUp"));
+  EXPECT_EQ(save.AsInt("CurrentBudget"), 3);
+  EXPECT_EQ(save.AsString("LastUser"), "ADMIN") << "the logged-off user stays the last user";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, MainWindowTest, ::testing::ValuesIn(qv::test::Backends()),
                          [](const auto& info) { return qv::test::BackendName(info.param); });
 

@@ -9,7 +9,7 @@
 namespace qv::accounting {
 
 Accounting::Accounting(db::Database& db, Messages& messages, Progress& progress)
-    : db_(db), messages_(messages), progress_(progress), services_(messages) {
+    : db_(db), messages_(messages), progress_(progress), services_(messages, state.last_modified) {
   for (const auto& entry : catalogue::Tables()) {
     auto table = std::make_unique<db::Table>(db_, entry.component, entry.def);
     ordered_.push_back(table.get());

@@ -65,6 +65,11 @@ class Accounting {
   void SetPrefix(const std::string& prefix, int dim_level_count);
   int dim_level_count() const { return dim_level_count_; }
 
+  // Serialises every workstation that takes numbers of `what` ("texts",
+  // "rates") in this accounting until the running database transaction ends,
+  // so a number read as free is still free when it is written.
+  void LockNumbers(const std::string& what) { db_.LockForUpdate(what + ":" + prefix_); }
+
   const OrganisationProfile& profile() const { return profile_; }
   void SetProfile(OrganisationProfile profile) { profile_ = std::move(profile); }
 

@@ -305,7 +305,15 @@ Result<void> DeleteBudget(Accounting& acc) {
   try {
     lines.SetIndex("idxDims");
     lines.SetRange(dims, dims);
-    for (lines.Last(); !lines.IsEmpty(); lines.Last()) lines.Delete();
+    // The range holds an empty dimension and dimension 0 alike; only the
+    // budget's own combination goes.
+    std::vector<db::Bookmark> own;
+    for (lines.First(); !lines.Eof(); lines.Next())
+      if (BudgetDimensions(lines) == dims) own.push_back(lines.GetBookmark());
+    for (const auto mark : own) {
+      lines.GotoBookmark(mark);
+      lines.Delete();
+    }
   } catch (const EngineError& e) {
     lines.CancelRange();
     lines.SetIndex(old_index);
@@ -319,6 +327,14 @@ Result<void> DeleteBudget(Accounting& acc) {
 
 }  // namespace
 
+bool HasTransactions(Accounting& acc, BrowsePage page, std::int64_t number) {
+  static constexpr std::array<const char*, 6> kIndexes{"idxAccNo_Per",  "idxAccNo_Per",  "idxDeptNo_Per",
+                                                       "idxDim1No_Per", "idxDim2No_Per", "idxDim3No_Per"};
+  const int level = static_cast<int>(page) - static_cast<int>(BrowsePage::kAccounts);
+  // Lines without a department are not lines of department 0.
+  return acc.services().FFKeyExist(acc.table("tblTrans"), kIndexes[level], {db::Value{number}}, true);
+}
+
 Result<void> DeleteBrowseRecord(Accounting& acc, BrowsePage page) {
   auto& table = acc.table(BrowseComponent(page));
   if (table.IsEmpty()) return Ok();
@@ -328,6 +344,10 @@ Result<void> DeleteBrowseRecord(Accounting& acc, BrowsePage page) {
     return Error{"You cannot delete the transaction currency!"};
   if (!PermissionsFor(page, may_modify, &current, acc.state.locked_until).may_delete)
     return Error{"You are not allowed to delete this record."};
+  // The in-use bit only knows the lines of the last recalculation.
+  if (IsLedgerPage(page) && HasTransactions(acc, page, current.AsInt("No")))
+    return Error{acc.data().NoNameText(BrowseComponent(page), current) +
+                 "\nhas transactions and cannot be deleted."};
   if (page == BrowsePage::kBudget) {
     if (auto r = DeleteBudget(acc); !r) return r;
   } else {

@@ -125,11 +125,18 @@ std::string BudgetTotalText(Accounting& acc);
 
 // --- deletions ---
 
+// Whether any transaction line names the record `number` of a ledger page
+// (Accounts, Payables, Dim0..Dim3), found through the lines' index of that
+// level; an empty dimension of a line is not dimension 0.
+bool HasTransactions(Accounting& acc, BrowsePage page, std::int64_t number);
+
 // Deletes the current record of the page's table after checking the user's
 // rights and the record's permissions again, and marks the accounting as
 // needing recalculation. A budget takes its detail lines of the same
 // dimension combination with it; the transaction currency is refused with
-// "You cannot delete the transaction currency!". Nothing happens on an empty table.
+// "You cannot delete the transaction currency!", and a ledger record that
+// transaction lines name (HasTransactions) with its key and name followed by
+// "has transactions and cannot be deleted.". Nothing happens on an empty table.
 Result<void> DeleteBrowseRecord(Accounting& acc, BrowsePage page);
 
 }  // namespace qv::accounting

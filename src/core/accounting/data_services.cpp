@@ -238,7 +238,7 @@ bool DataServices::NeedsRecalc() {
 void DataServices::MarkNeedRecalc() {
   auto& save = acc_.table("tblSave");
   if (!save.active()) return;
-  const auto& kept = acc_.services().last_modified ? acc_.services().last_modified : acc_.state.last_modified;
+  const auto& kept = acc_.state.last_modified;
   save.First();
   if (save.IsEmpty()) save.Append();
   else save.Edit();

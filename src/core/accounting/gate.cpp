@@ -52,6 +52,8 @@ GateResult RunGate(Accounting& acc, const std::string& office_code, int year, co
 }
 
 void LogOff(Accounting& acc) {
+  // The last user and last use are the logging-off user's.
+  if (acc.opened) SaveAccountingState(acc);
   acc.login.LogOff();
   acc.opened = false;
 }

@@ -39,8 +39,9 @@ struct GateResult {
 // Runs the gate for an office and year of the module's profile.
 GateResult RunGate(Accounting& acc, const std::string& office_code, int year, const AskCredentials& ask);
 
-// Clears the login and forgets that the tables were opened for it; the next
-// gate logs in and opens the accounting again.
+// Saves the state of the open accounting, clears the login and forgets that
+// the tables were opened for it; the next gate logs in and opens the
+// accounting again.
 void LogOff(Accounting& acc);
 
 }  // namespace qv::accounting

@@ -40,6 +40,9 @@ void EditSingleRecord(db::Table& table) {
 
 void ReadSavedState(Accounting& acc) {
   auto& st = acc.state;
+  // Nothing of an accounting opened earlier in the run may survive into this
+  // one, least of all when its tblSave is still empty.
+  st = SavedState{};
   st.year = YearFromPrefix(acc.prefix());
 
   auto& option = acc.table("tblOption");
@@ -102,6 +105,9 @@ std::vector<std::string> SeedCurrencies(Accounting& acc) {
   if (!rates.active()) return warnings;
   auto& services = acc.services();
   const auto& currencies = acc.profile().currencies;
+  // Two workstations opening a new accounting at once seed it only once.
+  db::Transaction tx(acc.database());
+  acc.LockNumbers("rates");
   for (size_t i = 0; i < currencies.size() && i < 21; ++i) {
     if (text::Trim(currencies[i].code).empty()) break;
     const auto idx = static_cast<std::int64_t>(i);
@@ -119,6 +125,7 @@ std::vector<std::string> SeedCurrencies(Accounting& acc) {
                          "Please enter the correct opening currency exchange rate\n" +
                          "before you start using the program.");
   }
+  tx.Commit();
   return warnings;
 }
 
@@ -198,6 +205,8 @@ int YearFromPrefix(const std::string& prefix) {
 TableCheck CheckAccountingTables(Accounting& acc, const std::string& prefix) {
   TableCheck check;
   if (!IsValidPrefix(prefix)) return check;
+  // The accounting open until now keeps its state before its tables close.
+  SaveAccountingState(acc);
   acc.SetPrefix(prefix, acc.profile().dim_level_count);
   check.checked = true;
   check.in_use = catalogue::AccountingTableNames(prefix, acc.profile().dim_level_count);
@@ -286,7 +295,10 @@ void SaveAccountingState(Accounting& acc) {
   if (!save.active()) return;
   const auto& st = acc.state;
   EditSingleRecord(save);
-  if (st.last_modified) save.Set("LastModified", *st.last_modified);
+  // Another workstation may have stored a later change since this one read it.
+  if (st.last_modified &&
+      (save.IsNull("LastModified") || std::get<db::DateTime>(save.Get("LastModified")) < *st.last_modified))
+    save.Set("LastModified", *st.last_modified);
   save.Set("LockedUntil", std::int64_t{st.locked_until});
   save.Set("LastMonth", std::int64_t{st.last_month});
   save.Set("ThisMonth", std::int64_t{st.this_month});
@@ -294,8 +306,11 @@ void SaveAccountingState(Accounting& acc) {
   save.Set("AccLang", std::int64_t{st.acc_lang});
   save.Set("RepLang", std::int64_t{st.rep_lang});
   save.Set("ProgLang", std::int64_t{st.prog_lang});
-  save.Set("LastUser", acc.login.user_id);
-  save.Set("LastUsed", db::Now());
+  // After a log-off the last use stays the logged-off user's.
+  if (acc.login.LoggedIn()) {
+    save.Set("LastUser", acc.login.user_id);
+    save.Set("LastUsed", db::Now());
+  }
   save.Set("BackedUp", st.backed_up);
   save.Set("CurrentBudget", std::int64_t{st.current_budget});
   save.Post();

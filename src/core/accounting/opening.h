@@ -55,7 +55,9 @@ struct OpenResult {
 // prefix must be set on the module. Engine errors propagate.
 OpenResult OpenAccounting(Accounting& acc);
 
-// Writes the in-memory saved state into `tblSave` when it is open.
+// Writes the in-memory saved state into `tblSave` when it is open. The stored
+// last-modified time is only ever moved forward; the last user and last use
+// are written only while somebody is logged in.
 void SaveAccountingState(Accounting& acc);
 // Stamps the user's last log-off, sets the program language to 0, saves the
 // state and closes every table.

@@ -173,8 +173,9 @@ std::unique_ptr<db::Table> TableServices::SecondCursor(const db::Table& table, c
   return cursor;
 }
 
-bool TableServices::FFKeyExist(const db::Table& table, const std::string& index, const std::vector<db::Value>& key) {
-  return SecondCursor(table, index)->FindKey(key);
+bool TableServices::FFKeyExist(const db::Table& table, const std::string& index, const std::vector<db::Value>& key,
+                               bool empty_apart) {
+  return SecondCursor(table, index)->FindKey(key, empty_apart);
 }
 
 long long TableServices::FFLastNumber(const db::Table& table, const std::string& index, const std::string& field) {

@@ -33,7 +33,10 @@ class TableServices {
  public:
   using UpgradeRoutine = std::function<void(db::Table&, int reasons)>;
 
-  explicit TableServices(Messages& messages) : messages_(messages) {}
+  // `last_modified` is the accounting's last-modified time kept in memory
+  // (part of its saved state); not owned, outlives the services.
+  TableServices(Messages& messages, std::optional<db::DateTime>& last_modified)
+      : last_modified(last_modified), messages_(messages) {}
 
   // The routine that brings a stored table up to its definition; called by
   // TryToOpen before opening a table whose stored structure differs.
@@ -65,8 +68,10 @@ class TableServices {
   // table, so the caller's cursor never moves; `table` need not be open.
   // Engine errors (a missing table or index) propagate.
   //
-  // True when a record with these leading key values exists under `index`.
-  bool FFKeyExist(const db::Table& table, const std::string& index, const std::vector<db::Value>& key);
+  // True when a record with these leading key values exists under `index`;
+  // with `empty_apart` an empty key value is not 0 (db::Table::FindKey).
+  bool FFKeyExist(const db::Table& table, const std::string& index, const std::vector<db::Value>& key,
+                  bool empty_apart = false);
   // `field` of the last record under `index`; 0 for an empty table.
   long long FFLastNumber(const db::Table& table, const std::string& index, const std::string& field);
   // A free number of `field`, which `index` orders ascending. An empty table
@@ -98,8 +103,9 @@ class TableServices {
 
   // Tells StampRecord to keep the accounting's last-modified time.
   bool change_flag = false;
-  // The accounting's last change of a voucher or master record, in memory.
-  std::optional<db::DateTime> last_modified;
+  // The accounting's last change of a voucher or master record: the one
+  // in-memory copy, which opening reads and saving the state writes.
+  std::optional<db::DateTime>& last_modified;
 
  private:
   // The stored structure, or nullopt (result 1) when the table cannot be read.

@@ -46,13 +46,21 @@ std::int64_t DataServices::TextNumberFor(std::string_view line_text) {
     if (cursor->FindKey({wanted})) return cursor->AsInt("No");
   }
   auto& texts = acc_.table("tblTransTxt");
-  const long long no = acc_.services().FFLastVacantNo(texts, "idxNo", 1, "No");
-  auto cursor = Cursor("tblTransTxt", "idxNo");
-  cursor->Append();
-  cursor->Set("No", std::int64_t{no});
-  cursor->Set("Text", wanted);
-  cursor->Set("Used", std::int64_t{0});
-  cursor->Post();
+  long long no = 0;
+  {
+    db::Transaction tx(acc_.database());
+    acc_.LockNumbers("texts");
+    // The workstation served before this one may have stored the same text.
+    auto cursor = Cursor("tblTransTxt", "idxText");
+    if (cursor->FindKey({wanted})) return cursor->AsInt("No");
+    no = acc_.services().FFLastVacantNo(texts, "idxNo", 1, "No");
+    cursor->Append();
+    cursor->Set("No", std::int64_t{no});
+    cursor->Set("Text", wanted);
+    cursor->Set("Used", std::int64_t{0});
+    cursor->Post();
+    tx.Commit();
+  }
   if (texts.state() == db::TableState::Browse) texts.Refresh();
   return no;
 }

@@ -1,6 +1,7 @@
 #include "db/key_order.h"
 
 #include "base/error.h"
+#include "base/text.h"
 #include "db/record.h"
 #include "fmt/format.h"
 
@@ -23,7 +24,7 @@ const char* SqlOp(KeyOp op, bool descending) {
   switch (op) {
     case KeyOp::Before: return descending ? ">" : "<";
     case KeyOp::AtOrBefore: return descending ? ">=" : "<=";
-    case KeyOp::Equal: return "=";
+    case KeyOp::Equal: case KeyOp::Same: return "=";
     case KeyOp::AtOrAfter: return descending ? "<=" : ">=";
     case KeyOp::After: return descending ? "<" : ">";
   }
@@ -114,9 +115,15 @@ std::string KeyOrder::Compare(KeyOp op, const std::vector<Value>& key, SqlParams
     rhs.push_back(Bound(i, key[i], params));
   }
   if (lhs.empty()) return {};
-  if (op == KeyOp::Equal) {
+  if (op == KeyOp::Equal || op == KeyOp::Same) {
     std::vector<std::string> terms;
-    for (size_t i = 0; i < lhs.size(); ++i) terms.push_back(lhs[i] + " = " + rhs[i]);
+    for (size_t i = 0; i < lhs.size(); ++i) {
+      terms.push_back(lhs[i] + " = " + rhs[i]);
+      // Text keeps empty and "" alike; the key term still lets the index serve.
+      const FieldDef& f = *fields_[pinned + i];
+      if (op == KeyOp::Same && !IsText(f.type) && f.type != FieldType::Bytes)
+        terms.push_back(QuoteName(f.name) + (IsNull(key[pinned + i]) ? " IS NULL" : " IS NOT NULL"));
+    }
     return Join(terms, " AND ");
   }
   if (lhs.size() == 1) return lhs[0] + " " + SqlOp(op, descending_) + " " + rhs[0];
@@ -148,7 +155,13 @@ std::vector<Value> KeyOrder::CoerceKey(const std::vector<Value>& key) const {
     throw EngineError(engine_code::kGeneral,
                       fmt::format("The key has {} values but the index only {} fields", key.size(), fields_.size()));
   std::vector<Value> out;
-  for (size_t i = 0; i < key.size(); ++i) out.push_back(Coerce(key[i], fields_[i]->type, fields_[i]->size));
+  for (size_t i = 0; i < key.size(); ++i) {
+    Value v = Coerce(key[i], fields_[i]->type, fields_[i]->size);
+    // A search text longer than the field looks for what the field can hold.
+    if (auto* s = std::get_if<std::string>(&v); s && fields_[i]->size > 0)
+      *s = text::Left(*s, static_cast<size_t>(fields_[i]->size));
+    out.push_back(std::move(v));
+  }
   return out;
 }
 

@@ -29,8 +29,10 @@ class SqlParams {
   std::vector<Value> values_;
 };
 
-// Positions relative to a key, in the order of the index.
-enum class KeyOp { Before, AtOrBefore, Equal, AtOrAfter, After };
+// Positions relative to a key, in the order of the index. `Same` is `Equal`
+// except that an empty number, date or flag is not the zero value: an empty
+// key value matches only empty fields, any other value only fields holding it.
+enum class KeyOp { Before, AtOrBefore, Equal, AtOrAfter, After, Same };
 
 class KeyOrder {
  public:

@@ -60,8 +60,23 @@ std::string ToText(const Value& value, FieldType type, int size) {
     auto nul = s.find('\0');
     if (nul != std::string::npos) s.resize(nul);
   }
-  if (size > 0 && text::Length(s) > static_cast<size_t>(size)) s = text::Left(s, size);
   return s;
+}
+
+struct IntRange {
+  std::int64_t low;
+  std::int64_t high;
+};
+
+IntRange RangeOf(FieldType type) {
+  switch (type) {
+    case FieldType::U8: return {0, 255};
+    case FieldType::U16: return {0, 65535};
+    case FieldType::U32: return {0, 4294967295LL};
+    case FieldType::I8: return {-128, 127};
+    case FieldType::I16: return {-32768, 32767};
+    default: return {-2147483648LL, 2147483647LL};
+  }
 }
 
 Bytes ToBytes(const Value& value, FieldType type) {
@@ -110,6 +125,42 @@ Value Coerce(const Value& value, FieldType type, int size) {
       return ToDateTime(value, type);
   }
   ThrowConversion(value, type);
+}
+
+void CheckFits(const FieldDef& field, const Value& value, std::string_view table) {
+  if (IsNull(value)) return;
+  switch (field.type) {
+    case FieldType::U8: case FieldType::U16: case FieldType::U32:
+    case FieldType::I8: case FieldType::I16: case FieldType::I32: {
+      const std::int64_t v = std::get<std::int64_t>(value);
+      const IntRange range = RangeOf(field.type);
+      if (v < range.low || v > range.high)
+        throw EngineError(engine_code::kGeneral,
+                          fmt::format("{} does not fit field '{}' of {}: {} holds {} to {}", v, field.name, table,
+                                      FieldTypeName(field.type), range.low, range.high));
+      return;
+    }
+    case FieldType::Str: case FieldType::Name: case FieldType::ZStr: {
+      const auto& s = std::get<std::string>(value);
+      // Counting characters is needed only when the bytes alone could be too many.
+      if (field.size <= 0 || s.size() <= static_cast<size_t>(field.size)) return;
+      if (const size_t length = text::Length(s); length > static_cast<size_t>(field.size))
+        throw EngineError(engine_code::kGeneral,
+                          fmt::format("A text of {} characters does not fit field '{}' of {}, which holds {}", length,
+                                      field.name, table, field.size));
+      return;
+    }
+    case FieldType::Bytes: {
+      const auto& b = std::get<Bytes>(value);
+      if (field.size > 0 && b.size() > static_cast<size_t>(field.size))
+        throw EngineError(engine_code::kGeneral,
+                          fmt::format("{} bytes do not fit field '{}' of {}, which holds {}", b.size(), field.name,
+                                      table, field.size));
+      return;
+    }
+    default:
+      return;
+  }
 }
 
 Record::Record(const TableDef* def) : def_(def), values_(def ? def->fields.size() : 0) {}

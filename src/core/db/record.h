@@ -20,8 +20,8 @@ class Record {
 
   const Value& Get(std::string_view name) const;
   const Value& At(int index) const { return values_[index]; }
-  // Stores the value converted to the field's type: integers are clamped to
-  // nothing, texts longer than the field are cut to its width.
+  // Stores the value converted to the field's type. Whether it fits the
+  // field's range or width is checked when the record is written (CheckFits).
   void Set(std::string_view name, Value value);
   void SetAt(int index, Value value);
   void Clear(std::string_view name) { Set(name, Value{}); }
@@ -43,7 +43,13 @@ class Record {
   std::vector<Value> values_;
 };
 
-// Converts a value to the representation a field of `type` and `size` stores.
+// Converts a value to the representation a field of `type` stores; throws
+// EngineError (general code) for a value that cannot be converted.
 Value Coerce(const Value& value, FieldType type, int size);
+// Throws EngineError (general code) naming the field and `table` when a
+// coerced value lies outside the field's integer range or is longer than its
+// width (characters of a text, bytes of a block). One comparison per field
+// for numbers and for texts no longer in bytes than the width.
+void CheckFits(const FieldDef& field, const Value& value, std::string_view table);
 
 }  // namespace qv::db

@@ -453,12 +453,13 @@ void NeedIndex(const Table& t) {
 }
 }  // namespace
 
-bool Table::FindKey(const std::vector<Value>& key) {
+bool Table::FindKey(const std::vector<Value>& key, bool empty_apart) {
   ToBrowse(*this, state_);
   NeedIndex(*this);
   const auto k = impl_->order->CoerceKey(key);
   const KeyOrder& order = *impl_->order;
-  const Extra equal{[&](SqlParams& p) { return order.Compare(KeyOp::Equal, k, p); }, static_cast<int>(k.size())};
+  const KeyOp op = empty_apart ? KeyOp::Same : KeyOp::Equal;
+  const Extra equal{[&](SqlParams& p) { return order.Compare(op, k, p); }, static_cast<int>(k.size())};
   if (!impl_->Jump(true, equal))
     return false;
   bof_ = eof_ = false;
@@ -593,9 +594,11 @@ void Table::Edit() {
 void Table::Post() {
   if (state_ != TableState::Edit && state_ != TableState::Insert) return;
   const Record& rec = *impl_->edit;
-  for (size_t i = 0; i < stored_.fields.size(); ++i)
+  for (size_t i = 0; i < stored_.fields.size(); ++i) {
     if (stored_.fields[i].required && db::IsNull(rec.At(static_cast<int>(i))))
       Fail(fmt::format("Field '{}' must have a value", stored_.fields[i].name));
+    CheckFits(stored_.fields[i], rec.At(static_cast<int>(i)), name_);
+  }
   Bookmark rid = 0;
   if (state_ == TableState::Insert) {
     rid = impl_->Insert(rec);
@@ -663,6 +666,7 @@ void Table::AppendRecords(const std::vector<Record>& records) {
       if (from >= 0) row.SetAt(static_cast<int>(i), record.At(from));
       if (stored_.fields[i].required && db::IsNull(row.At(static_cast<int>(i))))
         Fail(fmt::format("Field '{}' must have a value", stored_.fields[i].name));
+      CheckFits(stored_.fields[i], row.At(static_cast<int>(i)), name_);
     }
     rows.push_back(std::move(row.values()));
   }

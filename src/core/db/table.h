@@ -61,8 +61,10 @@ class Table {
   // Records within the current range, the filter not applied.
   std::int64_t RecordCount();
   // Exact search on the leading fields of the current index; on success the
-  // cursor stands on the first matching record, else it does not move.
-  bool FindKey(const std::vector<Value>& key);
+  // cursor stands on the first matching record, else it does not move. The
+  // index compares an empty number like 0; `empty_apart` keeps them apart,
+  // for where an empty dimension and dimension 0 are different keys.
+  bool FindKey(const std::vector<Value>& key, bool empty_apart = false);
   // Positions on the first record whose key is >= the given leading values,
   // or at the end (Eof) when there is none.
   void FindNearest(const std::vector<Value>& key);

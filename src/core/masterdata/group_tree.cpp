@@ -50,6 +50,9 @@ void GroupTree::Reload() {
     if (has_balance_account()) {
       node.group_type = r.IsNull("GroupType") ? -1 : static_cast<int>(r.AsInt("GroupType"));
       node.balance_account = r.AsInt("BalanceAccount");
+      node.balance_account_missing =
+          node.balance_account <= 0 ||
+          !acc_.services().FFKeyExist(acc_.table("tblAccount"), "idxNo", {db::Value{node.balance_account}});
     }
     node.used = (r.AsInt("Options") & kGroupUsedBit) != 0;
     node.native_name = r.AsString("NativeName");
@@ -236,6 +239,9 @@ Result<bool> GroupTree::DeleteGroup(std::int64_t no) {
   }
   if (node->parent_no == -1) return Refuse(kDeleteRootGroupText);
   if (node->used) return Refuse(kGroupInUseText);
+  // Asked of the table, not of the tree read earlier: another workstation may have added one.
+  if (acc_.services().FFKeyExist(acc_.table(group_component_), "idxParentSort", {db::Value{no}}))
+    return Refuse(kGroupHasSubgroupsText);
   if (!messages_.Confirm("Do you really want to delete\nthe account group: " + node->native_name + "??")) return false;
   auto cursor = acc_.data().Cursor(group_component_, "idxNo");
   if (cursor->FindKey({no})) cursor->Delete();

@@ -31,6 +31,10 @@ enum class GroupKind { kAccounts, kDebCred };
 // The messages of the tree's refusals, shared by the window and the tests.
 inline constexpr const char* kDeleteRootGroupText = "You cannot delete a root group!";
 inline constexpr const char* kGroupInUseText = "This group is already in use by some accounts!";
+// Shown with a debtor/creditor group whose balance account is missing.
+inline constexpr const char* kNoBalanceAccountMark = "[no balance account]";
+inline constexpr const char* kGroupHasSubgroupsText =
+    "This group still has subgroups!\nMove or delete its subgroups first.";
 inline constexpr const char* kTargetNoText = "The target node's ID property is NIL or empty";
 inline constexpr const char* kTargetParentText = "The target node's Parent property is NIL or empty";
 inline constexpr const char* kRootItemText = "Cannot change root item....";
@@ -53,6 +57,9 @@ struct GroupNode {
   bool balance = false;
   int group_type = -1;               // debtor/creditor groups: 0 debtor, 1 creditor, -1 not set
   std::int64_t balance_account = 0;  // debtor/creditor groups; 0 for none
+  // Debtor/creditor groups: no balance account, or one that is no account;
+  // lines on the group's members are then refused.
+  bool balance_account_missing = false;
   bool used = false;                 // the group-used bit
   std::string native_name;
   std::string foreign_name;
@@ -116,7 +123,8 @@ class GroupTree {
   // and the balance account (a subgroup keeps its own). Then passes Balance
   // and BalanceAccount on to the group's direct members.
   Result<void> EditGroup(std::int64_t no, const GroupFields& fields);
-  // Refuses a root group and a group with the group-used bit; otherwise asks
+  // Refuses a root group, a group with the group-used bit and a group that
+  // has subgroups in the stored table (kGroupHasSubgroupsText); otherwise asks
   // "Do you really want to delete ..." and deletes the group record on Yes
   // (true). Subgroups and members are left alone.
   Result<bool> DeleteGroup(std::int64_t no);

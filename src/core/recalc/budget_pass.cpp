@@ -1,6 +1,8 @@
 #include "recalc/budget_pass.h"
 
 #include <cstdlib>
+#include <map>
+#include <tuple>
 
 #include "accounting/data_services.h"
 #include "fmt/format.h"
@@ -13,8 +15,12 @@ struct Item {
   std::array<std::int64_t, kCacheLevels> key{};
   std::array<bool, kCacheLevels> has_key{};
   std::array<double, kBudgetColumns> bud{};
-  // The key as the index compares it (an empty field as 0): duplicates share it.
-  bool SameKey(const Item& other) const { return key == other.key; }
+  // The index orders an empty field like 0, but an item without a
+  // department is not the item of department 0: duplicates share both the
+  // numbers and which of them are empty.
+  bool operator<(const Item& other) const {
+    return std::tie(key, has_key) < std::tie(other.key, other.has_key);
+  }
 };
 
 std::vector<Item> ReadItems(RunState& run) {
@@ -87,23 +93,27 @@ void CalculateBudget(RunState& run) {
   std::vector<Item> items = ReadItems(run);
   const long long count = static_cast<long long>(items.size());
   const std::string step = fmt::format("Calculating budget ({}) records", count);
+  // Positions of the items of each key, in index order. Since empty and 0
+  // order alike, the items of one key need not stand together.
+  std::map<Item, std::vector<size_t>, std::less<>> same_key;
+  for (size_t i = 0; i < items.size(); ++i) same_key[items[i]].push_back(i);
   std::vector<bool> gone(items.size(), false);
   long long visited = 0;
   for (size_t i = items.size(); i-- > 0;) {
     if (visited++ % 10 == 0) run.Step(step);
     ++run.done;
     if (gone[i]) continue;
-    // Items with the same key stand together; all but the first in index order go.
-    size_t first = i;
-    while (first > 0 && !gone[first - 1] && items[first - 1].SameKey(items[i])) --first;
-    if (first < i) {
+    // All but the first item of a key in index order go, last first.
+    auto& positions = same_key[items[i]];
+    if (positions.size() > 1) {
       try {
-        for (size_t last = i; last > first; --last) {
+        while (positions.size() > 1) {
           run.acc.messages().Information(
               "Excess budget item deleted!\n\nPlease mention to Quorvant if you get this\n"
               "error message on subsequent recalcs.");
-          DeleteRow(run, "tblBudgetD", items[last].rid);
-          gone[last] = true;
+          DeleteRow(run, "tblBudgetD", items[positions.back()].rid);
+          gone[positions.back()] = true;
+          positions.pop_back();
         }
       } catch (const std::exception&) {
         // A duplicate that cannot be removed now is met again by the next run.

@@ -160,6 +160,10 @@ Result<long long> StoreRate(Accounting& acc, const RateForm& form, std::optional
   if (form.currency >= static_cast<int>(acc.profile().currencies.size()))
     return Error{"There is no currency number " + std::to_string(form.currency) + " in the currency list."};
 
+  // The free number and the one-rate-per-date rule both hold only while no
+  // other workstation stores a rate in between.
+  db::Transaction tx(acc.database());
+  acc.LockNumbers("rates");
   auto cursor = RatesCursor(acc, "idxNo");
   std::optional<RateOriginal> original;
   if (editing_no) {
@@ -187,6 +191,7 @@ Result<long long> StoreRate(Accounting& acc, const RateForm& form, std::optional
   else if (!editing_no) cursor->Set("VoucherNo", std::int64_t{0});
   acc.services().StampRecord(*cursor, acc.login.user_no, !editing_no);
   cursor->Post();
+  tx.Commit();
 
   if (auto& rates = acc.table("tblCurrency"); rates.state() == db::TableState::Browse) rates.Refresh();
   acc.services().last_modified = db::Now();

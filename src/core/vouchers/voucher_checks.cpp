@@ -135,6 +135,22 @@ bool LineChecker::BudgetLineExists(std::int64_t acc_no, const std::array<std::op
   return Cursor("tblBudgetD", "idxAllDims").FindKey(key);
 }
 
+std::optional<std::string> LineChecker::MissingCollectiveAccount(std::int64_t debcred_no) {
+  auto& debcred = Cursor("tblDebCrd", "idxNo");
+  if (!debcred.FindKey({db::Value{debcred_no}})) return std::nullopt;
+  const std::int64_t group_no = IntOr(debcred, "GroupNo");
+  if (group_no <= 0) return std::nullopt;
+  auto& groups = Cursor("tblDebCrdGrp", "idxNo");
+  const std::string member = acc_.data().NumberToKeyText(1, debcred_no);
+  if (!groups.FindKey({db::Value{group_no}}))
+    return "The group " + std::to_string(group_no) + " of debitor/creditor " + member + " does not exist.";
+  // The recalculation sums the members into the group's collective account.
+  const std::int64_t collective = IntOr(groups, "BalanceAccount");
+  if (collective > 0 && Cursor("tblAccount", "idxNo").FindKey({db::Value{collective}})) return std::nullopt;
+  return "The group " + acc_.data().NameText("tblDebCrdGrp", groups.record()) + " of debitor/creditor " + member +
+         " has no collective (balance) account.\nAssign one to the group before posting to its members.";
+}
+
 LineCheck LineChecker::CheckLine(const LineInput& line, bool& budget_warning_given) {
   LineCheck out;
   auto refuse = [&](std::string message, Field focus) {
@@ -158,6 +174,9 @@ LineCheck LineChecker::CheckLine(const LineInput& line, bool& budget_warning_giv
   if (account.collective)
     return refuse("Do not use account #" + account_text + " directly,\nuse a debitor or creditor account.",
                   Field::kAccount);
+  if (account.debcred) {
+    if (auto missing = MissingCollectiveAccount(account.number)) return refuse(*missing, Field::kAccount);
+  }
 
   for (int i = 0; i < 4; ++i) {
     if (!LevelInUse(i) || account.balance_sheet) continue;

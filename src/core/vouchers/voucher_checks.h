@@ -131,12 +131,18 @@ class LineChecker {
 
   // The line validation in the editor's order: text (stored in the text
   // register at once, "Error in Text"), account ("Error in Account Number",
-  // the collective-account warning), each dimension in use ("Error in " +
+  // the collective-account warning, a debtor/creditor whose group has no
+  // collective account), each dimension in use ("Error in " +
   // level name, or level name + " field is required with result
   // accounts."), amount ("Error in Sum") and the budget check. A budget
   // refusal under budget mode 1 sets `budget_warning_given`; with the flag
   // already set, mode 1 accepts the line.
   LineCheck CheckLine(const LineInput& line, bool& budget_warning_given);
+
+  // Why a line may not be posted to a debtor/creditor: its group does not
+  // exist, or has no collective (balance) account that exists, named in the
+  // text; nullopt when it may (also for one without a group).
+  std::optional<std::string> MissingCollectiveAccount(std::int64_t debcred_no);
 
   // Whether tblBudgetD has a budget line for exactly this account and these
   // dimension numbers (an empty dimension matching an empty value).

@@ -398,8 +398,8 @@ void TfrmAccMenu::closeEvent(QCloseEvent* event) {
     SaveChoice();
     CloseOtherWindows(this);
     auto& acc = shell_.acc();
-    if (acc.opened) accounting::CloseAccounting(acc);
-    else acc.services().CloseAllTables(acc.tables());
+    // Also after a log-off: the tables of the last accounting are still open.
+    accounting::CloseAccounting(acc);
     CloseHelp();
   }
   QMainWindow::closeEvent(event);

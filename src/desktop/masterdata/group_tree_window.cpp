@@ -209,6 +209,10 @@ void TfrmDCTree::ShowTree() {
     auto* item = new QStandardItem(Q(node.caption));
     item->setData(QVariant::fromValue<qlonglong>(no), kNoRole);
     item->setEditable(false);
+    if (node.balance_account_missing) {
+      item->setText(Q(node.caption) + "  " + masterdata::kNoBalanceAccountMark);
+      item->setToolTip("This group has no collective (balance) account:\nlines on its members are refused.");
+    }
     if (node.balance)
       item->setForeground(tree_.has_balance_account() && node.group_type == 1 ? QColor(Qt::darkGreen)
                                                                                : QColor(Qt::red));

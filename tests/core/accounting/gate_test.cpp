@@ -3,6 +3,7 @@
 #include "accounting/data_services.h"
 #include "accounting/gate.h"
 #include "accounting/profile_store.h"
+#include "catalogue/catalogue.h"
 #include "support/test_db.h"
 
 namespace qv::accounting {
@@ -100,6 +101,90 @@ TEST_P(GateTest, ResizedArraysMarkTheAccountingForRecalculation) {
   acc_->SetProfile(DemoProfile());
   ASSERT_EQ(RunGate(*acc_, "01", 2026, Answer({{"ADMIN", "vomek"}})).outcome, GateOutcome::kOpened);
   EXPECT_TRUE(acc_->data().NeedsRecalc());
+}
+
+// The stored tblSave of an accounting, read on a cursor of its own.
+db::Record StoredSave(db::Database& db, const std::string& prefix) {
+  const auto* entry = catalogue::ByComponent("tblSave");
+  db::Table save(db, prefix + entry->letter, entry->def);
+  save.Open();
+  save.First();
+  EXPECT_FALSE(save.IsEmpty());
+  // The cursor's record refers to the cursor's structure; the copy to the catalogue's.
+  db::Record copy(&entry->def);
+  for (const auto& field : entry->def.fields) copy.Set(field.name, save.Get(field.name));
+  return copy;
+}
+
+TEST_P(GateTest, SavedStateOfOneAccountingNeverReachesTheNext) {
+  const Credentials admin{"ADMIN", "vomek"};
+  ASSERT_EQ(RunGate(*acc_, "01", 2026, Answer({admin})).outcome, GateOutcome::kOpened);
+  auto& st = acc_->state;
+  st.locked_until = 13;
+  st.this_month = 4;
+  st.last_month = 5;
+  st.updated_currency = 2;
+  st.acc_lang = 0;
+  st.current_budget = 3;
+  st.backed_up = true;
+  LogOff(*acc_);
+
+  // A new accounting after a log-off starts from the defaults and stores them.
+  ASSERT_EQ(RunGate(*acc_, "02", 2025, Answer({admin})).outcome, GateOutcome::kOpened);
+  EXPECT_EQ(st.year, 2025);
+  EXPECT_EQ(st.locked_until, 0);
+  EXPECT_EQ(st.this_month, 12);
+  EXPECT_EQ(st.last_month, 12);
+  EXPECT_EQ(st.updated_currency, 0);
+  EXPECT_EQ(st.acc_lang, 1);
+  EXPECT_EQ(st.current_budget, 1);
+  EXPECT_FALSE(st.backed_up);
+  CloseAccounting(*acc_);
+  const db::Record fresh = StoredSave(*db_, DemoProfile().Prefix("02", 2025));
+  EXPECT_EQ(fresh.AsInt("LockedUntil"), 0);
+  EXPECT_FALSE(fresh.AsBool("BackedUp"));
+
+  // The first accounting kept its own state when the gate left it.
+  const db::Record first = StoredSave(*db_, DemoProfile().Prefix("01", 2026));
+  EXPECT_EQ(first.AsInt("LockedUntil"), 13);
+  EXPECT_EQ(first.AsInt("CurrentBudget"), 3);
+  EXPECT_EQ(first.AsString("LastUser"), "ADMIN");
+}
+
+TEST_P(GateTest, SavingTheStateKeepsTheLatestChange) {
+  const Credentials admin{"ADMIN", "vomek"};
+  ASSERT_EQ(RunGate(*acc_, "01", 2026, Answer({admin})).outcome, GateOutcome::kOpened);
+  const db::DateTime long_ago = db::Now() - std::chrono::hours(24 * 400);
+  acc_->state.last_modified = long_ago;
+  SaveAccountingState(*acc_);
+  LogOff(*acc_);
+  ASSERT_EQ(RunGate(*acc_, "01", 2026, Answer({admin})).outcome, GateOutcome::kOpened);
+  ASSERT_EQ(acc_->state.last_modified, long_ago);
+
+  // An edit stamps the one in-memory time, which the close then stores.
+  const db::DateTime before_edit = db::Now();
+  auto& accounts = acc_->table("tblAccGrp");
+  accounts.First();
+  ASSERT_FALSE(accounts.IsEmpty());
+  accounts.Edit();
+  acc_->services().change_flag = true;
+  acc_->services().StampRecord(accounts, acc_->login.user_no, false);
+  accounts.Post();
+  CloseAccounting(*acc_);
+  const db::Record stored = StoredSave(*db_, DemoProfile().Prefix("01", 2026));
+  EXPECT_GE(std::get<db::DateTime>(stored.Get("LastModified")), before_edit);
+
+  // A state read before another workstation's later change does not undo it.
+  auto& save = acc_->table("tblSave");
+  save.Open();
+  save.First();
+  save.Edit();
+  save.Set("LastModified", before_edit + std::chrono::hours(1));
+  save.Post();
+  acc_->state.last_modified = before_edit;
+  SaveAccountingState(*acc_);
+  EXPECT_EQ(std::get<db::DateTime>(StoredSave(*db_, DemoProfile().Prefix("01", 2026)).Get("LastModified")),
+            before_edit + std::chrono::hours(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GateTest, ::testing::ValuesIn(test::Backends()),

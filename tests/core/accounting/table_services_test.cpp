@@ -49,7 +49,8 @@ class TableServicesTest : public ::testing::TestWithParam<BackendKind> {
 
   std::unique_ptr<db::Database> db = test::NewDatabase(GetParam());
   RecordedMessages messages;
-  TableServices services{messages};
+  std::optional<db::DateTime> last_modified;
+  TableServices services{messages, last_modified};
 };
 
 TEST_P(TableServicesTest, LastVacantNumber) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "db/record.h"
+#include "db/value_text.h"
 #include "engine_fixture.h"
 
 namespace qv::test {
@@ -93,10 +94,10 @@ TEST(Coerce, ConvertsToTheFieldType) {
       {std::int64_t{5}, FieldType::F64, 0, 5.0},
       {std::string("1.25"), FieldType::F64, 0, 1.25},
       {std::int64_t{0}, FieldType::Bool, 0, false},
-      {std::string("ÆØÅæøåX"), FieldType::Name, 5, std::string("ÆØÅæø")},
+      {std::string("ÆØÅæøåX"), FieldType::Name, 5, std::string("ÆØÅæøåX")},  // the width is checked on write
       {std::string("ab\0cd", 5), FieldType::ZStr, 10, std::string("ab")},
       {std::string("ab\0cd", 5), FieldType::Str, 10, std::string("ab\0cd", 5)},
-      {std::int64_t{1234}, FieldType::Str, 3, std::string("123")},
+      {std::int64_t{1234}, FieldType::Str, 3, std::string("1234")},
       {db::DateTime(day) + hours(7), FieldType::Date, 0, day},
       {day, FieldType::DateTime, 0, db::DateTime(day)},
       {std::string("2004-05-06"), FieldType::Date, 0, day},
@@ -113,6 +114,55 @@ TEST(Coerce, ConvertsToTheFieldType) {
   };
   for (const auto& [in, type] : invalid)
     EXPECT_EQ(EngineCodeOf([&] { db::Coerce(in, type, 0); }), engine_code::kGeneral) << db::FieldTypeName(type);
+}
+
+TEST_P(ValuesTest, ValuesOutsideAFieldsRangeOrWidthAreRefusedByName) {
+  const auto def = EveryType();
+  db->CreateTable("V", def);
+  db::Table t(*db, "V", def);
+  t.Open();
+  struct Case {
+    const char* field;
+    db::Value value;
+  };
+  const Case refused[] = {
+      {"U8", std::int64_t{256}},          {"U8", std::int64_t{-1}},
+      {"U16", std::int64_t{65536}},       {"U32", std::int64_t{-1}},
+      {"U32", std::int64_t{4294967296}},  {"I8", std::int64_t{128}},
+      {"I16", std::int64_t{-32769}},      {"I32", std::int64_t{2147483648LL}},
+      {"U8", 255.5},                      // rounds to 256
+      {"S", std::string("abcdefghijk")},  {"N", std::string("ÆØÅæøåÆØÅæøå")},
+      {"Z", std::string(11, 'z')},        {"Y", db::Bytes(105, 1)},
+  };
+  for (const auto& c : refused) {
+    t.Append();
+    t.Set(c.field, c.value);
+    try {
+      t.Post();
+      ADD_FAILURE() << c.field << " took " << db::ValueToText(c.value);
+    } catch (const EngineError& e) {
+      EXPECT_EQ(e.code(), engine_code::kGeneral);
+      EXPECT_NE(std::string(e.what()).find(std::string("'") + c.field + "' of V"), std::string::npos) << e.what();
+    }
+    t.Cancel();
+  }
+  EXPECT_EQ(t.RecordCount(), 0);
+
+  // The edges themselves fit; a text is measured in characters, not bytes.
+  t.Append();
+  t.Set("U8", std::int64_t{255});
+  t.Set("I8", std::int64_t{-128});
+  t.Set("N", std::string("ÆØÅæøåÆØÅæ"));
+  t.Set("Y", db::Bytes(104, 1));
+  t.Post();
+  EXPECT_EQ(t.AsString("N"), "ÆØÅæøåÆØÅæ");
+
+  // A bulk write with one value too large writes nothing.
+  std::vector<db::Record> records(3, db::Record(&def));
+  for (auto& r : records) r.Set("U8", std::int64_t{1});
+  records[2].Set("U8", std::int64_t{300});
+  EXPECT_EQ(EngineCodeOf([&] { t.AppendRecords(records); }), engine_code::kGeneral);
+  EXPECT_EQ(t.RecordCount(), 1);
 }
 
 db::TableDef Register() {

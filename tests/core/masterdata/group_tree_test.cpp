@@ -207,12 +207,14 @@ TEST_P(GroupTreeTest, ReparentingRefusesRootsAndCyclesAndPassesTheNewParentsSett
 TEST_P(GroupTreeTest, DeletingRefusesRootAndUsedGroupsAndAsksFirst) {
   SetField("tblAccGrp", 13, "Options", kGroupUsedBit);
   auto tree = Accounts();
-  for (auto [no, message] : {std::pair{std::int64_t{10}, kDeleteRootGroupText}, {std::int64_t{13}, kGroupInUseText}}) {
+  for (auto [no, message] : {std::pair{std::int64_t{10}, kDeleteRootGroupText},
+                             {std::int64_t{13}, kGroupInUseText},
+                             {std::int64_t{12}, kGroupHasSubgroupsText}}) {
     auto r = tree.DeleteGroup(no);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), message);
   }
-  EXPECT_EQ(Warnings(), (std::vector<std::string>{kDeleteRootGroupText, kGroupInUseText}));
+  EXPECT_EQ(Warnings(), (std::vector<std::string>{kDeleteRootGroupText, kGroupInUseText, kGroupHasSubgroupsText}));
   EXPECT_TRUE(fx.messages().Texts(Kind::kConfirm).empty());
 
   fx.messages().answers = {false, true};
@@ -226,6 +228,13 @@ TEST_P(GroupTreeTest, DeletingRefusesRootAndUsedGroupsAndAsksFirst) {
   EXPECT_EQ(tree.Find(14), nullptr);
   EXPECT_EQ(fx.messages().Texts(Kind::kConfirm).back(), "Do you really want to delete\nthe account group: Till??");
   EXPECT_EQ(Count("tblAccGrp"), 6);
+
+  // A subgroup stored after the tree was read still keeps its parent.
+  AddGroup("tblAccGrp", 15, 12, 8, true, "Safe");
+  auto refused = tree.DeleteGroup(12);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), kGroupHasSubgroupsText);
+  EXPECT_EQ(Count("tblAccGrp"), 7);
 }
 
 TEST_P(GroupTreeTest, EditingARootDebtorGroupRewritesTheCollectiveAccountOfItsDirectMembersOnly) {

@@ -261,6 +261,21 @@ TEST_P(RecalcTest, BudgetItemsAreCleanedAndCountedOnce) {
   EXPECT_EQ(Account(1000).AsInt("BudCount"), 1);
 }
 
+TEST_P(RecalcTest, AnItemWithoutDepartmentIsNoDuplicateOfDepartmentZero) {
+  fx_->AddDimension(2, 0, "Head office");
+  // Empty and 0 order alike, so the two items without department do not stand together.
+  books_->AddBudgetItem({.acc_no = 3000, .bud1 = 10});
+  books_->AddBudgetItem({.acc_no = 3000, .dept = 0, .bud1 = 20});
+  books_->AddBudgetItem({.acc_no = 3000, .bud1 = 400});  // duplicate of the first
+
+  EXPECT_TRUE(Run().success) << ::testing::PrintToString(errors_.lines);
+  EXPECT_EQ(fx_->messages().Texts(RecordedMessages::Entry::kInformation).size(), 1u);
+  ASSERT_EQ(books_->ReadAll("tblBudgetD").size(), 2u);
+  EXPECT_EQ(Account(3000).AsInt("BudCount"), 2);
+  EXPECT_EQ(Account(3000).AsFloat("CalcedBudget"), 30);
+  EXPECT_EQ(books_->Read("tblDept", 0).AsFloat("CalcedBudget"), 20);
+}
+
 TEST_P(RecalcTest, ReferencesAreRepairedWithAMessagePerProblem) {
   auto& groups = fx_->table("tblAccGrp");
   for (const auto& [no, parent, name] : std::vector<std::tuple<int, int, std::string>>{

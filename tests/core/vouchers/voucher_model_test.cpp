@@ -61,6 +61,9 @@ TEST_P(VoucherModelTest, ALineInAThirdCurrencyRoundsToThatCurrencysDecimals) {
 
 TEST_P(VoucherModelTest, LineChecksRefuseInTheirOrderWithTheirMessages) {
   v->SetSingle("tblOption", "ReqDept", true);
+  v->fx.acc().state.acc_lang = 0;
+  v->fx.AddDebCred(13, "Supplier Thirteen", 0, 2);  // the suppliers' group has no collective account
+  v->fx.AddDebCred(14, "Lost Customer", 1500, 9);   // no group 9
   struct Case {
     std::string account, dept, dim1;
     double amount;
@@ -72,6 +75,11 @@ TEST_P(VoucherModelTest, LineChecksRefuseInTheirOrderWithTheirMessages) {
       {"4711", "100", "", 5, "Error in Account Number", Field::kAccount},
       {"*99", "", "", 5, "Error in Account Number", Field::kAccount},
       {"1500", "", "", 5, "Do not use account #1500 directly,\nuse a debitor or creditor account.", Field::kAccount},
+      {"*13", "", "", 5,
+       "The group Suppliers of debitor/creditor *13 has no collective (balance) account.\n"
+       "Assign one to the group before posting to its members.",
+       Field::kAccount},
+      {"*14", "", "", 5, "The group 9 of debitor/creditor *14 does not exist.", Field::kAccount},
       {"3000", "", "", 5, "Department field is required with result accounts.", Field::kDept},
       {"3000", "999", "", 5, "Error in Department", Field::kDept},
       {"3000", "100", "77", 5, "Error in Project", Field::kDim1},

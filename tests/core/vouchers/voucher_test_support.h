@@ -18,15 +18,22 @@ class VoucherFixture {
     fx.AddAccount(1500, "Customers collective", true, 1);
     fx.AddAccount(3000, "Sales", false, 3);
     fx.AddAccount(7000, "Costs", false, 6);
-    fx.AddDebCred(12, "Customer Twelve");
+    fx.AddDebCred(12, "Customer Twelve", 1500);
     fx.AddDimension(3, 10, "Project ten");
-    auto& accounts = fx.table("tblAccount");
-    accounts.SetIndex("idxNo");
-    accounts.FindKey({std::int64_t{1500}});
-    accounts.Edit();
-    accounts.Set("Options", std::int64_t{64});
-    accounts.Post();
+    SetField("tblAccount", 1500, "Options", std::int64_t{64});
+    // The customers' group sums its members into 1500.
+    SetField("tblDebCrdGrp", 1, "BalanceAccount", std::int64_t{1500});
     model = std::make_unique<vouchers::VoucherModel>(fx.acc(), session, fx.messages());
+  }
+
+  // Sets a field of the record numbered `no`.
+  void SetField(const std::string& component, std::int64_t no, const std::string& field, db::Value value) {
+    auto& t = fx.table(component);
+    t.SetIndex("idxNo");
+    if (!t.FindKey({no})) throw std::runtime_error(component + " has no record " + std::to_string(no));
+    t.Edit();
+    t.Set(field, std::move(value));
+    t.Post();
   }
 
   // Sets fields of the single preferences or saved-state record.
