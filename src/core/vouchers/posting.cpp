@@ -219,8 +219,12 @@ Result<PostResult> PostVoucher(accounting::Accounting& acc, PostingSession& sess
     // The transaction has rolled back; the module's saved-state cursor must
     // not keep the values that were never stored.
     auto& save = acc.table("tblSave");
-    save.Cancel();
-    save.Refresh();
+    try {
+      save.Cancel();
+      save.Refresh();
+    } catch (const EngineError&) {
+      // A lost connection fails here too; the first failure is the one to report.
+    }
     throw;
   }
 
