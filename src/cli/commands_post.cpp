@@ -1,6 +1,8 @@
-// `post FILE`: vouchers from a ";"-separated file, each entered, checked and
-// saved exactly as the voucher editor would; a refused voucher is reported
-// with its key and message and the others are posted.
+// `post FILE [--force | --resume]`: vouchers from a ";"-separated file, each
+// entered, checked and saved exactly as the voucher editor would; a refused
+// voucher is reported with its key and message and the others are posted.
+// Each posted voucher is remembered with the file's fingerprint, so running
+// the same file again never posts a voucher twice by accident.
 #include <iostream>
 
 #include <fmt/format.h>
@@ -15,14 +17,32 @@
 namespace qv::cli {
 namespace {
 
+constexpr const char* kPostUsage = "usage: post FILE [--force | --resume]";
+
+std::string OneLine(std::string message) {
+  for (auto& c : message)
+    if (c == '\n') c = ' ';
+  return message;
+}
+
 int Post(Session& session, const std::vector<std::string>& args) {
-  if (args.size() != 2) {
-    std::cerr << "quorvant-cli: usage: post FILE\n";
+  std::string file;
+  bool force = false;
+  bool resume = false;
+  bool bad = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--force") force = true;
+    else if (args[i] == "--resume") resume = true;
+    else if (!file.empty() || args[i].rfind("--", 0) == 0) bad = true;
+    else file = args[i];
+  }
+  if (bad || file.empty() || (force && resume)) {
+    std::cerr << "quorvant-cli: " << kPostUsage << "\n";
     return 2;
   }
-  auto vouchers = vouchers::ReadPostFile(args[1]);
+  auto vouchers = vouchers::ReadPostFile(file);
   if (!vouchers) {
-    std::cerr << "quorvant-cli: " << args[1] << ": " << vouchers.error() << "\n";
+    std::cerr << "quorvant-cli: " << file << ": " << vouchers.error() << "\n";
     return 2;
   }
   auto opened = session.Open();
@@ -31,41 +51,75 @@ int Post(Session& session, const std::vector<std::string>& args) {
     return 2;
   }
   auto& acc = **opened;
+  auto posted_before = vouchers::PostedFileVouchers::ForFile(acc.database(), acc.prefix(), file);
+  if (!posted_before) {
+    std::cerr << "quorvant-cli: " << posted_before.error() << "\n";
+    return 2;
+  }
+
+  // --resume starts after the last voucher of the file that is already posted.
+  size_t first = 0;
+  if (resume)
+    for (size_t i = vouchers->size(); i-- > 0;)
+      if (posted_before->PostedAs((*vouchers)[i].key)) {
+        first = i + 1;
+        break;
+      }
 
   // The refusal travels back as the result; nobody is at a screen to see boxes.
   RecordedMessages boxes;
   vouchers::PostingSession posting;
   vouchers::VoucherModel model(acc, posting, boxes);
   const bool accept_budget_warnings = session.options().answer == 'y';
-  int refused = 0;
-  for (const auto& voucher : *vouchers) {
+  size_t refused = 0;
+  if (first > 0) std::cout << fmt::format("{} voucher(s) already posted from this file, skipped\n", first) << std::flush;
+  for (size_t i = first; i < vouchers->size(); ++i) {
+    const auto& voucher = (*vouchers)[i];
+    if (const auto earlier = posted_before->PostedAs(voucher.key); earlier && !force) {
+      ++refused;
+      std::cerr << fmt::format(
+                       "voucher {} (line {}) refused: already posted from this file as voucher {} (--force posts it "
+                       "again, --resume continues after the last one posted)\n",
+                       voucher.key, voucher.first_line, *earlier)
+                << std::flush;
+      continue;
+    }
+    int failed_line = voucher.first_line;
     Result<vouchers::PostResult> posted = Error{""};
     try {
-      posted = vouchers::PostFileVoucher(model, voucher, accept_budget_warnings);
+      posted = vouchers::PostFileVoucher(model, voucher, accept_budget_warnings, posted_before->KeyOf(voucher.key),
+                                         &failed_line);
     } catch (const EngineError&) {
-      // What was committed before stays committed; the accounting must know.
-      vouchers::MarkIfWritten(acc, posting);
+      // The vouchers committed so far marked the accounting themselves; this
+      // is only the in-memory session catching up, and may fail the same way.
+      try {
+        vouchers::MarkIfWritten(acc, posting);
+      } catch (const EngineError&) {
+      }
       throw;
     }
+    // Printed as soon as the voucher is committed: the output of a run that is
+    // cut short still names every voucher it stored.
     if (posted) {
-      std::cout << fmt::format("{}: voucher {}\n", voucher.key, posted->voucher_no);
+      std::cout << fmt::format("{}: voucher {}\n", voucher.key, posted->voucher_no) << std::flush;
     } else {
       ++refused;
-      std::string message = posted.error();
-      for (auto& c : message)
-        if (c == '\n') c = ' ';
-      std::cerr << fmt::format("voucher {} (line {}) refused: {}\n", voucher.key, voucher.first_line, message);
+      std::cerr << fmt::format("voucher {} (line {}) refused: {}\n", voucher.key, failed_line, OneLine(posted.error()))
+                << std::flush;
     }
   }
   vouchers::MarkIfWritten(acc, posting);
-  std::cout << fmt::format("{} of {} vouchers posted; total debit this session {:.2f}\n", vouchers->size() - refused,
-                           vouchers->size(), posting.run_voucher_total);
+  const size_t tried = vouchers->size() - first;
+  std::cout << fmt::format("{} of {} vouchers posted; total debit this session {:.2f}\n", tried - refused, tried,
+                           posting.run_voucher_total);
   return refused ? 1 : 0;
 }
 
-const CommandRegistrar kPost("post", {Post, "post FILE",
+const CommandRegistrar kPost("post", {Post, "post FILE [--force | --resume]",
                                       "post vouchers from a ;-separated file (voucher;date;period;currency;text;"
-                                      "account;dept;dim1;dim2;dim3;debit;credit); --yes accepts budget warnings"});
+                                      "account;dept;dim1;dim2;dim3;debit;credit); --yes accepts budget warnings; a "
+                                      "voucher already posted from the same file is refused unless --force; --resume "
+                                      "continues after the last one posted"});
 
 }  // namespace
 }  // namespace qv::cli

@@ -127,7 +127,7 @@ int Balances(Session& session, const std::vector<std::string>& args) {
     nlohmann::ordered_json line;
     line["no"] = r.AsInt("No");
     line["key"] = key;
-    line["name"] = name;
+    line["name"] = text::EscapeInvalidUtf8(name);  // damaged bytes shown, not fatal
     line["period"] = p;
     line["opening"] = opening;
     line["debit"] = debit;

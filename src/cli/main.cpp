@@ -183,6 +183,10 @@ int main(int argc, char** argv) {
   } catch (const qv::ProgramEnd& e) {
     return qv::cli::Fail(e.what());
   } catch (const qv::EngineError& e) {
-    return qv::cli::Fail(fmt::format("engine error {}: {}", e.code(), e.what()));
+    // What was committed before the failure stays; the message says why the rest was not.
+    return qv::cli::Fail(fmt::format("engine error {}: {}", e.code(), e.what()), 3);
+  } catch (const std::exception& e) {
+    // A fault of the program itself: reported, never an abort.
+    return qv::cli::Fail(fmt::format("internal error: {}", e.what()), 3);
   }
 }

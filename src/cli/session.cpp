@@ -81,7 +81,15 @@ Session::Session(Options options)
       settings_(options_.settings_file.empty() ? Settings::DefaultPath() : options_.settings_file),
       messages_(options_.answer) {}
 
-Session::~Session() { Close(); }
+Session::~Session() {
+  // Runs while an engine failure unwinds too: a second exception here would
+  // end the program with an abort instead of the first failure's message.
+  try {
+    Close();
+  } catch (const std::exception& e) {
+    std::cerr << "quorvant-cli: the accounting's saved state was not written: " << e.what() << "\n";
+  }
+}
 
 Result<db::Database*> Session::Connect() {
   if (db_) return db_.get();
@@ -203,8 +211,9 @@ Result<accounting::Accounting*> Session::Open(bool as_first_admin) {
 }
 
 void Session::Close() {
-  if (acc_ && acc_->opened) accounting::CloseAccounting(*acc_);
-  acc_.reset();
+  // Taken out first, so a failed close never leaves a half-closed module behind.
+  const auto acc = std::move(acc_);
+  if (acc && acc->opened) accounting::CloseAccounting(*acc);
 }
 
 }  // namespace qv::cli

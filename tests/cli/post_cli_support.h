@@ -29,6 +29,9 @@ class PostCli {
     ::unsetenv("QUORVANT_PASSWORD");
   }
 
+  // The folder of the settings, the files written and the embedded database.
+  const std::string& dir() const { return dir_; }
+
   std::string Command(const std::string& args) const {
     std::string where = server_.empty() ? "--data '" + dir_ + "/data'" : "--server " + server_;
     return "'" + std::string(QV_CLI_PATH) + "' --settings '" + dir_ + "/settings.conf' " + where +

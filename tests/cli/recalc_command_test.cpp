@@ -6,8 +6,10 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <string>
 
+#include "db/database.h"
 #include "support/test_db.h"
 
 namespace {
@@ -55,7 +57,16 @@ TEST_F(RecalcCommandTest, PrintsTheErrorListFailsWithStatusOneAndStillWritesTheB
   Load("tblTrans",
        "{\"No\":1,\"VoucherNo\":1,\"AccNo\":1000,\"Period\":2,\"Date\":513,\"Sum\":50,\"Options\":128}\n"
        "{\"No\":2,\"VoucherNo\":1,\"AccNo\":3000,\"Period\":2,\"Date\":513,\"Sum\":50,\"Options\":0}\n"
-       "{\"No\":3,\"VoucherNo\":2,\"AccNo\":1000,\"Period\":14,\"Date\":513,\"Sum\":9,\"Options\":128}\n");
+       "{\"No\":3,\"VoucherNo\":2,\"AccNo\":1000,\"Period\":2,\"Date\":513,\"Sum\":9,\"Options\":128}\n");
+  // `load` refuses a period outside 1..13 as posting does; a line damaged
+  // behind the program's back is what the recalculation must still report.
+  {
+    std::smatch prefix;
+    const std::string info = Cli("info").out;
+    ASSERT_TRUE(std::regex_search(info, prefix, std::regex("\"prefix\": \"([A-Z0-9]{7})\"")));
+    auto db = qv::db::Database::OpenSqlite(dir_ + "/data/VIDoredozi.db");
+    db->backend().Exec("UPDATE \"" + prefix[1].str() + "T\" SET \"Period\" = 14 WHERE \"VoucherNo\" = 2");
+  }
 
   const auto run = Cli("recalc --check-opening");
   EXPECT_EQ(run.status, 1);

@@ -3,13 +3,49 @@
 #include <vector>
 
 #include "accounting/data_services.h"
+#include "accounting/line_rules.h"
 #include "accounting/record_json.h"
 #include "accounting/users.h"
 #include "base/text.h"
 #include "catalogue/catalogue.h"
 #include "fmt/format.h"
+#include "money/rounding.h"
 
 namespace qv::accounting {
+namespace {
+
+// Amount fields of the registers: bounded like typed amounts, at native decimals.
+const char* const kAmountFields[] = {"OpenBalance", "ForOpenBalance", "Bud1",   "Bud2",     "Bud3",
+                                     "Bud4",        "LastTransSum",   "Result", "ForResult", "ExchangedSum"};
+
+// The checks a record passes before it is stored, above what the field types
+// enforce: the record's key present, required fields filled, amounts within
+// 15 digits, transaction lines and dimension numbers by the shared rules.
+Result<void> CheckLoadedRecord(Accounting& acc, const db::Table& table, const db::Record& record) {
+  const auto& def = table.def();
+  if (const auto* key = def.Index("idxNo"); key && !key->fields.empty() && record.IsNull(key->fields.front()))
+    return Error{fmt::format("field {}: missing (the record's key)", key->fields.front())};
+  for (const auto& field : def.fields)
+    if (field.required && record.IsNull(field.name)) return Error{fmt::format("field {}: missing", field.name)};
+  const int decimals = acc.profile().CurrencyDecimals(0);
+  for (const char* name : kAmountFields)
+    if (def.FieldIndex(name) >= 0 && !record.IsNull(name) &&
+        !money::AmountFits(std::get<double>(record.Get(name)), decimals))
+      return Error{fmt::format("field {}: {}", name, money::AmountBoundText(decimals))};
+  const std::string component = catalogue::ByTableName(table.name())->component;
+  if (component == "tblTrans") return CheckStoredLine(acc, record);
+  const char* const dim_components[] = {"tblDept", "tblDim1", "tblDim2", "tblDim3"};
+  int level = 0;
+  for (int i = 0; i < 4; ++i)
+    if (component == dim_components[i]) level = i + 2;
+  if (level >= 2 && !record.IsNull("No")) {
+    if (auto fits = CheckDimNumber(acc, level, std::get<std::int64_t>(record.Get("No"))); !fits)
+      return Error{"field No: " + fits.error()};
+  }
+  return Ok();
+}
+
+}  // namespace
 
 Result<db::Table*> ResolveTable(Accounting& acc, const std::string& name) {
   const catalogue::TableSpec* entry = nullptr;
@@ -53,6 +89,7 @@ Result<long long> LoadTable(Accounting& acc, const std::string& name, std::istre
     if (text::Trim(line).empty()) continue;
     db::Record record(&table.def());
     auto filled = RecordFromJson(line, record);
+    if (filled) filled = CheckLoadedRecord(acc, table, record);
     if (!filled) return Error{fmt::format("line {}: {}", line_no, filled.error())};
     records.push_back(std::move(record));
   }

@@ -1,8 +1,10 @@
 #include "accounting/record_json.h"
 
 #include <chrono>
+#include <cmath>
 #include <limits>
 
+#include "accounting/line_rules.h"
 #include "base/text.h"
 #include "fmt/format.h"
 #include "money/period_array.h"
@@ -74,6 +76,9 @@ json ValueToJson(const db::FieldDef& field, const db::Value& value) {
           const hh_mm_ss<seconds> time(v - day);
           return fmt::format("{} {:02}:{:02}:{:02}", DateText(day), time.hours().count(), time.minutes().count(),
                              time.seconds().count());
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          // Damaged bytes stored by an older version are shown, not fatal.
+          return text::EscapeInvalidUtf8(v);
         } else {
           return v;
         }
@@ -108,13 +113,12 @@ Result<db::Value> JsonToValue(const db::FieldDef& f, const json& j) {
       if (!j.is_boolean()) return wrong("expected true or false");
       return db::Value{j.get<bool>()};
     case db::FieldType::F64:
-      if (!j.is_number()) return wrong("expected a number");
+      if (!j.is_number() || !std::isfinite(j.get<double>())) return wrong("expected a finite number");
       return db::Value{j.get<double>()};
     case db::FieldType::Str: case db::FieldType::Name: case db::FieldType::ZStr: {
       if (!j.is_string()) return wrong("expected a text");
       auto s = j.get<std::string>();
-      if (text::Length(s) > static_cast<size_t>(f.size))
-        return wrong(fmt::format("text longer than {} characters", f.size).c_str());
+      if (auto fits = CheckFieldText("field " + f.name, s, f.size); !fits) return Error{fits.error()};
       return db::Value{s};
     }
     case db::FieldType::Date: {
@@ -132,7 +136,7 @@ Result<db::Value> JsonToValue(const db::FieldDef& f, const json& j) {
         if (!j.is_array() || j.size() != money::kPeriods) return wrong("expected an array of 13 numbers");
         money::PeriodArray values{};
         for (size_t i = 0; i < values.size(); ++i) {
-          if (!j[i].is_number()) return wrong("expected an array of 13 numbers");
+          if (!j[i].is_number() || !std::isfinite(j[i].get<double>())) return wrong("expected an array of 13 finite numbers");
           values[i] = j[i].get<double>();
         }
         return db::Value{money::EncodePeriodArray(values)};

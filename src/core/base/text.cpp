@@ -1,6 +1,7 @@
 #include "base/text.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 namespace qv::text {
@@ -127,6 +128,78 @@ std::string Column(std::string_view s, int index, char sep) {
   auto parts = Split(s, sep);
   if (index < 0 || static_cast<size_t>(index) >= parts.size()) return {};
   return Trim(parts[index]);
+}
+
+namespace {
+
+// Length of the valid UTF-8 sequence starting at s[i] and its code point;
+// 0 when the bytes there do not form one (overlong forms and surrogates included).
+size_t Utf8Sequence(std::string_view s, size_t i, char32_t* code) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b = byte(i);
+  size_t n;
+  char32_t cp;
+  if (b < 0x80) {
+    *code = b;
+    return 1;
+  } else if (b >= 0xC2 && b <= 0xDF) {
+    n = 2;
+    cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3;
+    cp = b & 0x0F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4;
+    cp = b & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+    return 0;
+  *code = cp;
+  return n;
+}
+
+}  // namespace
+
+std::string PlainTextProblem(std::string_view s) {
+  size_t character = 0;
+  for (size_t i = 0; i < s.size();) {
+    char32_t cp = 0;
+    const size_t n = Utf8Sequence(s, i, &cp);
+    if (n == 0) return "invalid UTF-8 at byte " + std::to_string(i + 1);
+    ++character;
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(cp));
+      return "control character U+" + std::string(hex) + " at character " + std::to_string(character);
+    }
+    i += n;
+  }
+  return {};
+}
+
+std::string EscapeInvalidUtf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    char32_t cp = 0;
+    if (const size_t n = Utf8Sequence(s, i, &cp)) {
+      out.append(s.substr(i, n));
+      i += n;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(s[i]));
+      out += hex;
+      ++i;
+    }
+  }
+  return out;
 }
 
 }  // namespace qv::text

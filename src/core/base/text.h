@@ -20,6 +20,13 @@ std::string Left(std::string_view s, size_t n);
 // Strict decimal integer; surrounding blanks allowed, nothing else.
 std::optional<long long> ParseInt(std::string_view s);
 std::optional<double> ParseDouble(std::string_view s);
+// Why a text cannot be stored as it is: "" when it is valid UTF-8 without
+// control characters (U+0000..U+001F, U+007F..U+009F), else a short reason
+// such as "invalid UTF-8 at byte 7" or "control character U+0000 at character 3".
+std::string PlainTextProblem(std::string_view s);
+// The text with every byte that is not part of a valid UTF-8 sequence
+// written as \xNN, so that stored damage can be shown and printed.
+std::string EscapeInvalidUtf8(std::string_view s);
 // Column `index` of a "|"-separated text (column 0 first), trimmed; empty when absent.
 std::string Column(std::string_view s, int index, char sep = '|');
 

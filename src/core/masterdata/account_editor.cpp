@@ -128,6 +128,8 @@ std::optional<Problem> AccountEditor::CheckLockedControls() {
     return Problem{"The opening balance can only be changed on a balance account that is not a collective "
                    "account, while no month is locked!",
                    "OpenBalance"};
+  if (const auto problem = OpeningBalanceProblem(acc_, form.open_balance); !problem.empty())
+    return Problem{problem, "OpenBalance"};
   if (form.corporate_no != shown_.corporate_no && form.corporate_no != 0 &&
       !NoExists(acc_, "tblCorporate", form.corporate_no))
     return Problem{"Alt. number " + std::to_string(form.corporate_no) + " is not in the corporate account plan!",

@@ -105,6 +105,8 @@ std::optional<Problem> DebCredEditor::CheckOtherFields() {
   }
   if (!state_.open_balance_enabled && form.open_balance != shown_.open_balance)
     return Problem{"The opening balance cannot be changed while a month is locked!", "OpenBalance"};
+  if (const auto problem = OpeningBalanceProblem(acc_, form.open_balance); !problem.empty())
+    return Problem{problem, "OpenBalance"};
   const struct {
     const char* field;
     const char* caption;

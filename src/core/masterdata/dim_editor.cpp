@@ -5,6 +5,7 @@
 #include "accounting/accounting.h"
 #include "accounting/codes.h"
 #include "accounting/data_services.h"
+#include "accounting/line_rules.h"
 #include "base/text.h"
 #include "masterdata/lookups.h"
 
@@ -110,6 +111,7 @@ std::optional<Problem> DimEditor::CheckKey(Key* key) {
   if (!parsed)
     return Problem{state_.code_level ? "Please type a valid " + name + " code" : "Please type a valid " + name + " number",
                    "No"};
+  if (auto fits = accounting::CheckDimNumber(acc_, level_, parsed->no); !fits) return Problem{fits.error(), "No"};
   if ((!number_at_open_ || parsed->no != *number_at_open_) && NoExists(acc_, DimTableOf(level_), parsed->no))
     return Problem{name + (state_.code_level ? " code is already in use!" : " number is already in use!"), "No"};
   if (!state_.key_enabled && trimmed != text::Trim(shown_.key))

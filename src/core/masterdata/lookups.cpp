@@ -4,6 +4,7 @@
 
 #include "accounting/accounting.h"
 #include "base/text.h"
+#include "money/rounding.h"
 
 namespace qv::masterdata {
 
@@ -40,9 +41,17 @@ std::optional<std::int64_t> TypedInteger(std::string_view typed) {
 
 std::string TooLongText(const db::Record& record, std::string_view field, std::string_view caption,
                         std::string_view value) {
+  if (const auto problem = text::PlainTextProblem(value); !problem.empty())
+    return std::string(caption) + " cannot be stored: " + problem;
   const auto* def = record.def().Field(std::string(field));
   if (!def || def->size <= 0 || text::Length(value) <= static_cast<size_t>(def->size)) return "";
   return std::string(caption) + " is too long (at most " + std::to_string(def->size) + " characters)";
+}
+
+std::string OpeningBalanceProblem(const accounting::Accounting& acc, double amount) {
+  const int decimals = acc.profile().CurrencyDecimals(0);
+  if (money::AmountFits(amount, decimals)) return "";
+  return "The opening balance: " + money::AmountBoundText(decimals);
 }
 
 }  // namespace qv::masterdata

@@ -29,9 +29,15 @@ std::string ForeignLanguageName(const accounting::Accounting& acc);
 // for anything that is not one (letters, decimals, an empty text).
 std::optional<std::int64_t> TypedInteger(std::string_view text);
 
-// "Name is too long (at most 30 characters)" style problem text when `value`
-// has more characters than `field` of the record's table holds; "" otherwise.
+// The problem text when `value` cannot be stored in `field` of the record's
+// table: "The name is too long (at most 30 characters)" when it has more
+// characters than the field holds, "The name cannot be stored: control
+// character U+0000 at character 3" (or invalid UTF-8); "" otherwise.
 std::string TooLongText(const db::Record& record, std::string_view field, std::string_view caption,
                         std::string_view value);
+
+// "The opening balance: the amount must be below ... (15 digits)" when the
+// amount does not fit at the native currency's decimals; "" otherwise.
+std::string OpeningBalanceProblem(const accounting::Accounting& acc, double amount);
 
 }  // namespace qv::masterdata

@@ -23,6 +23,16 @@ double RoundTo(double x, int decimals) {
   return std::nearbyint(x * scale) / scale;
 }
 
+bool AmountFits(double x, int decimals) {
+  if (!std::isfinite(x)) return false;
+  return std::fabs(RoundTo(x, decimals)) < std::pow(10.0, kAmountDigits - decimals);
+}
+
+std::string AmountBoundText(int decimals) {
+  return fmt::format("the amount must be below {:.0f} ({} digits)", std::pow(10.0, kAmountDigits - decimals),
+                     kAmountDigits);
+}
+
 int DaysInPeriod(int year, int period) {
   if (period == 13) return 30;
   if (period < 1 || period > 12) return 0;

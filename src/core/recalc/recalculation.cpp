@@ -7,6 +7,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "accounting/codes.h"
 #include "accounting/data_services.h"
 #include "accounting/opening.h"
 #include "catalogue/catalogue.h"
@@ -99,6 +100,12 @@ class CacheReader {
       e.rid = r.rid;
       e.no = static_cast<std::int32_t>(r.no);
       e.open_balance = RoundOpening(r.open_balance, native_decimals_);
+      if (!std::isfinite(e.open_balance) || std::fabs(e.open_balance) >= 1e15) {
+        // Summed, such a figure would turn every balance it reaches into inf or NaN.
+        run_.errors.AddErrorLine(fmt::format("Error in opening balance {} of {} {}!", e.open_balance,
+                                             DisplayName(component), accounting::AccountNumberText(e.no)));
+        e.open_balance = 0.0;
+      }
       if (c == 1 && e.no > 0 && (r.options & kCollectiveBit)) e.open_balance = 0.0;
       e.for_open_balance = e.open_balance * jan_rate_;
       if (has_group && r.has_group_no) e.group_no = static_cast<std::int32_t>(r.group_no);

@@ -1,6 +1,7 @@
 #include "recalc/transaction_pass.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -14,6 +15,8 @@ namespace {
 
 constexpr int kFirstDate = 257;   // 1 January
 constexpr int kLastDate = 3103;   // 31 December (the day is not checked against the month)
+// Figures at or beyond this size are no amounts: 15 digits is what a double holds exactly.
+constexpr double kAmountLimit = 1e15;
 constexpr std::int64_t kDebitBit = 128;
 constexpr std::int64_t kBalanceBit = 32;
 // The step text changes every this many lines: often enough to show life,
@@ -93,6 +96,10 @@ class LinePass {
     }
     if (!l.has_key[0] || l.key[0] == 0) {
       Fail(l, "Account number is ZERO in a transaction\nin voucher no: " + voucher + "!");
+      bad = true;
+    }
+    if (!std::isfinite(l.sum) || std::fabs(l.sum) >= kAmountLimit) {
+      Fail(l, fmt::format("Error in amount {}!!!  (Voucher no: {})", l.sum, voucher));
       bad = true;
     }
     if (bad) return;
@@ -175,9 +182,12 @@ std::string CodeAccepted(Sql& sql, const LinePass& pass) {
 // that the engine can estimate the condition from its statistics.
 std::string LineChecksPass() {
   // Each IS NOT NULL makes the whole condition false, never null, for an empty field.
+  // A figure beyond what amounts may hold (an infinity or NaN included) is refused too.
   return fmt::format(
-      "{} BETWEEN 1 AND 13 AND {} BETWEEN {} AND {} AND {} <> 0 AND {} IS NOT NULL AND {} IS NOT NULL AND {} IS NOT NULL",
-      Q("Period"), Q("Date"), kFirstDate, kLastDate, Q("AccNo"), Q("Period"), Q("Date"), Q("AccNo"));
+      "{} BETWEEN 1 AND 13 AND {} BETWEEN {} AND {} AND {} <> 0 AND {} IS NOT NULL AND {} IS NOT NULL AND {} IS NOT NULL"
+      " AND ({} IS NULL OR ({} > -{:.1f} AND {} < {:.1f}))",
+      Q("Period"), Q("Date"), kFirstDate, kLastDate, Q("AccNo"), Q("Period"), Q("Date"), Q("AccNo"), Q("Sum"), Q("Sum"),
+      kAmountLimit, Q("Sum"), kAmountLimit);
 }
 
 // Lines that are summed: a currency kept and every check passed.

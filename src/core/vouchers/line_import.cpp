@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "accounting/accounting.h"
+#include "accounting/line_rules.h"
 #include "base/text.h"
 #include "fmt/format.h"
 #include "vouchers/voucher_dates.h"
@@ -13,6 +14,7 @@ namespace qv::vouchers {
 namespace {
 
 constexpr size_t kPostFields = 12;
+const char* const kImportColumns = "text;account;department;dim1;dim2;dim3;debit;credit";
 
 struct FileLines {
   std::vector<std::string> lines;
@@ -42,6 +44,19 @@ std::string Column(const std::vector<std::string>& fields, size_t i) {
   return i < fields.size() ? text::Trim(fields[i]) : std::string();
 }
 
+// Every field of a file line must be storable text; the line text must also
+// fit the text register. `names` are the columns' names.
+Result<void> CheckFileFields(int line_no, const std::vector<std::string>& fields, const std::vector<std::string>& names,
+                             size_t text_column) {
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const std::string name = i < names.size() ? names[i] : std::to_string(i + 1);
+    const int width = i == text_column ? kLineTextMax : 0;
+    if (auto fits = accounting::CheckFieldText("field " + name, text::Trim(fields[i]), width); !fits)
+      return Error{fmt::format("Line {}: {}", line_no, fits.error())};
+  }
+  return Ok();
+}
+
 Result<int> CurrencyCodeFromText(const accounting::OrganisationProfile& profile, const std::string& text) {
   if (text.empty()) return 0;
   const int count = static_cast<int>(profile.currencies.size());
@@ -68,6 +83,8 @@ Result<std::vector<VoucherModel::ImportRow>> ReadLineImportFile(const std::strin
   for (size_t i = 1; i < lines.size(); ++i) {
     if (text::Trim(lines[i]).empty()) continue;
     const auto f = text::Split(lines[i], ';');
+    if (auto fits = CheckFileFields(static_cast<int>(i) + 1, f, text::Split(kImportColumns, ';'), 0); !fits)
+      return Error{fits.error()};
     rows.push_back({Column(f, 0), Column(f, 1), {Column(f, 2), Column(f, 3), Column(f, 4), Column(f, 5)}, Column(f, 6),
                     Column(f, 7)});
   }
@@ -94,10 +111,12 @@ Result<std::vector<FileVoucher>> ReadPostFile(const std::string& path) {
     const auto f = text::Split(lines[i], ';');
     if (f.size() != kPostFields)
       return Error{fmt::format("Line {}: {} fields expected, found {}", line_no, kPostFields, f.size())};
+    if (auto fits = CheckFileFields(line_no, f, text::Split(PostFileHeading(), ';'), 4); !fits)
+      return Error{fits.error()};
     const std::string key = Column(f, 0);
     if (key.empty()) return Error{fmt::format("Line {}: the voucher key is empty", line_no)};
     if (vouchers.empty() || vouchers.back().key != key) {
-      vouchers.push_back({key, line_no, Column(f, 1), Column(f, 2), Column(f, 3), {}, {}});
+      vouchers.push_back({key, line_no, Column(f, 1), Column(f, 2), Column(f, 3), {}, {}, {}});
     } else {
       auto& v = vouchers.back();
       if (v.problem.empty() && (v.date != Column(f, 1) || v.period != Column(f, 2) || v.currency != Column(f, 3)))
@@ -106,11 +125,14 @@ Result<std::vector<FileVoucher>> ReadPostFile(const std::string& path) {
     }
     vouchers.back().rows.push_back(
         {Column(f, 4), Column(f, 5), {Column(f, 6), Column(f, 7), Column(f, 8), Column(f, 9)}, Column(f, 10), Column(f, 11)});
+    vouchers.back().row_lines.push_back(line_no);
   }
   return vouchers;
 }
 
-Result<PostResult> PostFileVoucher(VoucherModel& model, const FileVoucher& voucher, bool accept_budget_warnings) {
+Result<PostResult> PostFileVoucher(VoucherModel& model, const FileVoucher& voucher, bool accept_budget_warnings,
+                                   const std::string& origin_key, int* failed_line) {
+  if (failed_line) *failed_line = voucher.first_line;
   if (!voucher.problem.empty()) return Error{voucher.problem};
   if (auto prepared = model.Prepare(db::TableMode::tmInsert, 0, false); !prepared) return Error{prepared.error()};
   model.CancelLine();
@@ -125,7 +147,9 @@ Result<PostResult> PostFileVoucher(VoucherModel& model, const FileVoucher& vouch
   if (!code) return Error{code.error()};
   model.SetCurrencyCode(*code);
 
-  for (const auto& row : voucher.rows) {
+  for (size_t i = 0; i < voucher.rows.size(); ++i) {
+    const auto& row = voucher.rows[i];
+    if (failed_line && i < voucher.row_lines.size()) *failed_line = voucher.row_lines[i];
     if (auto added = model.AddLine(); !added) return Error{added.error()};
     model.EnterRow(row);
     auto kept = model.KeepLine();
@@ -133,9 +157,38 @@ Result<PostResult> PostFileVoucher(VoucherModel& model, const FileVoucher& vouch
       kept = model.KeepLine();
     if (!kept) return Error{kept.error()};
   }
-  auto saved = model.Save(SaveAction::kSaveClose);
+  if (failed_line) *failed_line = voucher.first_line;
+  auto saved = model.Save(SaveAction::kSaveClose, origin_key);
   if (!saved) return Error{saved.error()};
   return saved->posted;
+}
+
+Result<PostedFileVouchers> PostedFileVouchers::ForFile(db::Database& db, const std::string& prefix,
+                                                      const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Error{fmt::format("File {} cannot be read.", path)};
+  // 64-bit FNV-1a over the bytes: enough to tell one posting file from another.
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    for (std::streamsize i = 0; i < in.gcount(); ++i) {
+      hash ^= static_cast<unsigned char>(buffer[i]);
+      hash *= 0x100000001b3ULL;
+    }
+  }
+  if (in.bad()) return Error{fmt::format("File {} cannot be read.", path)};
+  return PostedFileVouchers(db, prefix, fmt::format("{:016x}", hash));
+}
+
+std::string PostedFileVouchers::KeyOf(const std::string& voucher_key) const {
+  return "posted-file-voucher/" + prefix_ + "/" + fingerprint_ + "/" + voucher_key;
+}
+
+std::optional<std::int64_t> PostedFileVouchers::PostedAs(const std::string& voucher_key) const {
+  const auto value = db_->GetMeta(KeyOf(voucher_key));
+  if (!value) return std::nullopt;
+  const auto number = text::ParseInt(*value);
+  return number ? std::optional<std::int64_t>(*number) : std::nullopt;
 }
 
 }  // namespace qv::vouchers

@@ -3,10 +3,12 @@
 // file (one voucher's lines) and the posting file of `quorvant-cli post`
 // (many vouchers, each entered and checked exactly as in the editor).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
+#include "db/database.h"
 #include "vouchers/posting.h"
 #include "vouchers/voucher_model.h"
 
@@ -19,7 +21,9 @@ inline constexpr std::uintmax_t kMaxVoucherFileBytes = 64u << 20;
 // text;account;department;Dim1;Dim2;Dim3;debit;credit (missing trailing
 // fields are empty). An empty file gives the error "File " + name + " is in
 // use - by Excel? or it is empty.\n\nNo import action will be performed!";
-// a file that cannot be read or is too large gives a text naming it.
+// a file that cannot be read or is too large gives a text naming it, and a
+// field that is not valid UTF-8, holds a control character or a text longer
+// than a line text may be gives "Line n: field ...: ...".
 Result<std::vector<VoucherModel::ImportRow>> ReadLineImportFile(const std::string& path);
 
 // One voucher of a posting file: consecutive lines with the same key.
@@ -30,6 +34,7 @@ struct FileVoucher {
   std::string period;
   std::string currency;  // "" or "0" normal handling; k or a currency code: only that currency
   std::vector<VoucherModel::ImportRow> rows;
+  std::vector<int> row_lines;  // line number in the file of each row
   // Set when the voucher's lines disagree on date, period or currency.
   std::string problem;
 };
@@ -40,7 +45,9 @@ const std::string& PostFileHeading();
 // Reads a posting file: the heading line (the columns of PostFileHeading(),
 // compared without regard to case and blanks), then lines of 12 fields.
 // Blank lines are skipped. A wrong heading, a line with another number of
-// fields or an empty key refuses the whole file with "Line n: ...".
+// fields, an empty key, a field that is not valid UTF-8 or holds a control
+// character, or a text longer than a line text may be refuses the whole file
+// with "Line n: field ...: ...".
 Result<std::vector<FileVoucher>> ReadPostFile(const std::string& path);
 
 // Enters one voucher of a posting file into `model` as a new voucher and
@@ -48,7 +55,33 @@ Result<std::vector<FileVoucher>> ReadPostFile(const std::string& path);
 // replaced), currency, then each row as typed and kept. With
 // `accept_budget_warnings` a line refused only by the budget warning under
 // budget mode 1 is kept on the second attempt, as in the editor. The error
-// is the message that refused the voucher.
-Result<PostResult> PostFileVoucher(VoucherModel& model, const FileVoucher& voucher, bool accept_budget_warnings);
+// is the message that refused the voucher; `failed_line`, when given, gets
+// the file line that was refused (the voucher's first line when the voucher
+// as a whole was). `origin_key`: see VoucherDraft::origin_key.
+Result<PostResult> PostFileVoucher(VoucherModel& model, const FileVoucher& voucher, bool accept_budget_warnings,
+                                   const std::string& origin_key = {}, int* failed_line = nullptr);
+
+// The register of posted file vouchers: each voucher posted from a posting
+// file is remembered under its key and a fingerprint of the file's bytes, in
+// the database's key/value store and in the voucher's own transaction.
+class PostedFileVouchers {
+ public:
+  // Reads the file to fingerprint it; an error naming the file when it
+  // cannot be read.
+  static Result<PostedFileVouchers> ForFile(db::Database& db, const std::string& prefix, const std::string& path);
+  // The store key a voucher of this file is remembered under.
+  std::string KeyOf(const std::string& voucher_key) const;
+  // The number the voucher was posted as from this very file; nullopt when
+  // it was not.
+  std::optional<std::int64_t> PostedAs(const std::string& voucher_key) const;
+  const std::string& fingerprint() const { return fingerprint_; }
+
+ private:
+  PostedFileVouchers(db::Database& db, std::string prefix, std::string fingerprint)
+      : db_(&db), prefix_(std::move(prefix)), fingerprint_(std::move(fingerprint)) {}
+  db::Database* db_;  // Not owned.
+  std::string prefix_;
+  std::string fingerprint_;
+};
 
 }  // namespace qv::vouchers

@@ -4,6 +4,7 @@
 
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
+#include "accounting/line_rules.h"
 #include "accounting/users.h"
 #include "fmt/format.h"
 #include "vouchers/currency.h"
@@ -110,7 +111,7 @@ const DraftLine* RememberedLine(const VoucherDraft& draft, const EditorSettings&
   return nullptr;
 }
 
-void WriteRemembered(accounting::Accounting& acc, const VoucherDraft& draft) {
+void WriteRemembered(accounting::Accounting& acc, const VoucherDraft& draft, bool written) {
   const DraftLine* line = RememberedLine(draft, ReadEditorSettings(acc));
   auto& save = acc.table("tblSave");
   save.Refresh();
@@ -126,6 +127,10 @@ void WriteRemembered(accounting::Accounting& acc, const VoucherDraft& draft) {
     if (!line->text_empty) save.Set("LastTransTxtNo", line->text_no);
     if (line->sum != 0.0) save.Set("LastTransSum", line->sum);
     save.Set("LastTransOptions", std::int64_t{line->options & 0xFF});
+  }
+  if (written) {
+    save.Set("NeedRecalc", true);
+    save.Set("LastModified", db::Now());
   }
   save.Post();
 }
@@ -189,6 +194,9 @@ Result<PostResult> PostVoucher(accounting::Accounting& acc, PostingSession& sess
     }
     const auto header = HeaderRecord(vouchers->def(), draft, no, curr_code, result.is_new ? 0 : vouchers->AsInt("Options"));
     const auto lines = LineRecords(trans->def(), draft, no, curr_code);
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (auto fits = accounting::CheckStoredLine(acc, lines[i]); !fits)
+        return Error{fmt::format("Line {}: {}", i + 1, fits.error())};
     result.written = result.is_new || Differs(vouchers->record(), ReadLines(acc, *trans, no), header, lines);
 
     for (const char* field : kHeaderFields) vouchers->Set(field, header.Get(field));
@@ -203,15 +211,20 @@ Result<PostResult> PostVoucher(accounting::Accounting& acc, PostingSession& sess
     trans->CancelRange();
     for (const auto& line : lines) trans->AppendRecord(line);
 
-    WriteRemembered(acc, draft);
+    WriteRemembered(acc, draft, result.written);
+    if (!draft.origin_key.empty()) db.SetMeta(draft.origin_key, std::to_string(no));
     tx.Commit();
     result.voucher_no = no;
   } catch (...) {
     // The transaction has rolled back; the module's saved-state cursor must
     // not keep the values that were never stored.
     auto& save = acc.table("tblSave");
-    save.Cancel();
-    save.Refresh();
+    try {
+      save.Cancel();
+      save.Refresh();
+    } catch (const EngineError&) {
+      // A lost connection fails here too; the first failure is the one to report.
+    }
     throw;
   }
 

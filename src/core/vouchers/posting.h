@@ -69,6 +69,10 @@ struct VoucherDraft {
   int currency_code = 0;  // low byte of CurrCode
   std::vector<DraftLine> lines;
   double debit_total = 0.0;  // rounded, for the run voucher total
+  // When not empty, the saved voucher's number is stored under this key of
+  // the database's key/value store in the voucher's own transaction, so that
+  // a file's vouchers are known as posted exactly when they are.
+  std::string origin_key;
 };
 
 struct PostResult {
@@ -85,7 +89,11 @@ struct PostResult {
 // lock, numbers a new voucher one above the highest stored number (1 for the
 // first), writes the header with its audit stamps, replaces every stored line
 // by the draft's lines numbered 1..n, and stores the remembered entry values
-// in `tblSave` (the last line not on an autobalance account). Commits only
+// in `tblSave` (the last line not on an autobalance account); a save that
+// writes data also raises NeedRecalc there, so balances read as stale from
+// the moment the voucher exists, even when the program dies before the
+// editor closes. Every line must pass the stored-line rules first (an error
+// "Line n: field ...: ..." otherwise, nothing written). Commits only
 // when every write succeeded; an engine failure rolls everything back, leaves
 // the session unchanged and propagates. On success updates the session.
 // Does not validate the voucher: the editor does that first.

@@ -6,6 +6,7 @@
 
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
+#include "accounting/line_rules.h"
 #include "base/text.h"
 #include "money/rounding.h"
 #include "vouchers/voucher_dates.h"
@@ -159,11 +160,11 @@ LineCheck LineChecker::CheckLine(const LineInput& line, bool& budget_warning_giv
   };
 
   if (!text::Trim(line.text).empty()) {
-    try {
-      out.line.text_no = acc_.data().TextNumberFor(line.text);
-    } catch (const EngineError&) {
-      return refuse("Error in Text", Field::kText);
-    }
+    // A text the register cannot hold as it is is refused, never cut or
+    // stored damaged. Engine failures are not refusals: they propagate.
+    if (auto fits = accounting::CheckFieldText("Text", text::Trim(line.text), kLineTextMax); !fits)
+      return refuse("Error in " + fits.error(), Field::kText);
+    out.line.text_no = acc_.data().TextNumberFor(line.text);
     if (out.line.text_no <= 0) return refuse("Error in Text", Field::kText);
   }
 
@@ -191,6 +192,8 @@ LineCheck LineChecker::CheckLine(const LineInput& line, bool& budget_warning_giv
   }
 
   if (money::RoundTo(line.amount, line.decimals) == 0.0) return refuse("Error in Sum", Field::kAmount);
+  if (!money::AmountFits(line.amount, line.decimals))
+    return refuse("Error in Sum: " + money::AmountBoundText(line.decimals), Field::kAmount);
 
   if (settings_.check_trans_budget >= 1 && !account.balance_sheet &&
       !BudgetLineExists(account.number, out.line.dims)) {

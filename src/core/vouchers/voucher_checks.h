@@ -26,6 +26,8 @@ inline constexpr int kDebitBit = 128;
 inline constexpr int kImportedBit = 64;
 inline constexpr int kBalanceSheetBit = 32;
 inline constexpr int kCostSharedBit = 16;
+// Characters a line text may have: the width of `Text` in `tblTransTxt`.
+inline constexpr int kLineTextMax = 45;
 // Bit 64 of an account's own `Options`: the collective account of a debtor/creditor group.
 inline constexpr int kCollectiveAccountBit = 64;
 
@@ -129,12 +131,15 @@ class LineChecker {
   // The code shown for a stored dimension number.
   std::string DimCode(int index, std::int64_t number) const;
 
-  // The line validation in the editor's order: text (stored in the text
-  // register at once, "Error in Text"), account ("Error in Account Number",
-  // the collective-account warning, a debtor/creditor whose group has no
+  // The line validation in the editor's order: text (refused with "Error in
+  // Text: ..." when it is not valid UTF-8, holds control characters or is
+  // longer than kLineTextMax; else stored in the text register at once,
+  // "Error in Text"), account ("Error in Account Number", the
+  // collective-account warning, a debtor/creditor whose group has no
   // collective account), each dimension in use ("Error in " +
   // level name, or level name + " field is required with result
-  // accounts."), amount ("Error in Sum") and the budget check. A budget
+  // accounts."), amount ("Error in Sum"; "Error in Sum: ..." beyond 15
+  // digits) and the budget check. Engine failures propagate. A budget
   // refusal under budget mode 1 sets `budget_warning_given`; with the flag
   // already set, mode 1 accepts the line.
   LineCheck CheckLine(const LineInput& line, bool& budget_warning_given);

@@ -292,7 +292,8 @@ Result<void> VoucherModel::DeleteLine() {
   return Ok();
 }
 
-void VoucherModel::SetText(const std::string& text) { buffer_.text = text::Left(text, kLineTextWidth + 2); }
+// Kept whole: keeping the line refuses a text longer than the register holds.
+void VoucherModel::SetText(const std::string& text) { buffer_.text = text; }
 
 void VoucherModel::SetAccountText(const std::string& text) {
   buffer_.account_text = text;
@@ -508,7 +509,7 @@ VoucherDraft VoucherModel::Draft() const {
   return draft;
 }
 
-Result<SaveOutcome> VoucherModel::Save(SaveAction action) {
+Result<SaveOutcome> VoucherModel::Save(SaveAction action, const std::string& origin_key) {
   if (!CanSave()) action = SaveAction::kCancel;
   SaveOutcome outcome;
   if (action == SaveAction::kCancel) {
@@ -519,7 +520,9 @@ Result<SaveOutcome> VoucherModel::Save(SaveAction action) {
   if (auto kept = KeepIfOpen(); !kept) return Error{kept.error()};
   ComputeTotals();
   if (auto valid = Validate(); !valid) return Error{valid.error()};
-  auto posted = PostVoucher(acc_, session_, Draft(), mode_);
+  auto draft = Draft();
+  draft.origin_key = origin_key;
+  auto posted = PostVoucher(acc_, session_, draft, mode_);
   if (!posted) {
     messages_.Warning(posted.error());
     return Error{posted.error()};

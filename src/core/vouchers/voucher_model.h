@@ -166,7 +166,8 @@ class VoucherModel {
 
   // --- voucher ---
   Result<void> Validate();
-  Result<SaveOutcome> Save(SaveAction action);
+  // `origin_key`: see VoucherDraft::origin_key (file posting); empty in the editor.
+  Result<SaveOutcome> Save(SaveAction action, const std::string& origin_key = {});
   // Whether the editor may close: keeps an open line, then asks when the
   // voucher differs from what is stored. On true the display currency is restored.
   bool CloseCheck();

@@ -38,5 +38,27 @@ TEST(TextTest, ColumnsAndCharacters) {
   EXPECT_EQ(Upper("østby é"), "ØSTBY É");
 }
 
+TEST(TextTest, TextsThatCannotBeStoredAreNamedWithTheReason) {
+  const struct {
+    std::string text;
+    std::string problem;
+  } cases[] = {
+      {"Østby € 😀", ""},
+      {std::string("a\0b", 3), "control character U+0000 at character 2"},
+      {"æ\x7F", "control character U+007F at character 2"},
+      {"\xC2\x85", "control character U+0085 at character 1"},
+      {"ab\xFF", "invalid UTF-8 at byte 3"},
+      {"\xC3", "invalid UTF-8 at byte 1"},              // cut short
+      {"\xC0\xAF", "invalid UTF-8 at byte 1"},          // overlong "/"
+      {"\xED\xA0\x80", "invalid UTF-8 at byte 1"},      // a surrogate
+      {"\xF4\x90\x80\x80", "invalid UTF-8 at byte 1"},  // beyond U+10FFFF
+  };
+  for (const auto& c : cases) EXPECT_EQ(PlainTextProblem(c.text), c.problem) << c.text;
+
+  EXPECT_EQ(EscapeInvalidUtf8("Sa\xFFle ø"), "Sa\\xFFle ø");
+  EXPECT_EQ(EscapeInvalidUtf8("\xC3"), "\\xC3");
+  EXPECT_EQ(EscapeInvalidUtf8(std::string("a\0b", 3)), std::string("a\0b", 3));  // valid UTF-8 stays as it is
+}
+
 }  // namespace
 }  // namespace qv::text

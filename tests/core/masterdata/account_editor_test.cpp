@@ -23,6 +23,9 @@ TEST_P(AccountEditorTest, RefusedRecordsGiveTheWindowsMessageAndStoreNothing) {
       {"4000", " ", "Varer", "Enter a English Account Name!", "NativeName"},
       {"4000", "Goods", "", "Enter an Norwegian (bokmal) Account Name!", "ForeignName"},
       {"4000", std::string(31, 'x'), "Varer", "The native name is too long (at most 30 characters)", "NativeName"},
+      {"4000", std::string("Go\0ds", 5), "Varer",
+       "The native name cannot be stored: control character U+0000 at character 3", "NativeName"},
+      {"4000", "Goods", "Va\xFFrer", "The foreign name cannot be stored: invalid UTF-8 at byte 3", "ForeignName"},
   };
   const auto before = Count("tblAccount");
   for (const auto& c : cases) {
@@ -39,6 +42,14 @@ TEST_P(AccountEditorTest, RefusedRecordsGiveTheWindowsMessageAndStoreNothing) {
     EXPECT_FALSE(editor->data_written());
   }
   EXPECT_EQ(Count("tblAccount"), before);
+
+  // An opening balance beyond 15 digits would be stored rounded.
+  auto bank = OpenAccount(1920, db::TableMode::tmEdit);
+  ASSERT_TRUE(bank->state().open_balance_enabled);
+  bank->form.foreign_name = "Bank";
+  bank->form.open_balance = 12345678901234567.89;
+  EXPECT_EQ(bank->Press(EditAction::kSaveClose).problems.at(0),
+            (Problem{"The opening balance: the amount must be below 10000000000000 (15 digits)", "OpenBalance"}));
 
   // Re-saving under its own number passes; taking another's fails.
   auto editor = OpenAccount(3000, db::TableMode::tmEdit);

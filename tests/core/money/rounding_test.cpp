@@ -27,6 +27,22 @@ TEST(RoundTo, NonFiniteValuesPassThrough) {
   EXPECT_EQ(RoundTo(std::numeric_limits<double>::infinity(), 2), std::numeric_limits<double>::infinity());
 }
 
+TEST(AmountFits, FifteenDigitsAtTheCurrencysDecimals) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double x;
+    int decimals;
+    bool fits;
+  } cases[] = {
+      {9999999999999.99, 2, true},   {-9999999999999.99, 2, true}, {10000000000000.0, 2, false},
+      {12345678901234567.89, 2, false}, {1e20, 2, false},          {999999999999999.0, 0, true},
+      {1e15, 0, false},               {0.0, 6, true},              {999999999.999999, 6, true},
+      {inf, 2, false},                {-inf, 0, false},            {std::numeric_limits<double>::quiet_NaN(), 2, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AmountFits(c.x, c.decimals), c.fits) << c.x << " at " << c.decimals;
+  EXPECT_EQ(AmountBoundText(2), "the amount must be below 10000000000000 (15 digits)");
+}
+
 TEST(DaysInPeriod, MonthsOfTheAccountingYear) {
   EXPECT_EQ(DaysInPeriod(2004, 2), 29);
   EXPECT_EQ(DaysInPeriod(2003, 2), 28);

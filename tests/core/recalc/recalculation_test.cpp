@@ -1,6 +1,9 @@
 // The recalculation on both engines and by both ways of summing the lines.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <functional>
 
 #include "accounting/codes.h"
@@ -219,6 +222,31 @@ TEST_P(RecalcTest, EveryBadLineGetsItsMessageInPeriodAndVoucherOrder) {
   EXPECT_EQ(money::ClosingBalance(Account(1000), 13, false), 5);
   EXPECT_EQ(books_->Read("tblDebCrd", -20).AsInt("TransCount"), 1);
   EXPECT_EQ(Account(1500).AsInt("TransCount"), 0);
+}
+
+// Figures no input accepts any more, stored by another program: reported,
+// left out of every sum, and the run fails instead of writing inf or NaN.
+TEST_P(RecalcTest, NonFiniteAndOversizedFiguresAreReportedAndNotSummed) {
+  const double inf = std::numeric_limits<double>::infinity();
+  books_->SetOpenBalance("tblAccount", 2000, inf);
+  books_->AddLine({.voucher = 1, .period = 2, .acc_no = 1000, .sum = inf});
+  books_->AddLine({.voucher = 2, .period = 2, .acc_no = 1000, .sum = 1e300, .debit = false});
+  books_->AddLine({.voucher = 3, .period = 2, .acc_no = 1000, .sum = 5});
+
+  const auto outcome = Run();
+  EXPECT_FALSE(outcome.success);
+  EXPECT_TRUE(fx_->acc().data().NeedsRecalc());
+  const std::vector<std::string> expected = {
+      "Error in opening balance inf of Accounts 2000!",
+      "Error in amount inf!!!  (Voucher no: 1)",
+      "Error in amount 1e+300!!!  (Voucher no: 2)",
+  };
+  EXPECT_EQ(errors_.lines, expected);
+  EXPECT_EQ(money::ClosingBalance(Account(1000), 13, false), 5);
+  EXPECT_EQ(Account(1000).AsInt("TransCount"), 1);
+  for (const char* field : {"baMnthLedge", "baForeignLedge", "baDebitLedge"})
+    for (long long no : {1000, 2000})
+      for (double v : books_->Array("tblAccount", no, field)) EXPECT_TRUE(std::isfinite(v)) << field << " of " << no;
 }
 
 TEST_P(RecalcTest, BudgetItemsAreCleanedAndCountedOnce) {

@@ -176,6 +176,83 @@ TEST_P(PostingTest, CloseCheckAsksOnlyWhenSomethingWouldBeLost) {
   EXPECT_EQ(asked[0], "Voucher / transactions data has been modified\ndo you really want to cancel the changes??");
 }
 
+// The mark is stored with the voucher: a program that dies before any editor
+// closes (or a CLI run cut short) still leaves the balances marked stale.
+TEST_P(PostingTest, TheFirstSavedVoucherMarksTheAccountingInItsOwnTransaction) {
+  v->fx.acc().data().ClearNeedRecalc();
+  SaveNew(80);
+  EXPECT_TRUE(v->session.data_written);  // MarkIfWritten has not run
+  EXPECT_TRUE(v->fx.acc().data().NeedsRecalc());
+
+  // A save that fails takes its mark back with everything else.
+  v->fx.acc().data().ClearNeedRecalc();
+  const std::string trans = v->fx.table("tblTrans").name();
+  auto& backend = v->fx.db().backend();
+  if (GetParam() == BackendKind::Sqlite)
+    backend.Exec("CREATE TRIGGER refuse_all BEFORE INSERT ON \"" + trans + "\" BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  else
+    backend.Exec("CREATE RULE refuse_all AS ON INSERT TO \"" + trans + "\" DO INSTEAD SELECT 1/0");
+  v->NewVoucher();
+  ASSERT_TRUE(v->Line("7000", 5));
+  ASSERT_TRUE(v->Line("1920", -5));
+  EXPECT_THROW((void)model().Save(SaveAction::kSave), EngineError);
+  EXPECT_FALSE(v->fx.acc().data().NeedsRecalc());
+}
+
+TEST_P(PostingTest, EveryLineMustPassTheStoredLineRules) {
+  v->NewVoucher();
+  ASSERT_TRUE(v->Line("1920", 5));
+  ASSERT_TRUE(v->Line("3000", -5, "Goods", "100"));
+  ASSERT_TRUE(model().Validate());
+  const struct {
+    void (*spoil)(VoucherDraft&);
+    const char* expected;
+  } cases[] = {
+      {[](VoucherDraft& d) { d.lines[1].acc_no = 0; }, "Line 2: field AccNo: the account number is 0"},
+      {[](VoucherDraft& d) { d.date = 2 * 256 + 29; }, "Line 1: field Date: 541 (day 29 of month 2) is not a date of 2026"},
+      {[](VoucherDraft& d) { d.period = 0; }, "Line 1: field Period: 0 is not a period 1..13"},
+      {[](VoucherDraft& d) { d.lines[0].sum = 1e300; }, "Line 1: field Sum: the amount must be below"},
+      {[](VoucherDraft& d) { d.lines[1].dims[0] = 1000; }, "Line 2: field DeptNo: Department number 1000 has more than 3 digits"},
+  };
+  for (const auto& c : cases) {
+    auto draft = model().Draft();
+    c.spoil(draft);
+    auto posted = PostVoucher(v->fx.acc(), v->session, draft, db::TableMode::tmInsert);
+    ASSERT_FALSE(posted) << c.expected;
+    EXPECT_EQ(posted.error().rfind(c.expected, 0), 0u) << posted.error();
+  }
+  EXPECT_EQ(NextVoucherNumber(v->fx.acc()), 1);
+}
+
+TEST_P(PostingTest, LineChecksRefuseTextsAndAmountsThatCannotBeStored) {
+  v->NewVoucher();
+  const struct {
+    std::string text;
+    double amount;
+    std::string expected;
+  } cases[] = {
+      {std::string("Sa\0le", 5), 5, "Error in Text: control character U+0000 at character 3"},
+      {"Sa\xFFle", 5, "Error in Text: invalid UTF-8 at byte 3"},
+      {std::string(46, 'x'), 5, "Error in Text: text longer than 45 characters"},
+      {"Big", 12345678901234567.89, "Error in Sum: the amount must be below 10000000000000 (15 digits)"},
+      {"Big", 1e300, "Error in Sum: the amount must be below 10000000000000 (15 digits)"},
+  };
+  for (const auto& c : cases) {
+    auto kept = v->Line("1920", c.amount, c.text);
+    ASSERT_FALSE(kept) << c.expected;
+    EXPECT_EQ(kept.error(), c.expected);
+    model().CancelLine();
+  }
+  EXPECT_TRUE(v->Line("1920", 9999999999999.99, std::string(45, 'x')));
+}
+
+// A failing engine is an engine failure, never a line refused for its text.
+TEST_P(PostingTest, AnEngineFailureStoringATextIsNoRefusal) {
+  v->NewVoucher();
+  v->fx.db().backend().Exec("DROP TABLE \"" + v->fx.table("tblTransTxt").name() + "\"");
+  EXPECT_THROW((void)v->Line("1920", 5, "A text never seen"), EngineError);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, PostingTest, ::testing::ValuesIn(test::Backends()),
                          [](const auto& info) { return test::BackendName(info.param); });
 

@@ -259,6 +259,15 @@ TEST_P(VoucherModelTest, LineImportFileEntersEachLineAsTyped) {
   EXPECT_TRUE(model().lines()[0].debit);
   EXPECT_FALSE(model().lines()[1].debit);
   EXPECT_EQ(model().balance(), 0.0);
+
+  // A field that cannot be stored as it is refuses the file, naming line and field.
+  const std::string bad = dir + "/bad.csv";
+  std::ofstream(bad) << "text;account;dept;dim1;dim2;dim3;debit;credit\n"
+                     << "Rent;7000;100;;;;5;\n"
+                     << "Rent;1920;;;;;0;5\xFF\n";
+  EXPECT_EQ(ReadLineImportFile(bad).error(), "Line 3: field credit: invalid UTF-8 at byte 2");
+  std::ofstream(bad) << "text;account;dept;dim1;dim2;dim3;debit;credit\n" << std::string(46, 'r') << ";7000;100;;;;5;\n";
+  EXPECT_EQ(ReadLineImportFile(bad).error(), "Line 2: field text: text longer than 45 characters");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, VoucherModelTest, ::testing::ValuesIn(test::Backends()),
