@@ -7,6 +7,7 @@
 #include "accounting/accounting.h"
 #include "base/text.h"
 #include "fmt/format.h"
+#include "vouchers/currency.h"
 #include "vouchers/voucher_dates.h"
 
 namespace qv::vouchers {
@@ -42,15 +43,10 @@ std::string Column(const std::vector<std::string>& fields, size_t i) {
   return i < fields.size() ? text::Trim(fields[i]) : std::string();
 }
 
+// Empty is normal handling; a currency (code or list index) means "only" it.
 Result<int> CurrencyCodeFromText(const accounting::OrganisationProfile& profile, const std::string& text) {
-  if (text.empty()) return 0;
-  const int count = static_cast<int>(profile.currencies.size());
-  if (auto number = text::ParseInt(text)) {
-    if (*number >= 0 && *number <= count) return static_cast<int>(*number);
-  } else {
-    for (int i = 0; i < count; ++i)
-      if (text::EqualsNoCase(profile.currencies[i].code, text)) return i + 1;
-  }
+  if (text.empty()) return kNormalHandling;
+  if (auto index = CurrencyIndexFromText(profile, text)) return OnlyCurrencyCode(*index);
   return Error{"Error in currency code " + text};
 }
 
