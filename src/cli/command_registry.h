@@ -22,6 +22,12 @@ struct Command {
 
 std::map<std::string, Command>& Commands();
 
+// Prints "usage: quorvant-cli [options] USAGE" and the help line of a command
+// on standard output and returns 0; an unknown command is an error (2).
+int PrintCommandUsage(const std::string& name);
+// The command's usage on standard error, for arguments it cannot take; returns 2.
+int UsageError(const std::string& name);
+
 // Registers a command at start-up: `static CommandRegistrar r("post", {...});`
 struct CommandRegistrar {
   CommandRegistrar(const std::string& name, Command command) { Commands()[name] = std::move(command); }

@@ -18,16 +18,6 @@ int Refuse(const std::string& message, int status = 2) {
   return status;
 }
 
-// A currency by its code (no regard to case) or its index in the list.
-std::optional<int> FindCurrency(const accounting::OrganisationProfile& profile, const std::string& typed) {
-  const auto& currencies = profile.currencies;
-  for (size_t i = 0; i < currencies.size(); ++i)
-    if (text::EqualsNoCase(currencies[i].code, text::Trim(typed))) return static_cast<int>(i);
-  const auto index = text::ParseInt(typed);
-  if (index && *index >= 0 && *index < static_cast<long long>(currencies.size())) return static_cast<int>(*index);
-  return std::nullopt;
-}
-
 // The No of the rate of a currency on a date, when there is one.
 std::optional<long long> ExistingRate(accounting::Accounting& acc, int currency, std::uint16_t date) {
   auto& rates = acc.table("tblCurrency");
@@ -43,7 +33,7 @@ int RateSet(Session& session, const std::vector<std::string>& args) {
   auto opened = session.Open();
   if (!opened) return Refuse(opened.error());
   auto& acc = **opened;
-  const auto currency = FindCurrency(acc.profile(), args[1]);
+  const auto currency = vouchers::CurrencyIndexFromText(acc.profile(), args[1]);
   if (!currency) return Refuse("unknown currency " + args[1]);
 
   vouchers::RateForm form;
@@ -78,7 +68,7 @@ int Rates(Session& session, const std::vector<std::string>& args) {
   auto& acc = **opened;
   std::optional<int> only;
   if (args.size() == 2) {
-    only = FindCurrency(acc.profile(), args[1]);
+    only = vouchers::CurrencyIndexFromText(acc.profile(), args[1]);
     if (!only) return Refuse("unknown currency " + args[1]);
   }
   auto& rates = acc.table("tblCurrency");
@@ -86,10 +76,11 @@ int Rates(Session& session, const std::vector<std::string>& args) {
   cursor.Open();
   cursor.SetIndex("idxCurr_Date");
   if (only) cursor.SetRange({std::int64_t{*only}}, {std::int64_t{*only}});
-  std::cout << fmt::format("{:<5} {:<4} {:>4} {:>18} {:>18} {:>7}\n", "Code", "Date", "No", "Rate", "Sum", "Voucher");
+  std::cout << fmt::format("{:>3} {:<5} {:<4} {:>4} {:>18} {:>18} {:>7}\n", "Idx", "Code", "Date", "No", "Rate", "Sum",
+                           "Voucher");
   for (cursor.First(); !cursor.Eof(); cursor.Next()) {
-    std::cout << fmt::format("{:<5} {:<4} {:>4} {:>18} {:>18} {:>7}\n",
-                             acc.data().CurrencyCode(static_cast<int>(cursor.AsInt("Idx"))),
+    const int index = static_cast<int>(cursor.AsInt("Idx"));
+    std::cout << fmt::format("{:>3} {:<5} {:<4} {:>4} {:>18} {:>18} {:>7}\n", index, acc.data().CurrencyCode(index),
                              accounting::DayMonthText(static_cast<std::uint16_t>(cursor.AsInt("Date"))),
                              cursor.AsInt("No"), accounting::FormatWithPicture(cursor.AsFloat("Rate"), "####.######"),
                              accounting::FormatWithPicture(cursor.AsFloat("ExchangedSum"), "###,###,###.##"),
@@ -109,7 +100,7 @@ int PurgeTexts(Session& session, const std::vector<std::string>& args) {
 }
 
 const CommandRegistrar kRateSet("rate-set", {RateSet, "rate-set CURRENCY DDMM RATE [SUM [VOUCHER]]",
-                                             "add or change an exchange rate (currency by code or index)"});
+                                             "add or change an exchange rate (currency by code or list index)"});
 const CommandRegistrar kRates("rates", {Rates, "rates [CURRENCY]", "list the exchange rates"});
 const CommandRegistrar kPurgeTexts("purge-texts", {PurgeTexts, "purge-texts",
                                                    "recount the transaction texts and erase unused ones"});

@@ -11,6 +11,7 @@
 #include "nlohmann/json.hpp"
 #include "recalc/recalculation.h"
 #include "session.h"
+#include "vouchers/currency.h"
 
 namespace qv::cli {
 namespace {
@@ -28,27 +29,32 @@ class PrintedErrors : public ErrorList {
 };
 
 int Recalc(Session& session, const std::vector<std::string>& args) {
-  std::optional<int> currency;
+  std::optional<std::string> currency_text;
   bool check_opening = false;
   for (size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--check-opening") {
       check_opening = true;
     } else if (args[i] == "--currency" && i + 1 < args.size()) {
-      const auto n = text::ParseInt(args[++i]);
-      if (!n) return Refuse("--currency needs the index of a foreign currency, such as 1");
-      currency = static_cast<int>(*n);
+      currency_text = args[++i];
     } else {
-      return Refuse("usage: recalc [--currency N] [--check-opening]");
+      return UsageError(args[0]);
     }
   }
   auto opened = session.Open();
   if (!opened) return Refuse(opened.error());
   auto& acc = **opened;
-  if (currency) {
-    const int count = static_cast<int>(acc.profile().currencies.size());
-    if (*currency < 1 || *currency >= count)
-      return Refuse(fmt::format("--currency {} is not a foreign currency of the list (1..{})", *currency, count - 1));
-    acc.state.updated_currency = *currency;
+  const auto& currencies = acc.profile().currencies;
+  std::string foreign_list;
+  for (size_t i = 1; i < currencies.size(); ++i)
+    foreign_list += fmt::format("{}{} {}", i > 1 ? ", " : "", i, currencies[i].code);
+  if (currency_text) {
+    const auto index = vouchers::CurrencyIndexFromText(acc.profile(), *currency_text);
+    if (!index || *index == 0)
+      return Refuse(fmt::format("--currency {} is not a foreign currency of the list ({})", *currency_text,
+                                foreign_list.empty() ? "none" : foreign_list));
+    acc.state.updated_currency = *index;
+  } else {
+    acc.state.updated_currency = recalc::DefaultLedgerCurrency(acc);
   }
   PrintedErrors errors;
   recalc::RecalcOptions options;
@@ -93,7 +99,7 @@ int Balances(Session& session, const std::vector<std::string>& args) {
     } else if (const auto* t = FindLedgerTable(args[i])) {
       table = t;
     } else {
-      return Refuse("usage: balances [accounts|debcred|dept|dim1|dim2|dim3] [--period N] [--foreign] [--table]");
+      return UsageError(args[0]);
     }
   }
   auto opened = session.Open();
@@ -140,10 +146,12 @@ int Balances(Session& session, const std::vector<std::string>& args) {
   return 0;
 }
 
-const CommandRegistrar kRecalc("recalc", {Recalc, "recalc [--currency N] [--check-opening]",
-                                          "recalculate all balances; prints the error list, status 1 when not empty"});
+const CommandRegistrar kRecalc("recalc", {Recalc, "recalc [--currency CODE|N] [--check-opening]",
+                                          "recalculate all balances, the foreign ledger in the given currency "
+                                          "(default: the one kept so far, else the first foreign currency); prints "
+                                          "the error list, status 1 when not empty"});
 const CommandRegistrar kBalances(
-    "balances", {Balances, "balances [TABLE] [--period N] [--foreign] [--table]",
+    "balances", {Balances, "balances [accounts|debcred|dept|dim1|dim2|dim3] [--period N] [--foreign] [--table]",
                  "opening balance, debits, credits to and closing balance of a period per record (JSON lines)"});
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "fmt/format.h"
 #include "nlohmann/json.hpp"
 #include "command_registry.h"
+#include "integrity_check.h"
 #include "session.h"
 
 namespace qv::cli {
@@ -20,20 +21,7 @@ namespace {
 using json = nlohmann::ordered_json;
 
 constexpr const char* kUsage = R"(usage: quorvant-cli [options] COMMAND [ARGS]
-
-Commands:
-  demo                   store the demo organisation when no profile is stored,
-                         create its accounting when missing, log in as the first
-                         administrator and print its info
-  create                 create the missing tables, open and seed the accounting
-  info                   the open accounting as JSON
-  check                  list the tables of the accounting that do not exist
-  dump TABLE             every record of a table as JSON lines
-  load TABLE FILE        insert JSON lines into a table (administrators only)
-  profiles               list the stored organisation profiles
-  profile-import FILE    check and store a profile file
-  profile-show CODE      print a stored profile in its file format
-  profile-delete CODE    remove a stored profile
+       quorvant-cli COMMAND --help     the usage of one command
 
 Options:
   --data DIR             folder of the embedded database
@@ -48,6 +36,9 @@ Options:
                          --password TEXT, --password-file FILE, $QUORVANT_PASSWORD
                          or the terminal
   --yes | --no           answer every question
+  --help | -h            this text
+
+Commands:
 )";
 
 int Fail(const std::string& message, int status = 2) {
@@ -86,7 +77,8 @@ json InfoJson(accounting::Accounting& acc) {
   return info;
 }
 
-int ProfileCommand(Session& session, const std::string& verb, const std::vector<std::string>& args) {
+int ProfileCommand(Session& session, const std::vector<std::string>& args) {
+  const std::string& verb = args[0];
   auto db = session.Connect();
   if (!db) return Fail(db.error());
   if (verb == "profiles") {
@@ -94,7 +86,6 @@ int ProfileCommand(Session& session, const std::string& verb, const std::vector<
       std::cout << p.code << "  " << (p.error.empty() ? p.name : "(unreadable: " + p.error + ")") << "\n";
     return 0;
   }
-  if (args.size() != 2) return Fail(verb + " needs one argument");
   if (verb == "profile-show") {
     auto profile = accounting::LoadProfile(**db, text::Upper(args[1]));
     if (!profile) return Fail(profile.error());
@@ -133,40 +124,96 @@ int CheckOrCreate(Session& session, bool create) {
   return 0;
 }
 
-int Run(Session& session) {
-  const auto& args = session.options().args;
-  if (args.empty() || args[0] == "help") {
-    std::cout << kUsage;
-    if (!Commands().empty()) std::cout << "\nMore commands:\n";
-    for (const auto& [name, command] : Commands()) std::cout << fmt::format("  {:<22} {}\n", command.usage, command.help);
-    return args.empty() ? 2 : 0;
-  }
-  if (auto it = Commands().find(args[0]); it != Commands().end()) return it->second.run(session, args);
-  const std::string& command = args[0];
-  if (command == "profiles" || command == "profile-import" || command == "profile-show" || command == "profile-delete")
-    return ProfileCommand(session, command, args);
-  if (command == "check" || command == "create") return CheckOrCreate(session, command == "create");
+int Check(Session& session, const std::vector<std::string>& args) {
+  if (args.size() == 2 && args[1] == "--integrity") return CheckIntegrity(session);
+  return CheckOrCreate(session, false);
+}
 
-  const bool known = command == "demo" || command == "info" || command == "dump" || command == "load";
-  if (!known) return Fail("unknown command " + command + " (see quorvant-cli help)");
-  if ((command == "dump" && args.size() != 2) || (command == "load" && args.size() != 3))
-    return Fail(command == "dump" ? "dump needs a table" : "load needs a table and a file");
-  auto acc = session.Open(command == "demo");
+int Create(Session& session, const std::vector<std::string>&) { return CheckOrCreate(session, true); }
+
+int DemoOrInfo(Session& session, const std::vector<std::string>& args) {
+  auto acc = session.Open(args[0] == "demo");
   if (!acc) return Fail(acc.error());
-  if (command == "demo" || command == "info") {
-    std::cout << InfoJson(**acc).dump(2) << "\n";
-    return 0;
-  }
-  if (command == "dump") {
-    auto count = accounting::DumpTable(**acc, args[1], std::cout);
-    return count ? 0 : Fail(count.error());
-  }
+  std::cout << InfoJson(**acc).dump(2) << "\n";
+  return 0;
+}
+
+int Dump(Session& session, const std::vector<std::string>& args) {
+  auto acc = session.Open();
+  if (!acc) return Fail(acc.error());
+  auto count = accounting::DumpTable(**acc, args[1], std::cout);
+  return count ? 0 : Fail(count.error());
+}
+
+int Load(Session& session, const std::vector<std::string>& args) {
+  auto acc = session.Open();
+  if (!acc) return Fail(acc.error());
   std::ifstream in(args[2]);
   if (!in) return Fail("cannot read " + args[2]);
   auto count = accounting::LoadTable(**acc, args[1], in);
   if (!count) return Fail(count.error());
   std::cout << "Loaded " << *count << " record(s) into " << args[1] << "\n";
   return 0;
+}
+
+// The commands of this file take a fixed number of arguments (besides
+// `check --integrity`); anything else is a usage error before any work.
+CommandFn WithArgs(size_t count, CommandFn run) {
+  return [count, run](Session& session, const std::vector<std::string>& args) {
+    const bool integrity = args[0] == "check" && args.size() == 2 && args[1] == "--integrity";
+    if (args.size() != count + 1 && !integrity) return UsageError(args[0]);
+    return run(session, args);
+  };
+}
+
+const CommandRegistrar kDemo("demo", {WithArgs(0, DemoOrInfo), "demo",
+                                      "store the demo organisation when no profile is stored, create its "
+                                      "accounting when missing, log in as the first administrator and print its info"});
+const CommandRegistrar kCreate("create", {WithArgs(0, Create), "create",
+                                          "create the missing tables, open and seed the accounting (on a server, "
+                                          "create the alias database first when it is missing)"});
+const CommandRegistrar kInfo("info", {WithArgs(0, DemoOrInfo), "info", "the open accounting as JSON"});
+const CommandRegistrar kCheck("check", {WithArgs(0, Check), "check [--integrity]",
+                                        "list the tables of the accounting that do not exist; with --integrity, "
+                                        "check the database and the ledger, status 1 on any finding"});
+const CommandRegistrar kDump("dump", {WithArgs(1, Dump), "dump TABLE", "every record of a table as JSON lines"});
+const CommandRegistrar kLoad("load", {WithArgs(2, Load), "load TABLE FILE",
+                                      "insert JSON lines into a table (administrators only)"});
+const CommandRegistrar kProfiles("profiles", {WithArgs(0, ProfileCommand), "profiles",
+                                              "list the stored organisation profiles"});
+const CommandRegistrar kProfileImport("profile-import", {WithArgs(1, ProfileCommand), "profile-import FILE",
+                                                         "check and store a profile file"});
+const CommandRegistrar kProfileShow("profile-show", {WithArgs(1, ProfileCommand), "profile-show CODE",
+                                                     "print a stored profile in its file format"});
+const CommandRegistrar kProfileDelete("profile-delete", {WithArgs(1, ProfileCommand), "profile-delete CODE",
+                                                         "remove a stored profile"});
+
+bool AsksForHelp(const std::vector<std::string>& args) {
+  for (size_t i = 1; i < args.size(); ++i)
+    if (args[i] == "--help" || args[i] == "-h") return true;
+  return false;
+}
+
+int Run(Session& session) {
+  const auto& options = session.options();
+  const auto& args = options.args;
+  if (args.empty() || args[0] == "help") {
+    // `help COMMAND` is the same as `COMMAND --help`.
+    if (args.size() == 2) return PrintCommandUsage(args[1]);
+    if (args.size() > 2) return UsageError("help");
+    std::cout << kUsage;
+    // A long usage gets its own line, the help text goes below it.
+    for (const auto& [name, command] : Commands()) {
+      const bool long_usage = command.usage.size() > 22;
+      if (long_usage) std::cout << "  " << command.usage << "\n";
+      std::cout << fmt::format("  {:<22} {}\n", long_usage ? "" : command.usage, command.help);
+    }
+    return args.empty() && !options.help ? 2 : 0;
+  }
+  auto it = Commands().find(args[0]);
+  if (it == Commands().end()) return Fail("unknown command " + args[0] + " (see quorvant-cli help)");
+  if (options.help || AsksForHelp(args)) return PrintCommandUsage(args[0]);
+  return it->second.run(session, args);
 }
 
 }  // namespace
@@ -177,7 +224,9 @@ int main(int argc, char** argv) {
   if (!options) return qv::cli::Fail(options.error());
   try {
     // The demo creates its accounting without asking.
-    if (!options->args.empty() && options->args[0] == "demo" && options->answer == 0) options->answer = 'y';
+    const std::string command = options->args.empty() ? "" : options->args[0];
+    if (command == "demo" && options->answer == 0) options->answer = 'y';
+    options->create_alias = command == "demo" || command == "create";
     qv::cli::Session session(*options);
     return qv::cli::Run(session);
   } catch (const qv::ProgramEnd& e) {

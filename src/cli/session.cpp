@@ -1,13 +1,16 @@
 #include "session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "accounting/connection.h"
 #include "accounting/opening.h"
 #include "accounting/profile_store.h"
+#include "base/file_modes.h"
 #include "base/text.h"
 #include "fmt/format.h"
 
@@ -39,7 +42,8 @@ Result<Options> ParseOptions(int argc, char** argv) {
       o.args.push_back(arg);
       continue;
     }
-    if (arg == "--yes") o.answer = 'y';
+    if (arg == "--help" || arg == "-h") o.help = true;
+    else if (arg == "--yes") o.answer = 'y';
     else if (arg == "--no") o.answer = 'n';
     else if (arg == "--client") o.client = true;
     else if (arg == "--data" || arg == "--server" || arg == "--settings" || arg == "--org" || arg == "--office" ||
@@ -67,7 +71,7 @@ Result<Options> ParseOptions(int argc, char** argv) {
         if (!year || *year < 1980 || *year > 2079) return Error{"--year needs a year from 1980 to 2079"};
         o.year = static_cast<int>(*year);
       }
-    } else if (arg.rfind("--", 0) == 0) {
+    } else if (arg.size() > 1 && arg[0] == '-') {
       return Error{"unknown option " + arg};
     } else {
       o.args.push_back(arg);
@@ -76,10 +80,18 @@ Result<Options> ParseOptions(int argc, char** argv) {
   return o;
 }
 
+std::string RememberedChoicePath(const std::string& settings_file) {
+  return (std::filesystem::path(settings_file).parent_path() / kRememberedChoiceFile).string();
+}
+
 Session::Session(Options options)
     : options_(std::move(options)),
       settings_(options_.settings_file.empty() ? Settings::DefaultPath() : options_.settings_file),
-      messages_(options_.answer) {}
+      remembered_(RememberedChoicePath(settings_.path())),
+      messages_(options_.answer) {
+  for (const auto* file : {&settings_, &remembered_})
+    if (auto note = MakePrivateFile(file->path())) std::cerr << "note: " << *note << "\n";
+}
 
 Session::~Session() {
   // Runs while an engine failure unwinds too: a second exception here would
@@ -105,7 +117,17 @@ Result<db::Database*> Session::Connect() {
     auto address = accounting::ParseServerName(server);
     if (!address) return Error{address.error()};
     connected = accounting::ConnectServer(*address, collation);
+    if (connected.failure == accounting::ConnectFailure::AliasMissing) {
+      if (!options_.create_alias)
+        return Error{connected.message + "\n`quorvant-cli --server " + server +
+                     " create` makes it when your role may create databases."};
+      auto created = accounting::CreateAliasDatabase(*address);
+      if (!created) return Error{created.error()};
+      if (!created->empty()) std::cerr << *created << "\n";
+      connected = accounting::ConnectServer(*address, collation);
+    }
   }
+  for (const auto& note : connected.notes) std::cerr << "note: " << note << "\n";
   if (!connected.db) return Error{connected.message};
   db_ = std::move(connected.db);
   accounting::EnsureDemoProfile(*db_);
@@ -113,13 +135,24 @@ Result<db::Database*> Session::Connect() {
 }
 
 Result<accounting::OrganisationProfile> Session::ChooseProfile() {
+  const auto all = accounting::ListProfiles(*db_);
+  auto stored = [&](const std::string& code) {
+    return std::any_of(all.begin(), all.end(), [&](const auto& p) { return p.code == code; });
+  };
   std::string code = options_.organisation;
-  if (code.empty()) code = settings_.Get(setting::kCliOrganisation, "");
   if (code.empty()) {
-    auto all = accounting::ListProfiles(*db_);
-    if (all.empty()) return Error{"no organisation profile is stored: import one with `profile import FILE`"};
+    code = remembered_.Get(setting::kCliOrganisation, "");
+    // The remembered organisation may have been deleted since.
+    if (!stored(code)) code.clear();
+  }
+  if (code.empty()) {
+    if (all.empty()) return Error{"no organisation profile is stored: import one with `quorvant-cli profile-import FILE`"};
     code = all.front().code;
   }
+  if (!stored(code))
+    return Error{fmt::format("No profile is stored for the organisation \"{}\": import it with "
+                             "`quorvant-cli profile-import FILE`",
+                             code)};
   return accounting::LoadProfile(*db_, code);
 }
 
@@ -163,13 +196,13 @@ Result<Session::Prepared> Session::Prepare() {
   auto profile = ChooseProfile();
   if (!profile) return Error{profile.error()};
   std::string office = options_.office;
-  if (office.empty()) office = settings_.Get(setting::kCliOffice, "");
+  if (office.empty()) office = remembered_.Get(setting::kCliOffice, "");
   if (office.empty() || !profile->FindOffice(office)) {
     if (!options_.office.empty()) return Error{"the organisation " + profile->code + " has no office " + office};
     office = profile->offices.empty() ? "" : profile->offices.front().code;
   }
   int year = options_.year;
-  if (year == 0) year = static_cast<int>(text::ParseInt(settings_.Get(setting::kCliYear, "")).value_or(0));
+  if (year == 0) year = static_cast<int>(text::ParseInt(remembered_.Get(setting::kCliYear, "")).value_or(0));
   if (year == 0 || !profile->HasYear(year)) {
     if (options_.year != 0) return Error{fmt::format("the organisation {} has no year {}", profile->code, year)};
     const int this_year = static_cast<int>(std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(db::Now())).year());
@@ -203,10 +236,10 @@ Result<accounting::Accounting*> Session::Open(bool as_first_admin) {
     case accounting::GateOutcome::kNotLoggedIn:
       return Error{"nobody is logged in"};
   }
-  settings_.Set(setting::kCliOrganisation, profile.code);
-  settings_.Set(setting::kCliOffice, office);
-  settings_.Set(setting::kCliYear, std::to_string(year));
-  settings_.Save();
+  remembered_.Set(setting::kCliOrganisation, profile.code);
+  remembered_.Set(setting::kCliOffice, office);
+  remembered_.Set(setting::kCliYear, std::to_string(year));
+  if (!remembered_.Save()) std::cerr << "warning: cannot write " << remembered_.path() << "\n";
   return acc_.get();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// A CLI session: command-line options, the settings file, the connection to
-// the alias database and the open accounting behind the gate.
+// A CLI session: command-line options, the settings file (read, never
+// written), the CLI's remembered choice, the connection to the alias database
+// and the open accounting behind the gate.
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,8 +27,16 @@ struct Options {
   std::optional<std::string> password;  // --password: visible to other users of the machine
   std::string prefix;
   char answer = 0;  // 'y', 'n' or 0
+  bool help = false;  // --help or -h before the command
+  // A server without the alias database gets it made (create and demo).
+  bool create_alias = false;
   std::vector<std::string> args;  // the command and its arguments
 };
+
+// The file where the CLI remembers its last organisation, office and year:
+// beside the settings file, so the desktop program's own choice is never touched.
+inline constexpr const char* kRememberedChoiceFile = "quorvant-cli.conf";
+std::string RememberedChoicePath(const std::string& settings_file);
 
 // Parses the options; an error text for an unknown option or a missing value.
 Result<Options> ParseOptions(int argc, char** argv);
@@ -62,7 +71,8 @@ class Session {
   std::optional<accounting::Credentials> AskCredentials(accounting::LoginCode last, bool as_first_admin);
 
   Options options_;
-  Settings settings_;
+  Settings settings_;    // shared with the desktop program: only read
+  Settings remembered_;  // the CLI's last choice (RememberedChoicePath)
   ConsoleMessages messages_;
   ConsoleProgress progress_;
   std::unique_ptr<db::Database> db_;

@@ -4,6 +4,7 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/single_instance.h"
 #include "support/test_db.h"
@@ -45,6 +46,19 @@ TEST(SingleInstanceTest, SecondStartBringsTheFirstCopyForward) {
   // In the same session a second claim is refused as well.
   SingleInstance again(runtime);
   EXPECT_EQ(again.Claim(), SingleInstance::Outcome::kHandedOver);
+}
+
+// The lock file is the owner's alone, whatever the umask.
+TEST(SingleInstanceTest, TheLockFileIsPrivate) {
+  const QString runtime = QString::fromStdString(qv::test::TempDir());
+  const mode_t old_mask = ::umask(0);
+  SingleInstance instance(runtime);
+  const auto outcome = instance.Claim();
+  ::umask(old_mask);
+  ASSERT_EQ(outcome, SingleInstance::Outcome::kFirst);
+  struct stat st {};
+  ASSERT_EQ(::stat((runtime + "/ZBAcc.lock").toStdString().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/file_modes.h"
 #include "base/text.h"
 
 namespace qv::accounting {
@@ -60,9 +61,21 @@ std::string ConnectionString(const ServerAddress& server, const std::string& dat
 }
 
 Connected ConnectEmbedded(const std::string& data_folder, const std::string& collation_locale) {
-  std::filesystem::create_directories(data_folder);
   Connected result;
-  result.db = db::Database::OpenSqlite(data_folder + "/" + kAliasName + ".db", collation_locale);
+  auto folder = MakePrivateFolder(data_folder);
+  result.notes = std::move(folder.notes);
+  if (!folder.error.empty()) {
+    result.failure = ConnectFailure::NoServer;
+    result.message = folder.error;
+    return result;
+  }
+  const std::string file = data_folder + "/" + kAliasName + ".db";
+  // The engine would create the file readable by everyone (less the umask).
+  CreatePrivateFile(file);
+  // The journal files hold the same pages as the database.
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    if (auto note = MakePrivateFile(file + suffix)) result.notes.push_back(*note);
+  result.db = db::Database::OpenSqlite(file, collation_locale);
   return result;
 }
 
@@ -83,6 +96,33 @@ Connected ConnectServer(const ServerAddress& server, const std::string& collatio
     }
   }
   return result;
+}
+
+Result<std::string> CreateAliasDatabase(const ServerAddress& server) {
+  const std::string where = server.host + ":" + std::to_string(server.port);
+  const std::string what_to_run =
+      "Ask an administrator of the server to create it, for example with\n  createdb -h " + server.host + " -p " +
+      std::to_string(server.port) + " -U postgres -E UTF8 -T template0 -O " + server.name + " " + kAliasName +
+      "\nor in psql: CREATE DATABASE \"" + kAliasName + "\" OWNER \"" + server.name + "\" ENCODING 'UTF8' TEMPLATE template0;";
+  std::string reason;
+  // Any database of the server will do to issue CREATE DATABASE from.
+  for (const char* maintenance : {"postgres", "template1"}) {
+    try {
+      switch (db::CreatePostgresDatabase(ConnectionString(server, maintenance), kAliasName)) {
+        case db::CreateDatabaseOutcome::kCreated:
+          return std::string("Created the database ") + kAliasName + " on " + where;
+        case db::CreateDatabaseOutcome::kExists:
+          return std::string();
+        case db::CreateDatabaseOutcome::kNotPermitted:
+          return Error{"The database " + std::string(kAliasName) + " does not exist on " + where + " and the role " +
+                       server.name + " may not create databases.\n" + what_to_run};
+      }
+    } catch (const EngineError& e) {
+      reason = e.what();
+    }
+  }
+  return Error{"The database " + std::string(kAliasName) + " does not exist on " + where +
+               " and could not be created (" + reason + ").\n" + what_to_run};
 }
 
 std::string ServerText(ConnectionMode mode, const std::string& application_id, const std::string& address) {

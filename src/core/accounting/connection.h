@@ -6,6 +6,7 @@
 // file, service file or environment, never from us).
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "db/database.h"
@@ -36,15 +37,25 @@ struct Connected {
   std::unique_ptr<db::Database> db;
   ConnectFailure failure = ConnectFailure::None;
   std::string message;  // the text to show when db is null
+  // Files and folders whose permissions were tightened, for the log.
+  std::vector<std::string> notes;
 };
 
 // Opens (creating when absent) the embedded database file of the alias in
-// `data_folder`. Engine errors propagate.
+// `data_folder`. The folder is made 0700 and the database file 0600, existing
+// looser modes are tightened (see `notes`). A folder that cannot be created
+// gives a null db with the message; engine errors propagate.
 Connected ConnectEmbedded(const std::string& data_folder, const std::string& collation_locale = "");
 // Connects to the alias database on the server. No answer gives NoServer with
 // "No active TCP/IP servers found..."; a server without the alias database
 // gives AliasMissing with its message.
 Connected ConnectServer(const ServerAddress& server, const std::string& collation_locale = "");
+
+// Creates the alias database on the server when it is missing and the role
+// may create databases. The result says what was done ("Created ..."; empty
+// when it existed already); the error says why not and exactly what an
+// administrator of the server must run instead.
+Result<std::string> CreateAliasDatabase(const ServerAddress& server);
 
 // The status texts of the connection: "Server: ..." and "Connected to: ...".
 std::string ServerText(ConnectionMode mode, const std::string& application_id, const std::string& address);

@@ -1,8 +1,8 @@
 #pragma once
-// Per-user settings of the program, kept in the same INI file that the
-// desktop program reads and writes through QSettings
-// ($XDG_CONFIG_HOME/Quorvant/Accounts.conf), so the CLI and the windows share
-// the remembered choices and secrets such as the first administrator's password.
+// Per-user settings of the program, kept in the INI file that the desktop
+// program reads and writes ($XDG_CONFIG_HOME/Quorvant/Accounts.conf). The CLI
+// reads the same file (data folder, server, collation, the first
+// administrator's password) but never writes it.
 #include <map>
 #include <optional>
 #include <string>
@@ -38,7 +38,7 @@ inline constexpr const char* kLastOrganisation = "Accounts";
 inline constexpr const char* kLastOffice = "LastOffice";
 inline constexpr const char* kLastYear = "LastYear";
 // The desktop remembers list positions under the three keys above; the CLI
-// remembers codes under its own keys.
+// remembers codes under its own keys, in a file of its own.
 inline constexpr const char* kCliOrganisation = "Cli/Organisation";
 inline constexpr const char* kCliOffice = "Cli/Office";
 inline constexpr const char* kCliYear = "Cli/Year";

@@ -26,6 +26,12 @@ class Statement {
   virtual void Reset() = 0;
 };
 
+// What the engine's own check of a database found.
+struct IntegrityReport {
+  std::vector<std::string> problems;  // one text per fault; empty when sound
+  std::vector<std::string> notes;     // checks that could not be made, and why
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -61,6 +67,9 @@ class Backend {
   // Serialises writers of one named resource until the running transaction
   // ends (voucher numbering and the like). Must be called inside a transaction.
   virtual void LockForUpdate(const std::string& resource) = 0;
+  // The engine's own check of the stored data and indexes of the whole
+  // database (with the collations of this connection, which its indexes use).
+  virtual IntegrityReport CheckIntegrity() = 0;
   // Human-readable place of the data ("/home/u/.local/share/.../VIDoredozi.db",
   // "VIDoredozi on host:5432").
   virtual std::string Location() const = 0;
@@ -73,5 +82,12 @@ std::unique_ptr<Backend> OpenSqliteBackend(const std::string& file, const std::s
 // Connects with a libpq connection string; credentials come from libpq's own
 // mechanisms (password file, service file, environment).
 std::unique_ptr<Backend> OpenPostgresBackend(const std::string& conninfo, const std::string& collation_locale);
+
+enum class CreateDatabaseOutcome { kCreated, kExists, kNotPermitted };
+// Creates the PostgreSQL database `name` (UTF-8) through a connection to an
+// existing database of the server (`maintenance_conninfo`, such as one to
+// "postgres"), when the logged-in role may create databases. Throws
+// EngineError when the server cannot be reached, refuses the login or fails.
+CreateDatabaseOutcome CreatePostgresDatabase(const std::string& maintenance_conninfo, const std::string& name);
 
 }  // namespace qv::db

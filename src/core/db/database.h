@@ -72,6 +72,9 @@ class Database {
   void DeleteMeta(const std::string& key);
   std::vector<std::string> MetaKeys(const std::string& prefix);
 
+  // See Backend::CheckIntegrity.
+  IntegrityReport CheckIntegrity() { return backend_->CheckIntegrity(); }
+
   // Identifier quoted for SQL.
   static std::string Quote(const std::string& name);
 

@@ -386,6 +386,13 @@ void Run(RunState& run, const RecalcOptions& options, RecalcOutcome& out, int re
 
 }  // namespace
 
+int DefaultLedgerCurrency(const accounting::Accounting& acc) {
+  const int count = static_cast<int>(acc.profile().currencies.size());
+  const int kept = acc.state.updated_currency;
+  if (kept >= 1 && kept < count) return kept;
+  return count > 1 ? 1 : 0;
+}
+
 Result<RecalcOutcome> RecalculateBalances(accounting::Accounting& acc, ErrorList& errors,
                                           const RecalcOptions& options) {
   if (!acc.opened || !acc.login.LoggedIn())

@@ -39,6 +39,12 @@ struct RecalcOutcome {
 Result<RecalcOutcome> RecalculateBalances(accounting::Accounting& acc, ErrorList& errors,
                                           const RecalcOptions& options = {});
 
+// The foreign currency whose ledgers a run keeps when nobody chooses another:
+// the accounting's UpdatedCurrency when it names a foreign currency of the
+// list, else the first foreign currency (as the dialog's list preselects);
+// 0 only when the list has no foreign currency.
+int DefaultLedgerCurrency(const accounting::Accounting& acc);
+
 // The closing message of the recalculation dialog when a required
 // recalculation did not succeed.
 inline constexpr const char* kRecalcFailedText =

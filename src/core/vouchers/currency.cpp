@@ -36,6 +36,16 @@ std::uint16_t Today() {
 
 }  // namespace
 
+std::optional<int> CurrencyIndexFromText(const accounting::OrganisationProfile& profile, const std::string& typed) {
+  const std::string t = text::Trim(typed);
+  const auto& currencies = profile.currencies;
+  for (size_t i = 0; i < currencies.size(); ++i)
+    if (!currencies[i].code.empty() && text::EqualsNoCase(currencies[i].code, t)) return static_cast<int>(i);
+  const auto index = text::ParseInt(t);
+  if (index && *index >= 0 && *index < static_cast<long long>(currencies.size())) return static_cast<int>(*index);
+  return std::nullopt;
+}
+
 // --- currency codes ---
 
 std::vector<std::string> CurrencyCodeList(const accounting::OrganisationProfile& profile) {

@@ -36,6 +36,11 @@ inline constexpr int OnlyCurrencyCode(int currency_index) { return currency_inde
 // current: currency k - 1 for k > 0, the native currency for normal handling.
 inline constexpr int DisplayCurrencyForCode(int currency_code) { return currency_code > 0 ? currency_code - 1 : 0; }
 
+// A currency as a person types it: its code without regard to case ("EUR"),
+// or its index in the currency list (0 the native currency, 1 the first
+// foreign one). nullopt when the list has no such currency.
+std::optional<int> CurrencyIndexFromText(const accounting::OrganisationProfile& profile, const std::string& typed);
+
 // The entries of the editor's "Currency code" list: "Normal handling", then
 // "Only " + code for each currency of the list (entry k = currency code k).
 std::vector<std::string> CurrencyCodeList(const accounting::OrganisationProfile& profile);

@@ -8,6 +8,7 @@
 #include "accounting/line_rules.h"
 #include "base/text.h"
 #include "fmt/format.h"
+#include "vouchers/currency.h"
 #include "vouchers/voucher_dates.h"
 
 namespace qv::vouchers {
@@ -57,15 +58,10 @@ Result<void> CheckFileFields(int line_no, const std::vector<std::string>& fields
   return Ok();
 }
 
+// Empty is normal handling; a currency (code or list index) means "only" it.
 Result<int> CurrencyCodeFromText(const accounting::OrganisationProfile& profile, const std::string& text) {
-  if (text.empty()) return 0;
-  const int count = static_cast<int>(profile.currencies.size());
-  if (auto number = text::ParseInt(text)) {
-    if (*number >= 0 && *number <= count) return static_cast<int>(*number);
-  } else {
-    for (int i = 0; i < count; ++i)
-      if (text::EqualsNoCase(profile.currencies[i].code, text)) return i + 1;
-  }
+  if (text.empty()) return kNormalHandling;
+  if (auto index = CurrencyIndexFromText(profile, text)) return OnlyCurrencyCode(*index);
   return Error{"Error in currency code " + text};
 }
 

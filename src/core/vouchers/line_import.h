@@ -32,7 +32,7 @@ struct FileVoucher {
   int first_line = 0;  // line number in the file (the heading is line 1)
   std::string date;    // DDMM
   std::string period;
-  std::string currency;  // "" or "0" normal handling; k or a currency code: only that currency
+  std::string currency;  // "" normal handling; a currency code or list index: only that currency
   std::vector<VoucherModel::ImportRow> rows;
   std::vector<int> row_lines;  // line number in the file of each row
   // Set when the voucher's lines disagree on date, period or currency.

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -50,6 +51,7 @@ SingleInstance::Outcome SingleInstance::Claim() {
     TellFirstCopy(socket_path);
     return Outcome::kHandedOver;
   }
+  QFile::setPermissions(folder_ + "/ZBAcc.lock", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   QLocalServer::removeServer(socket_path);
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);

@@ -1,7 +1,10 @@
 #include "app/start_data_module.h"
 
+#include <iostream>
+
 #include "accounting/profile_store.h"
 #include "base/error.h"
+#include "base/file_modes.h"
 #include "base/settings.h"
 
 namespace qv::desktop {
@@ -56,6 +59,7 @@ std::optional<StartedDataModule> StartDataModule(const std::string& first_argume
                                                  Messages& messages,
                                                  const std::function<void(const QString&)>& progress_text) {
   Settings settings(settings_path);
+  if (auto note = MakePrivateFile(settings_path)) std::cerr << "note: " << *note << "\n";
   progress_text("Initializing datamodule");
   const auto mode = accounting::ModeFromArgument(first_argument);
   std::optional<StartedDataModule> started;
@@ -66,7 +70,9 @@ std::optional<StartedDataModule> StartDataModule(const std::string& first_argume
     started.emplace();
     started->mode = mode;
     try {
-      started->db = accounting::ConnectEmbedded(DefaultDataFolder(settings), settings.Get(setting::kCollation, "")).db;
+      auto connected = accounting::ConnectEmbedded(DefaultDataFolder(settings), settings.Get(setting::kCollation, ""));
+      for (const auto& note : connected.notes) std::cerr << "note: " << note << "\n";
+      started->db = std::move(connected.db);
     } catch (const EngineError&) {
       started->db.reset();
     }

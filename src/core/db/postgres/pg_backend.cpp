@@ -183,6 +183,32 @@ class PgBackend : public Backend {
     conn_.CopyIn(fmt::format("COPY {} ({}) FROM STDIN", QuoteName(table), columns), data);
   }
 
+  // The server keeps its own pages consistent; what an engine fault or a
+  // collation change can spoil are the b-tree indexes, which the amcheck
+  // extension verifies when the database has it.
+  IntegrityReport CheckIntegrity() override {
+    IntegrityReport report;
+    if (!conn_.QueryValue("SELECT 1 FROM pg_extension WHERE extname = 'amcheck'")) {
+      report.notes.push_back(
+          "the amcheck extension is not installed in this database, so its indexes were not checked "
+          "(a superuser can add it with: CREATE EXTENSION amcheck;)");
+      return report;
+    }
+    const auto indexes = conn_.QueryRows(
+        "SELECT c.oid::text, c.relname FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
+        "JOIN pg_am am ON am.oid = c.relam WHERE am.amname = 'btree' "
+        "AND c.relnamespace = current_schema()::regnamespace ORDER BY c.relname");
+    for (const auto& index : indexes) {
+      try {
+        conn_.QueryValue("SELECT bt_index_check($1::oid::regclass, true)", {index[0]});
+      } catch (const EngineError& e) {
+        if (e.code() == engine_code::kConnectionLost) throw;
+        report.problems.push_back(fmt::format("index {}: {}", index[1], e.what()));
+      }
+    }
+    return report;
+  }
+
   std::string Location() const override { return conn_.Location(); }
 
  private:
@@ -193,6 +219,22 @@ class PgBackend : public Backend {
 
 std::unique_ptr<Backend> OpenPostgresBackend(const std::string& conninfo, const std::string& collation_locale) {
   return std::make_unique<PgBackend>(conninfo, collation_locale);
+}
+
+CreateDatabaseOutcome CreatePostgresDatabase(const std::string& maintenance_conninfo, const std::string& name) {
+  pg::Connection conn(maintenance_conninfo);
+  const std::string exists_sql = "SELECT 1 FROM pg_database WHERE datname = $1";
+  if (conn.QueryValue(exists_sql, {name})) return CreateDatabaseOutcome::kExists;
+  const auto may = conn.QueryValue("SELECT (rolcreatedb OR rolsuper)::text FROM pg_roles WHERE rolname = current_user");
+  if (may.value_or("false") != "true") return CreateDatabaseOutcome::kNotPermitted;
+  try {
+    conn.Exec(fmt::format("CREATE DATABASE {} ENCODING 'UTF8' TEMPLATE template0", QuoteName(name)));
+  } catch (const EngineError&) {
+    // Another workstation may have been quicker.
+    if (conn.QueryValue(exists_sql, {name})) return CreateDatabaseOutcome::kExists;
+    throw;
+  }
+  return CreateDatabaseOutcome::kCreated;
 }
 
 }  // namespace qv::db

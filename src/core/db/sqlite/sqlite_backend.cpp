@@ -255,6 +255,17 @@ class SqliteBackend final : public Backend {
     }
   }
 
+  IntegrityReport CheckIntegrity() override {
+    IntegrityReport report;
+    auto st = Prepare("PRAGMA integrity_check");
+    while (st->Step()) {
+      auto line = st->Column(0, FieldType::Str);
+      const std::string text = IsNull(line) ? std::string() : std::get<std::string>(line);
+      if (text != "ok") report.problems.push_back(text);
+    }
+    return report;
+  }
+
   std::string Location() const override {
     std::error_code ec;
     auto path = std::filesystem::absolute(file_, ec);

@@ -1,0 +1,114 @@
+// What a new user meets first: usage texts, unknown options and commands,
+// the messages that point to the next step, and the files the CLI keeps.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "cli_runner.h"
+
+namespace {
+
+class CliUsage : public ::testing::Test {
+ protected:
+  qv::test::CliRun Cli(const std::string& args, const std::string& env = "") { return folder_.Cli(args, env); }
+  std::string Path(const std::string& name) const { return folder_.dir() + "/" + name; }
+
+  qv::test::CliFolder folder_;
+};
+
+int Mode(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(CliUsage, HelpPrintsUsageAndEveryUnknownArgumentExitsTwo) {
+  struct Case {
+    std::string args;
+    int status;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"--help", 0, "usage: quorvant-cli [options] COMMAND [ARGS]"},
+      {"-h", 0, "  recalc [--currency CODE|N] [--check-opening]"},
+      {"help", 0, "  profile-import FILE"},
+      {"", 2, "usage: quorvant-cli [options] COMMAND [ARGS]"},
+      {"post --help", 0, "usage: quorvant-cli [options] post FILE\n"},
+      {"post -h", 0, "usage: quorvant-cli [options] post FILE\n"},
+      {"--help post", 0, "usage: quorvant-cli [options] post FILE\n"},
+      {"help check", 0, "usage: quorvant-cli [options] check [--integrity]\n"},
+      {"account-add --help", 0, "usage: quorvant-cli [options] account-add --no=N"},
+      {"--bogus info", 2, "unknown option --bogus"},
+      {"-x info", 2, "unknown option -x"},
+      {"frobnicate", 2, "unknown command frobnicate"},
+      {"frobnicate --help", 2, "unknown command frobnicate"},
+      {"help frobnicate", 2, "unknown command frobnicate"},
+      {"info --bogus", 2, "usage: quorvant-cli [options] info\n"},
+      {"profiles extra", 2, "usage: quorvant-cli [options] profiles\n"},
+      {"check --bogus", 2, "usage: quorvant-cli [options] check [--integrity]\n"},
+      {"dump", 2, "usage: quorvant-cli [options] dump TABLE\n"},
+      {"recalc --bogus", 2, "usage: quorvant-cli [options] recalc"},
+  };
+  for (const auto& c : cases) {
+    const auto run = Cli(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.out;
+    EXPECT_NE(run.out.find(c.expected), std::string::npos) << c.args << "\n" << run.out;
+  }
+  // Asking for help touches no data: no database is made, no file is read.
+  EXPECT_FALSE(std::filesystem::exists(Path("data")));
+  EXPECT_EQ(Cli("post --help").out.find("cannot be read"), std::string::npos);
+}
+
+TEST_F(CliUsage, AnOrganisationWithoutProfileNamesTheImportCommand) {
+  const auto run = Cli("--org XYZ info", "QUORVANT_PASSWORD=vomek");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.out.find("No profile is stored for the organisation \"XYZ\": import it with "
+                         "`quorvant-cli profile-import FILE`"),
+            std::string::npos)
+      << run.out;
+}
+
+TEST_F(CliUsage, TheRememberedChoiceLivesOutsideTheDesktopSettings) {
+  const std::string desktop_settings = "[General]\nLastOffice=0\nLastYear=1\n\n[Security]\nFirstAdministratorPassword=vomek\n";
+  std::ofstream(Path("settings.conf")) << desktop_settings;
+  ASSERT_EQ(Cli("--office 02 --year 2025 --password vomek create").status, 0);
+  // Without options the CLI opens what it opened last.
+  const auto check = Cli("check");
+  EXPECT_NE(check.out.find("0 of 25 tables missing"), std::string::npos) << check.out;
+  EXPECT_EQ(Read(Path("settings.conf")), desktop_settings);
+  const auto remembered = Read(Path("quorvant-cli.conf"));
+  EXPECT_NE(remembered.find("Office=02"), std::string::npos) << remembered;
+  EXPECT_NE(remembered.find("Year=2025"), std::string::npos) << remembered;
+}
+
+TEST_F(CliUsage, FilesAreForTheOwnerAloneAndLooserModesAreTightened) {
+  ASSERT_EQ(Cli("demo", "umask 000;").status, 0);
+  const std::string db = Path("data/VIDoredozi.db");
+  EXPECT_EQ(Mode(Path("data")), 0700);
+  EXPECT_EQ(Mode(db), 0600);
+  EXPECT_EQ(Mode(Path("quorvant-cli.conf")), 0600);
+
+  ::chmod(Path("data").c_str(), 0755);
+  ::chmod(db.c_str(), 0644);
+  std::ofstream(Path("settings.conf")) << "[General]\n";
+  ::chmod(Path("settings.conf").c_str(), 0664);
+  const auto run = Cli("info", "QUORVANT_PASSWORD=vomek");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::pair<std::string, int> expected[] = {{Path("data"), 0700}, {db, 0600}, {Path("settings.conf"), 0600}};
+  for (const auto& [path, mode] : expected) {
+    EXPECT_EQ(Mode(path), mode) << path;
+    EXPECT_NE(run.out.find("note: tightened the permissions of " + path), std::string::npos) << run.out;
+  }
+}
+
+}  // namespace
