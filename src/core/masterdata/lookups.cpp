@@ -38,6 +38,11 @@ std::optional<std::int64_t> TypedInteger(std::string_view typed) {
   return *n;
 }
 
+std::string LengthHint(std::size_t length, bool characters) {
+  if (length == 0) return "";
+  return std::to_string(length) + (characters ? " characters" : " digits");
+}
+
 std::string TooLongText(const db::Record& record, std::string_view field, std::string_view caption,
                         std::string_view value) {
   const auto* def = record.def().Field(std::string(field));

@@ -29,6 +29,10 @@ std::string ForeignLanguageName(const accounting::Accounting& acc);
 // for anything that is not one (letters, decimals, an empty text).
 std::optional<std::int64_t> TypedInteger(std::string_view text);
 
+// What a key field expects, shown beside it before anything is typed:
+// "4 digits" or "3 characters"; empty when the length is not fixed (0).
+std::string LengthHint(std::size_t length, bool characters);
+
 // "Name is too long (at most 30 characters)" style problem text when `value`
 // has more characters than `field` of the record's table holds; "" otherwise.
 std::string TooLongText(const db::Record& record, std::string_view field, std::string_view caption,
