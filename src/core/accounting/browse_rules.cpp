@@ -231,13 +231,29 @@ std::string ColumnHeading(std::string_view field, const HeadingContext& ctx) {
   for (const auto& f : kFixed)
     if (f.field == field) return f.heading;
   if (field == "ExchangedSum") return "Exchanged sum " + ctx.native_currency;
-  if (field == "_OpenBal") return money::OpeningBalanceCaption(ctx.year, false, ctx.need_recalc);
-  if (field == "_CloseBal") return money::ClosingBalanceCaption(ctx.year, ctx.this_month, false, ctx.need_recalc);
-  if (field == "_Budget") return money::BudgetTotalCaption(ctx.year, false, ctx.need_recalc);
+  if (field == "_OpenBal") return money::OpeningBalanceCaption(ctx.year, true, ctx.need_recalc);
+  if (field == "_CloseBal") return money::ClosingBalanceCaption(ctx.year, ctx.this_month, true, ctx.need_recalc);
+  if (field == "_Budget") return money::BudgetTotalCaption(ctx.year, true, ctx.need_recalc);
   static constexpr std::array<std::string_view, 4> kDimFields{"_DeptCode", "_Dim1Code", "_Dim2Code", "_Dim3Code"};
   for (int i = 0; i < 4; ++i)
     if (field == kDimFields[i]) return ctx.level_names[i];
   return std::string(field);
+}
+
+CheckMark CkMark(BrowsePage page, int options) {
+  CheckMark mark;
+  auto add = [&mark](const std::string& text, const std::string& meaning) {
+    mark.text += mark.text.empty() ? text : " " + text;
+    mark.tooltip += mark.tooltip.empty() ? meaning : "\n" + meaning;
+  };
+  if (options & 128) add("\u2713", "\u2713 In use: transactions, budget lines or an opening balance");
+  int rest = options & ~128;
+  if (page == BrowsePage::kAccounts && (rest & 64)) {
+    add("C", "C Collective account of a debtor/creditor group");
+    rest &= ~64;
+  }
+  if (rest != 0) add("+" + std::to_string(rest), "+" + std::to_string(rest) + " Other flags");
+  return mark;
 }
 
 std::string ExchangeRateText(Accounting& acc, const db::Record& transaction) {

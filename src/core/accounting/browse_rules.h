@@ -103,8 +103,20 @@ struct HeadingContext {
   std::array<std::string, 4> level_names{};
 };
 // The heading of a grid column by its field ("Num.", "Recalculate!", ...);
-// a line break of a two-line heading is "\n". The field itself for an unknown one.
+// a line break of a two-line heading (the balance headings are two-line) is
+// "\n". The field itself for an unknown one.
 std::string ColumnHeading(std::string_view field, const HeadingContext& ctx);
+
+// --- the "Ck" column ---
+
+struct CheckMark {
+  std::string text;     // what the grid cell shows
+  std::string tooltip;  // one line per mark shown
+};
+// The "Ck" column of a master record's Options: a tick for the in-use bit
+// (128), "C" for a collective account (bit 64 on the Accounts page) and
+// "+n" for any other bits; empty when none is set.
+CheckMark CkMark(BrowsePage page, int options);
 
 // --- information texts ---
 

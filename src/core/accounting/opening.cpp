@@ -59,7 +59,14 @@ void ReadSavedState(Accounting& acc) {
 
   auto& save = acc.table("tblSave");
   save.First();
-  if (save.IsEmpty()) return;
+  if (save.IsEmpty()) {
+    // A new accounting shows the names in the language of the program's
+    // texts when it is one of its two languages, so that names, headings and
+    // captions agree; else the foreign names.
+    const auto& profile = acc.profile();
+    st.acc_lang = profile.native_language == st.prog_lang && profile.foreign_language != st.prog_lang ? 0 : 1;
+    return;
+  }
   if (save.IsNull("LastModified")) st.last_modified.reset();
   else st.last_modified = std::get<db::DateTime>(save.Get("LastModified"));
   st.locked_until = static_cast<int>(save.AsInt("LockedUntil"));

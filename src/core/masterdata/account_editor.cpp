@@ -40,6 +40,7 @@ void AccountEditor::Reinit() {
   state_.accumulated = (options & kCollectiveBit) != 0;
   state_.native_label = "Name (" + NativeLanguageName(acc_) + ")";
   state_.foreign_label = "Name (" + ForeignLanguageName(acc_) + ")";
+  state_.number_hint = LengthHint(acc_.profile().NumberMask(0).size(), false);
   state_.focus = state_.number_enabled ? "No" : "NativeName";
   state_.trans_count = memory.AsInt("TransCount");
   state_.bud_count = memory.AsInt("BudCount");

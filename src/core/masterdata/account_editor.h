@@ -35,6 +35,7 @@ struct AccountState {
   std::string account_type;          // "Balance account" or "Result account"
   std::string native_label;          // "Name (" + native language + ")"
   std::string foreign_label;
+  std::string number_hint;           // the accounts' number mask as "4 digits"
   std::string focus;                 // "No", or "NativeName" when the number is disabled
   std::int64_t trans_count = 0;      // "Number of transactions"
   std::int64_t bud_count = 0;        // "Budget entries:"

@@ -40,6 +40,8 @@ void DebCredEditor::Reinit() {
   state_.number_enabled = Editing() && (memory.AsInt("Options") & kInUseBit) == 0;
   state_.group_enabled = Editing() && acc_.data().GroupChangeAllowed(memory, "tblDebCrdGrp");
   state_.open_balance_enabled = Editing() && !acc_.data().HasLockedPeriods();
+  const auto mask_length = acc_.profile().NumberMask(1).size();
+  state_.number_hint = LengthHint(mask_length > 1 ? mask_length - 1 : 0, false);
   state_.focus = state_.number_enabled ? "No" : "Name";
   state_.trans_count = memory.AsInt("TransCount");
   state_.added_text = acc_.data().AddedText(memory, adding);

@@ -33,6 +33,7 @@ struct DebCredState {
   bool open_balance_enabled = true;  // only while no month is locked
   std::int64_t balance_account = 0;  // BalanceAccount, from the group
   std::string balance_account_text;  // the account's key text and name, "[NOT FOUND]" or "[none]"
+  std::string number_hint;           // one digit less than the level's mask, as "4 digits"
   std::string focus;                 // "No", or "Name" when the number is disabled
   std::int64_t trans_count = 0;
   std::string added_text;

@@ -62,6 +62,7 @@ void DimEditor::Reinit() {
   state_.native_label = state_.level_name + " name (" + NativeLanguageName(acc_) + ")";
   state_.foreign_label = state_.level_name + " name (" + ForeignLanguageName(acc_) + ")";
   state_.original_name = memory.AsString("OriginalName");
+  state_.key_hint = LengthHint(text::Length(acc_.profile().NumberMask(level_)), state_.code_level);
   state_.key_enabled = Editing() && (memory.AsInt("Options") & kInUseBit) == 0;
   state_.focus = state_.key_enabled ? "No" : "NativeName";
   state_.added_text = acc_.data().AddedText(memory, adding);

@@ -31,6 +31,7 @@ struct DimState {
   std::string native_label;     // level name + " name (" + native language + ")"
   std::string foreign_label;
   std::string original_name;    // "Original Norwegian text (if any):"
+  std::string key_hint;         // the level's mask as "3 digits" or "4 characters"
   std::string focus;            // "No", or "NativeName" when the key is disabled
   std::string added_text;
   std::string modified_text;

@@ -39,6 +39,11 @@ std::optional<std::int64_t> TypedInteger(std::string_view typed) {
   return *n;
 }
 
+std::string LengthHint(std::size_t length, bool characters) {
+  if (length == 0) return "";
+  return std::to_string(length) + (characters ? " characters" : " digits");
+}
+
 std::string TooLongText(const db::Record& record, std::string_view field, std::string_view caption,
                         std::string_view value) {
   if (const auto problem = text::PlainTextProblem(value); !problem.empty())

@@ -29,6 +29,10 @@ std::string ForeignLanguageName(const accounting::Accounting& acc);
 // for anything that is not one (letters, decimals, an empty text).
 std::optional<std::int64_t> TypedInteger(std::string_view text);
 
+// What a key field expects, shown beside it before anything is typed:
+// "4 digits" or "3 characters"; empty when the length is not fixed (0).
+std::string LengthHint(std::size_t length, bool characters);
+
 // The problem text when `value` cannot be stored in `field` of the record's
 // table: "The name is too long (at most 30 characters)" when it has more
 // characters than the field holds, "The name cannot be stored: control

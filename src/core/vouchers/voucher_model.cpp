@@ -162,6 +162,7 @@ Result<void> VoucherModel::SetDateText(const std::string& text) {
     return Error{"Error in voucher date"};
   }
   date_ = word;
+  SetPeriod(accounting::MonthOf(word));
   return Ok();
 }
 

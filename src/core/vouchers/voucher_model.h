@@ -92,8 +92,10 @@ class VoucherModel {
   const std::string& hint() const { return hint_; }
 
   // Four characters typed into the date field: sets the date when they form a
-  // day-month word of the year, else warns "Error in voucher date". Fewer
-  // characters only change the text.
+  // day-month word of the year, and the period follows the date's month as
+  // it does for a picked date (a locked period is replaced by the first
+  // unlocked one); else warns "Error in voucher date". Fewer characters only
+  // change the text.
   Result<void> SetDateText(const std::string& text);
   // The up/down control: one day forward or back.
   void StepDate(int delta);

@@ -11,6 +11,7 @@
 #include "aids/account_entry.h"
 #include "vouchers/entry_aids.h"
 #include "widgets/form_widgets.h"
+#include "widgets/window_layout.h"
 
 namespace qv::desktop {
 namespace {
@@ -74,6 +75,7 @@ TfrmAutoVoucherAid::TfrmAutoVoucherAid(accounting::Accounting& acc, Messages& me
   layout->addLayout(buttons);
   connect(btnOK_, &QPushButton::clicked, this, &TfrmAutoVoucherAid::Save);
   connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
+  RememberGeometry(this, "EntryShortcuts", sizeHint().expandedTo({520, 0}));
 }
 
 void TfrmAutoVoucherAid::Save() {

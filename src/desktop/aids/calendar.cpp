@@ -10,6 +10,7 @@
 
 #include "vouchers/entry_aids.h"
 #include "widgets/tone.h"
+#include "widgets/window_layout.h"
 
 namespace qv::desktop {
 
@@ -43,6 +44,7 @@ TfrmCalendar::TfrmCalendar(QDate start, std::optional<int> stay_in_year, QWidget
   // Enter and a double click on a day.
   connect(calendar_, &QCalendarWidget::activated, this, &QDialog::accept);
   connect(calendar_, &QCalendarWidget::selectionChanged, this, &TfrmCalendar::KeepInYear);
+  RememberGeometry(this, "Calendar", sizeHint());
   connect(calendar_, &QCalendarWidget::currentPageChanged, this, [this](int year, int) {
     // The month buttons turn pages without moving the selection: a page of
     // another year turns back to the selected date's page.

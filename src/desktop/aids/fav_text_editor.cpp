@@ -15,6 +15,7 @@
 #include "base/text.h"
 #include "browse/browse_editors.h"
 #include "widgets/form_widgets.h"
+#include "widgets/window_layout.h"
 
 namespace qv::desktop {
 
@@ -101,6 +102,9 @@ TfrmEditFavText::TfrmEditFavText(accounting::Accounting& acc, Messages& messages
   connect(btnSave_, &QPushButton::clicked, this, &TfrmEditFavText::Save);
   connect(btnSaveClose_, &QPushButton::clicked, this, &TfrmEditFavText::SaveAndClose);
   connect(btnCancel_, &QPushButton::clicked, this, &TfrmEditFavText::close);
+  // The whole text of a favourite is in view.
+  edText_->setMinimumWidth(edText_->fontMetrics().averageCharWidth() * (edText_->maxLength() + 2));
+  RememberGeometry(this, "FavTextEditor", sizeHint());
 }
 
 Result<void> TfrmEditFavText::Start(db::TableMode mode) {

@@ -15,6 +15,7 @@
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
 #include "models/lazy_table_model.h"
+#include "widgets/window_layout.h"
 
 namespace qv::desktop {
 namespace {
@@ -61,7 +62,6 @@ TfrmLookUp::TfrmLookUp(accounting::Accounting& acc, QWidget* parent) : QDialog(p
   grid_->verticalHeader()->hide();
   grid_->setDragEnabled(true);
   grid_->setDragDropMode(QAbstractItemView::DragOnly);
-  grid_->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(grid_, 1);
   auto* hint = new QLabel("Transfer rows by pressing  <Insert> or use dragn'drop", this);
   hint->setObjectName("lblHint");
@@ -79,6 +79,7 @@ TfrmLookUp::TfrmLookUp(accounting::Accounting& acc, QWidget* parent) : QDialog(p
   connect(grid_, &QTableView::doubleClicked, this, &TfrmLookUp::PickCurrent);
   grid_->installEventFilter(this);
   if (cmbLevel_->count() > 0) SetLevel(cmbLevel_->itemData(0).toInt());
+  RememberGeometry(this, "TableLookup", {420, 480});
 }
 
 TfrmLookUp::~TfrmLookUp() {
@@ -113,6 +114,7 @@ void TfrmLookUp::SetLevel(int level_index) {
   model_ = model;
   cursor_ = std::move(cursor);
   if (model_->rowCount() > 0) grid_->selectRow(0);
+  FitColumns(grid_, 1);
 }
 
 QString TfrmLookUp::DragText(int row) const {

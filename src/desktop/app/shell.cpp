@@ -3,6 +3,7 @@
 #include "base/settings.h"
 #include "widgets/progress_window.h"
 #include "widgets/qt_messages.h"
+#include "widgets/window_layout.h"
 
 namespace qv::desktop {
 
@@ -13,11 +14,13 @@ Shell::Shell(std::unique_ptr<db::Database> db, std::string settings_path, std::s
   messages_ = messages ? messages : own_messages_.get();
   progress_ = std::make_unique<TfrmGauge>(*messages_);
   acc_ = std::make_unique<accounting::Accounting>(*db_, *messages_, *progress_);
+  SetWindowSettingsPath(settings_path_);
   acc_->first_admin_password = Settings(settings_path_).Get(setting::kFirstAdminPassword,
                                                             setting::kDefaultFirstAdminPassword);
 }
 
 Shell::~Shell() {
+  if (WindowSettingsPath() == settings_path_) SetWindowSettingsPath({});
   // The data module's cursors go before the database they read.
   acc_.reset();
   progress_.reset();

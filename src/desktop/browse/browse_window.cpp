@@ -2,11 +2,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
@@ -23,6 +25,7 @@
 #include "masterdata/group_tree_window.h"
 #include "widgets/form_widgets.h"
 #include "widgets/help.h"
+#include "widgets/window_layout.h"
 
 namespace qv::desktop {
 
@@ -46,6 +49,19 @@ bool IsFillColumn(BrowsePage page, const QString& field) {
   }
 }
 
+// A stored day-month word as a date of the accounting year in the user's
+// locale; a date of the closing period has no calendar date and is shown
+// with the period's name.
+QString DateText(std::uint16_t word, int year) {
+  if (word == 0) return {};
+  const int month = accounting::MonthOf(word);
+  if (month == accounting::kClosingPeriod)
+    return QString::number(accounting::DayOf(word)) + " " + Q(accounting::PeriodName(month));
+  const QDate date(year, month, accounting::DayOf(word));
+  if (!date.isValid()) return Q(accounting::DayMonthText(word));
+  return QLocale().toString(date, QLocale::ShortFormat);
+}
+
 std::map<BrowsePage, BrowseEditor>& Editors() {
   static std::map<BrowsePage, BrowseEditor> editors;
   return editors;
@@ -65,6 +81,7 @@ TfrmBrowse::TfrmBrowse(Shell& shell, QWidget* parent) : QMainWindow(parent), she
   setWindowTitle("Browse tables");
   BuildWidgets();
   AddHelpMenu(this);
+  RememberGeometry(this, "Browse", {1180, 680});
   tmrSearch.setSingleShot(true);
   tmrSearch.setInterval(kSearchDelayMs);
   connect(&tmrSearch, &QTimer::timeout, this, [this] { SearchNow(); });
@@ -130,11 +147,14 @@ void TfrmBrowse::BuildWidgets() {
   layout->addWidget(lower_panel_);
   BuildFavouritesPanel(layout);
 
+  // Two rows of buttons keep the window narrow enough for a small screen.
   auto* buttons = new QHBoxLayout;
+  auto* more_buttons = new QHBoxLayout;
+  QHBoxLayout* row = buttons;
   auto button = [&](QPushButton*& b, const char* name, const char* caption, void (TfrmBrowse::*slot)()) {
     b = new QPushButton(caption);
     b->setObjectName(name);
-    buttons->addWidget(b);
+    row->addWidget(b);
     if (slot) connect(b, &QPushButton::clicked, this, slot);
   };
   button(btnFirst, "btnFirst", "&First", &TfrmBrowse::btnFirstClick);
@@ -144,14 +164,18 @@ void TfrmBrowse::BuildWidgets() {
   button(btnAdd, "btnAdd", "&Add", &TfrmBrowse::btnAddClick);
   button(btnEdit, "btnEdit", "&Edit", &TfrmBrowse::btnEditClick);
   button(btnDelete, "btnDelete", "&Delete", &TfrmBrowse::btnDeleteClick);
-  button(btnGroup, "btnGroup", "&Groups", &TfrmBrowse::btnGroupClick);
-  BuildPageButtons(buttons);
   button(btnClose, "btnClose", "&Close", nullptr);
   connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+  buttons->addStretch();
+  row = more_buttons;
+  button(btnGroup, "btnGroup", "&Groups", &TfrmBrowse::btnGroupClick);
+  BuildPageButtons(more_buttons);
   lblEditor = new QLabel(central);
   lblEditor->setObjectName("lblEditor");
-  buttons->addWidget(lblEditor);
+  lblEditor->setWordWrap(true);
+  more_buttons->addWidget(lblEditor, 1);
   layout->addLayout(buttons);
+  layout->addLayout(more_buttons);
   setCentralWidget(central);
 
   connect(tabs_, &QTabBar::currentChanged, this, &TfrmBrowse::PageChanged);
@@ -190,7 +214,7 @@ void TfrmBrowse::FormShow() {
   cmbMonth->setCurrentIndex(std::clamp(acc.state.this_month, 1, 13) - 1);
   cmbAccLang->clear();
   for (int language : {acc.profile().native_language, acc.profile().foreign_language})
-    cmbAccLang->addItem(Q(accounting::ProgramLanguages().at(static_cast<size_t>(language))));
+    cmbAccLang->addItem(Q(accounting::LanguageName(language, acc.state.prog_lang)));
   cmbAccLang->setCurrentIndex(acc.state.acc_lang != 0 ? 1 : 0);
   ckNORNumbers->setChecked(acc.data().export_number_display);
   cbActive->setChecked(acc.data().used_only);
@@ -236,7 +260,8 @@ void TfrmBrowse::PageChanged(int index) {
                                [this](const db::Record& r, int, int column) -> QColor {
                                  const auto& acc = shell_.acc();
                                  const QString field = model()->columns()[column].field;
-                                 const int options = static_cast<int>(r.AsInt("Options"));
+                                 // Rates, budgets and favourites have no flags.
+                                 const int options = r.HasField("Options") ? static_cast<int>(r.AsInt("Options")) : 0;
                                  if (page_ == BrowsePage::kTransactions) {
                                    if (field == "AccNo" && (options & 32)) return FromBgr(acc.state.colours[2]);
                                    // A stored colour of 0 stands for the system's own disabled colour.
@@ -332,6 +357,7 @@ void TfrmBrowse::ApplySort() {
                            GoToRow(now.row());
                          });
   SyncRowFromTable();
+  FitGridColumns();
   setWindowTitle(QString("Browse tables - (Table contains %1 records)").arg(model()->rowCount()));
 }
 
@@ -343,13 +369,21 @@ std::vector<LazyColumn> TfrmBrowse::ColumnsFor(BrowsePage page) {
   auto plain = [](const char* field) {
     return [f = std::string(field)](const db::Record& r) { return Q(db::ValueToText(r.Get(f))); };
   };
-  auto date = [](const db::Record& r) {
-    return Q(accounting::DayMonthText(static_cast<std::uint16_t>(r.AsInt("Date"))));
+  auto date = [year = acc.state.year](const db::Record& r) {
+    return DateText(static_cast<std::uint16_t>(r.AsInt("Date")), year);
   };
   auto name = [&data, component](const db::Record& r) { return Q(data.NameText(component, r)); };
   std::vector<LazyColumn> cols;
   auto add = [&](const char* field, std::function<QString(const db::Record&)> text, Qt::Alignment a = {}) {
     cols.push_back({field, {}, std::move(text), a ? a : (Qt::AlignLeft | Qt::AlignVCenter)});
+  };
+  auto ck = [&] {
+    add("Options", [page](const db::Record& r) {
+      return Q(accounting::CkMark(page, static_cast<int>(r.AsInt("Options"))).text);
+    }, Qt::AlignCenter);
+    cols.back().tooltip = [page](const db::Record& r) {
+      return Q(accounting::CkMark(page, static_cast<int>(r.AsInt("Options"))).tooltip);
+    };
   };
   auto dims = [&](bool budget_line) {
     static constexpr const char* kFields[] = {"_DeptCode", "_Dim1Code", "_Dim2Code", "_Dim3Code"};
@@ -387,7 +421,7 @@ std::vector<LazyColumn> TfrmBrowse::ColumnsFor(BrowsePage page) {
       add("ExportCodeStr", plain("ExportCodeStr"));
       add("_Name", name);
       add("_Group", [&data](const db::Record& r) { return Q(data.GroupText("tblAccount", r)); });
-      add("Options", plain("Options"), right);
+      ck();
       add("TransCount", plain("TransCount"), right);
       add("_OpenBal", [&data](const db::Record& r) { return Q(data.OpenBalText(r)); }, right);
       add("_CloseBal", [&data](const db::Record& r) { return Q(data.CloseBalText(r)); }, right);
@@ -397,7 +431,7 @@ std::vector<LazyColumn> TfrmBrowse::ColumnsFor(BrowsePage page) {
       add("_Name", name);
       add("_Group", [&data](const db::Record& r) { return Q(data.GroupText("tblDebCrd", r)); });
       add("BalanceAccount", plain("BalanceAccount"), right);
-      add("Options", plain("Options"), right);
+      ck();
       add("TransCount", plain("TransCount"), right);
       add("_OpenBal", [&data](const db::Record& r) { return Q(data.OpenBalText(r)); }, right);
       add("_CloseBal", [&data](const db::Record& r) { return Q(data.CloseBalText(r)); }, right);
@@ -410,7 +444,7 @@ std::vector<LazyColumn> TfrmBrowse::ColumnsFor(BrowsePage page) {
       add("_CodeNo", [&data, component](const db::Record& r) { return Q(data.CodeNoText(component, r)); });
       if (page != BrowsePage::kDim0) add("GroupNo", plain("GroupNo"), right);
       add("_Name", name);
-      add("Options", plain("Options"), right);
+      ck();
       add("TransCount", plain("TransCount"), right);
       add("_Budget", [&data](const db::Record& r) { return Q(data.BudgetText(r)); }, right);
       add("_CloseBal", [&data](const db::Record& r) { return Q(data.CloseBalText(r)); }, right);
@@ -432,15 +466,13 @@ void TfrmBrowse::ConfigureColumns() {
   for (auto& c : cols) c.heading = Q(accounting::ColumnHeading(c.field.toStdString(), ctx));
   model()->SetColumns(std::move(cols));
   grid_->setModel(model());
-  int others = 0, fill = -1;
-  for (int i = 0; i < model()->columnCount(); ++i) {
-    if (IsFillColumn(page_, model()->columns()[i].field)) {
-      fill = i;
-    } else {
-      others += grid_->columnWidth(i);
-    }
-  }
-  if (fill >= 0) grid_->setColumnWidth(fill, std::max(80, grid_->viewport()->width() - others - kFillMargin));
+}
+
+void TfrmBrowse::FitGridColumns() {
+  int fill = -1;
+  for (int i = 0; i < model()->columnCount(); ++i)
+    if (IsFillColumn(page_, model()->columns()[i].field)) fill = i;
+  FitColumns(grid_, fill, kFillMargin);
 }
 
 void TfrmBrowse::RecomputeButtons() {

@@ -91,6 +91,8 @@ class TfrmBrowse : public QMainWindow {
   void ApplySort();
   void RecomputeButtons();
   void ConfigureColumns();
+  // Every column to its heading and the rows in view; the page's fill column takes the rest.
+  void FitGridColumns();
   std::vector<LazyColumn> ColumnsFor(accounting::BrowsePage page);
   void FillCurrencyList();
   void CurrencyChosen(int index);

@@ -16,6 +16,7 @@
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
 #include "masterdata/master_edit_window.h"
+#include "widgets/window_layout.h"
 
 namespace qv::desktop {
 
@@ -97,7 +98,7 @@ TfrmEditCostSharing::TfrmEditCostSharing(accounting::Accounting& acc, Messages& 
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), EditAction::kSaveClose);
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), EditAction::kSaveClose);
   connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this), &QShortcut::activated, this, &QDialog::close);
-  resize(640, 360);
+  RememberGeometry(this, "CostSharing", {680, 400});
 }
 
 TfrmEditCostSharing::~TfrmEditCostSharing() = default;
@@ -122,6 +123,7 @@ void TfrmEditCostSharing::ShowRecord() {
     for (int c = 0; c < kColumns; ++c) grid_->setItem(r, c, new QTableWidgetItem(QString::fromStdString(cells[c])));
   }
   grid_->setCurrentCell(0, 0);
+  FitColumns(grid_, -1);
   recomputing_ = false;
   // F2 saves; typing, a double click or a click on the current cell edit it.
   grid_->setEditTriggers(editing ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |

@@ -22,6 +22,7 @@
 #include "vouchers/date_stepper.h"
 #include "vouchers/voucher_checks.h"
 #include "widgets/form_widgets.h"
+#include "widgets/window_layout.h"
 
 namespace qv::desktop {
 namespace {
@@ -48,6 +49,7 @@ TfrmEditCurrency::TfrmEditCurrency(accounting::Accounting& acc, Messages& messag
   BuildFields();
   BuildButtons();
   ConnectKeys();
+  RememberGeometry(this, "RateEditor", sizeHint().expandedTo({440, 0}));
 }
 
 void TfrmEditCurrency::BuildFields() {

@@ -12,6 +12,7 @@
 #include "accounting/ledger_views.h"
 #include "app/shell.h"
 #include "widgets/form_widgets.h"
+#include "widgets/window_layout.h"
 
 namespace qv::desktop {
 namespace {
@@ -59,6 +60,8 @@ TfrmAudit::TfrmAudit(Shell& shell, bool from_transactions_page, QWidget* parent)
 
   setMinimumWidth(340);
   adjustSize();
+  // The size is remembered; the place is always the screen's top right corner.
+  RememberGeometry(this, "AuditWindow", size().expandedTo({400, 0}));
   PlaceAtTopRight();
 }
 

@@ -15,6 +15,7 @@
 #include "app/shell.h"
 #include "money/period_array.h"
 #include "widgets/form_widgets.h"
+#include "widgets/window_layout.h"
 
 namespace qv::desktop {
 namespace {
@@ -24,6 +25,8 @@ constexpr int kListTop = 32;
 constexpr int kWindowWidth = 300;
 constexpr int kButtonWidth = 90;
 constexpr int kButtonHeight = 25;
+// Space kept between a line's label and its amount.
+constexpr int kLineGap = 24;
 
 }  // namespace
 
@@ -63,7 +66,6 @@ TfrmLedges::TfrmLedges(Shell& shell, std::string component, QWidget* parent)
   bold.setBold(true);
   lblCurrency->setFont(bold);
   lblCurrency->setAlignment(Qt::AlignCenter);
-  lblCurrency->setGeometry(kMargin, kMargin, kWindowWidth - 2 * kMargin, kListTop - kMargin - 4);
 
   lbLedges = new QListWidget(this);
   lbLedges->setObjectName("lbLedges");
@@ -77,6 +79,8 @@ TfrmLedges::TfrmLedges(Shell& shell, std::string component, QWidget* parent)
   btnClose->setObjectName("btnClose");
   btnClose->setAutoDefault(false);
   connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+  // The size follows the lines on every showing; only the place is remembered.
+  RememberGeometry(this, "MonthlyBalances", {kWindowWidth, 200});
 }
 
 void TfrmLedges::FormShow() {
@@ -84,13 +88,9 @@ void TfrmLedges::FormShow() {
   auto& acc = shell_.acc();
   lblCurrency->setText("(Amounts in " + Q(acc.data().DisplayCurrencyCode()) + ")");
 
-  const int last_month = std::clamp(acc.state.last_month, 0, money::kPeriods);
-  const int list_height = item_height_ * (last_month + 1) + 6;
-  const int window_height = list_height + 105;
-  lbLedges->setGeometry(kMargin, kListTop, kWindowWidth - 2 * kMargin, list_height);
-  btnClose->setGeometry((kWindowWidth - kButtonWidth) / 2, window_height - 60, kButtonWidth, kButtonHeight);
-  setFixedSize(kWindowWidth, window_height);
-
+  // The widest line, label and amount apart, sets the width; 300 pixels at least.
+  int widest = 0;
+  const QFontMetrics metrics = lbLedges->fontMetrics();
   for (const std::string& line : accounting::MonthlyBalanceLines(acc, component_)) {
     const accounting::LedgerLineParts parts = accounting::SplitLedgerLine(line);
     auto* item = new QListWidgetItem(Q(line), lbLedges);
@@ -98,7 +98,17 @@ void TfrmLedges::FormShow() {
     item->setData(kLedgerAmountRole, Q(parts.right));
     item->setData(Qt::ForegroundRole, QColor(parts.red ? Qt::red : Qt::blue));
     item->setSizeHint(QSize(0, item_height_));
+    widest = std::max(widest, metrics.horizontalAdvance(Q(parts.left)) + metrics.horizontalAdvance(Q(parts.right)));
   }
+  const int window_width = std::max(kWindowWidth, widest + kLineGap + 2 * kMargin + 2 * lbLedges->frameWidth());
+
+  const int last_month = std::clamp(acc.state.last_month, 0, money::kPeriods);
+  const int list_height = item_height_ * (last_month + 1) + 6;
+  const int window_height = list_height + 105;
+  lblCurrency->setGeometry(kMargin, kMargin, window_width - 2 * kMargin, kListTop - kMargin - 4);
+  lbLedges->setGeometry(kMargin, kListTop, window_width - 2 * kMargin, list_height);
+  btnClose->setGeometry((window_width - kButtonWidth) / 2, window_height - 60, kButtonWidth, kButtonHeight);
+  setFixedSize(window_width, window_height);
 }
 
 void TfrmLedges::showEvent(QShowEvent* event) {

@@ -15,6 +15,7 @@
 #include "app/shell.h"
 #include "browse/browse_editors.h"
 #include "widgets/form_widgets.h"
+#include "widgets/window_layout.h"
 
 namespace qv::desktop {
 namespace {
@@ -42,7 +43,7 @@ TfrmEditAccount::TfrmEditAccount(accounting::Accounting& acc, Messages& messages
   setWindowTitle(masterdata::AccountEditor::kCaption);
 
   number_ = Named(new QLineEdit, "edAccNo");
-  fields()->addRow("Account no:", number_);
+  number_hint_ = AddKeyRow("Account no:", number_);
   corporate_ = Named(new QComboBox, "lucCorporate");
   corporate_->addItem("", QVariant::fromValue<qlonglong>(0));
   for (const auto& entry : LookupList(acc, "tblCorporate", true))
@@ -83,6 +84,7 @@ TfrmEditAccount::TfrmEditAccount(accounting::Accounting& acc, Messages& messages
   fields()->addRow("Export group code", export_group_);
   export_code_ = Named(new QLineEdit, "edExpCodeI");
   export_code_->setMaxLength(4);
+  export_code_->setPlaceholderText("up to 4 characters");
   fields()->addRow("Export group number", export_code_);
 
   investment_ = Named(new QCheckBox("Investment account"), "chkInvestment");
@@ -101,6 +103,7 @@ TfrmEditAccount::TfrmEditAccount(accounting::Accounting& acc, Messages& messages
     native_name_->setText(Q(editor_.form.native_name));
   });
   connect(group_, &QComboBox::activated, this, &TfrmEditAccount::ChooseGroup);
+  RememberGeometry(this, "AccountEditor", {600, 640});
   connect(export_group_, &QComboBox::activated, this, &TfrmEditAccount::ChooseExportGroup);
 }
 
@@ -111,6 +114,7 @@ void TfrmEditAccount::ShowRecord() {
   const auto& state = editor_.state();
   number_->setText(Q(form.number));
   number_->setEnabled(state.number_enabled);
+  ShowKeyHint(number_, number_hint_, state.number_hint);
   SelectNumber(corporate_, form.corporate_no);
   native_label_->setText(Q(state.native_label));
   native_name_->setText(Q(form.native_name));

@@ -37,6 +37,7 @@ class TfrmEditAccount : public MasterEditWindow {
   masterdata::AccountEditor editor_;
   std::string shown_balance_;
   QLineEdit* number_;
+  QLabel* number_hint_;
   QComboBox* corporate_;
   QLabel* native_label_;
   QLineEdit* native_name_;

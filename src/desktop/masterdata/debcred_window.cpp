@@ -10,6 +10,7 @@
 #include "app/shell.h"
 #include "browse/browse_editors.h"
 #include "widgets/form_widgets.h"
+#include "widgets/window_layout.h"
 
 namespace qv::desktop {
 namespace {
@@ -32,7 +33,7 @@ TfrmEditDebCred::TfrmEditDebCred(accounting::Accounting& acc, Messages& messages
 
   number_ = new QLineEdit;
   number_->setObjectName("edLedgNo");
-  fields()->addRow("Number:", number_);
+  number_hint_ = AddKeyRow("Number:", number_);
   AddText("Name:", "edName", "Name");
   AddText("Address 1", "edA1", "A1");
   AddText("Address 2", "edA2", "A2");
@@ -62,6 +63,7 @@ TfrmEditDebCred::TfrmEditDebCred(accounting::Accounting& acc, Messages& messages
   fields()->addRow("Number of transactions", trans_count_);
 
   connect(group_, &QComboBox::activated, this, &TfrmEditDebCred::ChooseGroup);
+  RememberGeometry(this, "DebCredEditor", {560, 660});
 }
 
 TfrmEditDebCred::~TfrmEditDebCred() = default;
@@ -96,6 +98,7 @@ void TfrmEditDebCred::ShowRecord() {
   const auto& state = editor_.state();
   number_->setText(Q(form.number));
   number_->setEnabled(state.number_enabled);
+  ShowKeyHint(number_, number_hint_, state.number_hint);
   for (auto& [field, edit] : texts_) edit->setText(Q(*TextOf(form, field)));
   SelectNumber(group_, form.group_no);
   group_->setEnabled(state.group_enabled);

@@ -39,6 +39,7 @@ class TfrmEditDebCred : public MasterEditWindow {
   std::string shown_balance_;
   std::vector<std::pair<std::string, QLineEdit*>> texts_;  // stored field, control
   QLineEdit* number_;
+  QLabel* number_hint_;
   QComboBox* group_;
   QLabel* balance_account_;
   QLineEdit* open_balance_;

@@ -10,6 +10,7 @@
 #include "app/shell.h"
 #include "browse/browse_editors.h"
 #include "widgets/form_widgets.h"
+#include "widgets/window_layout.h"
 
 namespace qv::desktop {
 namespace {
@@ -48,7 +49,7 @@ TfrmEditDim::TfrmEditDim(accounting::Accounting& acc, Messages& messages, int le
 
   key_ = new QLineEdit;
   key_->setObjectName("edNo");
-  fields()->addRow("Dim no/code:", key_);
+  key_hint_ = AddKeyRow("Dim no/code:", key_);
   native_label_ = new QLabel;
   native_name_ = new QLineEdit;
   native_name_->setObjectName("edNativeName");
@@ -60,6 +61,7 @@ TfrmEditDim::TfrmEditDim(accounting::Accounting& acc, Messages& messages, int le
   original_name_ = new QLabel;
   original_name_->setObjectName("lblOriginalName");
   fields()->addRow("Original Norwegian text (if any):", original_name_);
+  RememberGeometry(this, "DimEditor", {560, 300});
 }
 
 TfrmEditDim::~TfrmEditDim() = default;
@@ -70,6 +72,7 @@ void TfrmEditDim::ShowRecord() {
   setWindowTitle(Q(state.caption));
   key_->setText(Q(form.key));
   key_->setEnabled(state.key_enabled);
+  ShowKeyHint(key_, key_hint_, state.key_hint);
   native_label_->setText(Q(state.native_label));
   native_name_->setText(Q(form.native_name));
   foreign_label_->setText(Q(state.foreign_label));

@@ -33,6 +33,7 @@ class TfrmEditDim : public MasterEditWindow {
  private:
   masterdata::DimEditor editor_;
   QLineEdit* key_;
+  QLabel* key_hint_;
   QLabel* native_label_;
   QLineEdit* native_name_;
   QLabel* foreign_label_;

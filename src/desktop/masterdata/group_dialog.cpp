@@ -13,6 +13,7 @@
 #include "masterdata/lookups.h"
 #include "widgets/form_widgets.h"
 #include "widgets/tone.h"
+#include "widgets/window_layout.h"
 
 namespace qv::desktop {
 
@@ -69,6 +70,8 @@ TfrmEdGroup::TfrmEdGroup(accounting::Accounting& acc, Messages& messages, bool d
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(edBalAcc, &QLineEdit::textChanged, this, [this] { ReadBalanceAccount(false); });
   connect(edBalAcc, &QLineEdit::editingFinished, this, [this] { ReadBalanceAccount(true); });
+  edBalAcc->setPlaceholderText(Q(masterdata::LengthHint(acc.profile().NumberMask(0).size(), false)));
+  RememberGeometry(this, "GroupDialog", sizeHint().expandedTo({480, 0}));
 }
 
 void TfrmEdGroup::SetUp(const masterdata::GroupFields& fields, bool adding, bool root) {

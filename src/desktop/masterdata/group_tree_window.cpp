@@ -23,6 +23,7 @@
 #include "app/shell.h"
 #include "masterdata/group_dialog.h"
 #include "widgets/form_widgets.h"
+#include "widgets/window_layout.h"
 
 namespace qv::desktop {
 
@@ -89,7 +90,7 @@ TfrmDCTree::TfrmDCTree(accounting::Accounting& acc, Messages& messages, masterda
   setWindowTitle("Reorganize groups and accounts");
   BuildWidgets();
   ShowTree();
-  resize(760, 520);
+  RememberGeometry(this, "GroupTree", {860, 560});
 }
 
 TfrmDCTree::~TfrmDCTree() = default;
@@ -118,6 +119,9 @@ void TfrmDCTree::BuildWidgets() {
   tvGroups->setObjectName("tvGroups");
   tvGroups->setModel(groups_model_);
   tvGroups->setHeaderHidden(true);
+  // Long group names widen the column and scroll rather than being cut.
+  tvGroups->header()->setStretchLastSection(false);
+  tvGroups->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   tvGroups->setContextMenuPolicy(Qt::CustomContextMenu);
   lvMembers = new DropView([this](QObject* source, const QModelIndex&) { return source == lvMembers; },
                            [this, later](QObject*, const QModelIndex& target) {
@@ -146,6 +150,7 @@ void TfrmDCTree::BuildWidgets() {
   auto* bottom = new QHBoxLayout;
   lblNodes = new QLabel;
   lblNodes->setObjectName("lblNodes");
+  // The caption keeps the spelling the program has always shown.
   btnUnassigned = new QPushButton("Display Unassgined accounts");
   btnUnassigned->setObjectName("btnUnassigned");
   btnClose = new QPushButton("&Close");
@@ -222,6 +227,7 @@ void TfrmDCTree::ShowTree() {
   };
   for (auto root : tree_.roots()) add(groups_model_->invisibleRootItem(), root);
   tvGroups->expandAll();
+  tvGroups->resizeColumnToContents(0);
   lblNodes->setText(QString("(%1 nodes)").arg(tree_.node_count()));
   if (selected) MarkSelected(*selected);
   if (listed_group_) ShowMembers(*listed_group_ != 0 && SelectedGroup() ? SelectedGroup() : listed_group_);
@@ -265,7 +271,7 @@ void TfrmDCTree::ShowMembers(std::optional<std::int64_t> group_no) {
     }
     members_model_->appendRow({no, name});
   }
-  lvMembers->resizeColumnToContents(0);
+  FitColumns(lvMembers, 1);
 }
 
 void TfrmDCTree::btnUnassignedClick() {

@@ -122,6 +122,22 @@ MasterEditWindow::MasterEditWindow(accounting::Accounting& acc, Messages& messag
 
 MasterEditWindow::~MasterEditWindow() = default;
 
+QLabel* MasterEditWindow::AddKeyRow(const QString& caption, QLineEdit* edit) {
+  auto* hint = new QLabel;
+  hint->setObjectName("lblKeyHint");
+  auto* row = new QHBoxLayout;
+  row->addWidget(edit);
+  row->addWidget(hint);
+  row->addStretch();
+  fields_->addRow(caption, row);
+  return hint;
+}
+
+void MasterEditWindow::ShowKeyHint(QLineEdit* edit, QLabel* hint, const std::string& text) {
+  edit->setPlaceholderText(QString::fromStdString(text));
+  hint->setText(text.empty() ? QString() : "(" + QString::fromStdString(text) + ")");
+}
+
 void MasterEditWindow::AddShortcut(const QKeySequence& keys, EditAction action, bool only_while_save_enabled) {
   auto* shortcut = new QShortcut(keys, this);
   connect(shortcut, &QShortcut::activated, this, [this, action, only_while_save_enabled] {

@@ -82,6 +82,10 @@ class MasterEditWindow : public QDialog {
   void Bind(masterdata::MasterEditor& editor) { editor_ = &editor; }
   // The form's rows; the derived window adds its controls here.
   QFormLayout* fields() const { return fields_; }
+  // A row of a key field with a label beside it that tells what the field
+  // expects; ShowKeyHint fills the label and the field's placeholder text.
+  QLabel* AddKeyRow(const QString& caption, QLineEdit* edit);
+  static void ShowKeyHint(QLineEdit* edit, QLabel* hint, const std::string& text);
 
   // The editor's form and state into the controls.
   virtual void ShowRecord() = 0;

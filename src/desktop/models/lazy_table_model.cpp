@@ -104,6 +104,9 @@ QVariant LazyTableModel::data(const QModelIndex& index, int role) const {
       return columns_[index.column()].text(*record);
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(columns_[index.column()].alignment);
+    case Qt::ToolTipRole:
+      if (columns_[index.column()].tooltip) return columns_[index.column()].tooltip(*record);
+      return {};
     case Qt::BackgroundRole:
       if (background_)
         if (QColor c = background_(*record, index.row(), index.column()); c.isValid()) return c;

@@ -30,6 +30,8 @@ struct LazyColumn {
   QString heading;
   std::function<QString(const db::Record&)> text;
   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+  // What a cell's text means, shown as its tooltip; none when not set.
+  std::function<QString(const db::Record&)> tooltip = {};
 };
 
 class LazyTableModel : public QAbstractTableModel {

@@ -158,14 +158,35 @@ TEST_P(OpeningTest, SavedStateRoundTripsAndBudgetZeroReadsAsOne) {
   acc_->state.this_month = 5;
   acc_->state.last_month = 7;
   acc_->state.current_budget = 0;
-  acc_->state.acc_lang = 0;
+  acc_->state.acc_lang = 1;
   Reopen();
   EXPECT_EQ(acc_->state.locked_until, 3);
   EXPECT_EQ(acc_->state.this_month, 5);
   EXPECT_EQ(acc_->state.last_month, 7);
-  EXPECT_EQ(acc_->state.acc_lang, 0);
+  EXPECT_EQ(acc_->state.acc_lang, 1);
   EXPECT_EQ(acc_->state.current_budget, 1);
   EXPECT_EQ(acc_->state.prog_lang, 0);
+}
+
+// Before any saved state exists, names are shown in the language of the
+// program's texts (English) when the accounting has it, else the foreign names.
+TEST_P(OpeningTest, NewAccountingShowsNamesInTheProgramLanguage) {
+  struct Case {
+    int native, foreign, year, acc_lang;
+  };
+  const Case cases[] = {{0, 3, 2025, 0}, {3, 0, 2026, 1}, {3, 5, 2027, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.year);
+    acc_ = std::make_unique<Accounting>(*db_, messages_, progress_);
+    auto profile = DemoProfile();
+    profile.native_language = c.native;
+    profile.foreign_language = c.foreign;
+    acc_->SetProfile(profile);
+    acc_->state.acc_lang = 7;  // a choice left from another accounting does not count
+    CreateAndOpen(Prefix(c.year));
+    EXPECT_EQ(acc_->state.acc_lang, c.acc_lang);
+    CloseAccounting(*acc_);
+  }
 }
 
 TEST_P(OpeningTest, OldStructuresAreUpgradedKeepingTheirData) {

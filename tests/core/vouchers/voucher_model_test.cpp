@@ -216,6 +216,28 @@ TEST_P(VoucherModelTest, VoucherValidationInOrder) {
   EXPECT_TRUE(model().Validate());
 }
 
+TEST_P(VoucherModelTest, TypedDateBringsItsPeriodAlong) {
+  v->SetSingle("tblSave", "LockedUntil", std::int64_t{2});
+  v->NewVoucher();
+  model().SetPeriod(12);
+  struct Case {
+    const char* typed;
+    int period;
+  };
+  const Case cases[] = {
+      {"1503", 3},   // the date's month
+      {"15", 3},     // an unfinished date leaves the period alone
+      {"3013", 13},  // the closing period
+      {"3113", 13},  // an invalid date too
+      {"1001", 3},   // a locked month gives the first unlocked period
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    (void)model().SetDateText(c.typed);
+    EXPECT_EQ(model().period(), c.period);
+  }
+}
+
 TEST(VoucherDates, StepsAndPeriods) {
   EXPECT_EQ(AddDays(2024, 2 * 256 + 28, 1), 2 * 256 + 29);
   EXPECT_EQ(AddDays(2026, 2 * 256 + 28, 1), 3 * 256 + 1);
