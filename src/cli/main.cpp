@@ -1,14 +1,17 @@
 // quorvant-cli: every core operation of Quorvant Accounts, scriptable, with
 // the same login and rights as the desktop program.
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
 #include "accounting/data_exchange.h"
+#include "accounting/data_services.h"
 #include "accounting/opening.h"
 #include "accounting/profile_store.h"
 #include "accounting/record_json.h"
 #include "base/text.h"
 #include "catalogue/catalogue.h"
+#include "demo/demo_data.h"
 #include "fmt/format.h"
 #include "nlohmann/json.hpp"
 #include "command_registry.h"
@@ -25,6 +28,8 @@ Commands:
   demo                   store the demo organisation when no profile is stored,
                          create its accounting when missing, log in as the first
                          administrator and print its info
+  demo --with-data       the same, and fill an empty demo accounting with a
+                         year of demo data (accounts, vouchers, budgets ...)
   create                 create the missing tables, open and seed the accounting
   info                   the open accounting as JSON
   check                  list the tables of the accounting that do not exist
@@ -133,6 +138,25 @@ int CheckOrCreate(Session& session, bool create) {
   return 0;
 }
 
+// `demo --with-data`: fills the demo accounting when it is still empty.
+int WriteDemoData(accounting::Accounting& acc) {
+  if (!demo::IsDemoOrganisation(acc.profile()))
+    return Fail("--with-data fills only the demo organisation, not " + acc.profile().code);
+  if (!demo::IsEmptyAccounting(acc)) {
+    std::cerr << "The demo accounting " << acc.prefix() << " already holds data; nothing was written.\n";
+    return 0;
+  }
+  auto written = demo::WriteDemoData(acc);
+  if (!written) return Fail(written.error(), 1);
+  const auto& w = *written;
+  std::cerr << fmt::format(
+      "Demo data written in {:.1f} s: {} accounts, {} debtors/creditors, {} dimension records, {} exchange rates, "
+      "{} favourite texts, {} vouchers with {} lines, {} budgets with {} items; locked until {}\n",
+      w.seconds, w.accounts, w.debcreds, w.dim_records, w.rates, w.favourites, w.vouchers, w.lines, w.budgets,
+      w.budget_items, accounting::PeriodName(w.locked_until));
+  return 0;
+}
+
 int Run(Session& session) {
   const auto& args = session.options().args;
   if (args.empty() || args[0] == "help") {
@@ -153,6 +177,9 @@ int Run(Session& session) {
     return Fail(command == "dump" ? "dump needs a table" : "load needs a table and a file");
   auto acc = session.Open(command == "demo");
   if (!acc) return Fail(acc.error());
+  if (command == "demo" && std::find(args.begin() + 1, args.end(), "--with-data") != args.end()) {
+    if (const int status = WriteDemoData(**acc); status != 0) return status;
+  }
   if (command == "demo" || command == "info") {
     std::cout << InfoJson(**acc).dump(2) << "\n";
     return 0;
