@@ -1,14 +1,17 @@
 // quorvant-cli: every core operation of Quorvant Accounts, scriptable, with
 // the same login and rights as the desktop program.
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
 #include "accounting/data_exchange.h"
+#include "accounting/data_services.h"
 #include "accounting/opening.h"
 #include "accounting/profile_store.h"
 #include "accounting/record_json.h"
 #include "base/text.h"
 #include "catalogue/catalogue.h"
+#include "demo/demo_data.h"
 #include "fmt/format.h"
 #include "nlohmann/json.hpp"
 #include "command_registry.h"
@@ -124,6 +127,25 @@ int CheckOrCreate(Session& session, bool create) {
   return 0;
 }
 
+// `demo --with-data`: fills the demo accounting when it is still empty.
+int WriteDemoData(accounting::Accounting& acc) {
+  if (!demo::IsDemoOrganisation(acc.profile()))
+    return Fail("--with-data fills only the demo organisation, not " + acc.profile().code);
+  if (!demo::IsEmptyAccounting(acc)) {
+    std::cerr << "The demo accounting " << acc.prefix() << " already holds data; nothing was written.\n";
+    return 0;
+  }
+  auto written = demo::WriteDemoData(acc);
+  if (!written) return Fail(written.error(), 1);
+  const auto& w = *written;
+  std::cerr << fmt::format(
+      "Demo data written in {:.1f} s: {} accounts, {} debtors/creditors, {} dimension records, {} exchange rates, "
+      "{} favourite texts, {} vouchers with {} lines, {} budgets with {} items; locked until {}\n",
+      w.seconds, w.accounts, w.debcreds, w.dim_records, w.rates, w.favourites, w.vouchers, w.lines, w.budgets,
+      w.budget_items, accounting::PeriodName(w.locked_until));
+  return 0;
+}
+
 int Check(Session& session, const std::vector<std::string>& args) {
   if (args.size() == 2 && args[1] == "--integrity") return CheckIntegrity(session);
   return CheckOrCreate(session, false);
@@ -134,6 +156,9 @@ int Create(Session& session, const std::vector<std::string>&) { return CheckOrCr
 int DemoOrInfo(Session& session, const std::vector<std::string>& args) {
   auto acc = session.Open(args[0] == "demo");
   if (!acc) return Fail(acc.error());
+  if (args.size() == 2) {
+    if (const int status = WriteDemoData(**acc); status != 0) return status;
+  }
   std::cout << InfoJson(**acc).dump(2) << "\n";
   return 0;
 }
@@ -157,18 +182,21 @@ int Load(Session& session, const std::vector<std::string>& args) {
 }
 
 // The commands of this file take a fixed number of arguments (besides
-// `check --integrity`); anything else is a usage error before any work.
+// `check --integrity` and `demo --with-data`); anything else is a usage error
+// before any work.
 CommandFn WithArgs(size_t count, CommandFn run) {
   return [count, run](Session& session, const std::vector<std::string>& args) {
-    const bool integrity = args[0] == "check" && args.size() == 2 && args[1] == "--integrity";
-    if (args.size() != count + 1 && !integrity) return UsageError(args[0]);
+    const bool flag = args.size() == 2 && ((args[0] == "check" && args[1] == "--integrity") ||
+                                           (args[0] == "demo" && args[1] == "--with-data"));
+    if (args.size() != count + 1 && !flag) return UsageError(args[0]);
     return run(session, args);
   };
 }
 
-const CommandRegistrar kDemo("demo", {WithArgs(0, DemoOrInfo), "demo",
+const CommandRegistrar kDemo("demo", {WithArgs(0, DemoOrInfo), "demo [--with-data]",
                                       "store the demo organisation when no profile is stored, create its "
-                                      "accounting when missing, log in as the first administrator and print its info"});
+                                      "accounting when missing, log in as the first administrator and print its "
+                                      "info; with --with-data, fill an empty demo accounting with a year of demo data"});
 const CommandRegistrar kCreate("create", {WithArgs(0, Create), "create",
                                           "create the missing tables, open and seed the accounting (on a server, "
                                           "create the alias database first when it is missing)"});

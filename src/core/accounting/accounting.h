@@ -88,6 +88,9 @@ class Accounting {
   std::string first_admin_password = "vomek";
   // The last prefix whose tables were checked.
   std::string last_checked_prefix;
+  // Set when the gate created tables for the checked prefix; the gate hands
+  // it on at the next opening (a login may fail in between) and clears it.
+  bool tables_created = false;
 
  private:
   db::Database& db_;

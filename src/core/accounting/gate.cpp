@@ -13,6 +13,7 @@ GateResult RunGate(Accounting& acc, const std::string& office_code, int year, co
   }
   if (prefix != acc.last_checked_prefix || prefix != acc.prefix()) {
     acc.opened = false;
+    acc.tables_created = false;
     const auto check = CheckAccountingTables(acc, prefix);
     if (!check.missing.empty()) {
       const auto* office = acc.profile().FindOffice(office_code);
@@ -20,6 +21,7 @@ GateResult RunGate(Accounting& acc, const std::string& office_code, int year, co
         result.outcome = GateOutcome::kNotCreated;
         return result;
       }
+      acc.tables_created = true;
     }
   }
 
@@ -47,6 +49,7 @@ GateResult RunGate(Accounting& acc, const std::string& office_code, int year, co
       acc.recalc_needed_after_open = false;
     }
   }
+  result.tables_created = std::exchange(acc.tables_created, false);
   result.outcome = GateOutcome::kOpened;
   return result;
 }

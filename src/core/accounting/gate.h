@@ -34,6 +34,9 @@ struct GateResult {
   GateOutcome outcome = GateOutcome::kBadSelection;
   OpenResult opened;      // warnings of the opening, when it ran
   bool newly_opened = false;
+  // The tables of this accounting were created by this gate (or by one whose
+  // login failed): the accounting is new and may be filled.
+  bool tables_created = false;
 };
 
 // Runs the gate for an office and year of the module's profile.

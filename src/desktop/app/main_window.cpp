@@ -30,6 +30,7 @@
 #include "app/user_editor.h"
 #include "base/settings.h"
 #include "base/text.h"
+#include "demo/demo_data.h"
 #include "widgets/help.h"
 
 namespace qv::desktop {
@@ -274,7 +275,16 @@ bool TfrmAccMenu::OpenGate() {
   // An incomplete choice leaves the office empty, which the gate refuses with its message.
   const auto result =
       accounting::RunGate(acc, office_code, year, [this](accounting::LoginCode) { return login_->Ask(); });
-  for (const auto& warning : result.opened.warnings) shell_.messages().Warning(warning);
+  // A new demo accounting is filled at once; its rates then replace the
+  // opening rates of 1.0 the warnings are about.
+  bool filled = false;
+  if (demo::ShouldWriteDemoData(acc, result)) {
+    auto written = demo::WriteDemoData(acc);
+    if (!written) shell_.messages().Error("The demo data could not be written:\n" + written.error());
+    filled = written.ok();
+  }
+  if (!filled)
+    for (const auto& warning : result.opened.warnings) shell_.messages().Warning(warning);
   RefreshInfo();
   return result.outcome == accounting::GateOutcome::kOpened;
 }

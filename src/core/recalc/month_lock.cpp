@@ -1,0 +1,42 @@
+#include "recalc/month_lock.h"
+
+#include "accounting/data_services.h"
+#include "accounting/users.h"
+#include "recalc/recalculation.h"
+
+namespace qv::recalc {
+namespace {
+
+constexpr int kWholeYear = 13;
+
+}  // namespace
+
+std::string LockButtonCaption(int locked_until) {
+  if (locked_until >= kWholeYear) return "The whole year is locked!";
+  return "Lock accounting for " + accounting::PeriodName(locked_until + 1);
+}
+
+Result<int> LockNextMonth(accounting::Accounting& acc, ErrorList& errors) {
+  if (acc.login.rights_level < accounting::kManageAccounts)
+    return Error{"Your access rights do not allow locking months."};
+  const int next = acc.state.locked_until + 1;
+  if (next > kWholeYear) return Error{"The whole year is locked!"};
+  if (acc.state.last_month < next) return Error{"There are no vouchers calculated for " + accounting::PeriodName(next)};
+
+  auto outcome = RecalculateBalances(acc, errors);
+  if (!outcome) return Error{outcome.error()};
+  if (!outcome->success) return Error{"The recalculation failed, so " + accounting::PeriodName(next) + " was not locked."};
+
+  auto& save = acc.table("tblSave");
+  save.First();
+  if (save.IsEmpty()) save.Append();
+  else save.Edit();
+  save.Set("LockedUntil", std::int64_t{next});
+  save.Post();
+  // The stored value is the one in force from now on.
+  save.First();
+  acc.state.locked_until = static_cast<int>(save.AsInt("LockedUntil"));
+  return acc.state.locked_until;
+}
+
+}  // namespace qv::recalc
