@@ -188,6 +188,21 @@ TEST_P(BrowseTest, LastSearchAndRecalculateHeadings) {
   EXPECT_EQ(w.current_row(), w.model()->rowCount() - 1);
 }
 
+TEST_P(BrowseTest, CurrenciesPageSaysWhoseRateEachRowIs) {
+  TfrmBrowse w(*shell_);
+  w.FormShow();
+  w.SetPage(accounting::BrowsePage::kCurrencies);
+  auto* model = w.model();
+  int column = -1;
+  for (int c = 0; c < model->columnCount(); ++c)
+    if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == "Currency") column = c;
+  ASSERT_GE(column, 0) << "no currency column";
+  QStringList codes;
+  for (int r = 0; r < model->rowCount(); ++r) codes << model->data(model->index(r, column), Qt::DisplayRole).toString();
+  EXPECT_TRUE(codes.contains("EUR")) << codes.join(",").toStdString();
+  EXPECT_TRUE(codes.contains("ISK")) << codes.join(",").toStdString();
+}
+
 TEST_P(BrowseTest, MissingEditorIsReportedNotFaked) {
   TfrmBrowse w(*shell_);
   w.FormShow();

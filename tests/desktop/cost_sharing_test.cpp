@@ -1,6 +1,6 @@
 // Cost sharing in the windows: the cost distribution editor typed into as a
 // person does (the first row's share, the stored item and its lines, the
-// numbering on every save, the silent refusal without a name, the close
+// number an edited item keeps, the silent refusal without a name, the close
 // check), and the share buttons of the voucher editor.
 #include <memory>
 
@@ -117,16 +117,21 @@ TEST_P(CostSharingWindowTest, TypedRowsSetTheFirstShareAndAreStoredWithTheItem) 
   EXPECT_EQ(lines[2].share, 2500);
   EXPECT_EQ(lines[2].acc_no, std::nullopt);
 
-  // The item reopens with its rows; every save renumbers it above the highest.
+  // The item reopens with its rows; saved again it keeps its number, so it
+  // stays on its share button.
   Open(db::TableMode::tmEdit, 1);
   EXPECT_EQ(Name()->text(), "Rent by floor");
   ASSERT_EQ(Grid()->rowCount(), 3);
   EXPECT_EQ(Cell(1, 1), "7100");
+  Name()->selectAll();
+  QTest::keyClicks(Name(), "Rent by area");
   Key(Qt::Key_F2);
   EXPECT_EQ(ItemCount(), 1);
-  ASSERT_TRUE(items.FindKey({std::int64_t{2}}));
-  EXPECT_TRUE(vouchers::ReadCostLines(fx_->acc(), 1).empty());
-  EXPECT_EQ(vouchers::ReadCostLines(fx_->acc(), 2), lines);
+  ASSERT_TRUE(items.FindKey({std::int64_t{1}}));
+  EXPECT_EQ(items.AsString("Name"), "Rent by area");
+  EXPECT_EQ(vouchers::ReadCostLines(fx_->acc(), 1), lines);
+  EXPECT_TRUE(vouchers::ReadCostLines(fx_->acc(), 2).empty());
+  EXPECT_EQ(vouchers::ReadPresets(fx_->acc())[0].caption, "Rent by area");
 
   // "&Save" continued with a new item: without a name nothing is stored or said.
   EXPECT_EQ(Name()->text(), "");

@@ -6,17 +6,24 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
+#include <QTableView>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
 #include "accounting/accounting.h"
+#include "accounting/data_services.h"
+#include "accounting/users.h"
 #include "aids/lookup_list.h"
 #include "desktop_fixture.h"
 #include "support/accounting_fixture.h"
+#include "vouchers/cost_sharing.h"
 #include "vouchers/entry_aids.h"
+#include "vouchers/voucher_lines_model.h"
 #include "vouchers/voucher_editor.h"
 #include "vouchers/voucher_model.h"
 #include "vouchers/voucher_registration.h"
@@ -462,6 +469,150 @@ TEST_P(VoucherEditorTest, TheDatePickerAndEditAutosWorkFromTheEditor) {
   EXPECT_TRUE(Field<QPushButton>("btnAuto1")->isVisibleTo(editor_.get()));
   EXPECT_EQ(Field<QPushButton>("btnAuto1")->text(), "Bank");
   EXPECT_EQ(model().settings().auto_bal[0], 1920);
+}
+
+TEST_P(VoucherEditorTest, SaveAndCloseGivesTheCallerItsDisplayCurrencyBack) {
+  auto& data = fx_->acc().data();
+  ASSERT_EQ(data.DisplayCurrency(), 0);
+  OpenNew();
+  emit Field<QComboBox>("cmbCurrTrans")->activated(2);  // only the first foreign currency
+  ASSERT_EQ(data.DisplayCurrency(), 1);
+  Press(Qt::Key_X, Qt::AltModifier);
+  TypeLine("Fee", "1920", "10");
+  Press(Qt::Key_F4);
+  TypeLine("Fee", "3000", "10c");
+  driver_.Then([](QWidget* dialog) {
+    ASSERT_NE(qobject_cast<TfrmVoucherNo*>(dialog), nullptr);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+  });
+  Press(Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_TRUE(driver_.done());
+  EXPECT_FALSE(editor_->isVisible());
+  EXPECT_EQ(StoredVouchers(), 1);
+  EXPECT_EQ(data.DisplayCurrency(), 0) << "the browse window lists amounts in the currency its list shows";
+}
+
+TEST_P(VoucherEditorTest, TheDateHintAndTypedDatesAreDayFirstOnAnyLocale) {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));  // writes the month first
+  OpenNew();
+  QLocale::setDefault(before);
+  EXPECT_EQ(Field<QLabel>("lblDate")->text(), "Date: (DDMM)");
+  Type("0503");
+  EXPECT_EQ(model().date(), 3 * 256 + 5) << "5 March";
+}
+
+TEST_P(VoucherEditorTest, AltLettersReachTheLineFieldsBeforeTheButtons) {
+  OpenNew();
+  const struct {
+    Qt::Key key;
+    const char* field;
+  } letters[] = {{Qt::Key_E, "edDept"}, {Qt::Key_A, "edAccount"}, {Qt::Key_P, "edDim1"}, {Qt::Key_Y, "edDim2"},
+                 {Qt::Key_G, "edDim3"}, {Qt::Key_B, "edSum"},     {Qt::Key_X, "edText"}};
+  for (const auto& l : letters) {
+    Press(l.key, Qt::AltModifier);
+    EXPECT_EQ(Focused(), Field<QLineEdit>(l.field)) << l.field;
+  }
+  // A button's letter clicks it a moment later: none may fire for a field's letter.
+  Press(Qt::Key_E, Qt::AltModifier);
+  QTest::qWait(300);
+  EXPECT_EQ(Focused(), Field<QLineEdit>("edDept"));
+  EXPECT_EQ(model().state(), LineEditState::kAdding);
+
+  // With no line open, Alt+E is "&Edit transact." again.
+  Press(Qt::Key_X, Qt::AltModifier);
+  TypeLine("Rent", "1920", "75");
+  ASSERT_EQ(model().state(), LineEditState::kNone);
+  Press(Qt::Key_E, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return model().state() == LineEditState::kEditing; }, 1000));
+  EXPECT_EQ(Focused(), Field<QLineEdit>("edText"));
+}
+
+TEST_P(VoucherEditorTest, AViewedVoucherStoresNoTextsAndNoPresets) {
+  OpenNew();
+  Press(Qt::Key_X, Qt::AltModifier);
+  TypeLine("Rent", "1920", "75");
+  Press(Qt::Key_F4);
+  TypeLine("Rent", "3000", "75c");
+  ASSERT_EQ(SaveWithF2(), "1");
+  editor_->hide();
+  auto& texts = fx_->table("tblTransTxt");
+  auto text_count = [&texts] {
+    texts.Refresh();
+    return texts.RecordCount();
+  };
+  auto stored_presets = [this] {
+    auto& options = fx_->table("tblOption");
+    options.Refresh();
+    options.First();
+    return options.Get("ShareCosts");
+  };
+  const auto texts_before = text_count();
+  const db::Value presets_before = stored_presets();
+
+  editor_ = std::make_unique<TfrmEditVoucher>(fx_->acc(), session_, fx_->messages());
+  ASSERT_TRUE(editor_->Start(db::TableMode::tmBrowse, 1));
+  editor_->show();
+  QApplication::setActiveWindow(editor_.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(editor_.get()));
+  EXPECT_EQ(Field<QPushButton>("btnCancel")->text(), "Close");
+  for (const char* name : {"btnAdd", "btnDelete", "btnSave", "btnSaveClose", "btnImport"})
+    EXPECT_FALSE(Field<QPushButton>(name)->isEnabled()) << name;
+
+  // A line opens to show its details; nothing typed into it is kept or stored.
+  Press(Qt::Key_Return);
+  ASSERT_EQ(model().state(), LineEditState::kEditing);
+  EXPECT_TRUE(Field<QLineEdit>("edText")->isReadOnly());
+  for (const char* name : {"btnKeep", "btnSharingA", "btnSharingB", "btnDebCred"})
+    EXPECT_FALSE(Field<QPushButton>(name)->isEnabled()) << name;
+  model().SetText("A text nobody stored");
+  Press(Qt::Key_F4);
+  EXPECT_EQ(model().lines().size(), 2u) << "no line is added";
+  Press(Qt::Key_Return);
+  EXPECT_EQ(model().state(), LineEditState::kNone);
+  EXPECT_EQ(model().lines()[0].text, "Rent");
+  EXPECT_EQ(text_count(), texts_before);
+
+  // Whatever window asks, a browse-only user adds no text and no presets.
+  fx_->acc().login.rights_level = accounting::kBrowseOnly;
+  EXPECT_EQ(fx_->acc().data().TextNumberFor("Another new text"), 0);
+  EXPECT_GT(fx_->acc().data().TextNumberFor("rent"), 0) << "a stored text is still found";
+  EXPECT_FALSE(vouchers::StorePresets(fx_->acc(), vouchers::PresetTable{}));
+  EXPECT_EQ(text_count(), texts_before);
+  EXPECT_EQ(stored_presets(), presets_before);
+  fx_->acc().login.rights_level = accounting::kManageVouchers;
+  EXPECT_TRUE(vouchers::StorePresets(fx_->acc(), vouchers::PresetTable{}));
+}
+
+TEST_P(VoucherEditorTest, EveryColumnShowsAtTheDefaultSizeAndTheWindowKeepsItsSize) {
+  OpenNew();
+  editor_->resize(TfrmEditVoucher::kDefaultSize);
+  QApplication::processEvents();
+  auto* grid = Field<QTableView>("DBGTrans");
+  const int visible_width = grid->viewport()->width();
+  for (int column : {VoucherLinesModel::kText, VoucherLinesModel::kDebit, VoucherLinesModel::kCredit}) {
+    SCOPED_TRACE(column);
+    EXPECT_FALSE(grid->isColumnHidden(column));
+    EXPECT_GE(grid->columnViewportPosition(column), 0);
+    EXPECT_LE(grid->columnViewportPosition(column) + grid->columnWidth(column), visible_width);
+  }
+  EXPECT_GE(grid->columnWidth(VoucherLinesModel::kText), 200) << "the text column takes the spare width";
+
+  const QSize size = editor_->size();
+  const int row_height = grid->verticalHeader()->defaultSectionSize();
+  Press(Qt::Key_X, Qt::AltModifier);
+  TypeLine("Consulting fees for the whole of the first quarter", "1920", "1234567.5");
+  Press(Qt::Key_F4);
+  Type("Fees");
+  Press(Qt::Key_B, Qt::AltModifier);
+  auto* panel = editor_->findChild<QWidget*>("panExchange");
+  ASSERT_TRUE(panel->isVisible()) << "the amount of a normal voucher brings the exchange panel";
+  EXPECT_GE(grid->viewport()->height(), 4 * row_height) << "the panel leaves the grid its rows";
+  // A new line's panel starts empty, not with the last line's amount.
+  EXPECT_EQ(panel->findChild<QLineEdit*>("edNative")->text(), "");
+  Press(Qt::Key_A, Qt::AltModifier);
+  Type("3000");
+  EXPECT_EQ(editor_->size(), size);
 }
 
 TEST(VoucherRegistrationTest, AutoClosesAfterTheDelayOrWaitsForOk) {

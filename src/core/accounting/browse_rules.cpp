@@ -226,7 +226,7 @@ std::string ColumnHeading(std::string_view field, const HeadingContext& ctx) {
       {"ExportCodeStr", "Exp.\ncode"}, {"BalanceAccount", "Bal.\nacc#"}, {"TransCount", "Nmbr.\ntrans."},
       {"Rate", "Exch. rate"},     {"_CodeNo", "Code"},          {"_Name", "Name"},
       {"Responsible", "Responsible"}, {"_Added", "Creation data"}, {"_Result", "Tot. Budget"},
-      {"SortNo", "Sort"},         {"Text", "Text"},
+      {"SortNo", "Sort"},         {"Text", "Text"},             {"Idx", "Currency"},
   };
   for (const auto& f : kFixed)
     if (f.field == field) return f.heading;

@@ -217,7 +217,8 @@ class DataServices {
 
   // The number of a text: trimmed, first letter upper-cased, found on
   // "idxText" (no regard to case) or appended with No = FFLastVacantNo(...,1),
-  // Used = 0. An empty text gives 0 and stores nothing.
+  // Used = 0. An empty text gives 0 and stores nothing; so does a text not yet
+  // stored when the logged-in user may not enter vouchers (rights below 2).
   std::int64_t TextNumberFor(std::string_view text);
   // The text of a number, or "".
   std::string TextOfNumber(std::int64_t number);

@@ -45,6 +45,8 @@ std::int64_t DataServices::TextNumberFor(std::string_view line_text) {
     auto cursor = Cursor("tblTransTxt", "idxText");
     if (cursor->FindKey({wanted})) return cursor->AsInt("No");
   }
+  // Only a user who may enter vouchers adds to the shared register.
+  if (!acc_.login.LoggedIn() || acc_.login.rights_level < kManageVouchers) return 0;
   auto& texts = acc_.table("tblTransTxt");
   long long no = 0;
   {

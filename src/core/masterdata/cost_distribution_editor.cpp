@@ -61,7 +61,9 @@ std::optional<std::string> CostDistributionEditor::KeyTakenMessage() {
       mode() == db::TableMode::tmInsert || cycle_.original().IsNull("No")
           ? std::nullopt
           : std::optional<std::int64_t>(cycle_.original().AsInt("No"));
-  const std::int64_t new_no = vouchers::NextCostItemNo(acc_);
+  // An edited item keeps its number, and with it its place among the share
+  // buttons' presets; only a new item is numbered.
+  const std::int64_t new_no = old_no ? *old_no : vouchers::NextCostItemNo(acc_);
   memory.Set("No", db::Value{new_no});
   vouchers::ReplaceCostLines(acc_, old_no, new_no, lines_to_store_);
   return std::nullopt;

@@ -6,9 +6,10 @@
 // and read back when the item opens.
 //
 // "&Save" and "Save+&Close" without a name do nothing and say nothing. A
-// save while entering or editing gives the item No := the highest No of
-// tblCostM + 1 (1 for an empty table), every time, inside the store's lock
-// and transaction together with its lines.
+// new item gets No := the highest No of tblCostM + 1 (1 for an empty table)
+// when it is first saved; an edited item keeps its No, so it stays on the
+// same share button. Either way inside the store's lock and transaction
+// together with its lines.
 #include <cstdint>
 #include <optional>
 #include <string>

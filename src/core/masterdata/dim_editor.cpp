@@ -30,6 +30,14 @@ bool PackableCode(const std::string& code) {
   return true;
 }
 
+// A numeric key as it is typed: the number with leading zeros up to the
+// mask's length, so that a stored number always passes the length check.
+std::string PaddedNumber(std::int64_t no, size_t width) {
+  std::string digits = std::to_string(no);
+  if (no >= 0 && digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return digits;
+}
+
 }  // namespace
 
 std::string DimTableOf(int level) {
@@ -70,7 +78,8 @@ void DimEditor::Reinit() {
 
   form = DimForm{};
   if (!adding)
-    form.key = state_.code_level ? text::Trim(memory.AsString("Code")) : std::to_string(memory.AsInt("No"));
+    form.key = state_.code_level ? text::Trim(memory.AsString("Code"))
+                                 : PaddedNumber(memory.AsInt("No"), text::Length(acc_.profile().NumberMask(level_)));
   form.native_name = memory.AsString("NativeName");
   form.foreign_name = memory.AsString("ForeignName");
   shown_ = form;

@@ -1,7 +1,9 @@
 #pragma once
 // The dimension editor (`TfrmEditDim`): one record of the department (level
 // 2, tblDept) or of a free dimension (levels 3..5, tblDim1..tblDim3) through
-// the record edit cycle. A numeric level is keyed by the typed number; a code
+// the record edit cycle. A numeric level is keyed by the typed number (typed
+// with the mask's length, leading zeros included: "07" on mask "99" is number
+// 7, and the form shows a stored number the same way); a code
 // level (alphanumeric in the organisation profile) by a code of the mask's
 // length, stored upper-cased in Code and packed into No.
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "accounting/codes.h"
 #include "accounting/data_services.h"
 #include "accounting/table_services.h"
+#include "accounting/users.h"
 #include "base/text.h"
 #include "money/rounding.h"
 #include "vouchers/voucher_model.h"
@@ -161,6 +162,8 @@ PresetTable ReadPresets(accounting::Accounting& acc) {
 }
 
 Result<void> StorePresets(accounting::Accounting& acc, const PresetTable& table) {
+  if (!acc.login.LoggedIn() || acc.login.rights_level < accounting::kManageVouchers)
+    return Error{"You don't have sufficient rights to store the cost sharing presets."};
   auto bytes = SerializePresets(table);
   bytes.resize(kShareCostsBytes, 0);
   auto& options = acc.table("tblOption");
@@ -209,7 +212,7 @@ void SetSharedAmount(VoucherModel& model, double amount, bool debit) {
 }  // namespace
 
 Result<void> ApplyShare(VoucherModel& model, const PresetTable& table, int preset_index, Messages& messages) {
-  if (model.state() == LineEditState::kNone) return Error{""};
+  if (model.state() == LineEditState::kNone || !model.CanSave()) return Error{""};
   if (auto kept = model.KeepLine(); !kept) return kept;
   if (auto opened = model.OpenLine(); !opened) return opened;
 

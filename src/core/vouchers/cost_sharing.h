@@ -75,7 +75,8 @@ PresetTable DeserializePresets(std::span<const std::uint8_t> bytes);
 // through cursors of their own.
 PresetTable ReadPresets(accounting::Accounting& acc);
 // Writes the table into tblOption.ShareCosts (4000 bytes, the rest zero) and
-// posts the options record.
+// posts the options record. Refused (nothing written) unless the logged-in
+// user may enter vouchers.
 Result<void> StorePresets(accounting::Accounting& acc, const PresetTable& table);
 
 enum class ShareButton { kA = 0, kB = 1 };
@@ -90,7 +91,8 @@ std::optional<int> CaptionPreset(bool pressed, bool shift, bool ctrl);
 // cost-shared nor the balance-sheet bit.
 bool ShareEnabled(const VoucherLine& line);
 
-// Applies preset `preset` of `table` to the open line of `model`, in order:
+// Applies preset `preset` of `table` to the open line of `model` (refused
+// without a message when the voucher cannot be saved), in order:
 // the open line is validated (a refusal ends the share with its message);
 // the table is stored (StorePresets); an unused preset ends here; a line on
 // a debtor/creditor shows the error "Cannot apply cost sharing on a balance

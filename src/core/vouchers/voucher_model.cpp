@@ -18,6 +18,8 @@ namespace qv::vouchers {
 namespace {
 
 constexpr size_t kLineTextWidth = 43;
+// A voucher in view mode, or a user without the vouchers right.
+constexpr char kViewOnly[] = "User restricted from saving changes";
 const char* const kDimFields[] = {"DeptNo", "Dim1No", "Dim2No", "Dim3No"};
 
 std::uint16_t Today() {
@@ -107,7 +109,7 @@ Result<void> VoucherModel::Prepare(db::TableMode mode, std::int64_t voucher_no, 
   }
   stored_line_count_ = static_cast<int>(lines_.size());
   date_text_ = accounting::DayMonthText(date_);
-  if (!CanSave()) hint_ = "User restricted from saving changes";
+  if (!CanSave()) hint_ = kViewOnly;
   if (IsPeriodLocked(period_, s.locked_until)) hint_ = "Voucher period locked.  No Editing...";
   ComputeTotals();
   focus_ = Field::kDate;
@@ -209,6 +211,7 @@ Result<void> VoucherModel::KeepIfOpen() {
 }
 
 Result<void> VoucherModel::AddLine() {
+  if (!CanSave()) return Error{kViewOnly};
   budget_warning_given_ = false;
   if (auto kept = KeepIfOpen(); !kept) return kept;
   VoucherLine line;
@@ -247,6 +250,12 @@ void VoucherModel::CloseLineFields() {
 
 Result<void> VoucherModel::KeepLine() {
   if (state_ == LineEditState::kNone) return Ok();
+  if (!CanSave()) {
+    // A voucher only looked at: the line was opened to show it, and nothing
+    // typed into it is checked or stored (no new texts either).
+    CancelLine();
+    return Ok();
+  }
   if (buffer_.amount < 0) {
     buffer_.amount = -buffer_.amount;
     buffer_.debit = !buffer_.debit;
@@ -282,6 +291,7 @@ void VoucherModel::CancelLine() {
 }
 
 Result<void> VoucherModel::DeleteLine() {
+  if (!CanSave()) return Error{kViewOnly};
   if (lines_.empty() || active_ < 0) return Inform("No transactions to delete!");
   if (!messages_.Confirm("Sure you want to delete this transaction?")) return Ok();
   if (state_ == LineEditState::kEditing)
@@ -435,6 +445,7 @@ bool VoucherModel::BalanceSumEnabled() const {
 
 Result<void> VoucherModel::Autobalance(int which) {
   if (which < 1 || which > 2) return Error{"Autobalance #1 or #2 only"};
+  if (!CanSave()) return Error{kViewOnly};
   const std::int64_t account = checker_->settings().auto_bal[which - 1];
   if (account == 0) return Inform("Account number not yet assigned to this button");
   if (auto kept = KeepIfOpen(); !kept) return kept;
@@ -463,6 +474,7 @@ Result<void> VoucherModel::Autobalance(int which) {
 
 Result<void> VoucherModel::BalanceSum() {
   if (state_ == LineEditState::kNone) return Error{"No transaction is open."};
+  if (!CanSave()) return Error{kViewOnly};
   ComputeTotals();
   if (balance_ == 0.0) return Inform("The voucher is already balanced!\n\nNothing to do...");
   buffer_.amount = 0.0;
@@ -534,6 +546,7 @@ Result<SaveOutcome> VoucherModel::Save(SaveAction action, const std::string& ori
     if (auto prepared = Prepare(db::TableMode::tmInsert, 0, false); !prepared) return Error{prepared.error()};
   } else {
     mode_ = db::TableMode::tmBrowse;
+    RestoreDisplayCurrency();
     outcome.close = true;
   }
   return outcome;
@@ -546,8 +559,12 @@ bool VoucherModel::CloseCheck() {
       !messages_.Confirm("Voucher / transactions data has been modified\ndo you really want to cancel the changes??"))
     return false;
   mode_ = db::TableMode::tmBrowse;
-  if (saved_display_currency_) acc_.data().SetDisplayCurrency(*saved_display_currency_, false);
+  RestoreDisplayCurrency();
   return true;
+}
+
+void VoucherModel::RestoreDisplayCurrency() {
+  if (saved_display_currency_) acc_.data().SetDisplayCurrency(*saved_display_currency_, false);
 }
 
 void VoucherModel::EnterRow(const ImportRow& row) {
@@ -567,6 +584,7 @@ void VoucherModel::EnterRow(const ImportRow& row) {
 
 Result<void> VoucherModel::ImportLines(const std::vector<ImportRow>& rows) {
   if (rows.empty()) return Ok();
+  if (!CanSave()) return Error{kViewOnly};
   if (lines_.size() >= 2 && !messages_.Confirm("OK to clear current transactions and import voucher from file?"))
     return Ok();
   const bool clear = lines_.size() >= 2;

@@ -86,7 +86,10 @@ class VoucherModel {
   int period() const { return period_; }
   int currency_code() const { return currency_code_; }
   // Whether saving is allowed (mode and rights); the third button reads
-  // "Cancel" when it is, "Close" otherwise.
+  // "Cancel" when it is, "Close" otherwise. Without it the voucher is only
+  // looked at: lines open to show their details, but adding, deleting,
+  // balancing and importing are refused, and keeping a line closes it
+  // unchanged without checking it (so no text is stored).
   bool CanSave() const;
   std::string ThirdButtonCaption() const { return CanSave() ? "Cancel" : "Close"; }
   const std::string& hint() const { return hint_; }
@@ -209,6 +212,8 @@ class VoucherModel {
   void CloseLineFields();
   void SetAmountInternal(double amount);
   Result<void> KeepIfOpen();
+  // The display currency of the caller, as it was when the editor opened.
+  void RestoreDisplayCurrency();
 
   accounting::Accounting& acc_;
   PostingSession& session_;

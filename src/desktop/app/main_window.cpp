@@ -47,6 +47,8 @@ constexpr char kNoPrinter[] =
     "Windows has NO default printer installed!\n\nPlease install or select a default printer\n"
     "to avoid problems when creating reports.";
 
+constexpr char kNotAvailable[] = "This function is not available yet.";
+
 // A remembered list index; missing or not a number is no selection.
 int RememberedIndex(const Shell& shell, const char* key) {
   auto value = text::ParseInt(shell.Setting(key));
@@ -336,7 +338,10 @@ void TfrmAccMenu::RefreshInfo() {
 
 void TfrmAccMenu::OpenDataWindow(int which) {
   if (!OpenGate()) return;
-  if (const DataWindowOpener* open = FindDataWindow(static_cast<DataWindow>(which))) (*open)(shell_, this);
+  if (const DataWindowOpener* open = FindDataWindow(static_cast<DataWindow>(which)))
+    (*open)(shell_, this);
+  else
+    shell_.messages().Information(kNotAvailable);
 }
 
 void TfrmAccMenu::btnBrowseClick() { OpenDataWindow(static_cast<int>(DataWindow::kBrowse)); }

@@ -409,6 +409,8 @@ std::vector<LazyColumn> TfrmBrowse::ColumnsFor(BrowsePage page) {
       add("_Result", [&data](const db::Record& r) { return Q(data.BudgetResultText(r)); }, right);
       break;
     case BrowsePage::kCurrencies:
+      // Every currency's rates are listed together: each row says whose rate it is.
+      add("Idx", [&data](const db::Record& r) { return Q(data.CurrencyCode(static_cast<int>(r.AsInt("Idx")))); });
       add("Date", date);
       add("VoucherNo", plain("VoucherNo"), right);
       add("Rate", plain("Rate"), right);

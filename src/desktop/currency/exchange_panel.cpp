@@ -98,6 +98,12 @@ void ExchangePanelWidget::ShowState(bool amounts) {
   lblRateOfDay_->setText(Q(panel_.RateOfDayText()));
   lblNewRate_->setText(Q(panel_.NewRateText()));
   if (!amounts) return;
+  // A line without an amount yet shows empty amount fields.
+  if (panel_.native() == 0.0 && panel_.foreign() == 0.0) {
+    edForeign_->clear();
+    edNative_->clear();
+    return;
+  }
   const int currency = std::max(cmbCurrency_->currentIndex(), 0);
   edForeign_->setText(QString::number(panel_.foreign(), 'f', acc_.profile().CurrencyDecimals(currency)));
   edNative_->setText(QString::number(panel_.native(), 'f', acc_.profile().CurrencyDecimals(0)));

@@ -19,8 +19,9 @@ class DateStepper : public QAbstractSpinBox {
   StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
 };
 
-// The person's date pattern for captions: the short date format without
-// year letters and separators, in upper case ("DDMM").
+// The pattern typed dates are read in, for captions: "DDMM". Four typed
+// digits are always day then month, whatever order the person's locale
+// writes dates in, so the caption never follows the locale.
 QString DatePatternText();
 
 }  // namespace qv::desktop

@@ -44,7 +44,8 @@ void SharingButtons::Fill() {
 }
 
 void SharingButtons::RefreshEnabled() {
-  const bool enabled = model_.state() != vouchers::LineEditState::kNone && vouchers::ShareEnabled(model_.buffer());
+  const bool enabled = model_.CanSave() && model_.state() != vouchers::LineEditState::kNone &&
+                       vouchers::ShareEnabled(model_.buffer());
   buttons_[0]->setEnabled(enabled);
   buttons_[1]->setEnabled(enabled);
 }

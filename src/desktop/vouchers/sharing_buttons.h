@@ -5,7 +5,8 @@
 // holding exactly Shift shows presets 2 and 3, exactly Ctrl presets 4 and 5,
 // and releasing both returns to 0 and 1. Entering or changing the amount
 // field (and every focus move inside the editor) enables them for an open
-// line with neither the cost-shared nor the balance-sheet bit. A click
+// line with neither the cost-shared nor the balance-sheet bit, on a voucher
+// that may be saved. A click
 // applies the preset of its button and the modifiers held (Ctrl decides
 // over Shift) to the model's open line and then calls back into the editor.
 #include <functional>

@@ -1,5 +1,7 @@
 #include "vouchers/voucher_editor.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -34,6 +36,7 @@
 #include "vouchers/voucher_model.h"
 #include "widgets/form_widgets.h"
 #include "widgets/tone.h"
+#include "widgets/window_geometry.h"
 
 namespace qv::desktop {
 namespace {
@@ -78,7 +81,6 @@ TfrmEditVoucher::TfrmEditVoucher(accounting::Accounting& acc, vouchers::PostingS
   DBGTrans_->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBGTrans_->setSelectionMode(QAbstractItemView::SingleSelection);
   DBGTrans_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  DBGTrans_->horizontalHeader()->setSectionResizeMode(VoucherLinesModel::kText, QHeaderView::Stretch);
   DBGTrans_->verticalHeader()->setSectionsMovable(true);
   for (int i = 0; i < 4; ++i)
     DBGTrans_->setColumnHidden(VoucherLinesModel::kDept + i, !model_->checker().LevelInUse(i));
@@ -97,13 +99,17 @@ TfrmEditVoucher::TfrmEditVoucher(accounting::Accounting& acc, vouchers::PostingS
   auto* line_area = new QWidget(this);
   auto* line_layout = new QVBoxLayout(line_area);
   line_layout->setContentsMargins(0, 0, 0, 0);
+  // The exchange panel stands beside the line fields, which are taller than
+  // it: showing it neither takes rows from the grid nor resizes the window.
+  auto* fields_row = new QHBoxLayout;
   frLine_ = new QWidget(line_area);
   frLine_->setObjectName("frLine");
   BuildLineFields(frLine_);
-  line_layout->addWidget(frLine_);
+  fields_row->addWidget(frLine_, 1);
   panExchange_ = new ExchangePanelWidget(acc, messages, line_area);
   panExchange_->hide();
-  line_layout->addWidget(panExchange_);
+  fields_row->addWidget(panExchange_, 0, Qt::AlignTop);
+  line_layout->addLayout(fields_row);
   lblWhatNow_ = new QLabel(line_area);
   lblWhatNow_->setObjectName("lblWhatNow");
   lblWhatNow_->setAlignment(Qt::AlignCenter);
@@ -118,12 +124,57 @@ TfrmEditVoucher::TfrmEditVoucher(accounting::Accounting& acc, vouchers::PostingS
   statusBar_->setObjectName("StatusBar");
   layout->addWidget(statusBar_);
 
+  SizeGrid();
+  KeepSizeOnCaptions();
   ConnectFields();
   WatchKeys();
+  resize(kDefaultSize);
   move(0, 0);
 }
 
+void TfrmEditVoucher::SizeGrid() {
+  // Columns fit their headings and the widest value they hold; the text
+  // column takes what is left. The grid always shows a few lines.
+  const QFontMetrics metrics(DBGTrans_->font());
+  auto* header = DBGTrans_->horizontalHeader();
+  const int padding = 2 * metrics.averageCharWidth() + 8;
+  auto fit = [&](int column, const QString& widest) {
+    const QString heading = lines_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    header->resizeSection(column, std::max(metrics.horizontalAdvance(widest), metrics.horizontalAdvance(heading)) + padding);
+  };
+  fit(VoucherLinesModel::kLineNo, "999");
+  fit(VoucherLinesModel::kAccNo, "*99999");
+  fit(VoucherLinesModel::kName, QString(22, 'n'));
+  for (int i = 0; i < 4; ++i) fit(VoucherLinesModel::kDept + i, "WWWW");
+  fit(VoucherLinesModel::kDebit, "999,999,999.99");
+  fit(VoucherLinesModel::kCredit, "999,999,999.99");
+  header->setSectionResizeMode(VoucherLinesModel::kText, QHeaderView::Stretch);
+  header->setMinimumSectionSize(metrics.averageCharWidth() * 3);
+  const int rows = DBGTrans_->verticalHeader()->defaultSectionSize() * kMinGridRows;
+  DBGTrans_->setMinimumHeight(rows + header->sizeHint().height() + 2 * DBGTrans_->frameWidth());
+}
+
+void TfrmEditVoucher::KeepSizeOnCaptions() {
+  // Texts that change while the window is open (names, hints, totals) are
+  // cut rather than widening the window.
+  for (QLabel* label : {lblAccName_, lblDimName_[0], lblDimName_[1], lblDimName_[2], lblDimName_[3], lblWhatNow_,
+                        lblAdded_, lblModified_, lblSessionTotal_}) {
+    QSizePolicy policy = label->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    label->setSizePolicy(policy);
+  }
+  const QFontMetrics metrics(font());
+  lblSessionTotal_->setMinimumWidth(metrics.horizontalAdvance("Totals this session: 999,999,999.99"));
+  for (QLabel* total : {lblDebitTotal_, lblCreditTotal_})
+    total->setMinimumWidth(metrics.horizontalAdvance("999,999,999.99"));
+  lblBalance_->setMinimumWidth(metrics.horizontalAdvance("Missing amount: 999,999,999.99"));
+}
+
 TfrmEditVoucher::~TfrmEditVoucher() = default;
+
+void TfrmEditVoucher::RememberGeometry(const std::string& settings_path) {
+  RememberWindowGeometry(this, settings_path, "VoucherEditor", kDefaultSize);
+}
 
 void TfrmEditVoucher::BuildHeader(QWidget* area) {
   auto* row = new QHBoxLayout(area);
@@ -426,7 +477,10 @@ void TfrmEditVoucher::ShowLine() {
       SetText(edSum_, line.amount == 0.0 ? std::string() : accounting::FormatWithPicture(line.amount, picture));
     }
     lblSum_->setText(line.debit ? "Debit" : "Credit");
-    const bool read_only = model_->AmountReadOnly();
+    const bool view_only = !model_->CanSave();
+    for (QLineEdit* field : {edText_, edAccount_, edDim_[0], edDim_[1], edDim_[2], edDim_[3]})
+      field->setReadOnly(view_only);
+    const bool read_only = view_only || model_->AmountReadOnly();
     edSum_->setReadOnly(read_only);
     QPalette palette = QApplication::palette(edSum_);
     if (read_only) palette.setColor(QPalette::Text, Qt::gray);
@@ -456,13 +510,16 @@ void TfrmEditVoucher::ShowButtons() {
   for (int i = 0; i < 2; ++i) {
     btnAuto_[i]->setText(Q(settings.auto_name[i]));
     btnAuto_[i]->setVisible(!settings.auto_name[i].empty());
-    btnAuto_[i]->setEnabled(model_->AutobalanceEnabled());
   }
-  btnBalSum_->setEnabled(model_->BalanceSumEnabled());
-  btnEdit_->setEnabled(!model_->lines().empty());
-  btnKeep_->setEnabled(open);
-  btnCancelLine_->setEnabled(open);
   const bool can_save = model_->CanSave();
+  for (int i = 0; i < 2; ++i) btnAuto_[i]->setEnabled(can_save && model_->AutobalanceEnabled());
+  btnBalSum_->setEnabled(can_save && model_->BalanceSumEnabled());
+  btnAdd_->setEnabled(can_save);
+  btnDelete_->setEnabled(can_save);
+  btnEdit_->setEnabled(!model_->lines().empty());
+  btnKeep_->setEnabled(can_save && open);
+  btnCancelLine_->setEnabled(open);
+  sharing_->RefreshEnabled();
   btnSave_->setEnabled(can_save);
   btnSaveClose_->setEnabled(can_save);
   btnCancel_->setText(Q(model_->ThirdButtonCaption()));
@@ -601,7 +658,11 @@ void TfrmEditVoucher::FocusMoved(QWidget* now) {
   if (!now || now->window() != this) return;
   const bool amount_group = now == edSum_ || now == btnDebCred_ || panExchange_->isAncestorOf(now);
   const bool show = amount_group && model_->currency_code() == vouchers::kNormalHandling;
-  if (show && !panExchange_->isVisible()) panExchange_->Refresh(model_->date());
+  if (show && !panExchange_->isVisible()) {
+    // The panel starts from the open line's own amount, not the last line's.
+    panExchange_->Refresh(model_->date());
+    panExchange_->AmountChanged(model_->buffer().amount);
+  }
   panExchange_->setVisible(show);
 }
 
@@ -739,6 +800,11 @@ bool TfrmEditVoucher::eventFilter(QObject* watched, QEvent* event) {
       ShowLabels();
     }
     if (const Field field = FieldOf(watched); field != Field::kNone) aids_->Follow(field);
+  } else if (event->type() == QEvent::ShortcutOverride) {
+    if (TakesAltLetter(static_cast<QKeyEvent*>(event))) {
+      event->accept();
+      return true;
+    }
   } else if (event->type() == QEvent::FocusOut && watched == cmbMonth_) {
     CommitPeriod();
   } else if (event->type() == QEvent::KeyPress) {
@@ -761,6 +827,7 @@ void OpenVoucherEditor(Shell& shell, QWidget* parent, std::optional<int> voucher
   auto& session = ProgramPostingSession();
   {
     TfrmEditVoucher editor(shell.acc(), session, shell.messages(), parent);
+    editor.RememberGeometry(shell.settings_path());
     if (auto started = editor.Start(mode, voucher_no.value_or(0)); !started) {
       shell.messages().Error(started.error());
     } else {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <QDialog>
 
@@ -67,6 +68,13 @@ class TfrmEditVoucher : public QDialog {
   void SetPrintHook(VoucherPrintHook hook) { print_ = std::move(hook); }
   vouchers::VoucherModel& model() { return *model_; }
 
+  // The size the editor opens at when none is remembered: every column of
+  // the grid shows, the text column taking the spare width.
+  static constexpr QSize kDefaultSize{1180, 720};
+  // Restores the size and place remembered in the settings file (else the
+  // default size, kept on the screen) and remembers them on closing.
+  void RememberGeometry(const std::string& settings_path);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool event(QEvent* event) override;
@@ -80,6 +88,8 @@ class TfrmEditVoucher : public QDialog {
   QWidget* BuildToolbar();
   void ConnectFields();
   void WatchKeys();
+  void SizeGrid();
+  void KeepSizeOnCaptions();
 
   // Shows the model: header, grid, line fields, buttons and totals.
   void ShowAll();
@@ -126,6 +136,9 @@ class TfrmEditVoucher : public QDialog {
   bool HandleKey(QObject* watched, QKeyEvent* key);
   bool FilterFieldKey(QObject* watched, QKeyEvent* key);
   bool HandleAltLetter(QKeyEvent* key);
+  // The line field an Alt letter moves to while a line is open; kNone otherwise.
+  vouchers::Field AltLetterField(const QKeyEvent* key) const;
+  bool TakesAltLetter(const QKeyEvent* key) const;
 
   accounting::Accounting& acc_;
   vouchers::PostingSession& session_;
@@ -133,6 +146,7 @@ class TfrmEditVoucher : public QDialog {
   std::unique_ptr<vouchers::VoucherModel> model_;
   VoucherLinesModel* lines_ = nullptr;
   VoucherPrintHook print_;
+  static constexpr int kMinGridRows = 6;
   bool closing_ = false;   // the close check has passed
   bool showing_ = false;   // fields are being filled from the model
 

@@ -101,19 +101,31 @@ bool TfrmEditVoucher::HandleKey(QObject* watched, QKeyEvent* key) {
   return mods == Qt::AltModifier && HandleAltLetter(key);
 }
 
-bool TfrmEditVoucher::HandleAltLetter(QKeyEvent* key) {
-  if (model_->state() == LineEditState::kNone) return false;
-  Field field = Field::kNone;
+Field TfrmEditVoucher::AltLetterField(const QKeyEvent* key) const {
+  const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (mods != Qt::AltModifier || model_->state() == LineEditState::kNone) return Field::kNone;
   switch (key->key()) {
-    case Qt::Key_A: field = Field::kAccount; break;
-    case Qt::Key_B: field = Field::kAmount; break;
-    case Qt::Key_E: field = Field::kDept; break;
-    case Qt::Key_P: field = Field::kDim1; break;
-    case Qt::Key_Y: field = Field::kDim2; break;
-    case Qt::Key_G: field = Field::kDim3; break;
-    case Qt::Key_X: field = Field::kText; break;
-    default: return false;
+    case Qt::Key_A: return Field::kAccount;
+    case Qt::Key_B: return Field::kAmount;
+    case Qt::Key_E: return Field::kDept;
+    case Qt::Key_P: return Field::kDim1;
+    case Qt::Key_Y: return Field::kDim2;
+    case Qt::Key_G: return Field::kDim3;
+    case Qt::Key_X: return Field::kText;
+    default: return Field::kNone;
   }
+}
+
+bool TfrmEditVoucher::TakesAltLetter(const QKeyEvent* key) const {
+  // While a line is open its field letters outrank the buttons' (Alt+E is
+  // also "&Edit transact."): the key must not become a shortcut.
+  const QWidget* field = FieldWidget(AltLetterField(key));
+  return field && field->isVisible() && field->isEnabled();
+}
+
+bool TfrmEditVoucher::HandleAltLetter(QKeyEvent* key) {
+  const Field field = AltLetterField(key);
+  if (field == Field::kNone) return false;
   FocusField(field);
   return true;
 }

@@ -129,6 +129,22 @@ TEST_P(DimEditorTest, KeysOnNumericAndCodeLevels) {
   EXPECT_EQ(editor->state().caption, "Editing Product");
 }
 
+TEST_P(DimEditorTest, ANumberTypedWithLeadingZerosCanBeSavedAgain) {
+  // Level 5 "Region" is numeric with mask 99.
+  auto editor = OpenDim(5, 0, db::TableMode::tmInsert);
+  editor->form = {"07", "North", "Nord"};
+  ASSERT_TRUE(editor->Press(EditAction::kSaveClose).ok());
+  EXPECT_EQ(Stored("tblDim3", 7).AsString("NativeName"), "North");
+
+  editor = OpenDim(5, 7, db::TableMode::tmEdit);
+  EXPECT_EQ(editor->form.key, "07");
+  editor->form.native_name = "Northern region";
+  const auto outcome = editor->Press(EditAction::kSaveClose);
+  EXPECT_TRUE(outcome.ok()) << (outcome.problems.empty() ? "" : outcome.problems[0].message);
+  EXPECT_EQ(Stored("tblDim3", 7).AsString("NativeName"), "Northern region");
+  EXPECT_EQ(Count("tblDim3"), 1);
+}
+
 TEST_P(DimEditorTest, BothMissingNamesAreReportedAndAUsedKeyIsLocked) {
   auto editor = OpenDim(3, 0, db::TableMode::tmInsert);
   EXPECT_EQ(editor->state().caption, "Adding Project");

@@ -1,0 +1,117 @@
+#include "recalc/recalc_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "accounting/accounting.h"
+#include "accounting/data_services.h"
+#include "app/data_windows.h"
+#include "app/main_window.h"
+#include "app/shell.h"
+#include "recalc/recalculation.h"
+#include "widgets/error_list_window.h"
+#include "widgets/form_widgets.h"
+
+namespace qv::desktop {
+namespace {
+
+constexpr char kErrorListLine[] = "Please correct these errors and then recalculate.";
+constexpr char kNoForeignCurrency[] =
+    "The organisation has no foreign currency:\nthe foreign ledgers cannot be recalculated.";
+
+}  // namespace
+
+TfrmUpdate::TfrmUpdate(Shell& shell, QWidget* parent) : QDialog(parent), shell_(shell) {
+  setObjectName("frmUpdate");
+  setWindowTitle("Update / recalculate transactions");
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+  auto* label = new QLabel("Select budget currency:", this);
+  cmbCurrency_ = new QComboBox(this);
+  cmbCurrency_->setObjectName("cmbCurrency");
+  label->setBuddy(cmbCurrency_);
+  ckOpenBal_ = new QCheckBox("Perform accounts' opening balance check", this);
+  ckOpenBal_->setObjectName("ckOpenBal");
+  btnUpdate_ = new QPushButton("&Go ahead", this);
+  btnUpdate_->setObjectName("btnUpdate");
+  btnUpdate_->setDefault(true);
+  btnExit_ = new QPushButton("&Cancel", this);
+  btnExit_->setObjectName("btnExit");
+  connect(btnUpdate_, &QPushButton::clicked, this, &TfrmUpdate::btnUpdateClick);
+  connect(btnExit_, &QPushButton::clicked, this, &QDialog::reject);
+
+  auto* layout = new QVBoxLayout(this);
+  auto* currency = new QHBoxLayout;
+  currency->addWidget(label);
+  currency->addWidget(cmbCurrency_, 1);
+  layout->addLayout(currency);
+  layout->addWidget(ckOpenBal_);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btnUpdate_);
+  buttons->addWidget(btnExit_);
+  layout->addLayout(buttons);
+
+  FormShow();
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TfrmUpdate::FormShow() {
+  // The foreign currencies: the list without its first entry, the native one.
+  const auto& currencies = shell_.acc().profile().currencies;
+  cmbCurrency_->clear();
+  for (size_t i = 1; i < currencies.size(); ++i) cmbCurrency_->addItem(Q(currencies[i].code));
+  const int remembered = shell_.acc().state.updated_currency - 1;
+  cmbCurrency_->setCurrentIndex(remembered >= 0 && remembered < cmbCurrency_->count() ? remembered : 0);
+  ckOpenBal_->setChecked(false);
+}
+
+void TfrmUpdate::btnUpdateClick() {
+  auto& acc = shell_.acc();
+  if (cmbCurrency_->currentIndex() < 0) {
+    shell_.messages().Error(kNoForeignCurrency);
+    return;
+  }
+  acc.state.updated_currency = cmbCurrency_->currentIndex() + 1;
+  recalc::RecalcOptions options;
+  options.check_opening_balances = ckOpenBal_->isChecked();
+  ErrorListWindow errors(this);
+  Result<recalc::RecalcOutcome> outcome = Error{""};
+  try {
+    outcome = recalc::RecalculateBalances(acc, errors, options);
+  } catch (...) {
+    // The problems found before the failure are still worth reading.
+    errors.ShowModal(kErrorListLine);
+    throw;
+  }
+  errors.ShowModal(kErrorListLine);
+  if (!outcome) shell_.messages().Error(outcome.error());
+  succeeded_ = outcome && outcome->success;
+  accept();
+}
+
+void TfrmUpdate::done(int result) {
+  if (!closed_) {
+    closed_ = true;
+    if (!succeeded_ && shell_.acc().data().NeedsRecalc()) shell_.messages().Error(recalc::kRecalcFailedText);
+  }
+  QDialog::done(result);
+}
+
+void OpenRecalcWindow(Shell& shell, QWidget* main) {
+  {
+    TfrmUpdate dialog(shell, main);
+    dialog.exec();
+  }
+  if (auto* menu = qobject_cast<TfrmAccMenu*>(main)) menu->RefreshInfo();
+}
+
+namespace {
+const DataWindowRegistrar kRegistrar(DataWindow::kRecalculate, OpenRecalcWindow);
+}  // namespace
+
+}  // namespace qv::desktop

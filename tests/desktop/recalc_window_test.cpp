@@ -1,0 +1,218 @@
+// The recalculation dialog behind the main window's "Re&calculate" button,
+// and the main window's answer for buttons whose window has not landed.
+#include <QComboBox>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "accounting/data_services.h"
+#include "app/data_windows.h"
+#include "desktop_fixture.h"
+#include "money/period_array.h"
+#include "recalc/recalc_window.h"
+#include "recalc/recalculation.h"
+#include "widgets/error_list_window.h"
+
+namespace qv::desktop::test {
+namespace {
+
+using Kind = RecordedMessages::Entry::Kind;
+
+constexpr char kNotAvailable[] = "This function is not available yet.";
+
+class RecalcWindowTest : public DesktopTest {
+ protected:
+  void SetUp() override {
+    DesktopTest::SetUp();
+    StartMainWindow();
+    Choose(0, 0, 1);
+    ASSERT_TRUE(PressTables(Login("admin", "vomek")));
+    AddAccount(1920, true);
+    AddAccount(3000, false);
+    // The seeded debtor/creditor groups need their collective account.
+    AddAccount(1500, true);
+    auto& groups = shell_->acc().table("tblDebCrdGrp");
+    for (groups.First(); !groups.Eof() && !groups.IsEmpty(); groups.Next()) {
+      groups.Edit();
+      groups.Set("BalanceAccount", std::int64_t{1500});
+      groups.Post();
+    }
+    messages_.log.clear();
+  }
+
+  void AddAccount(long long no, bool balance_sheet) {
+    auto& acc = shell_->acc();
+    auto& t = acc.table("tblAccount");
+    t.Append();
+    t.Set("No", std::int64_t{no});
+    t.Set("NativeName", "Account " + std::to_string(no));
+    t.Set("Balance", balance_sheet);
+    t.Set("GroupNo", std::int64_t{1});
+    acc.services().StampRecord(t, acc.login.user_no, true);
+    t.Post();
+  }
+
+  // A native line of voucher `voucher` on 1 February (period 2 unless given).
+  void AddLine(long long voucher, long long acc_no, double sum, bool debit, int period = 2) {
+    auto& t = shell_->acc().table("tblTrans");
+    t.Append();
+    t.Set("No", std::int64_t{next_line_++});
+    t.Set("VoucherNo", std::int64_t{voucher});
+    t.Set("AccNo", std::int64_t{acc_no});
+    t.Set("Period", std::int64_t{period});
+    t.Set("Date", std::int64_t{2 * 256 + 1});
+    t.Set("Sum", sum);
+    t.Set("Options", std::int64_t{debit ? 128 : 0});
+    t.Set("CurrCode", std::int64_t{0});
+    t.Post();
+  }
+
+  double Closing(long long acc_no, int period) {
+    auto& acc = shell_->acc();
+    auto& module_table = acc.table("tblAccount");
+    db::Table cursor(acc.database(), module_table.name(), module_table.def());
+    cursor.SetIndex("idxNo");
+    cursor.Open();
+    EXPECT_TRUE(cursor.FindKey({std::int64_t{acc_no}}));
+    return money::ClosingBalance(cursor.record(), period, false);
+  }
+
+  QColor RecalcCaptionColour() const {
+    return window_->findChild<QPushButton*>("btnUpDate")->palette().color(QPalette::ButtonText);
+  }
+
+  // A step for the modal dialog named `name`; while another modal dialog is
+  // up (the recalculation dialog during its run) it waits its turn.
+  void ThenOn(const QString& name, std::function<void(QWidget*)> fn) {
+    driver_.Then([this, name, fn](QWidget* dialog) {
+      if (dialog->objectName() != name) return ThenOn(name, fn);
+      fn(dialog);
+    });
+  }
+
+  // Presses a button from the event loop rather than inside a driver step,
+  // so the driver can still answer the dialogs the press opens.
+  static void PressLater(QWidget* dialog, const char* button) {
+    QTimer::singleShot(0, dialog->findChild<QPushButton*>(button), &QPushButton::click);
+  }
+
+  long long next_line_ = 1;
+};
+
+TEST_P(RecalcWindowTest, GoAheadRebuildsTheBalancesClearsTheMarkAndTheRedCaption) {
+  AddLine(1, 1920, 100.0, true);
+  AddLine(1, 3000, 100.0, false);
+  auto& acc = shell_->acc();
+  acc.state.updated_currency = 2;
+  acc.data().MarkNeedRecalc();
+  window_->RefreshInfo();
+  ASSERT_EQ(RecalcCaptionColour(), QColor(Qt::red));
+
+  QString caption, currency;
+  int currencies = 0;
+  driver_.Then([&](QWidget* dialog) {
+    ASSERT_NE(qobject_cast<TfrmUpdate*>(dialog), nullptr) << "expected the recalculation dialog";
+    caption = dialog->windowTitle();
+    auto* list = dialog->findChild<QComboBox*>("cmbCurrency");
+    currencies = list->count();
+    currency = list->currentText();
+    EXPECT_FALSE(dialog->findChild<QCheckBox*>("ckOpenBal")->isChecked());
+    PressLater(dialog, "btnUpdate");
+  });
+  // An error list would be a failure: it is read and closed, not left open.
+  QStringList problems;
+  ThenOn("frmErrorList", [&problems](QWidget* dialog) {
+    problems = static_cast<TfrmErrorList*>(dialog)->Lines();
+    QTest::mouseClick(dialog->findChild<QPushButton*>("btnClose"), Qt::LeftButton);
+  });
+  QTest::mouseClick(window_->findChild<QPushButton*>("btnUpDate"), Qt::LeftButton);
+
+  EXPECT_TRUE(problems.isEmpty()) << problems.join("|").toStdString();
+  EXPECT_EQ(caption, "Update / recalculate transactions");
+  // The native currency is not offered; the remembered foreign one is chosen.
+  EXPECT_EQ(currencies, static_cast<int>(acc.profile().currencies.size()) - 1);
+  EXPECT_EQ(currency.toStdString(), acc.profile().currencies[2].code);
+  EXPECT_EQ(acc.state.updated_currency, 2);
+  EXPECT_DOUBLE_EQ(Closing(1920, 1), 0.0);
+  EXPECT_DOUBLE_EQ(Closing(1920, 2), 100.0);
+  EXPECT_DOUBLE_EQ(Closing(3000, 2), -100.0);
+  EXPECT_FALSE(acc.data().NeedsRecalc());
+  EXPECT_NE(RecalcCaptionColour(), QColor(Qt::red));
+  EXPECT_TRUE(messages_.Texts(Kind::kError).empty());
+}
+
+TEST_P(RecalcWindowTest, AFailedRunListsEveryProblemAndSaysTheRecalculationFailed) {
+  AddLine(7, 1920, 50.0, true, 14);
+  AddLine(7, 4444, 50.0, false);
+  auto& acc = shell_->acc();
+  acc.data().MarkNeedRecalc();
+
+  QStringList lines;
+  driver_.Then([](QWidget* dialog) {
+    ASSERT_NE(qobject_cast<TfrmUpdate*>(dialog), nullptr) << "expected the recalculation dialog";
+    dialog->findChild<QCheckBox*>("ckOpenBal")->setChecked(true);
+    PressLater(dialog, "btnUpdate");
+  });
+  ThenOn("frmErrorList", [&](QWidget* dialog) {
+    lines = static_cast<TfrmErrorList*>(dialog)->Lines();
+    QTest::mouseClick(dialog->findChild<QPushButton*>("btnClose"), Qt::LeftButton);
+  });
+  QTest::mouseClick(window_->findChild<QPushButton*>("btnUpDate"), Qt::LeftButton);
+
+  EXPECT_TRUE(driver_.done());
+  EXPECT_TRUE(lines.contains("Error in period!!!  (Voucher no: 7)")) << lines.join("|").toStdString();
+  EXPECT_TRUE(lines.contains("Account number 4444 not found!!!  (Voucher no: 7)")) << lines.join("|").toStdString();
+  EXPECT_TRUE(Shown(Kind::kError, "Recalculate: Errors encountered.\nThe error list will be displayed.\n"
+                                   "Please correct and then recalculate."));
+  EXPECT_TRUE(Shown(Kind::kError, recalc::kRecalcFailedText));
+  EXPECT_TRUE(acc.data().NeedsRecalc());
+  EXPECT_EQ(RecalcCaptionColour(), QColor(Qt::red));
+}
+
+TEST_P(RecalcWindowTest, CancelLeavesTheBalancesAndReportsTheRequiredRecalculation) {
+  AddLine(1, 1920, 100.0, true);
+  AddLine(1, 3000, 100.0, false);
+  auto& acc = shell_->acc();
+  acc.data().MarkNeedRecalc();
+  driver_.Then([](QWidget* dialog) {
+    QTest::mouseClick(dialog->findChild<QPushButton*>("btnExit"), Qt::LeftButton);
+  });
+  QTest::mouseClick(window_->findChild<QPushButton*>("btnUpDate"), Qt::LeftButton);
+  EXPECT_TRUE(driver_.done());
+  EXPECT_DOUBLE_EQ(Closing(1920, 2), 0.0);
+  EXPECT_TRUE(Shown(Kind::kError, recalc::kRecalcFailedText));
+
+  // Without a pending recalculation, closing says nothing.
+  acc.data().ClearNeedRecalc();
+  messages_.log.clear();
+  driver_.Then([](QWidget* dialog) {
+    QTest::mouseClick(dialog->findChild<QPushButton*>("btnExit"), Qt::LeftButton);
+  });
+  QTest::mouseClick(window_->findChild<QPushButton*>("btnUpDate"), Qt::LeftButton);
+  EXPECT_TRUE(driver_.done());
+  EXPECT_TRUE(messages_.log.empty());
+}
+
+TEST_P(RecalcWindowTest, ButtonsWithoutAWindowSaySoInsteadOfDoingNothing) {
+  const struct {
+    const char* button;
+    DataWindow window;
+  } buttons[] = {{"btnReports", DataWindow::kReports},
+                 {"btnBackUp", DataWindow::kBackup},
+                 {"btnTools", DataWindow::kTools}};
+  int without_window = 0;
+  for (const auto& b : buttons) {
+    if (FindDataWindow(b.window)) continue;
+    ++without_window;
+    QTest::mouseClick(window_->findChild<QPushButton*>(b.button), Qt::LeftButton);
+  }
+  EXPECT_EQ(static_cast<int>(messages_.Texts(Kind::kInformation).size()), without_window);
+  for (const auto& text : messages_.Texts(Kind::kInformation)) EXPECT_EQ(text, kNotAvailable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RecalcWindowTest, ::testing::ValuesIn(qv::test::Backends()),
+                         [](const auto& info) { return qv::test::BackendName(info.param); });
+
+}  // namespace
+}  // namespace qv::desktop::test
