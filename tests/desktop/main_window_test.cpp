@@ -199,9 +199,10 @@ TEST_P(MainWindowTest, ClosingAfterALogOffStillSavesTheState) {
   StartMainWindow();
   Choose(0, 0, 0);
   ASSERT_TRUE(PressTables(Login("admin", "vomek")));
+  window_->LogOffUser();
+  // Changed in memory after the log-off stored the state: only the close stores it now.
   shell_->acc().state.backed_up = true;
   shell_->acc().state.current_budget = 3;
-  window_->LogOffUser();
   window_->close();
   auto& save = shell_->acc().table("tblSave");
   EXPECT_FALSE(save.active());
