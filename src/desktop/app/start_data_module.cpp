@@ -15,7 +15,7 @@ constexpr char kNoServers[] =
 
 accounting::Connected TryServer(const std::string& server_name, const std::string& collation) {
   auto address = accounting::ParseServerName(server_name);
-  if (!address) return {nullptr, accounting::ConnectFailure::NoServer, address.error()};
+  if (!address) return {nullptr, accounting::ConnectFailure::NoServer, address.error(), {}};
   return accounting::ConnectServer(*address, collation);
 }
 
