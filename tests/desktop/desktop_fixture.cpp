@@ -51,6 +51,8 @@ void DesktopTest::SetUp() {
   accounting::EnsureDemoProfile(*db);
   shell_ = std::make_unique<Shell>(std::move(db), settings_path_,
                                    "NETWORK version. TCP-IP server: Disabled  -  Connected to: Internal", &messages_);
+  // Most tests want the new demo accounting empty.
+  shell_->fill_new_demo_accounting = false;
 }
 
 void DesktopTest::TearDown() {

@@ -74,8 +74,9 @@ std::unique_ptr<db::Table> DataServices::Cursor(std::string_view component, cons
   db::Table* table = TableOf(component);
   if (!table) throw EngineError(engine_code::kGeneral, "unknown table " + std::string(component));
   auto cursor = std::make_unique<db::Table>(acc_.database(), table->name(), table->def());
-  cursor->Open();
+  // Naming the index first opens the cursor in that order: one read, not two.
   cursor->SetIndex(index);
+  cursor->Open();
   return cursor;
 }
 

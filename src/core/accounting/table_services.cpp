@@ -168,8 +168,9 @@ void TableServices::RemoveAllFilters(const std::vector<db::Table*>& tables) {
 
 std::unique_ptr<db::Table> TableServices::SecondCursor(const db::Table& table, const std::string& index) {
   auto cursor = std::make_unique<db::Table>(table.database(), table.name(), table.def());
-  cursor->Open();
+  // Naming the index first opens the cursor in that order: one read, not two.
   cursor->SetIndex(index);
+  cursor->Open();
   return cursor;
 }
 

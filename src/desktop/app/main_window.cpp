@@ -280,7 +280,7 @@ bool TfrmAccMenu::OpenGate() {
   // A new demo accounting is filled at once; its rates then replace the
   // opening rates of 1.0 the warnings are about.
   bool filled = false;
-  if (demo::ShouldWriteDemoData(acc, result)) {
+  if (shell_.fill_new_demo_accounting && demo::ShouldWriteDemoData(acc, result)) {
     auto written = demo::WriteDemoData(acc);
     if (!written) shell_.messages().Error("The demo data could not be written:\n" + written.error());
     filled = written.ok();

@@ -31,6 +31,10 @@ class Shell {
   // "NETWORK version. " + server and connection texts.
   const std::string& data_source_text() const { return data_source_text_; }
 
+  // A new demo accounting is filled with the demo data when the gate has
+  // created its tables; tests that need it empty switch this off.
+  bool fill_new_demo_accounting = true;
+
   // A remembered setting read afresh from the file ("" when absent).
   std::string Setting(const std::string& key) const;
   // Writes settings into the file, keeping every other value in it.

@@ -46,6 +46,17 @@ std::string Dump(accounting::Accounting& acc) {
   return out;
 }
 
+// The line where two dumps part, from each.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  const auto line_of = [at](const std::string& s) {
+    const size_t start = s.rfind('\n', at == 0 ? 0 : at - 1);
+    return s.substr(start == std::string::npos ? 0 : start + 1, 300);
+  };
+  return line_of(a) + "\n" + line_of(b);
+}
+
 // The closing balance the plan gives each account and debtor/creditor (by
 // stored number): openings plus the native vouchers' lines, members summed
 // into their group's collective account as well.
@@ -72,6 +83,16 @@ std::map<long long, double> ExpectedBalances(const demo::PlanData& plan) {
   return balance;
 }
 
+// The dump of a demo accounting written on SQLite, made once.
+const std::string& ReferenceDump() {
+  static const std::string dump = [] {
+    test::OpenAccounting fixture(test::BackendKind::Sqlite);
+    auto written = demo::WriteDemoData(fixture.acc());
+    return written ? Dump(fixture.acc()) : "not written: " + written.error();
+  }();
+  return dump;
+}
+
 class DemoDataTest : public ::testing::TestWithParam<test::BackendKind> {};
 
 TEST_P(DemoDataTest, FillsTheNewAccountingWithBalancedRecalculatedData) {
@@ -81,6 +102,11 @@ TEST_P(DemoDataTest, FillsTheNewAccountingWithBalancedRecalculatedData) {
   ASSERT_TRUE(written) << written.error();
   std::cout << "demo data on " << test::BackendName(GetParam()) << ": " << written->seconds << " s\n";
   const auto plan = demo::MakeDemoPlan(2026);
+
+  // Every demo accounting holds the same data, whichever engine keeps it.
+  const std::string dump = Dump(acc);
+  EXPECT_GT(dump.size(), 100000u);
+  EXPECT_TRUE(dump == ReferenceDump()) << "differs first at\n" << FirstDifference(dump, ReferenceDump());
 
   // Counts as planned, and in the sizes promised.
   EXPECT_EQ(Count(acc, "tblAccount"), static_cast<long long>(plan.accounts.size()));
@@ -150,18 +176,6 @@ TEST_P(DemoDataTest, FillsTheNewAccountingWithBalancedRecalculatedData) {
   auto second = demo::WriteDemoData(acc);
   ASSERT_FALSE(second);
   EXPECT_NE(second.error().find("already holds data"), std::string::npos);
-}
-
-TEST_P(DemoDataTest, TwoDemoAccountingsHoldTheSameData) {
-  std::string dumps[2];
-  for (auto& dump : dumps) {
-    test::OpenAccounting fixture(GetParam());
-    auto written = demo::WriteDemoData(fixture.acc());
-    ASSERT_TRUE(written) << written.error();
-    dump = Dump(fixture.acc());
-  }
-  EXPECT_GT(dumps[0].size(), 100000u);
-  EXPECT_TRUE(dumps[0] == dumps[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DemoDataTest, ::testing::ValuesIn(test::Backends()),
