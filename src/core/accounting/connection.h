@@ -46,8 +46,4 @@ Connected ConnectEmbedded(const std::string& data_folder, const std::string& col
 // gives AliasMissing with its message.
 Connected ConnectServer(const ServerAddress& server, const std::string& collation_locale = "");
 
-// The status texts of the connection: "Server: ..." and "Connected to: ...".
-std::string ServerText(ConnectionMode mode, const std::string& application_id, const std::string& address);
-std::string ConnectionText(ConnectionMode mode, const std::string& server_name);
-
 }  // namespace qv::accounting
