@@ -138,6 +138,8 @@ TEST_P(FirstSessionTest, PreselectsTheOnlyOrganisationItsFirstOfficeAndThisYear)
   StartMainWindow();
   ASSERT_EQ(List("cboOrganisation")->currentIndex(), 0);
   EXPECT_TRUE(PressTables(Login("admin", "vomek")));
+  window_->close();
+  accounting::LogOff(shell_->acc());  // as at the end of a run
 
   // A remembered organisation keeps the remembered office and year, even when
   // they point at nothing.
