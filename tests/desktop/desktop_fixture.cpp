@@ -49,8 +49,8 @@ void DesktopTest::SetUp() {
   settings_path_ = qv::test::TempDir() + "/Accounts.conf";
   auto db = qv::test::NewDatabase(GetParam());
   accounting::EnsureDemoProfile(*db);
-  shell_ = std::make_unique<Shell>(std::move(db), settings_path_,
-                                   "NETWORK version. TCP-IP server: Disabled  -  Connected to: Internal", &messages_);
+  shell_ = std::make_unique<Shell>(std::move(db), settings_path_, DataSourceText(accounting::ConnectionMode::Embedded, ""),
+                                   &messages_);
   // Most tests want the new demo accounting empty.
   shell_->fill_new_demo_accounting = false;
 }

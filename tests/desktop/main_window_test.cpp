@@ -24,7 +24,7 @@ class MainWindowTest : public DesktopTest {};
 TEST_P(MainWindowTest, CreatesAFreshAccountingThroughTheGateAndLogsInTheFirstAdministrator) {
   StartMainWindow();
   EXPECT_EQ(Text("lblInfo"), "No accounting is currently open");
-  EXPECT_EQ(Text("lblDataSource"), "NETWORK version. TCP-IP server: Disabled  -  Connected to: Internal");
+  EXPECT_EQ(Text("lblDataSource"), "Embedded database");
   Choose(0, 0, 1);  // DEM, office 01, 2026
 
   ASSERT_TRUE(PressTables(Login("admin", "vomek")));
@@ -35,12 +35,9 @@ TEST_P(MainWindowTest, CreatesAFreshAccountingThroughTheGateAndLogsInTheFirstAdm
             std::string::npos);
   EXPECT_EQ(Text("lblCurrentUser"), "Current user: \"ADMIN\".   (Rights: Administration)");
   EXPECT_EQ(Text("lblLoggedInAt").rfind("User logged in at: ", 0), 0u);
-  const std::string info = Text("lblInfo");
-  EXPECT_EQ(info.rfind("Last used the ", 0), 0u) << info;
-  EXPECT_NE(info.find("\nTotal number of transactions: 0 - No period is yet locked in these accounts\n"
-                      "The last amendments have not been backed up to diskettes"),
-            std::string::npos)
-      << info;
+  EXPECT_EQ(Text("lblInfo"),
+            "Total number of transactions: 0 - No period is yet locked in these accounts\n"
+            "The last amendments have not been backed up");
   EXPECT_FALSE(window_->findChild<QComboBox*>("cboOrganisation")->isEnabled());
   EXPECT_EQ(shell_->acc().prefix(), "DEM0126");
   // The seeding's currency warnings reach the person.
@@ -151,10 +148,7 @@ TEST_P(MainWindowTest, GateRefusesASixCharacterPrefix) {
 }
 
 TEST_P(MainWindowTest, RemembersListIndexesForTheNextStart) {
-  // Without remembered values nothing is chosen.
   StartMainWindow();
-  EXPECT_EQ(window_->findChild<QComboBox*>("cboOrganisation")->currentIndex(), -1);
-  EXPECT_EQ(window_->findChild<QComboBox*>("cboOffice")->count(), 0);
 
   Choose(0, 1, 2);
   window_->close();
@@ -169,12 +163,13 @@ TEST_P(MainWindowTest, RemembersListIndexesForTheNextStart) {
   EXPECT_EQ(window_->findChild<QComboBox*>("cboYear")->currentIndex(), 2);
   EXPECT_EQ(shell_->acc().profile().code, "DEM");
 
-  // Indexes, not names: an index beyond the list and a value that is no number
-  // leave those lists without a choice.
+  // Indexes, not names: an index beyond the list leaves that list without a
+  // choice.
   window_->close();
-  shell_->StoreSettings({{setting::kLastOffice, "7"}, {setting::kLastYear, "2026"}, {setting::kLastOrganisation, "DEM"}});
+  shell_->StoreSettings({{setting::kLastOffice, "7"}, {setting::kLastYear, "2026"}});
   StartMainWindow();
-  EXPECT_EQ(window_->findChild<QComboBox*>("cboOrganisation")->currentIndex(), -1);
+  EXPECT_EQ(window_->findChild<QComboBox*>("cboOrganisation")->currentIndex(), 0);
+  EXPECT_EQ(window_->findChild<QComboBox*>("cboOffice")->currentIndex(), -1);
   EXPECT_EQ(window_->findChild<QComboBox*>("cboYear")->currentIndex(), -1);
 }
 

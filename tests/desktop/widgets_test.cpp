@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/settings.h"
+
 #include "app/user_editor.h"
 #include "support/accounting_fixture.h"
 #include "widgets/error_list_window.h"
@@ -121,7 +123,7 @@ TEST_P(UserEditorTest, TicksLowerRightsAndRefusesATakenId) {
   TfrmEditUser editor(fx.acc(), messages, std::nullopt);
   editor.show();
   auto box = [&](const char* name) { return editor.findChild<QCheckBox*>(name); };
-  EXPECT_EQ(editor.findChild<QLineEdit*>("edtBackupPath")->text(), "A:\\");
+  EXPECT_EQ(editor.findChild<QLineEdit*>("edtBackupPath")->text().toStdString(), DefaultBackupFolder());
   box("chkAccounts")->click();
   EXPECT_TRUE(box("chkVouchers")->isChecked());
   EXPECT_TRUE(box("chkBrowse")->isChecked());

@@ -125,20 +125,4 @@ Result<std::string> CreateAliasDatabase(const ServerAddress& server) {
                " and could not be created (" + reason + ").\n" + what_to_run};
 }
 
-std::string ServerText(ConnectionMode mode, const std::string& application_id, const std::string& address) {
-  switch (mode) {
-    case ConnectionMode::Client:
-      return "Server: [Disabled]";
-    case ConnectionMode::EmbeddedServer:
-      return "Server: " + application_id + (address.empty() ? "" : "@" + address);
-    case ConnectionMode::Embedded:
-      break;
-  }
-  return "TCP-IP server: Disabled";
-}
-
-std::string ConnectionText(ConnectionMode mode, const std::string& server_name) {
-  return "Connected to: " + (mode == ConnectionMode::Client ? server_name : std::string("Internal"));
-}
-
 }  // namespace qv::accounting

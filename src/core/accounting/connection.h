@@ -57,8 +57,4 @@ Connected ConnectServer(const ServerAddress& server, const std::string& collatio
 // administrator of the server must run instead.
 Result<std::string> CreateAliasDatabase(const ServerAddress& server);
 
-// The status texts of the connection: "Server: ..." and "Connected to: ...".
-std::string ServerText(ConnectionMode mode, const std::string& application_id, const std::string& address);
-std::string ConnectionText(ConnectionMode mode, const std::string& server_name);
-
 }  // namespace qv::accounting

@@ -5,6 +5,7 @@
 
 #include "accounting/passwords.h"
 #include "base/error.h"
+#include "base/settings.h"
 #include "base/text.h"
 #include "fmt/format.h"
 
@@ -128,7 +129,7 @@ void WriteForm(db::Table& users, const UserForm& form, const std::string& id, bo
   users.Set(kIdField, id);
   users.Set("FirstName", form.first_name);
   users.Set("LastName", form.last_name);
-  users.Set("BackupPath", form.backup_path.empty() ? std::string("C:\\") : form.backup_path);
+  users.Set("BackupPath", form.backup_path.empty() ? DefaultBackupFolder() : form.backup_path);
   users.Set("AltBackupPath", form.alt_backup_path);
   users.Set("FilterDefPath", form.filter_def_path);
   users.Set("Remarks", form.remarks);
@@ -330,7 +331,7 @@ std::optional<std::string> ExpireWarning(const UserRights& rights, bool expired_
 
 UserForm NewUserForm() {
   UserForm form;
-  form.backup_path = "A:\\";
+  form.backup_path = DefaultBackupFolder();
   return form;
 }
 

@@ -142,7 +142,7 @@ struct UserForm {
   bool expired = false;
 };
 
-// The form for a new user: no rights, backup path "A:\".
+// The form for a new user: no rights, backup path DefaultBackupFolder().
 UserForm NewUserForm();
 // The form filled from the users table's current record (password untouched).
 UserForm FormFromRecord(const db::Record& user);
@@ -152,7 +152,7 @@ Result<int> NextUserNumber(db::Table& users);
 // Stores a user from the editor. `editing_no` is the `No` of the edited user,
 // nullopt for a new one. Only `current_level` 4 may add or edit users. The id
 // is upper-cased and must be unique; an existing user's id cannot change and
-// the rights of "ADMIN" stay as stored. An empty backup path becomes "C:\",
+// the rights of "ADMIN" stay as stored. An empty backup path becomes DefaultBackupFolder(),
 // `Expired` is 9253 when expired else 0, a changed password is stored hashed.
 // New users get NextUserNumber. Returns the user's `No`. The table must be open.
 Result<int> SaveUser(db::Table& users, const UserForm& form, std::optional<int> editing_no, int current_level);

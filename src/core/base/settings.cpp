@@ -117,4 +117,26 @@ std::string DefaultDataFolder(const Settings& settings) {
   return HomeFolder("XDG_DATA_HOME", ".local/share") + "/Quorvant/Accounts";
 }
 
+std::string DocumentsFolder() {
+  if (const char* dir = std::getenv("XDG_DOCUMENTS_DIR"); dir && *dir) return dir;
+  const char* home_env = std::getenv("HOME");
+  const std::string home = home_env && *home_env ? home_env : ".";
+  // Lines of the form XDG_DOCUMENTS_DIR="$HOME/Dokumente"; the path may only
+  // be absolute or start with $HOME.
+  std::ifstream dirs(HomeFolder("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs");
+  for (std::string line; std::getline(dirs, line);) {
+    line = text::Trim(line);
+    const std::string prefix = "XDG_DOCUMENTS_DIR=";
+    if (line.rfind(prefix, 0) != 0) continue;
+    std::string path = line.substr(prefix.size());
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+    if (path.rfind("$HOME", 0) == 0) path = home + path.substr(5);
+    // "$HOME/" alone means the documents folder is disabled.
+    if (!path.empty() && path.front() == '/' && path != home && path != home + "/") return path;
+  }
+  return home + "/Documents";
+}
+
+std::string DefaultBackupFolder() { return DocumentsFolder() + "/Quorvant Backups"; }
+
 }  // namespace qv

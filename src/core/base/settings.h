@@ -52,4 +52,11 @@ inline constexpr const char* kDefaultFirstAdminPassword = "vomek";
 // $XDG_DATA_HOME (or ~/.local/share)/Quorvant/Accounts.
 std::string DefaultDataFolder(const Settings& settings);
 
+// The user's documents folder: $XDG_DOCUMENTS_DIR, else the one named in
+// user-dirs.dirs of the configuration folder, else ~/Documents.
+std::string DocumentsFolder();
+// Where backups go unless the user chose another folder: "Quorvant Backups"
+// in the documents folder.
+std::string DefaultBackupFolder();
+
 }  // namespace qv

@@ -31,8 +31,8 @@ TfrmQuorLogin::TfrmQuorLogin(accounting::Accounting& acc, Messages& messages, QW
   connect(login, &QPushButton::clicked, this, &TfrmQuorLogin::btnLoginClick);
   connect(cancel, &QPushButton::clicked, this, &TfrmQuorLogin::btnCancelClick);
   auto* form = new QFormLayout;
-  form->addRow("Login ID:", edtLoginId_);
-  form->addRow("Password:", edtPassword_);
+  form->addRow("Login &ID:", edtLoginId_);
+  form->addRow("&Password:", edtPassword_);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(login);
@@ -40,7 +40,6 @@ TfrmQuorLogin::TfrmQuorLogin(accounting::Accounting& acc, Messages& messages, QW
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addLayout(buttons);
-  setMinimumWidth(300);
 }
 
 std::optional<accounting::Credentials> TfrmQuorLogin::Ask() {

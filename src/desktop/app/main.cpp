@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   splash->SetProgressText("Initializing forms");
-  Shell shell(std::move(started->db), settings_path, DataSourceText(started->server_text, started->connection_text));
+  Shell shell(std::move(started->db), settings_path, DataSourceText(started->mode, started->server_name));
   TfrmAccMenu main_window(shell);
   main_window.SetSplash(splash);
   QObject::connect(&instance, &SingleInstance::activationRequested, &main_window,

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -8,13 +9,14 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QTimeZone>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "accounting/data_services.h"
@@ -32,6 +34,7 @@
 #include "base/text.h"
 #include "demo/demo_data.h"
 #include "widgets/help.h"
+#include "widgets/window_geometry.h"
 
 namespace qv::desktop {
 namespace {
@@ -44,8 +47,17 @@ constexpr char kFontScaling[] =
     "display setting: \"Small fonts\".\n\nYou may alter this setting from:\n"
     "Control Panel / Display / Settings / Font Size.";
 constexpr char kNoPrinter[] =
-    "Windows has NO default printer installed!\n\nPlease install or select a default printer\n"
-    "to avoid problems when creating reports.";
+    "No default printer is installed.\n\nReports can still be shown on the screen and saved as PDF files.";
+// Set once the missing printer was mentioned: a workstation without a printer
+// hears of it once, not at every start.
+constexpr char kNoPrinterTold[] = "Workstation/NoDefaultPrinterTold";
+constexpr char kCloseQuestion[] = "Do you want to exit the program?";
+constexpr char kGeometryKey[] = "MainWindow";
+constexpr char kLoginGeometryKey[] = "LoginDialog";
+constexpr char kUserEditorGeometryKey[] = "UserEditor";
+constexpr QSize kDefaultSize(820, 540);
+constexpr QSize kLoginSize(360, 140);
+constexpr QSize kUserEditorSize(500, 400);
 
 constexpr char kNotAvailable[] = "This function is not available yet.";
 
@@ -59,6 +71,13 @@ int RememberedIndex(const Shell& shell, const char* key) {
 QString TimeText(const db::DateTime& time) {
   const QDateTime utc = QDateTime::fromSecsSinceEpoch(time.time_since_epoch().count(), QTimeZone::utc());
   return QLocale::system().toString(utc.date(), QLocale::ShortFormat) + " " + utc.time().toString("hh:mm:ss");
+}
+
+// The year to preselect: the current one when the list has it, else the last.
+int DefaultYearIndex(const std::vector<int>& years, int current_year) {
+  for (size_t i = 0; i < years.size(); ++i)
+    if (years[i] == current_year) return static_cast<int>(i);
+  return static_cast<int>(years.size()) - 1;
 }
 
 void SetPointSize(QLabel* label, int points) {
@@ -96,7 +115,7 @@ TfrmAccMenu::TfrmAccMenu(Shell& shell, QWidget* parent) : QMainWindow(parent), s
   btnBrowse_ = AddButton("btnBrowse", "&Tables", "Open and maintain all tables");
   btnUpDate_ = AddButton("btnUpDate", "Re&calculate", "Recalculate all monthly balances");
   btnReports_ = AddButton("btnReports", "&Reports", "Create reports to screen / printer");
-  btnBackUp_ = AddButton("btnBackUp", "&Backup", "Copy all data to diskettes");
+  btnBackUp_ = AddButton("btnBackUp", "&Backup", "Copy all data to a backup archive");
   btnTools_ = AddButton("btnTools", "&Tools", "Misc. maintenance tools");
   btnLogOff_ = AddButton("btnLogOff", "&Log off", "Logg off current user");
   btnExit_ = AddButton("btnExit", "&Exit", "Save all tables and exit program");
@@ -110,10 +129,6 @@ TfrmAccMenu::TfrmAccMenu(Shell& shell, QWidget* parent) : QMainWindow(parent), s
   connect(btnTools_, &QPushButton::clicked, this, &TfrmAccMenu::btnToolsClick);
   connect(btnLogOff_, &QPushButton::clicked, this, &TfrmAccMenu::btnLogOffClick);
   connect(btnExit_, &QPushButton::clicked, this, &QWidget::close);
-  // The default and cancel buttons of the window.
-  for (auto key : {Qt::Key_Return, Qt::Key_Enter})
-    connect(new QShortcut(key, this), &QShortcut::activated, btnBrowse_, &QPushButton::click);
-  connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, btnExit_, &QPushButton::click);
 
   auto* selection = new QGroupBox(central);
   auto* form = new QFormLayout(selection);
@@ -123,12 +138,13 @@ TfrmAccMenu::TfrmAccMenu(Shell& shell, QWidget* parent) : QMainWindow(parent), s
   cboOffice_->setObjectName("cboOffice");
   cboYear_ = new QComboBox(selection);
   cboYear_->setObjectName("cboYear");
-  form->addRow("Organisation", cboOrganisation_);
-  form->addRow("Office", cboOffice_);
-  form->addRow("Year", cboYear_);
+  form->addRow("&Organisation", cboOrganisation_);
+  form->addRow("Off&ice", cboOffice_);
+  form->addRow("&Year", cboYear_);
   connect(cboOrganisation_, &QComboBox::currentIndexChanged, this, &TfrmAccMenu::cboOrganisationChange);
   connect(cboOffice_, &QComboBox::currentIndexChanged, this, &TfrmAccMenu::SelectionChange);
   connect(cboYear_, &QComboBox::currentIndexChanged, this, &TfrmAccMenu::SelectionChange);
+  for (QComboBox* list : {cboOrganisation_, cboOffice_, cboYear_}) list->view()->installEventFilter(this);
   layout->addWidget(selection);
 
   lblInfo_ = new QLabel(central);
@@ -159,7 +175,9 @@ TfrmAccMenu::TfrmAccMenu(Shell& shell, QWidget* parent) : QMainWindow(parent), s
 
   login_ = new TfrmQuorLogin(shell_.acc(), shell_.messages(), this);
   organisations_ = StoredOrganisations(shell_);
-  resize(720, 400);
+  placed_ = HasRememberedGeometry(shell_.settings_path(), kGeometryKey);
+  RememberWindowGeometry(this, shell_.settings_path(), kGeometryKey, kDefaultSize);
+  RememberWindowGeometry(login_, shell_.settings_path(), kLoginGeometryKey, kLoginSize);
 }
 
 TfrmAccMenu::~TfrmAccMenu() {
@@ -205,10 +223,20 @@ void TfrmAccMenu::FirstShow() {
   CheckWorkstation();
   AddHelpMenu(this);
   lblDataSource_->setText(QString::fromStdString(shell_.data_source_text()));
-  FillLists(RememberedIndex(shell_, setting::kLastOrganisation), RememberedIndex(shell_, setting::kLastOffice),
-            RememberedIndex(shell_, setting::kLastYear));
+  int organisation = RememberedIndex(shell_, setting::kLastOrganisation);
+  int office = RememberedIndex(shell_, setting::kLastOffice);
+  int year = RememberedIndex(shell_, setting::kLastYear);
+  // Nothing to choose between: the only organisation, its first office and
+  // this year are what a person starting afresh wants.
+  if ((organisation < 0 || organisation >= static_cast<int>(organisations_.size())) && organisations_.size() == 1) {
+    organisation = 0;
+    const auto& profile = organisations_.front().profile;
+    office = profile && !profile->offices.empty() ? 0 : -1;
+    year = profile ? DefaultYearIndex(profile->years, QDate::currentDate().year()) : -1;
+  }
+  FillLists(organisation, office, year);
   RefreshInfo();
-  move(2, 2);
+  if (!placed_) move(2, 2);
   delete splash_;
   splash_ = nullptr;
   run_voucher_total_ = 0;
@@ -219,7 +247,10 @@ void TfrmAccMenu::CheckWorkstation() {
   if (screen && (screen->size().width() < 800 || screen->size().height() < 600))
     shell_.messages().Warning(kSmallScreen);
   if (screen && qRound(screen->logicalDotsPerInch()) != 96) shell_.messages().Warning(kFontScaling);
-  if (QPrinterInfo::defaultPrinter().isNull()) shell_.messages().Warning(kNoPrinter);
+  if (QPrinterInfo::defaultPrinter().isNull() && shell_.Setting(kNoPrinterTold).empty()) {
+    shell_.messages().Warning(kNoPrinter);
+    shell_.StoreSettings({{kNoPrinterTold, "1"}});
+  }
 }
 
 const Organisation* TfrmAccMenu::SelectedOrganisation() const {
@@ -305,7 +336,8 @@ void TfrmAccMenu::RefreshInfo() {
                                                               accounting::RightsLevelText(acc.login.rights_level) + ")")
                                      : QString());
   if (open) {
-    lblLoggedInAt_->setText("User logged in at: " + (acc.login.login_time ? TimeText(*acc.login.login_time) : ""));
+    if (acc.login.login_time) lblLoggedInAt_->setText("User logged in at: " + TimeText(*acc.login.login_time));
+    else lblLoggedInAt_->clear();
     auto& save = acc.table("tblSave");
     QString last_used, last_user;
     save.First();
@@ -321,12 +353,17 @@ void TfrmAccMenu::RefreshInfo() {
     const std::string lock = acc.state.locked_until > 0
                                  ? "The accounts are locked until the month of " + accounting::PeriodName(acc.state.locked_until)
                                  : "No period is yet locked in these accounts";
-    const std::string backup = acc.state.backed_up ? "The current accounting has been backed up to diskettes"
-                                                   : "The last amendments have not been backed up to diskettes";
+    const std::string backup = acc.state.backed_up ? "The current accounting has been backed up"
+                                                   : "The last amendments have not been backed up";
     SetPointSize(lblInfo_, 8);
-    lblInfo_->setText(QString("Last used the %1 by %2").arg(last_used, last_user) + "\n" +
-                      "Total number of transactions: " + QString::number(lines) + " - " +
-                      QString::fromStdString(lock) + "\n" + QString::fromStdString(backup));
+    // A line without its values says nothing: a fresh accounting was never used.
+    QStringList info;
+    if (!last_used.isEmpty())
+      info << (last_user.isEmpty() ? QString("Last used the %1").arg(last_used)
+                                   : QString("Last used the %1 by %2").arg(last_used, last_user));
+    info << "Total number of transactions: " + QString::number(lines) + " - " + QString::fromStdString(lock)
+         << QString::fromStdString(backup);
+    lblInfo_->setText(info.join("\n"));
   } else {
     SetPointSize(lblInfo_, 14);
     lblInfo_->setText("No accounting is currently open");
@@ -386,6 +423,7 @@ void TfrmAccMenu::mnuUsersClick() {
   if (!ok) return;
   const int no = numbers[items.indexOf(chosen)];
   TfrmEditUser editor(acc, shell_.messages(), no < 0 ? std::nullopt : std::optional<int>(no), this);
+  RememberWindowGeometry(&editor, shell_.settings_path(), kUserEditorGeometryKey, kUserEditorSize);
   editor.exec();
   if (editor.data_written()) {
     auto& users = acc.table("tblUser");
@@ -393,6 +431,44 @@ void TfrmAccMenu::mnuUsersClick() {
     users.SetIndex("idxUser");
   }
   RefreshInfo();
+}
+
+bool TfrmAccMenu::eventFilter(QObject* watched, QEvent* event) {
+  // An open drop-down list closes on the shortcut override of Return or
+  // Escape; the key press itself may then reach the list's window. It was the
+  // list's key all the same, until the event loop turns.
+  if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    auto* view = qobject_cast<QWidget*>(watched);
+    if (view && view->isVisible() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)) {
+      list_took_key_ = true;
+      QTimer::singleShot(0, this, [this] { list_took_key_ = false; });
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmAccMenu::keyPressEvent(QKeyEvent* event) {
+  // Keys reach the window only when the control with the focus did not use
+  // them; Return and Escape that closed a drop-down list were the list's.
+  const bool list_key = list_took_key_;
+  list_took_key_ = false;
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (event->modifiers() & ~Qt::KeypadModifier) break;
+      event->accept();
+      if (!list_key) btnBrowse_->click();
+      return;
+    case Qt::Key_Escape:
+      if (event->modifiers() != Qt::NoModifier) break;
+      event->accept();
+      if (!list_key && shell_.messages().Confirm(kCloseQuestion)) close();
+      return;
+    default:
+      break;
+  }
+  QMainWindow::keyPressEvent(event);
 }
 
 void TfrmAccMenu::changeEvent(QEvent* event) {

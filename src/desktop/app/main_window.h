@@ -67,6 +67,8 @@ class TfrmAccMenu : public QMainWindow {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QPushButton* AddButton(const char* name, const char* caption, const char* hint);
@@ -85,6 +87,10 @@ class TfrmAccMenu : public QMainWindow {
   TfrmQuorLogin* login_;
   SplashWindow* splash_ = nullptr;
   bool shown_ = false;
+  // True when the window has a remembered place; else it starts at the top left.
+  bool placed_ = false;
+  // Set while the key that closed a drop-down list is being delivered.
+  bool list_took_key_ = false;
   bool closing_ = false;
   // The choice of accounting: prefix, year number and office name.
   std::string prefix_;

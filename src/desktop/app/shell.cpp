@@ -34,9 +34,9 @@ void Shell::StoreSettings(const std::vector<std::pair<std::string, std::string>>
   settings.Save();
 }
 
-std::string DataSourceText(const std::string& server_text, const std::string& connection_text) {
-  if (server_text.empty()) return "NETWORK version. " + connection_text;
-  return "NETWORK version. " + server_text + "  -  " + connection_text;
+std::string DataSourceText(accounting::ConnectionMode mode, const std::string& server_name) {
+  if (mode == accounting::ConnectionMode::Client) return "Server " + server_name;
+  return "Embedded database";
 }
 
 }  // namespace qv::desktop

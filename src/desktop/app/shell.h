@@ -6,6 +6,7 @@
 #include <string>
 
 #include "accounting/accounting.h"
+#include "accounting/connection.h"
 #include "base/messages.h"
 #include "db/database.h"
 
@@ -28,7 +29,7 @@ class Shell {
   Messages& messages() { return *messages_; }
   TfrmGauge& progress() { return *progress_; }
   const std::string& settings_path() const { return settings_path_; }
-  // "NETWORK version. " + server and connection texts.
+  // The connection as the status line shows it (DataSourceText).
   const std::string& data_source_text() const { return data_source_text_; }
 
   // A new demo accounting is filled with the demo data when the gate has
@@ -50,8 +51,9 @@ class Shell {
   std::unique_ptr<accounting::Accounting> acc_;
 };
 
-// "NETWORK version. " followed by the server and connection texts joined by
-// "  -  " (only the connection text when the server text is empty).
-std::string DataSourceText(const std::string& server_text, const std::string& connection_text);
+// The connection as it is: "Embedded database" for the engine inside the
+// program (its file serves this program alone, whatever the first argument
+// asked for), "Server " + the server's name@host for a client.
+std::string DataSourceText(accounting::ConnectionMode mode, const std::string& server_name);
 
 }  // namespace qv::desktop

@@ -48,8 +48,7 @@ std::optional<StartedDataModule> StartClient(Settings& settings, Messages& messa
   StartedDataModule started;
   started.db = std::move(connected.db);
   started.mode = accounting::ConnectionMode::Client;
-  started.server_text = accounting::ServerText(started.mode, kApplicationId, "");
-  started.connection_text = accounting::ConnectionText(started.mode, server_name);
+  started.server_name = server_name;
   return started;
 }
 
@@ -80,9 +79,6 @@ std::optional<StartedDataModule> StartDataModule(const std::string& first_argume
       messages.Error("Session activation failed.\nNo database server found, quitting....");
       return std::nullopt;
     }
-    // The embedded engine serves this program alone; it has no network address.
-    started->server_text = accounting::ServerText(mode, kApplicationId, "");
-    started->connection_text = accounting::ConnectionText(mode, "");
   }
   progress_text("Assigning tables and sessions");
   accounting::EnsureDemoProfile(*started->db);

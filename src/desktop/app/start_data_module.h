@@ -19,12 +19,9 @@ namespace qv::desktop {
 struct StartedDataModule {
   std::unique_ptr<db::Database> db;
   accounting::ConnectionMode mode = accounting::ConnectionMode::Embedded;
-  std::string server_text;
-  std::string connection_text;
+  // The server's name@host[:port] when the mode is Client.
+  std::string server_name;
 };
-
-// Application id under which the embedded engine runs.
-inline constexpr const char* kApplicationId = "QuorAccounts";
 
 // Shows its steps through `progress_text`. Returns nullopt when the program
 // must end; the reason has been shown through `messages`. The server address

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -46,11 +47,11 @@ TfrmEditUser::TfrmEditUser(accounting::Accounting& acc, Messages& messages, std:
   edtFilterDefPath_ = NewEdit(this, "edtFilterDefPath");
   auto* browse = new QPushButton("&Browse", this);
   browse->setObjectName("btnBrowse");
-  chkAdmin_ = NewCheck(this, "chkAdmin", "Admin (add/edit users)");
-  chkAccounts_ = NewCheck(this, "chkAccounts", "Add/edit accounts");
-  chkVouchers_ = NewCheck(this, "chkVouchers", "Add vouchers");
-  chkBrowse_ = NewCheck(this, "chkBrowse", "Only browsing");
-  chkExpired_ = NewCheck(this, "chkExpired", "Expired");
+  chkAdmin_ = NewCheck(this, "chkAdmin", "&Admin (add/edit users)");
+  chkAccounts_ = NewCheck(this, "chkAccounts", "Add/edit account&s");
+  chkVouchers_ = NewCheck(this, "chkVouchers", "Add &vouchers");
+  chkBrowse_ = NewCheck(this, "chkBrowse", "Only bro&wsing");
+  chkExpired_ = NewCheck(this, "chkExpired", "&Expired");
 
   // The id is typed in upper case, as it is stored.
   connect(edtUserId_, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -66,24 +67,30 @@ TfrmEditUser::TfrmEditUser(accounting::Accounting& acc, Messages& messages, std:
   connect(chkExpired_, &QCheckBox::clicked, this, &TfrmEditUser::chkExpiredClick);
 
   auto* form = new QFormLayout;
-  form->addRow("User ID", edtUserId_);
-  form->addRow("Name", edtLastName_);
-  form->addRow("Forename", edtFirstName_);
-  form->addRow("Password", edtPassword_);
-  form->addRow("Backup path:", edtBackupPath_);
-  form->addRow("Alternate backup path:", edtAltBackupPath_);
+  form->addRow("&User ID", edtUserId_);
+  form->addRow("&Name", edtLastName_);
+  form->addRow("&Forename", edtFirstName_);
+  form->addRow("&Password", edtPassword_);
+  form->addRow("Backup pat&h:", edtBackupPath_);
+  form->addRow("Al&ternate backup path:", edtAltBackupPath_);
   auto* filter_row = new QHBoxLayout;
   filter_row->addWidget(edtFilterDefPath_);
   filter_row->addWidget(browse);
-  form->addRow("Report filter defs. path", filter_row);
+  auto* filter_label = new QLabel("&Report filter defs. path", this);
+  filter_label->setBuddy(edtFilterDefPath_);
+  form->addRow(filter_label, filter_row);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setObjectName("btnOK");
   buttons->button(QDialogButtonBox::Cancel)->setObjectName("btnCancel");
+  // Alt letters of their own, whatever the platform's theme gives these buttons.
+  buttons->button(QDialogButtonBox::Ok)->setText("&OK");
+  buttons->button(QDialogButtonBox::Cancel)->setText("&Cancel");
   connect(buttons, &QDialogButtonBox::accepted, this, &TfrmEditUser::btnOKClick);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   for (QCheckBox* box : {chkAdmin_, chkAccounts_, chkVouchers_, chkBrowse_, chkExpired_}) layout->addWidget(box);
+  layout->addStretch();
   layout->addWidget(buttons);
 
   accounting::UserForm shown = accounting::NewUserForm();

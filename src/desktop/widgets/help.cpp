@@ -7,6 +7,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -55,6 +57,14 @@ class HelpViewer : public QWidget {
 
  private:
   void Present() {
+    // Over a modal dialog the viewer is modal itself, or it could not be read
+    // until the dialog closes.
+    QWidget* modal = QApplication::activeModalWidget();
+    const Qt::WindowModality wanted = modal && modal != this ? Qt::ApplicationModal : Qt::NonModal;
+    if (windowModality() != wanted) {
+      hide();
+      setWindowModality(wanted);
+    }
     show();
     raise();
     activateWindow();
@@ -83,6 +93,25 @@ class HelpViewer : public QWidget {
   QTextBrowser* browser_;
 };
 
+// F1 anywhere: the topic of the window the key was typed in.
+class HelpKeyFilter : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier) return false;
+    // A field that records keys claims F1 through the shortcut override.
+    QKeyEvent probe(QEvent::ShortcutOverride, key->key(), key->modifiers());
+    probe.ignore();
+    QCoreApplication::sendEvent(watched, &probe);
+    if (probe.isAccepted()) return false;
+    ShowHelp(HelpContextOf(static_cast<QWidget*>(watched)));
+    return true;
+  }
+};
+
 QPointer<HelpViewer>& Viewer() {
   static QPointer<HelpViewer> viewer;
   return viewer;
@@ -94,6 +123,29 @@ HelpViewer& EnsureViewer() {
 }
 
 }  // namespace
+
+int WindowHelpContext(const QString& object_name) {
+  static const QHash<QString, int> kWindows{
+      {"frmBrowse", help_context::kBrowse},
+      {"frmEditVoucher", help_context::kVoucherEditor},
+      {"frmVoucherNo", help_context::kVoucherEditor},
+      {"frmLookUp", help_context::kEntryAids},
+      {"frmCalendar", help_context::kEntryAids},
+      {"frmEditFavText", help_context::kEntryAids},
+      {"frmAutoVoucherAid", help_context::kEntryAids},
+      {"frmEditCurrency", help_context::kExchangeRates},
+      {"TfrmEditAccount", help_context::kAccountEditor},
+      {"TfrmEditDebCred", help_context::kDebCredEditor},
+      {"TfrmEditDim", help_context::kDimEditor},
+      {"frmDCTree", help_context::kGroupTree},
+      {"frmEdGroup", help_context::kGroupTree},
+      {"frmEditCostSharing", help_context::kCostDistribution},
+      {"frmAudit", help_context::kAudit},
+      {"frmLedges", help_context::kMonthlyBalances},
+      {"frmUpdate", help_context::kRecalculation},
+  };
+  return kWindows.value(object_name, 0);
+}
 
 bool HasHelpTopic(int context) { return QFile::exists(QStringLiteral(":/help/%1.html").arg(context)); }
 
@@ -122,14 +174,14 @@ void AddHelpMenu(QMainWindow* window) {
   menu->addSeparator();
   menu->addAction("&About this software", [window] { ShowAbout(window); });
 
-  auto* f1 = new QAction(window);
-  f1->setShortcut(QKeySequence::HelpContents);
-  f1->setShortcutContext(Qt::ApplicationShortcut);
-  QObject::connect(f1, &QAction::triggered, window, [window] {
-    QWidget* active = QApplication::activeWindow();
-    ShowHelp(HelpContextOf(active ? active : window));
-  });
-  window->addAction(f1);
+  InstallHelpKey();
+}
+
+void InstallHelpKey() {
+  static QPointer<HelpKeyFilter> filter;
+  if (filter) return;
+  filter = new HelpKeyFilter(qApp);
+  qApp->installEventFilter(filter);
 }
 
 ProgramInfo ReadProgramInfo() {

@@ -9,14 +9,31 @@ class QWidget;
 
 namespace qv::desktop {
 
-// Help context numbers of the shell's windows.
+// Help context numbers: one page each.
 namespace help_context {
 inline constexpr int kMainWindow = 1000;
+inline constexpr int kFirstSession = 1001;
 inline constexpr int kLogin = 1010;
 inline constexpr int kEditUser = 1020;
 inline constexpr int kProgress = 1030;
 inline constexpr int kErrorList = 1040;
+inline constexpr int kBrowse = 1100;
+inline constexpr int kVoucherEditor = 1200;
+inline constexpr int kEntryAids = 1250;
+inline constexpr int kExchangeRates = 1300;
+inline constexpr int kAccountEditor = 1400;
+inline constexpr int kDebCredEditor = 1410;
+inline constexpr int kDimEditor = 1420;
+inline constexpr int kGroupTree = 1450;
+inline constexpr int kCostDistribution = 1500;
+inline constexpr int kAudit = 1600;
+inline constexpr int kMonthlyBalances = 1700;
+inline constexpr int kRecalculation = 1800;
 }  // namespace help_context
+
+// The help context of a window known by its object name ("frmBrowse"), for
+// windows that carry no "helpContext" property of their own; 0 when unknown.
+int WindowHelpContext(const QString& object_name);
 
 // True when a page exists for the context.
 bool HasHelpTopic(int context);
@@ -30,8 +47,12 @@ void ShowKeywordSearch();
 void CloseHelp();
 
 // Adds "&Help" with its six entries to the window's menu bar and makes F1 show
-// the topic of the active window's help context.
+// the topic of the active window's help context (InstallHelpKey).
 void AddHelpMenu(QMainWindow* window);
+// Makes F1 in any window of the program, modal dialogs included, show the
+// topic of that window's help context. A field that takes every key for
+// itself (it accepts the shortcut override) keeps F1. Installing twice is harmless.
+void InstallHelpKey();
 
 // The texts of the about box, also written into backups.
 struct ProgramInfo {

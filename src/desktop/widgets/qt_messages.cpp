@@ -23,6 +23,8 @@ int HelpContextOf(const QWidget* window) {
   for (const QWidget* w = window; w; w = w->parentWidget()) {
     const QVariant v = w->property("helpContext");
     if (v.isValid() && v.toInt() > 0) return v.toInt();
+    if (w->isWindow())
+      if (const int context = WindowHelpContext(w->objectName())) return context;
   }
   return 0;
 }

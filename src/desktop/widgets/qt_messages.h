@@ -32,8 +32,9 @@ class QtMessages : public Messages {
   QWidget* parent_;
 };
 
-// Help context of a window: its "helpContext" property, else that of its
-// nearest parent that has one; 0 when none.
+// Help context of a window: its "helpContext" property or, for a known
+// window, the context of its object name (WindowHelpContext); else that of
+// its nearest parent that has one; 0 when none.
 int HelpContextOf(const QWidget* window);
 
 }  // namespace qv::desktop

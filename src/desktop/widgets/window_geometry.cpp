@@ -37,17 +37,29 @@ std::optional<QRect> StoredRect(const std::string& settings_path, const char* ke
   return QRect(v[0], v[1], v[2], v[3]);
 }
 
-// Writes the window's geometry back when it is hidden or closed.
+// Once shown, the window's frame is known: a window placed by its inner
+// rectangle alone may stick out by the frame's width at the bottom or right.
+void KeepFrameOnScreen(QWidget* window) {
+  const QRect frame = window->frameGeometry();
+  const QRect screen = ScreenFor(frame);
+  if (screen.contains(frame)) return;
+  const QRect fitted = FitOnScreen(frame, screen, 0);
+  window->resize(window->size() - (frame.size() - fitted.size()));
+  window->move(fitted.topLeft());
+}
+
+// Keeps the shown window's frame on the screen; writes the window's geometry
+// back when it is hidden or closed.
 class GeometryKeeper : public QObject {
  public:
   GeometryKeeper(QWidget* window, std::string settings_path, const char* key)
       : QObject(window), settings_path_(std::move(settings_path)), key_(key) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Hide || event->type() == QEvent::Close) {
-      auto* w = static_cast<QWidget*>(watched);
-      if (w->isWindow() && !w->isMinimized()) Store(w->geometry());
-    }
+    auto* w = static_cast<QWidget*>(watched);
+    if (!w->isWindow()) return false;
+    if (event->type() == QEvent::Show) KeepFrameOnScreen(w);
+    if ((event->type() == QEvent::Hide || event->type() == QEvent::Close) && !w->isMinimized()) Store(w->geometry());
     return false;
   }
 
@@ -76,6 +88,10 @@ QRect FitOnScreen(const QRect& wanted, const QRect& screen, int frame_top) {
   r.moveLeft(std::clamp(r.left(), min_x, std::max(min_x, max_x)));
   r.moveTop(std::clamp(r.top(), min_y, std::max(min_y, max_y)));
   return r;
+}
+
+bool HasRememberedGeometry(const std::string& settings_path, const char* key) {
+  return StoredRect(settings_path, key).has_value();
 }
 
 void RememberWindowGeometry(QWidget* window, const std::string& settings_path, const char* key,

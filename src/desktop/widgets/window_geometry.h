@@ -17,6 +17,10 @@ namespace qv::desktop {
 void RememberWindowGeometry(QWidget* window, const std::string& settings_path, const char* key,
                             QSize default_size);
 
+// True when the settings file holds a usable geometry for the window `key`
+// (a window placed by its own rule the first time asks before placing it).
+bool HasRememberedGeometry(const std::string& settings_path, const char* key);
+
 // The rectangle `wanted` moved and shrunk into `screen` (both in global
 // coordinates), keeping `frame_top` pixels above it for the title bar.
 QRect FitOnScreen(const QRect& wanted, const QRect& screen, int frame_top = 32);

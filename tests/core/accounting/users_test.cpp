@@ -3,6 +3,7 @@
 #include "accounting/passwords.h"
 #include "accounting/users.h"
 #include "base/messages.h"
+#include "base/settings.h"
 #include "catalogue/catalogue.h"
 #include "support/test_db.h"
 
@@ -74,7 +75,9 @@ TEST(UserRulesTest, TickingARightTicksTheLowerOnesUntickingOnlyThatOne) {
             "Then NOONE will be able to reopen the\nAccounts Setup software!");
   EXPECT_EQ(ExpireWarning({false, true, true, true}, true), std::nullopt);
   EXPECT_EQ(ExpireWarning({true, true, true, true}, false), std::nullopt);
-  EXPECT_EQ(NewUserForm().backup_path, "A:\\");
+  // A backup folder the program can write to, not a drive letter.
+  EXPECT_EQ(NewUserForm().backup_path, DefaultBackupFolder());
+  EXPECT_EQ(NewUserForm().backup_path.front(), '/');
   EXPECT_EQ(NewUserForm().rights, UserRights{});
 }
 
@@ -260,7 +263,7 @@ TEST_P(UsersTest, SavingAUserFollowsTheEditorsRules) {
   EXPECT_EQ(*saved, 4) << "one above the highest number";
   ASSERT_TRUE(Goto("NINA"));
   EXPECT_EQ(users_->AsString("UserID"), "NINA");
-  EXPECT_EQ(users_->AsString("BackupPath"), "C:\\");
+  EXPECT_EQ(users_->AsString("BackupPath"), DefaultBackupFolder());
   EXPECT_EQ(users_->AsInt("Expired"), 0);
   const std::string hash = users_->AsString("Password");
   EXPECT_TRUE(VerifyPassword(hash, "Pw"));
