@@ -20,7 +20,7 @@ class IntegrityCheck : public ::testing::TestWithParam<std::string> {
       server_ = qv::test::TestServer();
       if (server_.empty()) GTEST_SKIP() << "no test server (QV_TEST_PG)";
     }
-    cli_ = std::make_unique<PostCli>(server_, GetParam() == "postgres" ? "DEM0227" : "DEM0126");
+    cli_ = std::make_unique<PostCli>(server_, GetParam() == "postgres" ? "DEM0226" : "DEM0126");
     auto setup = cli_->Setup();
     ASSERT_EQ(setup.status, 0) << setup.out;
   }

@@ -89,7 +89,7 @@ TEST(RateConcurrency, SqliteGivesDistinctNumbers) { StoreRatesFromSeveralProcess
 TEST(RateConcurrency, PostgresGivesDistinctNumbers) {
   const std::string server = qv::test::TestServer();
   if (server.empty()) GTEST_SKIP() << "QV_TEST_PG is not set";
-  StoreRatesFromSeveralProcesses(qv::test::PostCli(server, "DEM0227"));
+  StoreRatesFromSeveralProcesses(qv::test::PostCli(server, "DEM0125"));
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "db/database.h"
 #include "post_cli_support.h"
@@ -140,10 +142,18 @@ TEST(PostInterrupted, ConnectionEndedByTheServerGivesAMessageAndExit3) {
   InterruptAndResume(
       qv::test::PostCli(server, "DEM0227"),
       [](pid_t) {
+        // Only the backends working on this test's accounting: other tests
+        // share the server and run at the same time.
+        // Its last statement may not name a table yet, so look again
+        // until one is found.
         auto admin = qv::db::Database::OpenPostgres(std::getenv("QV_TEST_PG"));
-        admin->backend().Exec(
-            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-            "WHERE datname = 'VIDoredozi' AND pid <> pg_backend_pid()");
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+          auto ended = admin->backend().Prepare(
+              "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+              "WHERE datname = 'VIDoredozi' AND pid <> pg_backend_pid() AND query LIKE '%DEM0227%'");
+          if (ended->Step()) return;
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
       },
       3);
 }

@@ -120,11 +120,13 @@ TEST_P(GateTest, SavedStateOfOneAccountingNeverReachesTheNext) {
   const Credentials admin{"ADMIN", "vomek"};
   ASSERT_EQ(RunGate(*acc_, "01", 2026, Answer({admin})).outcome, GateOutcome::kOpened);
   auto& st = acc_->state;
+  // A new accounting's name language follows the program's language.
+  const int default_lang = st.acc_lang;
   st.locked_until = 13;
   st.this_month = 4;
   st.last_month = 5;
   st.updated_currency = 2;
-  st.acc_lang = 0;
+  st.acc_lang = 1 - default_lang;
   st.current_budget = 3;
   st.backed_up = true;
   LogOff(*acc_);
@@ -136,7 +138,7 @@ TEST_P(GateTest, SavedStateOfOneAccountingNeverReachesTheNext) {
   EXPECT_EQ(st.this_month, 12);
   EXPECT_EQ(st.last_month, 12);
   EXPECT_EQ(st.updated_currency, 0);
-  EXPECT_EQ(st.acc_lang, 1);
+  EXPECT_EQ(st.acc_lang, default_lang);
   EXPECT_EQ(st.current_budget, 1);
   EXPECT_FALSE(st.backed_up);
   CloseAccounting(*acc_);
