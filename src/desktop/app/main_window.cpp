@@ -56,7 +56,7 @@ constexpr char kGeometryKey[] = "MainWindow";
 constexpr char kLoginGeometryKey[] = "LoginDialog";
 constexpr char kUserEditorGeometryKey[] = "UserEditor";
 constexpr QSize kDefaultSize(820, 540);
-constexpr QSize kLoginSize(360, 140);
+constexpr QSize kLoginSize(480, 150);
 constexpr QSize kUserEditorSize(500, 400);
 
 constexpr char kNotAvailable[] = "This function is not available yet.";

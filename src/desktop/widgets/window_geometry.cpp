@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <optional>
@@ -58,7 +59,12 @@ class GeometryKeeper : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     auto* w = static_cast<QWidget*>(watched);
     if (!w->isWindow()) return false;
-    if (event->type() == QEvent::Show) KeepFrameOnScreen(w);
+    if (event->type() == QEvent::Show) {
+      KeepFrameOnScreen(w);
+      // A window manager frames the window only after it is shown; look again
+      // once the frame (and its title bar) is known.
+      QTimer::singleShot(300, w, [w] { KeepFrameOnScreen(w); });
+    }
     if ((event->type() == QEvent::Hide || event->type() == QEvent::Close) && !w->isMinimized()) Store(w->geometry());
     return false;
   }

@@ -66,8 +66,14 @@ void Fit(View* view, int fill_column, int margin) {
   QHeaderView* header = HeaderOf(view);
   header->setResizeContentsPrecision(kRowsSampled);
   header->setTextElideMode(Qt::ElideNone);
-  for (int i = 0; i < header->count(); ++i)
-    if (i != fill_column && !header->isSectionHidden(i)) view->resizeColumnToContents(i);
+  // Rows outside the sample may be a little wider ("31 Dec" after "1 Jan"),
+  // and the current row may be drawn in bold: leave room for two digits.
+  const int slack = view->fontMetrics().horizontalAdvance(QStringLiteral("00"));
+  for (int i = 0; i < header->count(); ++i) {
+    if (i == fill_column || header->isSectionHidden(i)) continue;
+    view->resizeColumnToContents(i);
+    header->resizeSection(i, header->sectionSize(i) + slack);
+  }
   ApplyFill(view, fill_column, margin);
   // The keeper has no meta-object of its own, so it is found by its name.
   QWidget* viewport = view->viewport();
