@@ -1,5 +1,6 @@
 #include "recalc/recalc_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -55,6 +56,10 @@ TfrmUpdate::TfrmUpdate(Shell& shell, QWidget* parent) : QDialog(parent), shell_(
   buttons->addWidget(btnUpdate_);
   buttons->addWidget(btnExit_);
   layout->addLayout(buttons);
+  // Wide enough for the whole caption in the title bar (with the program's
+  // name and the frame's buttons).
+  const int title_width = fontMetrics().horizontalAdvance(windowTitle() + " \u2014 " + QApplication::applicationDisplayName());
+  layout->addItem(new QSpacerItem(title_width + 120, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
 
   FormShow();
   layout->setSizeConstraint(QLayout::SetFixedSize);
