@@ -236,7 +236,10 @@ void TfrmAccMenu::FirstShow() {
   }
   FillLists(organisation, office, year);
   RefreshInfo();
-  if (!placed_) move(2, 2);
+  if (!placed_) {
+    move(2, 2);
+    KeepOnScreen(this);
+  }
   delete splash_;
   splash_ = nullptr;
   run_voucher_total_ = 0;

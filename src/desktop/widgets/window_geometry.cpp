@@ -49,6 +49,17 @@ void KeepFrameOnScreen(QWidget* window) {
   window->move(fitted.topLeft());
 }
 
+}  // namespace
+
+void KeepOnScreen(QWidget* window) {
+  KeepFrameOnScreen(window);
+  // A window manager frames the window only after it is shown; look again
+  // once the frame (and its title bar) is known.
+  QTimer::singleShot(300, window, [window] { KeepFrameOnScreen(window); });
+}
+
+namespace {
+
 // Keeps the shown window's frame on the screen; writes the window's geometry
 // back when it is hidden or closed.
 class GeometryKeeper : public QObject {
@@ -59,12 +70,7 @@ class GeometryKeeper : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     auto* w = static_cast<QWidget*>(watched);
     if (!w->isWindow()) return false;
-    if (event->type() == QEvent::Show) {
-      KeepFrameOnScreen(w);
-      // A window manager frames the window only after it is shown; look again
-      // once the frame (and its title bar) is known.
-      QTimer::singleShot(300, w, [w] { KeepFrameOnScreen(w); });
-    }
+    if (event->type() == QEvent::Show) KeepOnScreen(w);
     if ((event->type() == QEvent::Hide || event->type() == QEvent::Close) && !w->isMinimized()) Store(w->geometry());
     return false;
   }

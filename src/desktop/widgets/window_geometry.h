@@ -21,6 +21,10 @@ void RememberWindowGeometry(QWidget* window, const std::string& settings_path, c
 // (a window placed by its own rule the first time asks before placing it).
 bool HasRememberedGeometry(const std::string& settings_path, const char* key);
 
+// Moves a shown window so that its frame, title bar included, lies on the
+// screen: at once, and again once the window manager has framed it.
+void KeepOnScreen(QWidget* window);
+
 // The rectangle `wanted` moved and shrunk into `screen` (both in global
 // coordinates), keeping `frame_top` pixels above it for the title bar.
 QRect FitOnScreen(const QRect& wanted, const QRect& screen, int frame_top = 32);
