@@ -133,7 +133,8 @@ std::string LineChecker::DimCode(int index, std::int64_t number) const {
 bool LineChecker::BudgetLineExists(std::int64_t acc_no, const std::array<std::optional<std::int64_t>, 4>& dims) {
   std::vector<db::Value> key{db::Value{acc_no}};
   for (const auto& d : dims) key.push_back(d ? db::Value{*d} : db::Value{});
-  return Cursor("tblBudgetD", "idxAllDims").FindKey(key);
+  // A line without a department has no budget item of department 0.
+  return Cursor("tblBudgetD", "idxAllDims").FindKey(key, true);
 }
 
 std::optional<std::string> LineChecker::MissingCollectiveAccount(std::int64_t debcred_no) {

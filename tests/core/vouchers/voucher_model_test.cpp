@@ -143,6 +143,19 @@ TEST_P(VoucherModelTest, BudgetCheckModes) {
   }
 }
 
+TEST_P(VoucherModelTest, BudgetCheckKeepsAnEmptyDepartmentApartFromDepartmentZero) {
+  auto& budget = v->fx.table("tblBudgetD");
+  budget.Append();
+  budget.Set("No", std::int64_t{1});
+  budget.Set("AccNo", std::int64_t{3000});
+  budget.Set("DeptNo", std::int64_t{0});
+  budget.Post();
+  v->SetSingle("tblOption", "CheckTransBudget", std::int64_t{2});
+  v->NewVoucher();
+  v->Fill("3000", 10, "Goods");
+  EXPECT_FALSE(model().KeepLine()) << "a line without department has no budget item of department 0";
+}
+
 TEST_P(VoucherModelTest, AutobalanceReplacesItsOwnLineAndBalanceSumFillsTheOpenLine) {
   v->SetSingle("tblOption", "AutoBal1", std::int64_t{1920});
   v->NewVoucher();
