@@ -114,13 +114,18 @@ TEST_P(VoucherModelTest, LineChecksRefuseInTheirOrderWithTheirMessages) {
   EXPECT_EQ(model().lines()[2].dims[1], 10);
 }
 
-TEST_P(VoucherModelTest, BudgetCheckModes) {
-  auto& budget = v->fx.table("tblBudgetD");
+// One budget item of account 3000 for a department.
+void AddBudgetItem(VoucherFixture& v, std::int64_t dept) {
+  auto& budget = v.fx.table("tblBudgetD");
   budget.Append();
   budget.Set("No", std::int64_t{1});
   budget.Set("AccNo", std::int64_t{3000});
-  budget.Set("DeptNo", std::int64_t{200});
+  budget.Set("DeptNo", dept);
   budget.Post();
+}
+
+TEST_P(VoucherModelTest, BudgetCheckModes) {
+  AddBudgetItem(*v, 200);
   v->SetSingle("tblOption", "WarnTransBudget", std::string("Ask the controller."));
   const std::string warning = "This account and dimension combination does not have a budget!!\n\nAsk the controller.";
 
@@ -144,12 +149,7 @@ TEST_P(VoucherModelTest, BudgetCheckModes) {
 }
 
 TEST_P(VoucherModelTest, BudgetCheckKeepsAnEmptyDepartmentApartFromDepartmentZero) {
-  auto& budget = v->fx.table("tblBudgetD");
-  budget.Append();
-  budget.Set("No", std::int64_t{1});
-  budget.Set("AccNo", std::int64_t{3000});
-  budget.Set("DeptNo", std::int64_t{0});
-  budget.Post();
+  AddBudgetItem(*v, 0);
   v->SetSingle("tblOption", "CheckTransBudget", std::int64_t{2});
   v->NewVoucher();
   v->Fill("3000", 10, "Goods");
