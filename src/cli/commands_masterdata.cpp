@@ -116,20 +116,19 @@ int SaveAndReport(accounting::Accounting& acc, masterdata::MasterEditor& editor,
 }
 
 // Opens the editor; refused (the rights warning) when it fell back to view mode.
-// The component's cursor in number order and in the command's mode, on the
-// record `no` for an edit; nullptr when an edit names no stored record.
+// The component's cursor in number order, on the record `no` for an edit;
+// nullptr when an edit names no stored record.
 db::Table* RecordToChange(accounting::Accounting& acc, const std::string& component, bool adding,
                           std::optional<std::int64_t> no) {
   auto& table = acc.table(component);
   table.SetIndex("idxNo");
   if (!adding && (!no || !table.FindKey({*no}))) return nullptr;
-  table.mode = adding ? db::TableMode::tmInsert : db::TableMode::tmEdit;
   return &table;
 }
 
-bool OpenForChange(masterdata::MasterEditor& editor) {
-  editor.Open();
-  return editor.mode() != db::TableMode::tmBrowse;
+bool OpenForChange(masterdata::MasterEditor& editor, bool adding) {
+  editor.Open(adding ? accounting::TableMode::tmInsert : accounting::TableMode::tmEdit);
+  return editor.mode() != accounting::TableMode::tmBrowse;
 }
 
 // Applies --group through the editor's group choice, which also decides what
@@ -164,7 +163,7 @@ int AccountCommand(Session& session, const std::vector<std::string>& args, bool 
   auto& table = *found;
   RecordedMessages boxes;
   masterdata::AccountEditor editor(acc, boxes);
-  if (!OpenForChange(editor)) return Refuse(accounting::RightsWarningText());
+  if (!OpenForChange(editor, adding)) return Refuse(accounting::RightsWarningText());
 
   auto& f = editor.form;
   TextOption(a, "no", f.number);
@@ -221,7 +220,7 @@ int DebCredCommand(Session& session, const std::vector<std::string>& args, bool 
   auto& table = *found;
   RecordedMessages boxes;
   masterdata::DebCredEditor editor(acc, boxes);
-  if (!OpenForChange(editor)) return Refuse(accounting::RightsWarningText());
+  if (!OpenForChange(editor, adding)) return Refuse(accounting::RightsWarningText());
 
   auto& f = editor.form;
   const std::pair<const char*, std::string*> texts[] = {
@@ -280,7 +279,7 @@ int DimCommand(Session& session, const std::vector<std::string>& args, bool addi
   auto& table = *found;
   RecordedMessages boxes;
   masterdata::DimEditor editor(acc, boxes, *level);
-  if (!OpenForChange(editor)) return Refuse(accounting::RightsWarningText());
+  if (!OpenForChange(editor, adding)) return Refuse(accounting::RightsWarningText());
 
   TextOption(a, "key", editor.form.key);
   TextOption(a, "name", editor.form.native_name);

@@ -107,7 +107,7 @@ int Balances(Session& session, const std::vector<std::string>& args) {
   auto& acc = **opened;
   auto& data = acc.data();
   auto& module_table = acc.table(table->component);
-  if (!module_table.takes_part) return Refuse(fmt::format("{} is not in use in this accounting", table->name));
+  if (!acc.TakesPart(module_table)) return Refuse(fmt::format("{} is not in use in this accounting", table->name));
   if (data.NeedsRecalc()) std::cerr << "Recalculate! The balances below are from the last recalculation.\n";
   const int p = period.value_or(std::clamp(acc.state.this_month, 1, money::kPeriods));
 

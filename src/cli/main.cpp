@@ -65,8 +65,7 @@ json InfoJson(accounting::Accounting& acc) {
                   {"rights", accounting::RightsLevelText(acc.login.rights_level)}};
   info["dimension_levels"] = p.dim_level_count;
   json tables = json::array();
-  for (auto* t : acc.tables()) {
-    if (!t->takes_part) continue;
+  for (auto* t : acc.taking_part()) {
     const auto* entry = catalogue::ByTableName(t->name());
     tables.push_back({{"name", t->name()},
                       {"component", entry->component},

@@ -371,11 +371,11 @@ TEST_P(BrowseTest, VoucherEditorRoundTripKeepsOrderAndPlace) {
   auto& trans = acc.table("tblTrans");
   const BrowseEditor real = *FindBrowseEditor(accounting::BrowsePage::kTransactions);
   std::string index_seen;
-  db::TableMode mode_seen = db::TableMode::tmBrowse;
+  accounting::TableMode mode_seen = accounting::TableMode::tmBrowse;
   bool delete_current = false;
-  RegisterBrowseEditor(accounting::BrowsePage::kTransactions, [&](Shell&, QWidget*, db::TableMode) {
+  RegisterBrowseEditor(accounting::BrowsePage::kTransactions, [&](Shell&, QWidget*, accounting::TableMode mode) {
     index_seen = vouchers.index_name();
-    mode_seen = vouchers.mode;
+    mode_seen = mode;
     if (delete_current) trans.Delete();
     trans.SetIndex("idxSum");
     trans.Last();
@@ -391,12 +391,11 @@ TEST_P(BrowseTest, VoucherEditorRoundTripKeepsOrderAndPlace) {
   const auto mark = trans.GetBookmark();
   w.btnEditClick();
   EXPECT_EQ(index_seen, "idxNo");
-  EXPECT_EQ(mode_seen, db::TableMode::tmEdit);
+  EXPECT_EQ(mode_seen, accounting::TableMode::tmEdit);
   EXPECT_EQ(trans.index_name(), "idxVNo");
   EXPECT_EQ(trans.GetBookmark(), mark);
   EXPECT_EQ(w.current_row(), 2);
   EXPECT_EQ(vouchers.index_name(), "");
-  EXPECT_EQ(vouchers.mode, db::TableMode::tmBrowse);
 
   delete_current = true;
   w.btnEditClick();
@@ -405,7 +404,7 @@ TEST_P(BrowseTest, VoucherEditorRoundTripKeepsOrderAndPlace) {
 
   delete_current = false;
   w.btnAddClick();
-  EXPECT_EQ(mode_seen, db::TableMode::tmInsert);
+  EXPECT_EQ(mode_seen, accounting::TableMode::tmInsert);
   EXPECT_EQ(w.current_row(), 38) << "after a new voucher the last line is current";
   RegisterBrowseEditor(accounting::BrowsePage::kTransactions, real);
 }

@@ -38,15 +38,14 @@ class CostSharingWindowTest : public ::testing::TestWithParam<qv::test::BackendK
   }
 
   // Opens the editor on item `no` (none: a new item) in `mode`.
-  TfrmEditCostSharing& Open(db::TableMode mode, std::int64_t no = 0) {
+  TfrmEditCostSharing& Open(accounting::TableMode mode, std::int64_t no = 0) {
     auto& items = fx_->table("tblCostM");
     items.SetIndex("idxNo");
-    if (mode != db::TableMode::tmInsert) {
+    if (mode != accounting::TableMode::tmInsert) {
       EXPECT_TRUE(items.FindKey({no}));
     }
-    items.mode = mode;
     window_ = std::make_unique<TfrmEditCostSharing>(fx_->acc(), fx_->messages());
-    window_->Start();
+    window_->Start(mode);
     window_->show();
     QApplication::setActiveWindow(window_.get());
     EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
@@ -83,7 +82,7 @@ class CostSharingWindowTest : public ::testing::TestWithParam<qv::test::BackendK
 };
 
 TEST_P(CostSharingWindowTest, TypedRowsSetTheFirstShareAndAreStoredWithTheItem) {
-  Open(db::TableMode::tmInsert);
+  Open(accounting::TableMode::tmInsert);
   QTest::keyClicks(Name(), "Rent by floor");
   Grid()->setCurrentCell(0, 1);
   TypeCell("7000");
@@ -103,8 +102,8 @@ TEST_P(CostSharingWindowTest, TypedRowsSetTheFirstShareAndAreStoredWithTheItem) 
   Key(Qt::Key_Return, Qt::ControlModifier);  // Save+Close
   EXPECT_FALSE(window_->isVisible());
   EXPECT_TRUE(window_->data_written());
+  EXPECT_EQ(window_->editor().mode(), accounting::TableMode::tmBrowse);
   auto& items = fx_->table("tblCostM");
-  EXPECT_EQ(items.mode, db::TableMode::tmBrowse);
   items.SetIndex("idxNo");
   ASSERT_TRUE(items.FindKey({std::int64_t{1}}));
   EXPECT_EQ(items.AsString("Name"), "Rent by floor");
@@ -119,7 +118,7 @@ TEST_P(CostSharingWindowTest, TypedRowsSetTheFirstShareAndAreStoredWithTheItem) 
 
   // The item reopens with its rows; saved again it keeps its number, so it
   // stays on its share button.
-  Open(db::TableMode::tmEdit, 1);
+  Open(accounting::TableMode::tmEdit, 1);
   EXPECT_EQ(Name()->text(), "Rent by floor");
   ASSERT_EQ(Grid()->rowCount(), 3);
   EXPECT_EQ(Cell(1, 1), "7100");
@@ -154,7 +153,7 @@ TEST_P(CostSharingWindowTest, TypedRowsSetTheFirstShareAndAreStoredWithTheItem) 
 }
 
 TEST_P(CostSharingWindowTest, GridKeysInsertAndRemoveRows) {
-  Open(db::TableMode::tmInsert);
+  Open(accounting::TableMode::tmInsert);
   Grid()->setCurrentCell(0, 0);
   TypeCell("100");
   Key(Qt::Key_Right);
@@ -188,7 +187,7 @@ TEST_P(CostSharingWindowTest, AShareTypedInTheVoucherEditorMakesItsLines) {
 
   vouchers::PostingSession session;
   auto editor = std::make_unique<TfrmEditVoucher>(fx_->acc(), session, fx_->messages());
-  ASSERT_TRUE(editor->Start(db::TableMode::tmInsert, 0));
+  ASSERT_TRUE(editor->Start(accounting::TableMode::tmInsert, 0));
   editor->show();
   QApplication::setActiveWindow(editor.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));

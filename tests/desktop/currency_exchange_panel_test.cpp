@@ -29,7 +29,7 @@ class ExchangePanelTest : public ::testing::TestWithParam<qv::test::BackendKind>
     fx_->acc().state.updated_currency = 1;  // EUR
     fx_->messages().log.clear();
     editor_ = std::make_unique<TfrmEditVoucher>(fx_->acc(), session_, fx_->messages());
-    ASSERT_TRUE(editor_->Start(db::TableMode::tmInsert, 0));
+    ASSERT_TRUE(editor_->Start(accounting::TableMode::tmInsert, 0));
     editor_->show();
     QApplication::setActiveWindow(editor_.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(editor_.get()));

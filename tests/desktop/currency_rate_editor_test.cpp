@@ -45,7 +45,7 @@ class RateEditorTest : public ::testing::TestWithParam<qv::test::BackendKind> {
     editor_.reset();
   }
 
-  void Open(db::TableMode mode, const RatePreset& preset = {}) {
+  void Open(accounting::TableMode mode, const RatePreset& preset = {}) {
     editor_ = std::make_unique<TfrmEditCurrency>(fx_->acc(), messages_);
     ASSERT_TRUE(editor_->Start(mode, preset));
     editor_->show();
@@ -107,7 +107,7 @@ TEST_P(RateEditorTest, RefusedRecordsShowTheirMessageAndFocusTheField) {
       {"0103", "0.125", "", "No Exchange transfer amount entered!", "edSum"},
       {"0103", "1/8", "800", "Conversion error.  Please enter a decimal value!", "edRate"},
   };
-  Open(db::TableMode::tmInsert);
+  Open(accounting::TableMode::tmInsert);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     messages_.log.clear();
@@ -123,7 +123,7 @@ TEST_P(RateEditorTest, RefusedRecordsShowTheirMessageAndFocusTheField) {
 TEST_P(RateEditorTest, StoredRateEntersTheRateListAndEditingKeepsItsDate) {
   fx_->acc().data().SetDisplayCurrency(1, false);
   const long long before = RateRecords();
-  Open(db::TableMode::tmInsert);
+  Open(accounting::TableMode::tmInsert);
   FillRate("0103", "0.125", "800");
   EXPECT_EQ(Field<QLabel>("lblRateLine")->text(), "1 EUR = 8 NOK");
   Press(Qt::Key_S, Qt::ControlModifier);
@@ -144,7 +144,7 @@ TEST_P(RateEditorTest, StoredRateEntersTheRateListAndEditingKeepsItsDate) {
   auto& rates = fx_->table("tblCurrency");
   rates.SetIndex("idxCurr_Date");
   ASSERT_TRUE(rates.FindKey({std::int64_t{1}, std::int64_t{accounting::MakeDayMonth(1, 3)}}));
-  Open(db::TableMode::tmEdit);
+  Open(accounting::TableMode::tmEdit);
   EXPECT_EQ(Field<QLineEdit>("edDate")->text(), "0103");
   TypeInto("edRate", "0.11");
   Press(Qt::Key_F2);
@@ -156,7 +156,7 @@ TEST_P(RateEditorTest, StoredRateEntersTheRateListAndEditingKeepsItsDate) {
 TEST_P(RateEditorTest, BrowseOnlyUserCannotSave) {
   fx_->acc().login.rights_level = accounting::kBrowseOnly;
   const long long before = RateRecords();
-  Open(db::TableMode::tmInsert);
+  Open(accounting::TableMode::tmInsert);
   EXPECT_FALSE(Field<QPushButton>("btnSave")->isEnabled());
   EXPECT_FALSE(Field<QPushButton>("btnSaveClose")->isEnabled());
   EXPECT_EQ(Field<QPushButton>("btnCancel")->text(), "Close");
@@ -169,7 +169,7 @@ TEST_P(RateEditorTest, BrowseOnlyUserCannotSave) {
 }
 
 TEST_P(RateEditorTest, InverseRateIsAskedAndChecked) {
-  Open(db::TableMode::tmInsert, RatePreset{accounting::MakeDayMonth(1, 3), 1, 0.125, 0, 0.0});
+  Open(accounting::TableMode::tmInsert, RatePreset{accounting::MakeDayMonth(1, 3), 1, 0.125, 0, 0.0});
   messages_.reply = "10";
   QTest::mouseClick(Field<QPushButton>("btnInverse"), Qt::LeftButton);
   EXPECT_EQ(messages_.Texts(Kind::kInput), std::vector<std::string>{"One EUR is equal to how many NOK"});
@@ -189,7 +189,7 @@ TEST_P(RateEditorTest, ModalEditorReportsSuccessOnlyWhenNotCancelled) {
     QTest::mouseClick(dialog->findChild<QPushButton*>("btnSaveClose"), Qt::LeftButton);
   });
   bool written = false;
-  EXPECT_TRUE(OpenRateEditor(fx_->acc(), messages_, nullptr, db::TableMode::tmInsert, preset, &written));
+  EXPECT_TRUE(OpenRateEditor(fx_->acc(), messages_, nullptr, accounting::TableMode::tmInsert, preset, &written));
   EXPECT_TRUE(written);
   auto& rates = fx_->table("tblCurrency");
   rates.SetIndex("idxCurr_Date");
@@ -206,7 +206,7 @@ TEST_P(RateEditorTest, ModalEditorReportsSuccessOnlyWhenNotCancelled) {
     EXPECT_TRUE(dialog->isVisible());
     QTest::mouseClick(dialog->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
   });
-  EXPECT_FALSE(OpenRateEditor(fx_->acc(), messages_, nullptr, db::TableMode::tmInsert, {}, &written));
+  EXPECT_FALSE(OpenRateEditor(fx_->acc(), messages_, nullptr, accounting::TableMode::tmInsert, {}, &written));
   EXPECT_FALSE(written);
   EXPECT_EQ(messages_.Texts(Kind::kConfirm).size(), 2u);
 }
@@ -216,7 +216,7 @@ TEST_P(RateEditorTest, PageKeysWalkTheRatesAndTheNativeRateCannotBeSaved) {
   auto& rates = fx_->table("tblCurrency");
   rates.SetIndex("idxCurr_Date");
   ASSERT_TRUE(rates.FindKey({std::int64_t{1}, std::int64_t{accounting::kFirstOfJanuaryWord}}));
-  Open(db::TableMode::tmEdit);
+  Open(accounting::TableMode::tmEdit);
   EXPECT_EQ(Field<QComboBox>("cmbCurrency")->currentText(), "EUR");
   Press(Qt::Key_PageDown);
   EXPECT_EQ(Field<QComboBox>("cmbCurrency")->currentText(), "ISK");

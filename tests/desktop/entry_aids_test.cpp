@@ -58,7 +58,7 @@ class EntryAidWindowsTest : public ::testing::TestWithParam<qv::test::BackendKin
 
 TEST_P(EntryAidWindowsTest, TheFavouriteEditorRefusesAnEmptyTextAndNumbersAboveTheHighest) {
   TfrmEditFavText editor(fx_->acc(), fx_->messages());
-  ASSERT_TRUE(editor.Start(db::TableMode::tmInsert));
+  ASSERT_TRUE(editor.Start(accounting::TableMode::tmInsert));
   Activate(&editor);
   auto* text = editor.findChild<QLineEdit*>("edText");
   auto* hotkey = editor.findChild<HotkeyEdit*>("edHotkey");
@@ -104,7 +104,7 @@ TEST_P(EntryAidWindowsTest, TheFavouriteEditorRefusesAnEmptyTextAndNumbersAboveT
   // Changing the first one numbers it again, above the highest.
   ASSERT_TRUE(table.FindKey({std::int64_t{1}}));
   TfrmEditFavText again(fx_->acc(), fx_->messages());
-  ASSERT_TRUE(again.Start(db::TableMode::tmEdit));
+  ASSERT_TRUE(again.Start(accounting::TableMode::tmEdit));
   Activate(&again);
   auto* again_text = again.findChild<QLineEdit*>("edText");
   EXPECT_EQ(again_text->text(), "Office rent");

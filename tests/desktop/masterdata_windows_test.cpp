@@ -46,15 +46,14 @@ class MasterDataWindowTest : public ::testing::TestWithParam<qv::test::BackendKi
 
   // Positions the register as the browse window does and opens the window on it.
   template <class W, class... Args>
-  W& Open(const std::string& component, std::int64_t no, db::TableMode mode, Args... args) {
+  W& Open(const std::string& component, std::int64_t no, accounting::TableMode mode, Args... args) {
     auto& t = fx_->table(component);
     t.SetIndex("idxNo");
-    if (mode != db::TableMode::tmInsert) EXPECT_TRUE(t.FindKey({no})) << component << " " << no;
-    t.mode = mode;
+    if (mode != accounting::TableMode::tmInsert) EXPECT_TRUE(t.FindKey({no})) << component << " " << no;
     auto window = std::make_unique<W>(fx_->acc(), fx_->messages(), args...);
     W& shown = *window;
     window_ = std::move(window);
-    shown.Start();
+    shown.Start(mode);
     shown.show();
     QApplication::setActiveWindow(&shown);
     EXPECT_TRUE(QTest::qWaitForWindowActive(&shown));
@@ -104,7 +103,7 @@ TEST_P(MasterDataWindowTest, AccountRefusalsWarnAndFocusTheField) {
       {"1920", "Goods", "Account number is already in use!", "edAccNo"},
       {"4000", "", native, "edNativeName"},
   };
-  auto& window = Open<TfrmEditAccount>("tblAccount", 0, db::TableMode::tmInsert);
+  auto& window = Open<TfrmEditAccount>("tblAccount", 0, accounting::TableMode::tmInsert);
   EXPECT_EQ(window.windowTitle(), "Edit account record");
   for (const auto& c : cases) {
     fx_->messages().log.clear();
@@ -131,7 +130,7 @@ TEST_P(MasterDataWindowTest, AccountRefusalsWarnAndFocusTheField) {
 
 TEST_P(MasterDataWindowTest, UsedAccountKeepsItsNumberAndCtrlEnterStores) {
   SetOptions("tblAccount", 1920, 128);
-  auto& window = Open<TfrmEditAccount>("tblAccount", 1920, db::TableMode::tmEdit);
+  auto& window = Open<TfrmEditAccount>("tblAccount", 1920, accounting::TableMode::tmEdit);
   EXPECT_EQ(Edit("edAccNo")->text(), "1920");
   EXPECT_FALSE(Edit("edAccNo")->isEnabled());
   EXPECT_EQ(QApplication::focusWidget(), Edit("edNativeName"));
@@ -143,14 +142,14 @@ TEST_P(MasterDataWindowTest, UsedAccountKeepsItsNumberAndCtrlEnterStores) {
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(Warnings(), std::vector<std::string>{});
   EXPECT_EQ(Stored("tblAccount", 1920)->AsString("NativeName"), "Main bank");
-  EXPECT_EQ(fx_->table("tblAccount").mode, db::TableMode::tmBrowse);
+  EXPECT_EQ(window.mode(), accounting::TableMode::tmBrowse);
 }
 
 TEST_P(MasterDataWindowTest, BrowseOnlyUserGetsTheRightsWarningAndAViewOnlyWindow) {
   fx_->acc().login.rights_level = accounting::kBrowseOnly;
-  auto& window = Open<TfrmEditAccount>("tblAccount", 1920, db::TableMode::tmEdit);
+  auto& window = Open<TfrmEditAccount>("tblAccount", 1920, accounting::TableMode::tmEdit);
   EXPECT_EQ(Warnings(), std::vector<std::string>{accounting::RightsWarningText()});
-  EXPECT_EQ(window.mode(), db::TableMode::tmBrowse);
+  EXPECT_EQ(window.mode(), accounting::TableMode::tmBrowse);
   EXPECT_TRUE(Edit("edNativeName")->isReadOnly());
   EXPECT_FALSE(Edit("edAccNo")->isEnabled());
   EXPECT_EQ(window.findChild<QPushButton*>("btnCancel")->text(), " &Close");
@@ -165,7 +164,7 @@ TEST_P(MasterDataWindowTest, BrowseOnlyUserGetsTheRightsWarningAndAViewOnlyWindo
 }
 
 TEST_P(MasterDataWindowTest, EscapeAsksBeforeDroppingChanges) {
-  auto& window = Open<TfrmEditAccount>("tblAccount", 1920, db::TableMode::tmEdit);
+  auto& window = Open<TfrmEditAccount>("tblAccount", 1920, accounting::TableMode::tmEdit);
   Type("edNativeName", "Changed");
   fx_->messages().answers = {false, true};
   QTest::keyClick(Edit("edNativeName"), Qt::Key_Escape);
@@ -177,7 +176,7 @@ TEST_P(MasterDataWindowTest, EscapeAsksBeforeDroppingChanges) {
 }
 
 TEST_P(MasterDataWindowTest, DebtorCreditorTypedWithStarIsStoredNegative) {
-  auto& window = Open<TfrmEditDebCred>("tblDebCrd", 0, db::TableMode::tmInsert);
+  auto& window = Open<TfrmEditDebCred>("tblDebCrd", 0, accounting::TableMode::tmInsert);
   EXPECT_EQ(window.windowTitle(), "Debtor / Creditor Data");
   Type("edLedgNo", "*1234");
   Type("edName", "Supplier");
@@ -195,14 +194,14 @@ TEST_P(MasterDataWindowTest, DebtorCreditorTypedWithStarIsStoredNegative) {
   EXPECT_EQ(stored->AsString("City"), "Bergen");
   EXPECT_EQ(stored->AsInt("SortValue"), -4321);
 
-  Open<TfrmEditDebCred>("tblDebCrd", -4321, db::TableMode::tmEdit);
+  Open<TfrmEditDebCred>("tblDebCrd", -4321, accounting::TableMode::tmEdit);
   EXPECT_EQ(Edit("edLedgNo")->text(), "4321");
   EXPECT_EQ(Edit("edCity")->text(), "Bergen");
 }
 
 // Demo level 4 ("Product", the kDim2 page) takes codes of four characters.
 TEST_P(MasterDataWindowTest, CodeLevelStoresTheUpperCaseCodeAndItsPackedNumber) {
-  auto& window = Open<TfrmEditDim>("tblDim2", 0, db::TableMode::tmInsert, 4);
+  auto& window = Open<TfrmEditDim>("tblDim2", 0, accounting::TableMode::tmInsert, 4);
   EXPECT_EQ(window.windowTitle(), "Adding Product");
   Type("edNo", "abc");
   Type("edNativeName", "Widget");
@@ -220,7 +219,7 @@ TEST_P(MasterDataWindowTest, CodeLevelStoresTheUpperCaseCodeAndItsPackedNumber) 
 
   // A used record keeps its key.
   SetOptions("tblDim2", accounting::PackCode("AB12"), 128);
-  auto& edit = Open<TfrmEditDim>("tblDim2", accounting::PackCode("AB12"), db::TableMode::tmEdit, 4);
+  auto& edit = Open<TfrmEditDim>("tblDim2", accounting::PackCode("AB12"), accounting::TableMode::tmEdit, 4);
   EXPECT_EQ(edit.windowTitle(), "Editing Product");
   EXPECT_EQ(Edit("edNo")->text(), "AB12");
   EXPECT_FALSE(Edit("edNo")->isEnabled());
@@ -263,7 +262,6 @@ TEST_P(MasterDataBrowseTest, AddOnTheAccountsPageStoresThroughTheAccountWindow) 
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->AsString("NativeName"), "Goods");
   EXPECT_TRUE(shell_->acc().data().NeedsRecalc());
-  EXPECT_EQ(shell_->acc().table("tblAccount").mode, db::TableMode::tmBrowse);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MasterDataBrowseTest, ::testing::ValuesIn(qv::test::Backends()),

@@ -65,7 +65,7 @@ class VoucherEditorTest : public ::testing::TestWithParam<qv::test::BackendKind>
   // A new voucher in a shown, active editor; the focus is on the date.
   void OpenNew() {
     editor_ = std::make_unique<TfrmEditVoucher>(fx_->acc(), session_, fx_->messages());
-    ASSERT_TRUE(editor_->Start(db::TableMode::tmInsert, 0));
+    ASSERT_TRUE(editor_->Start(accounting::TableMode::tmInsert, 0));
     editor_->show();
     QApplication::setActiveWindow(editor_.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(editor_.get()));
@@ -551,7 +551,7 @@ TEST_P(VoucherEditorTest, AViewedVoucherStoresNoTextsAndNoPresets) {
   const db::Value presets_before = stored_presets();
 
   editor_ = std::make_unique<TfrmEditVoucher>(fx_->acc(), session_, fx_->messages());
-  ASSERT_TRUE(editor_->Start(db::TableMode::tmBrowse, 1));
+  ASSERT_TRUE(editor_->Start(accounting::TableMode::tmBrowse, 1));
   editor_->show();
   QApplication::setActiveWindow(editor_.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(editor_.get()));

@@ -295,14 +295,12 @@ TEST_P(WindowSizesTest, NumberFieldsTellTheirLength) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.component);
-    acc.table(c.component).mode = db::TableMode::tmInsert;
     auto window = c.make();
-    window->Start();
+    window->Start(accounting::TableMode::tmInsert);
     auto* edit = window->findChild<QLineEdit*>(c.field);
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->placeholderText().toStdString(), c.hint);
     EXPECT_EQ(window->findChild<QLabel*>("lblKeyHint")->text().toStdString(), std::string("(") + c.hint + ")");
-    acc.table(c.component).mode = db::TableMode::tmBrowse;
   }
 }
 

@@ -13,6 +13,7 @@ Accounting::Accounting(db::Database& db, Messages& messages, Progress& progress)
   for (const auto& entry : catalogue::Tables()) {
     auto table = std::make_unique<db::Table>(db_, entry.component, entry.def);
     ordered_.push_back(table.get());
+    takes_part_.push_back(true);
     tables_[entry.component] = std::move(table);
   }
   services_.SetUpgradeRoutine([this](db::Table& table, int reasons) { UpgradeTable(*this, table, reasons); });
@@ -29,6 +30,19 @@ db::Table& Accounting::table(const std::string& component) {
 
 std::vector<db::Table*> Accounting::tables() { return ordered_; }
 
+std::vector<db::Table*> Accounting::taking_part() {
+  std::vector<db::Table*> out;
+  for (size_t i = 0; i < ordered_.size(); ++i)
+    if (takes_part_[i]) out.push_back(ordered_[i]);
+  return out;
+}
+
+bool Accounting::TakesPart(const db::Table& table) const {
+  for (size_t i = 0; i < ordered_.size(); ++i)
+    if (ordered_[i] == &table) return takes_part_[i];
+  return false;
+}
+
 void Accounting::SetPrefix(const std::string& prefix, int dim_level_count) {
   for (auto* t : ordered_) t->Close();
   prefix_ = prefix;
@@ -36,8 +50,7 @@ void Accounting::SetPrefix(const std::string& prefix, int dim_level_count) {
   const auto& specs = catalogue::Tables();
   for (size_t i = 0; i < specs.size(); ++i) {
     ordered_[i]->SetName(prefix + specs[i].letter);
-    ordered_[i]->takes_part = catalogue::TakesPart(specs[i], dim_level_count);
-    ordered_[i]->mode = db::TableMode::tmBrowse;
+    takes_part_[i] = catalogue::TakesPart(specs[i], dim_level_count);
   }
 }
 

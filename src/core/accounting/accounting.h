@@ -57,6 +57,10 @@ class Accounting {
   db::Table& table(const std::string& component);
   // Every table of the module in catalogue order, taking part or not.
   std::vector<db::Table*> tables();
+  // The tables that take part in the accounting at its dimension level
+  // count, in catalogue order; the others are never opened.
+  std::vector<db::Table*> taking_part();
+  bool TakesPart(const db::Table& table) const;
 
   // Accounting prefix (7 characters) and the dimension level count it is used with.
   const std::string& prefix() const { return prefix_; }
@@ -102,6 +106,7 @@ class Accounting {
   OrganisationProfile profile_;
   std::map<std::string, std::unique_ptr<db::Table>> tables_;
   std::vector<db::Table*> ordered_;
+  std::vector<bool> takes_part_;  // parallel to ordered_
   std::unique_ptr<DataServices> data_;
 };
 

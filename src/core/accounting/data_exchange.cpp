@@ -54,7 +54,7 @@ Result<db::Table*> ResolveTable(Accounting& acc, const std::string& name) {
     if (!entry && text::EqualsNoCase(s.component, name)) entry = &s;
   if (!entry) return Error{"unknown table " + name + " (give a table letter or a name such as tblAccount)"};
   db::Table& table = acc.table(entry->component);
-  if (!table.takes_part)
+  if (!acc.TakesPart(table))
     return Error{fmt::format("the table {} is not used with {} dimension levels", entry->component, acc.dim_level_count())};
   if (!table.active()) return Error{"the table " + table.name() + " is not open"};
   return &table;

@@ -93,7 +93,7 @@ void SetWorkingIndexes(Accounting& acc) {
   };
   for (const auto& [component, index] : kIndexes) {
     auto& t = acc.table(component);
-    if (t.takes_part && t.active()) t.SetIndex(index);
+    if (acc.TakesPart(t) && t.active()) t.SetIndex(index);
   }
 }
 
@@ -139,7 +139,7 @@ std::vector<std::string> SeedCurrencies(Accounting& acc) {
 void SeedDepartments(Accounting& acc) {
   auto& dept = acc.table("tblDept");
   const auto& seeds = acc.profile().departments;
-  if (!dept.takes_part || !dept.active() || !dept.IsEmpty() || seeds.empty()) return;
+  if (!acc.TakesPart(dept) || !dept.active() || !dept.IsEmpty() || seeds.empty()) return;
   const bool alphanumeric = acc.profile().IsAlphanumeric(2);
   for (const auto& seed : seeds) {
     std::int32_t key = 0;
@@ -275,8 +275,7 @@ bool OfferToCreateTables(Accounting& acc, const TableCheck& check, const Account
 
 OpenResult OpenAccounting(Accounting& acc) {
   OpenResult result;
-  auto all = acc.tables();
-  acc.services().OpenAllTables(all);
+  acc.services().OpenAllTables(acc.taking_part());
 
   auto& debcrd_groups = acc.table("tblDebCrdGrp");
   if (debcrd_groups.active() && !debcrd_groups.HasIndex("idxSorted")) {
@@ -328,7 +327,7 @@ void CloseAccounting(Accounting& acc) {
   if (users.active() && !acc.login.user_id.empty()) StampLastLoggedIn(users, acc.login.user_id);
   acc.state.prog_lang = 0;
   SaveAccountingState(acc);
-  acc.services().CloseAllTables(acc.tables());
+  acc.services().CloseAllTables(acc.taking_part());
 }
 
 }  // namespace qv::accounting

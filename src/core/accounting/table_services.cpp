@@ -119,15 +119,13 @@ int TableServices::TryToOpen(db::Table& table) {
 int TableServices::OpenAllTables(const std::vector<db::Table*>& tables) {
   int closed = 0;
   for (db::Table* table : tables) {
-    if (!table->takes_part) continue;
     if (TryToOpen(*table) != 0 && TryToOpen(*table) != 0) ++closed;
   }
   return closed;
 }
 
 void TableServices::CloseAllTables(const std::vector<db::Table*>& tables) {
-  for (db::Table* table : tables)
-    if (table->takes_part) SafeClose(*table);
+  for (db::Table* table : tables) SafeClose(*table);
 }
 
 void TableServices::SafeClose(db::Table& table) {
@@ -152,13 +150,12 @@ void TableServices::SafeErase(db::Table& table) {
 }
 
 void TableServices::EraseTables(const std::vector<db::Table*>& tables) {
-  for (db::Table* table : tables)
-    if (table->takes_part) SafeErase(*table);
+  for (db::Table* table : tables) SafeErase(*table);
 }
 
 void TableServices::RemoveAllFilters(const std::vector<db::Table*>& tables) {
   for (db::Table* table : tables) {
-    if (!table->takes_part || !table->active()) continue;
+    if (!table->active()) continue;
     table->CancelRange();
     table->SetFiltered(false);
   }
@@ -238,13 +235,13 @@ std::unique_ptr<db::Table> TableServices::MakeOpenTableCopy(const db::Table& sou
   return copy;
 }
 
-ModeDisplay TableServices::ShowMode(const db::Table& table, bool modified) {
-  switch (table.mode) {
-    case db::TableMode::tmEdit:
+ModeDisplay TableServices::ShowMode(TableMode mode, bool modified) {
+  switch (mode) {
+    case accounting::TableMode::tmEdit:
       return {std::string("[Edit ") + "]" + (modified ? " Modified" : " NOT modified"), kRed};
-    case db::TableMode::tmInsert:
+    case accounting::TableMode::tmInsert:
       return {std::string("[Insert ") + "]", kBlue};
-    case db::TableMode::tmBrowse:
+    case accounting::TableMode::tmBrowse:
       break;
   }
   return {std::string("[browse") + "]", kGreen};

@@ -1,8 +1,8 @@
 #pragma once
 // Services every part of the program uses on the accounting's tables: opening
 // with a structure check, safe closing and erasing, key tests and next free
-// numbers on a second cursor, a copy of an open cursor, the display of a
-// table's edit mode and the audit stamps. No window opens, numbers or stamps
+// numbers on a second cursor, a copy of an open cursor, the display of an
+// edit window's mode and the audit stamps. No window opens, numbers or stamps
 // records by other means.
 #include <functional>
 #include <memory>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "accounting/table_mode.h"
 #include "base/messages.h"
 #include "db/table.h"
 
@@ -50,18 +51,19 @@ class TableServices {
   // shown). A table file in use by another application shows its message and
   // throws qv::ProgramEnd. Errors of the upgrade routine propagate.
   int TryToOpen(db::Table& table);
-  // TryToOpen on every table that takes part; a non-zero result gets a second
-  // try. Returns the number of tables left closed.
+  // The lists below are the tables that take part (Accounting::taking_part).
+  // TryToOpen on every table; a non-zero result gets a second try. Returns
+  // the number of tables left closed.
   int OpenAllTables(const std::vector<db::Table*>& tables);
-  // SafeClose on every table that takes part.
+  // SafeClose on every table.
   void CloseAllTables(const std::vector<db::Table*>& tables);
   // Closes the table if open; a failure shows "Safeclose problem".
   void SafeClose(db::Table& table);
   // Closes the table and deletes it from the database, ignoring every error.
   void SafeErase(db::Table& table);
-  // SafeErase on every table of the list that takes part.
+  // SafeErase on every table of the list.
   void EraseTables(const std::vector<db::Table*>& tables);
-  // Cancels the key range and switches the filter off on every open table that takes part.
+  // Cancels the key range and switches the filter off on every open table.
   void RemoveAllFilters(const std::vector<db::Table*>& tables);
 
   // The next operations work through a second cursor on the table's stored
@@ -93,7 +95,7 @@ class TableServices {
 
   // The caption of an edit window's mode label: "[browse]" green, "[Edit ]"
   // red followed by " Modified" or " NOT modified", "[Insert ]" blue.
-  static ModeDisplay ShowMode(const db::Table& table, bool modified);
+  static ModeDisplay ShowMode(TableMode mode, bool modified);
 
   // Sets DateAdded/AddedUser (inserting) or LastModified/ModifiedUser to now
   // and the user number, each only where the table has the field; the table

@@ -243,10 +243,10 @@ const std::string& RightsWarningText() {
   return text;
 }
 
-bool EnforceRights(db::Table& table, int required_level, int current_level, Messages& messages) {
+bool EnforceRights(TableMode& mode, int required_level, int current_level, Messages& messages) {
   if (current_level >= required_level) return true;
   messages.Warning(RightsWarningText());
-  table.mode = db::TableMode::tmBrowse;
+  mode = TableMode::tmBrowse;
   return false;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "accounting/table_mode.h"
 #include "base/error.h"
 #include "base/messages.h"
 #include "db/table.h"
@@ -97,8 +98,8 @@ LoginCode RecheckLogin(LoginState& state, db::Table& users);
 const std::string& RightsWarningText();
 
 // When `current_level` is below `required_level`: warns with the browse-only
-// text and sets the table's mode to tmBrowse. True when the rights suffice.
-bool EnforceRights(db::Table& table, int required_level, int current_level, Messages& messages);
+// text and turns `mode` to tmBrowse. True when the rights suffice.
+bool EnforceRights(TableMode& mode, int required_level, int current_level, Messages& messages);
 
 // Inserts the first administrator (No 0, "ADMIN", all four rights, the hash
 // of `plain_password`) when the users table is empty. Opens a closed table

@@ -16,8 +16,6 @@
 namespace qv::db {
 
 enum class TableState { Inactive, Browse, Edit, Insert };
-// The caller of an edit window tells it what to do through the edited table.
-enum class TableMode { tmBrowse, tmEdit, tmInsert };
 
 using Bookmark = std::int64_t;
 using RecordFilter = std::function<bool(const Record&)>;
@@ -125,10 +123,6 @@ class Table {
   // stands on the first record. Required fields are checked before anything
   // is written, so a bad record leaves the table unchanged.
   void AppendRecords(const std::vector<Record>& records);
-
-  // --- hand-over to edit windows and accounting membership ---
-  TableMode mode = TableMode::tmBrowse;
-  bool takes_part = true;
 
  private:
   struct Impl;

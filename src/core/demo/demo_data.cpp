@@ -35,12 +35,11 @@ std::string FirstProblem(const masterdata::ActionOutcome& outcome) {
   return outcome.store_error;
 }
 
-// Records are added the way a person adds them: the data module's cursor in
-// insert mode, the editor opened on it, its form filled, "Save+Close".
+// Records are added the way a person adds them: the editor opened in insert
+// mode on the data module's cursor, its form filled, "Save+Close".
 db::Table& ForInsert(accounting::Accounting& acc, const std::string& component) {
   auto& table = acc.table(component);
   table.SetIndex("idxNo");
-  table.mode = db::TableMode::tmInsert;
   return table;
 }
 
@@ -92,7 +91,7 @@ class Writer {
       const std::string what = fmt::format("Account {}", a.no);
       ForInsert(acc_, "tblAccount");
       masterdata::AccountEditor editor(acc_, boxes_);
-      editor.Open();
+      editor.Open(accounting::TableMode::tmInsert);
       const std::int64_t group = a.group_no < 0 ? subgroup_no_.at(-a.group_no - 1) : a.group_no;
       if (auto chosen = editor.ChooseGroup(group); !chosen) return Error{what + " was refused: " + chosen.error()};
       editor.form.number = std::to_string(a.no);
@@ -123,7 +122,7 @@ class Writer {
       const std::string what = fmt::format("Debtor/creditor *{}", d.no);
       ForInsert(acc_, "tblDebCrd");
       masterdata::DebCredEditor editor(acc_, boxes_);
-      editor.Open();
+      editor.Open(accounting::TableMode::tmInsert);
       if (auto chosen = editor.ChooseGroup(d.group_no); !chosen) return Error{what + " was refused: " + chosen.error()};
       auto& f = editor.form;
       f.number = std::to_string(d.no);
@@ -146,7 +145,7 @@ class Writer {
       const std::string what = fmt::format("The record {} of level {}", d.key, d.level);
       ForInsert(acc_, masterdata::DimTableOf(d.level));
       masterdata::DimEditor editor(acc_, boxes_, d.level);
-      editor.Open();
+      editor.Open(accounting::TableMode::tmInsert);
       editor.form.key = d.key;
       editor.form.native_name = d.native_name;
       editor.form.foreign_name = d.foreign_name;
@@ -278,7 +277,7 @@ class Writer {
   }
 
   Result<void> Post(vouchers::VoucherModel& model, const PlanVoucher& v) {
-    if (auto prepared = model.Prepare(db::TableMode::tmInsert, 0, false); !prepared) return Error{prepared.error()};
+    if (auto prepared = model.Prepare(accounting::TableMode::tmInsert, 0, false); !prepared) return Error{prepared.error()};
     // Preparing a new voucher opens its first line; the plan's lines are added one by one.
     model.CancelLine();
     if (auto date = model.SetDateText(DayMonthText(v.day, v.month)); !date) return Error{date.error()};

@@ -18,7 +18,7 @@ AccountEditor::AccountEditor(accounting::Accounting& acc, Messages& messages)
 
 void AccountEditor::Reinit() {
   auto& memory = cycle_.memory();
-  const bool adding = mode() == db::TableMode::tmInsert;
+  const bool adding = mode() == accounting::TableMode::tmInsert;
   number_at_open_ = adding ? std::nullopt : std::optional<std::int64_t>(memory.AsInt("No"));
   if (adding) SetField(memory, "GroupNo", std::int64_t{0});
 
@@ -163,7 +163,7 @@ std::vector<Problem> AccountEditor::Validate() {
 void AccountEditor::BeforeStore(EditAction action) {
   auto& memory = cycle_.memory();
   if (typed_number_) SetField(memory, "No", *typed_number_);
-  if (mode() == db::TableMode::tmInsert) SetField(memory, "SortValue", memory.AsInt("No"));
+  if (mode() == accounting::TableMode::tmInsert) SetField(memory, "SortValue", memory.AsInt("No"));
   const bool saving = action == EditAction::kSave || action == EditAction::kSaveClose;
   if (saving && memory.AsFloat("OpenBalance") != 0.0 && acc_.data().HasLockedPeriods())
     SetField(memory, "Options", memory.AsInt("Options") | kInUseBit);

@@ -23,7 +23,7 @@ void CostDistributionEditor::Reinit() {
   const auto& memory = cycle_.memory();
   name = text::Trim(memory.AsString("Name"));
   rows.clear();
-  if (mode() != db::TableMode::tmInsert && !memory.IsNull("No")) {
+  if (mode() != accounting::TableMode::tmInsert && !memory.IsNull("No")) {
     for (const auto& line : vouchers::ReadCostLines(acc_, memory.AsInt("No")))
       rows.push_back(vouchers::GridRowOf(acc_, line, separator_));
   }
@@ -58,7 +58,7 @@ std::optional<std::string> CostDistributionEditor::KeyTakenMessage() {
   if (!Editing()) return std::nullopt;
   auto& memory = cycle_.memory();
   const std::optional<std::int64_t> old_no =
-      mode() == db::TableMode::tmInsert || cycle_.original().IsNull("No")
+      mode() == accounting::TableMode::tmInsert || cycle_.original().IsNull("No")
           ? std::nullopt
           : std::optional<std::int64_t>(cycle_.original().AsInt("No"));
   // An edited item keeps its number, and with it its place among the share
@@ -79,7 +79,7 @@ bool CostDistributionEditor::CloseQuery() {
   if (Editing() && HasChanges() &&
       !messages_.Confirm(cycle_.record_name() + " data has been modified\ndo you really want to cancel the changes??"))
     return false;
-  cycle_.SetMode(db::TableMode::tmBrowse);
+  cycle_.SetMode(accounting::TableMode::tmBrowse);
   return true;
 }
 

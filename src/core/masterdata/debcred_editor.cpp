@@ -17,7 +17,7 @@ DebCredEditor::DebCredEditor(accounting::Accounting& acc, Messages& messages)
 
 void DebCredEditor::Reinit() {
   auto& memory = cycle_.memory();
-  const bool adding = mode() == db::TableMode::tmInsert;
+  const bool adding = mode() == accounting::TableMode::tmInsert;
   number_at_open_ = adding ? std::nullopt : std::optional<std::int64_t>(memory.AsInt("No"));
   if (adding) SetField(memory, "GroupNo", std::int64_t{0});
 
@@ -140,7 +140,7 @@ std::vector<Problem> DebCredEditor::Validate() {
 void DebCredEditor::BeforeStore(EditAction action) {
   auto& memory = cycle_.memory();
   if (const auto n = TypedNumber()) SetField(memory, "No", -*n);
-  if (mode() == db::TableMode::tmInsert) SetField(memory, "SortValue", memory.AsInt("No"));
+  if (mode() == accounting::TableMode::tmInsert) SetField(memory, "SortValue", memory.AsInt("No"));
   const bool saving = action == EditAction::kSave || action == EditAction::kSaveClose;
   if (saving && memory.AsFloat("OpenBalance") != 0.0)
     SetField(memory, "Options", memory.AsInt("Options") | kInUseBit);

@@ -59,13 +59,13 @@ DimEditor::DimEditor(accounting::Accounting& acc, Messages& messages, int level)
 
 void DimEditor::Reinit() {
   auto& memory = cycle_.memory();
-  const bool adding = mode() == db::TableMode::tmInsert;
+  const bool adding = mode() == accounting::TableMode::tmInsert;
   number_at_open_ = adding ? std::nullopt : std::optional<std::int64_t>(memory.AsInt("No"));
 
   state_ = DimState{};
   state_.code_level = acc_.data().IsAlphaLevelNo(level_);
   state_.level_name = LevelName(acc_, level_);
-  const char* verb = mode() == db::TableMode::tmBrowse ? "Viewing " : adding ? "Adding " : "Editing ";
+  const char* verb = mode() == accounting::TableMode::tmBrowse ? "Viewing " : adding ? "Adding " : "Editing ";
   state_.caption = verb + state_.level_name;
   state_.native_label = state_.level_name + " name (" + NativeLanguageName(acc_) + ")";
   state_.foreign_label = state_.level_name + " name (" + ForeignLanguageName(acc_) + ")";
@@ -160,7 +160,7 @@ void DimEditor::BeforeStore(EditAction action) {
     SetField(memory, "No", key->no);
     SetField(memory, "Code", key->code);
   }
-  if (mode() == db::TableMode::tmInsert && memory.HasField("SortValue")) SetField(memory, "SortValue", memory.AsInt("No"));
+  if (mode() == accounting::TableMode::tmInsert && memory.HasField("SortValue")) SetField(memory, "SortValue", memory.AsInt("No"));
   const bool saving = action == EditAction::kSave || action == EditAction::kSaveClose;
   if (saving && memory.AsFloat("OpenBalance") != 0.0)
     SetField(memory, "Options", memory.AsInt("Options") | kInUseBit);

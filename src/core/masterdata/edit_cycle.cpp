@@ -48,14 +48,14 @@ void RecordEditCycle::Begin(bool opening) {
   bookmark_ = on_record ? std::optional<db::Bookmark>(table_.GetBookmark()) : std::nullopt;
   memory_ = db::Record(&table_.def());
   original_ = db::Record(&table_.def());
-  if (table_.mode != db::TableMode::tmInsert && on_record) {
+  if (mode_ != accounting::TableMode::tmInsert && on_record) {
     memory_.values() = table_.record().values();
     original_.values() = memory_.values();
   }
 }
 
 void RecordEditCycle::CaptionToolbar() {
-  const bool view = table_.mode == db::TableMode::tmBrowse;
+  const bool view = mode_ == accounting::TableMode::tmBrowse;
   toolbar_.buttons[0] = {"Save", "<ctrl>S / F2 - Save current record and continue with a new", true};
   toolbar_.buttons[1] = {"Save+Close", "<ctrl>Enter - Save current record and close window", true};
   toolbar_.buttons[2] = view ? ToolButton{"Close", "<Esc> / <ctrl>W - Close current window", true}
@@ -82,7 +82,7 @@ void RecordEditCycle::EnablePriorNext() {
 
 bool RecordEditCycle::HasChanges() const {
   const auto& fields = table_.def().fields;
-  const bool adding = table_.mode == db::TableMode::tmInsert || !bookmark_;
+  const bool adding = mode_ == accounting::TableMode::tmInsert || !bookmark_;
   for (size_t i = 0; i < fields.size(); ++i) {
     if (accounting::IsPeriodArrayField(fields[i])) continue;
     const auto& now = memory_.At(static_cast<int>(i));
@@ -93,7 +93,7 @@ bool RecordEditCycle::HasChanges() const {
 
 Result<void> RecordEditCycle::Store(const std::function<std::optional<std::string>()>& still_valid) {
   if (!acc_.login.LoggedIn() || acc_.login.rights_level < accounting::kManageAccounts) return Error{accounting::RightsWarningText()};
-  const bool adding = table_.mode == db::TableMode::tmInsert || !bookmark_;
+  const bool adding = mode_ == accounting::TableMode::tmInsert || !bookmark_;
   const bool changed = adding || HasChanges();
   auto& db = acc_.database();
   try {

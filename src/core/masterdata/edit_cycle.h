@@ -4,11 +4,12 @@
 // copy with the real table's stored fields; storing copies it back with the
 // audit stamps and reports through the data-written flag that the accounting
 // needs recalculation. The cycle works on the data module's cursor of the
-// edited table and reads the mode from that cursor's TableMode.
+// edited table in the mode its editor was opened in.
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "accounting/table_mode.h"
 #include "base/error.h"
 #include "db/record.h"
 #include "db/table.h"
@@ -51,8 +52,8 @@ class RecordEditCycle {
   RecordEditCycle(accounting::Accounting& acc, db::Table& table, std::string record_name);
 
   db::Table& table() { return table_; }
-  db::TableMode mode() const { return table_.mode; }
-  void SetMode(db::TableMode mode) { table_.mode = mode; }
+  accounting::TableMode mode() const { return mode_; }
+  void SetMode(accounting::TableMode mode) { mode_ = mode; }
   const std::string& record_name() const { return record_name_; }
 
   // Starts editing the real table's current record (or a new one in insert
@@ -101,6 +102,7 @@ class RecordEditCycle {
   accounting::Accounting& acc_;
   db::Table& table_;
   std::string record_name_;
+  accounting::TableMode mode_ = accounting::TableMode::tmBrowse;
   db::Record memory_;
   db::Record original_;
   std::optional<db::Bookmark> bookmark_;

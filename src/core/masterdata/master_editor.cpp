@@ -8,8 +8,9 @@ namespace qv::masterdata {
 MasterEditor::MasterEditor(accounting::Accounting& acc, Messages& messages, db::Table& table, std::string record_name)
     : acc_(acc), messages_(messages), cycle_(acc, table, std::move(record_name)) {}
 
-void MasterEditor::Open() {
-  accounting::EnforceRights(cycle_.table(), accounting::kManageAccounts, acc_.login.rights_level, messages_);
+void MasterEditor::Open(accounting::TableMode mode) {
+  accounting::EnforceRights(mode, accounting::kManageAccounts, acc_.login.rights_level, messages_);
+  cycle_.SetMode(mode);
   cycle_.Begin(true);
   Reinit();
 }
@@ -54,7 +55,7 @@ ActionOutcome MasterEditor::Press(EditAction action) {
         if (!Checked(outcome) || !StoreRecord(action, outcome)) return outcome;
         cycle_.MoveToLast();
       }
-      cycle_.SetMode(db::TableMode::tmInsert);
+      cycle_.SetMode(accounting::TableMode::tmInsert);
       Restart();
       return outcome;
 
@@ -62,7 +63,7 @@ ActionOutcome MasterEditor::Press(EditAction action) {
       if (may_store) {
         if (!Checked(outcome) || !StoreRecord(action, outcome)) return outcome;
       }
-      cycle_.SetMode(db::TableMode::tmBrowse);
+      cycle_.SetMode(accounting::TableMode::tmBrowse);
       outcome.close = true;
       return outcome;
 
@@ -74,7 +75,7 @@ ActionOutcome MasterEditor::Press(EditAction action) {
           if (messages_.Confirm("Data  data has been modified\ndo you want to save the new data??")) {
             if (!StoreRecord(action, outcome)) return outcome;
           } else {
-            cycle_.SetMode(db::TableMode::tmBrowse);
+            cycle_.SetMode(accounting::TableMode::tmBrowse);
           }
         }
       }
@@ -90,7 +91,7 @@ bool MasterEditor::CloseQuery() {
     if (!messages_.Confirm(cycle_.record_name() + " data has been modified\ndo you really want to cancel the changes??"))
       return false;
   }
-  cycle_.SetMode(db::TableMode::tmBrowse);
+  cycle_.SetMode(accounting::TableMode::tmBrowse);
   return true;
 }
 

@@ -36,10 +36,10 @@ class MasterEditor {
   MasterEditor(const MasterEditor&) = delete;
   MasterEditor& operator=(const MasterEditor&) = delete;
 
-  // Opens on the table's current record in the mode of its TableMode: a user
+  // Opens on the table's current record in `mode`: a user
   // below rights level 3 gets RightsWarningText() and view mode; then the
   // edit cycle begins and the editor fills its form and state.
-  void Open();
+  void Open(accounting::TableMode mode);
 
   // One toolbar action. Before "&Save", "Save+&Close", "&Prior" and "&Next"
   // the record is validated; each problem is shown as a warning and stops the
@@ -56,7 +56,7 @@ class MasterEditor {
   // the changes are dropped and the mode returns to tmBrowse.
   bool CloseQuery();
 
-  db::TableMode mode() const { return cycle_.mode(); }
+  accounting::TableMode mode() const { return cycle_.mode(); }
   const Toolbar& toolbar() const { return cycle_.toolbar(); }
   // Something was stored since Open: the caller marks the accounting as needing recalculation.
   bool data_written() const { return cycle_.data_written(); }
@@ -81,7 +81,7 @@ class MasterEditor {
   // Run inside the store's lock: the message of a key taken meanwhile.
   virtual std::optional<std::string> KeyTakenMessage() = 0;
 
-  bool Editing() const { return mode() != db::TableMode::tmBrowse; }
+  bool Editing() const { return mode() != accounting::TableMode::tmBrowse; }
 
   accounting::Accounting& acc_;
   Messages& messages_;

@@ -319,7 +319,7 @@ std::vector<Detached> Detach(accounting::Accounting& acc) {
   std::vector<Detached> out;
   for (const char* component : kDetached) {
     auto& t = acc.table(component);
-    if (!t.takes_part || !t.active()) continue;
+    if (!acc.TakesPart(t) || !t.active()) continue;
     out.push_back({&t, t.filtered()});
     t.SetFiltered(false);
   }
@@ -329,8 +329,8 @@ std::vector<Detached> Detach(accounting::Accounting& acc) {
 // Every open table shows the new figures; the detached ones get their filter back.
 void Reattach(accounting::Accounting& acc, const std::vector<Detached>& detached) {
   for (const auto& d : detached) d.table->SetFiltered(d.filtered);
-  for (auto* t : acc.tables())
-    if (t->takes_part && t->active()) t->Refresh();
+  for (auto* t : acc.taking_part())
+    if (t->active()) t->Refresh();
 }
 
 // Step 10: runs whatever happened before. While an exception is on its way

@@ -130,7 +130,7 @@ Result<PostResult> PostFileVoucher(VoucherModel& model, const FileVoucher& vouch
                                    const std::string& origin_key, int* failed_line) {
   if (failed_line) *failed_line = voucher.first_line;
   if (!voucher.problem.empty()) return Error{voucher.problem};
-  if (auto prepared = model.Prepare(db::TableMode::tmInsert, 0, false); !prepared) return Error{prepared.error()};
+  if (auto prepared = model.Prepare(accounting::TableMode::tmInsert, 0, false); !prepared) return Error{prepared.error()};
   model.CancelLine();
 
   if (voucher.date.size() != 4) return Error{"Error in voucher date"};

@@ -167,8 +167,8 @@ bool DiffersFromStored(accounting::Accounting& acc, const VoucherDraft& draft) {
 }
 
 Result<PostResult> PostVoucher(accounting::Accounting& acc, PostingSession& session, const VoucherDraft& draft,
-                               db::TableMode mode) {
-  if (!acc.login.LoggedIn() || acc.login.rights_level < accounting::kManageVouchers || mode == db::TableMode::tmBrowse)
+                               accounting::TableMode mode) {
+  if (!acc.login.LoggedIn() || acc.login.rights_level < accounting::kManageVouchers || mode == accounting::TableMode::tmBrowse)
     return Error{"User restricted from saving changes"};
 
   PostResult result;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "accounting/table_mode.h"
 #include "base/error.h"
 #include "db/record.h"
 #include "db/table.h"
@@ -98,7 +99,7 @@ struct PostResult {
 // the session unchanged and propagates. On success updates the session.
 // Does not validate the voucher: the editor does that first.
 Result<PostResult> PostVoucher(accounting::Accounting& acc, PostingSession& session, const VoucherDraft& draft,
-                               db::TableMode mode);
+                               accounting::TableMode mode);
 
 // True when the stored voucher differs from the draft (header, any line, or
 // the number of lines); always true for a new voucher.

@@ -61,7 +61,7 @@ Result<void> VoucherModel::Inform(const std::string& text) {
   return Error{text};
 }
 
-Result<void> VoucherModel::Prepare(db::TableMode mode, std::int64_t voucher_no, bool opening) {
+Result<void> VoucherModel::Prepare(accounting::TableMode mode, std::int64_t voucher_no, bool opening) {
   if (opening) {
     session_.data_written = false;
     saved_display_currency_ = acc_.data().DisplayCurrency();
@@ -78,7 +78,7 @@ Result<void> VoucherModel::Prepare(db::TableMode mode, std::int64_t voucher_no, 
   budget_warning_given_ = false;
   lines_.clear();
   active_ = -1;
-  mode_ = copy->is_new ? db::TableMode::tmInsert : mode;
+  mode_ = copy->is_new ? accounting::TableMode::tmInsert : mode;
   voucher_no_ = copy->is_new ? 0 : copy->header.AsInt("No");
 
   if (copy->is_new) {
@@ -151,7 +151,7 @@ void VoucherModel::FillSideTexts(VoucherLine& line) const {
 std::string VoucherModel::NumberLabel() const { return is_new() ? "New" : "#" + std::to_string(voucher_no_); }
 
 bool VoucherModel::CanSave() const {
-  return mode_ != db::TableMode::tmBrowse && acc_.login.rights_level >= accounting::kManageVouchers;
+  return mode_ != accounting::TableMode::tmBrowse && acc_.login.rights_level >= accounting::kManageVouchers;
 }
 
 Result<void> VoucherModel::SetDateText(const std::string& text) {
@@ -543,9 +543,9 @@ Result<SaveOutcome> VoucherModel::Save(SaveAction action, const std::string& ori
   outcome.saved = true;
   outcome.posted = *posted;
   if (action == SaveAction::kSave) {
-    if (auto prepared = Prepare(db::TableMode::tmInsert, 0, false); !prepared) return Error{prepared.error()};
+    if (auto prepared = Prepare(accounting::TableMode::tmInsert, 0, false); !prepared) return Error{prepared.error()};
   } else {
-    mode_ = db::TableMode::tmBrowse;
+    mode_ = accounting::TableMode::tmBrowse;
     RestoreDisplayCurrency();
     outcome.close = true;
   }
@@ -555,10 +555,10 @@ Result<SaveOutcome> VoucherModel::Save(SaveAction action, const std::string& ori
 bool VoucherModel::CloseCheck() {
   if (state_ != LineEditState::kNone)
     if (!KeepLine()) return false;
-  if (mode_ != db::TableMode::tmBrowse && (is_new() || DiffersFromStored(acc_, Draft())) &&
+  if (mode_ != accounting::TableMode::tmBrowse && (is_new() || DiffersFromStored(acc_, Draft())) &&
       !messages_.Confirm("Voucher / transactions data has been modified\ndo you really want to cancel the changes??"))
     return false;
-  mode_ = db::TableMode::tmBrowse;
+  mode_ = accounting::TableMode::tmBrowse;
   RestoreDisplayCurrency();
   return true;
 }

@@ -74,10 +74,10 @@ class VoucherModel {
   // Prepares a voucher: a new one for `voucher_no` 0 (tmInsert), else the
   // stored voucher in `mode` (tmEdit or tmBrowse). Clears the session's
   // data-written flag only when `opening` (the editor is being shown).
-  Result<void> Prepare(db::TableMode mode, std::int64_t voucher_no, bool opening = true);
+  Result<void> Prepare(accounting::TableMode mode, std::int64_t voucher_no, bool opening = true);
 
   // --- header ---
-  db::TableMode mode() const { return mode_; }
+  accounting::TableMode mode() const { return mode_; }
   bool is_new() const { return voucher_no_ == 0; }
   std::int64_t voucher_no() const { return voucher_no_; }
   std::string NumberLabel() const;  // "New" or "#" + number
@@ -220,7 +220,7 @@ class VoucherModel {
   Messages& messages_;
   std::unique_ptr<LineChecker> checker_;
 
-  db::TableMode mode_ = db::TableMode::tmInsert;
+  accounting::TableMode mode_ = accounting::TableMode::tmInsert;
   std::int64_t voucher_no_ = 0;
   std::uint16_t date_ = 0;
   std::string date_text_;

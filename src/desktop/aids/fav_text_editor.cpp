@@ -107,23 +107,20 @@ TfrmEditFavText::TfrmEditFavText(accounting::Accounting& acc, Messages& messages
   RememberGeometry(this, "FavTextEditor", sizeHint());
 }
 
-Result<void> TfrmEditFavText::Start(db::TableMode mode) {
+Result<void> TfrmEditFavText::Start(accounting::TableMode mode) {
   mode_ = mode;
-  auto& table = acc_.table("tblFavText");
-  table.mode = mode;
-  if (mode != db::TableMode::tmBrowse)
-    accounting::EnforceRights(table, accounting::kManageAccounts, acc_.login.rights_level, messages_);
-  mode_ = table.mode;
+  if (mode != accounting::TableMode::tmBrowse)
+    accounting::EnforceRights(mode_, accounting::kManageAccounts, acc_.login.rights_level, messages_);
   editing_no_.reset();
   vouchers::Favourite favourite;
-  if (mode != db::TableMode::tmInsert) {
+  if (mode != accounting::TableMode::tmInsert) {
     const auto current = vouchers::CurrentFavourite(acc_);
     if (!current) return Error{"There is no favourite text to show."};
     favourite = *current;
     editing_no_ = current->no;
   }
   ShowForm(favourite);
-  const bool may_save = mode_ != db::TableMode::tmBrowse;
+  const bool may_save = mode_ != accounting::TableMode::tmBrowse;
   btnSave_->setEnabled(may_save);
   btnSaveClose_->setEnabled(may_save);
   btnCancel_->setText(may_save ? " &Cancel" : "Close");
@@ -156,12 +153,12 @@ bool TfrmEditFavText::Modified() const {
 }
 
 bool TfrmEditFavText::MayDiscard() {
-  if (mode_ == db::TableMode::tmBrowse || !Modified()) return true;
+  if (mode_ == accounting::TableMode::tmBrowse || !Modified()) return true;
   return messages_.Confirm("Fav. text data has been modified\ndo you really want to cancel the changes??");
 }
 
 bool TfrmEditFavText::Store() {
-  if (mode_ == db::TableMode::tmBrowse) return false;
+  if (mode_ == accounting::TableMode::tmBrowse) return false;
   auto stored = vouchers::StoreFavourite(acc_, Form(), editing_no_);
   if (!stored) {
     messages_.Warning(stored.error());
@@ -177,15 +174,14 @@ bool TfrmEditFavText::Store() {
 
 void TfrmEditFavText::Save() {
   if (!Store()) return;
-  mode_ = db::TableMode::tmInsert;
-  acc_.table("tblFavText").mode = mode_;
+  mode_ = accounting::TableMode::tmInsert;
   editing_no_.reset();
   ShowForm({});
   edText_->setFocus();
 }
 
 void TfrmEditFavText::SaveAndClose() {
-  if (mode_ != db::TableMode::tmBrowse && !Store()) return;
+  if (mode_ != accounting::TableMode::tmBrowse && !Store()) return;
   leaving_ = true;
   accept();
 }
@@ -219,7 +215,7 @@ void TfrmEditFavText::closeEvent(QCloseEvent* event) {
   QDialog::closeEvent(event);
 }
 
-bool OpenFavTextEditor(accounting::Accounting& acc, Messages& messages, QWidget* parent, db::TableMode mode) {
+bool OpenFavTextEditor(accounting::Accounting& acc, Messages& messages, QWidget* parent, accounting::TableMode mode) {
   TfrmEditFavText editor(acc, messages, parent);
   bool written = false;
   if (auto started = editor.Start(mode); !started) {
@@ -228,14 +224,13 @@ bool OpenFavTextEditor(accounting::Accounting& acc, Messages& messages, QWidget*
     editor.exec();
     written = editor.written();
   }
-  acc.table("tblFavText").mode = db::TableMode::tmBrowse;
   return written;
 }
 
 namespace {
 
 const BrowseEditorRegistrar kFavTextsPage(accounting::BrowsePage::kFavTexts,
-                                          [](Shell& shell, QWidget* parent, db::TableMode mode) {
+                                          [](Shell& shell, QWidget* parent, accounting::TableMode mode) {
                                             return OpenFavTextEditor(shell.acc(), shell.messages(), parent, mode);
                                           });
 

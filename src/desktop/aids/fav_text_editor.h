@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QLineEdit>
 
+#include "accounting/table_mode.h"
 #include "base/messages.h"
 #include "db/table.h"
 #include "vouchers/entry_aids.h"
@@ -56,7 +57,7 @@ class TfrmEditFavText : public QDialog {
   // tmInsert starts a new record; tmEdit and tmBrowse show the record under
   // the data module's `tblFavText` cursor. A user below the rights to manage
   // accounts gets the browse-only warning and view mode.
-  Result<void> Start(db::TableMode mode);
+  Result<void> Start(accounting::TableMode mode);
   bool written() const { return written_; }
 
  protected:
@@ -76,7 +77,7 @@ class TfrmEditFavText : public QDialog {
 
   accounting::Accounting& acc_;
   Messages& messages_;
-  db::TableMode mode_ = db::TableMode::tmInsert;
+  accounting::TableMode mode_ = accounting::TableMode::tmInsert;
   std::optional<std::int64_t> editing_no_;
   vouchers::Favourite shown_;
   bool written_ = false;
@@ -91,6 +92,6 @@ class TfrmEditFavText : public QDialog {
 };
 
 // Opens the editor modally; returns whether a record was stored.
-bool OpenFavTextEditor(accounting::Accounting& acc, Messages& messages, QWidget* parent, db::TableMode mode);
+bool OpenFavTextEditor(accounting::Accounting& acc, Messages& messages, QWidget* parent, accounting::TableMode mode);
 
 }  // namespace qv::desktop

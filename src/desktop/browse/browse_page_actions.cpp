@@ -158,11 +158,11 @@ void TfrmBrowse::FollowAudit() {
   if (page_ == BrowsePage::kTransactions) AuditFollow(Audit());
 }
 
-bool TfrmBrowse::EditTransactions(const BrowseEditor& editor, db::TableMode mode, bool& written) {
+bool TfrmBrowse::EditTransactions(const BrowseEditor& editor, accounting::TableMode mode, bool& written) {
   auto& acc = shell_.acc();
   auto& trans = acc.table("tblTrans");
   auto& vouchers = acc.table("tblVoucher");
-  if (mode != db::TableMode::tmInsert) {
+  if (mode != accounting::TableMode::tmInsert) {
     auto repaired = vouchers::RepairMissingVoucher(acc, trans.record());
     if (!repaired) {
       shell_.messages().Error(repaired.error());
@@ -179,20 +179,18 @@ bool TfrmBrowse::EditTransactions(const BrowseEditor& editor, db::TableMode mode
   if (!trans.IsEmpty()) mark = trans.GetBookmark();
   // The editor may reorder and move both tables; the list comes back as it was.
   auto restore = [&] {
-    vouchers.mode = db::TableMode::tmBrowse;
     if (vouchers.active()) vouchers.SetIndex(voucher_index);
     if (!trans.active()) return;
     // A switch of index first, so the remembered order is read afresh.
     trans.SetIndex("idxDate_VNo");
     trans.SetIndex(trans_index);
-    if (mode == db::TableMode::tmInsert) {
+    if (mode == accounting::TableMode::tmInsert) {
       trans.Last();
     } else if (mark && trans.BookmarkValid(*mark)) {
       trans.GotoBookmark(*mark);
     }
   };
   if (vouchers.active()) vouchers.SetIndex("idxNo");
-  vouchers.mode = mode;
   try {
     written = editor(shell_, this, mode);
   } catch (...) {

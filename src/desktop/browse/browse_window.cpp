@@ -562,8 +562,8 @@ void TfrmBrowse::Edit(bool add) {
   RecomputeButtons();
   if (add && !btnAdd->isEnabled()) return;
   auto& acc = shell_.acc();
-  const db::TableMode mode = add ? db::TableMode::tmInsert
-                                 : (permissions_.may_edit ? db::TableMode::tmEdit : db::TableMode::tmBrowse);
+  const accounting::TableMode mode = add ? accounting::TableMode::tmInsert
+                                 : (permissions_.may_edit ? accounting::TableMode::tmEdit : accounting::TableMode::tmBrowse);
   const BrowseEditor* editor = FindBrowseEditor(page_);
   if (!editor) {
     shell_.messages().Information("The editor of this register is not available yet.");
@@ -583,8 +583,6 @@ void TfrmBrowse::Edit(bool add) {
   const bool used_only = data.used_only;
   data.used_only = false;
   if (page_ == BrowsePage::kTransactions) ckNORNumbers->setChecked(false);
-  auto& table = CurrentTable();
-  table.mode = mode;
   bool written = false;
   bool opened = true;
   try {
@@ -595,11 +593,9 @@ void TfrmBrowse::Edit(bool add) {
       written = (*editor)(shell_, this, mode);
     }
   } catch (...) {
-    table.mode = db::TableMode::tmBrowse;
     data.used_only = used_only;
     throw;
   }
-  table.mode = db::TableMode::tmBrowse;
   data.used_only = used_only;
   if (written) data.MarkNeedRecalc();
   RefreshAfterEdit();

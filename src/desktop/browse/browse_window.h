@@ -111,7 +111,7 @@ class TfrmBrowse : public QMainWindow {
   void Edit(bool add);
   // The voucher editor with the transactions' order and place kept; false
   // when the editor was not opened (a restored voucher header).
-  bool EditTransactions(const BrowseEditor& editor, db::TableMode mode, bool& written);
+  bool EditTransactions(const BrowseEditor& editor, accounting::TableMode mode, bool& written);
   void RefreshAfterEdit();
   QColor StripeColour(int row) const;
 

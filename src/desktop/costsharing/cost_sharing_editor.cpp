@@ -103,14 +103,14 @@ TfrmEditCostSharing::TfrmEditCostSharing(accounting::Accounting& acc, Messages& 
 
 TfrmEditCostSharing::~TfrmEditCostSharing() = default;
 
-void TfrmEditCostSharing::Start() {
+void TfrmEditCostSharing::Start(accounting::TableMode mode) {
   closing_ = false;
-  editor_->Open();
+  editor_->Open(mode);
   ShowRecord();
 }
 
 void TfrmEditCostSharing::ShowRecord() {
-  const bool editing = editor_->mode() != db::TableMode::tmBrowse;
+  const bool editing = editor_->mode() != accounting::TableMode::tmBrowse;
   edName_->setText(QString::fromStdString(editor_->name));
   edName_->setReadOnly(!editing);
   const auto& rows = editor_->rows;
@@ -147,7 +147,7 @@ void TfrmEditCostSharing::ReadRecord() {
 
 void TfrmEditCostSharing::Act(EditAction action) {
   static_cast<ShareGrid*>(grid_)->CommitEdit();
-  if (editor_->mode() != db::TableMode::tmBrowse) ReadRecord();
+  if (editor_->mode() != accounting::TableMode::tmBrowse) ReadRecord();
   const auto outcome = editor_->Press(action);
   if (outcome.close) {
     closing_ = true;
@@ -210,7 +210,7 @@ void TfrmEditCostSharing::Recompute() {
 }
 
 bool TfrmEditCostSharing::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != grid_ || event->type() != QEvent::KeyPress || editor_->mode() == db::TableMode::tmBrowse)
+  if (watched != grid_ || event->type() != QEvent::KeyPress || editor_->mode() == accounting::TableMode::tmBrowse)
     return QDialog::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   const bool ctrl = key->modifiers() & Qt::ControlModifier;
@@ -229,9 +229,10 @@ bool TfrmEditCostSharing::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-bool OpenCostSharingEditor(accounting::Accounting& acc, Messages& messages, QWidget* parent) {
+bool OpenCostSharingEditor(accounting::Accounting& acc, Messages& messages, QWidget* parent,
+                           accounting::TableMode mode) {
   TfrmEditCostSharing window(acc, messages, parent);
-  window.Start();
+  window.Start(mode);
   window.exec();
   return window.data_written();
 }

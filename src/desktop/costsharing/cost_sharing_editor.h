@@ -33,8 +33,8 @@ class TfrmEditCostSharing : public QDialog {
   TfrmEditCostSharing(accounting::Accounting& acc, Messages& messages, QWidget* parent = nullptr);
   ~TfrmEditCostSharing() override;
 
-  // Opens the editor on tblCostM's current record in the mode of its TableMode.
-  void Start();
+  // Opens the editor on tblCostM's current record in `mode`.
+  void Start(accounting::TableMode mode);
   // One toolbar action, as its button and its keys run it.
   void Act(masterdata::EditAction action);
   masterdata::CostDistributionEditor& editor() { return *editor_; }
@@ -63,10 +63,10 @@ class TfrmEditCostSharing : public QDialog {
   bool closing_ = false;
 };
 
-// Opens the editor modally on tblCostM's current record in the mode the
-// caller put into its TableMode (the setup window's "&Create new cost
-// distribution  item" sets tmInsert, "&Edit this cost distribution item"
-// tmEdit). Answers whether anything was stored.
-bool OpenCostSharingEditor(accounting::Accounting& acc, Messages& messages, QWidget* parent);
+// Opens the editor modally on tblCostM's current record in `mode` (the setup
+// window's "&Create new cost distribution  item" passes tmInsert, "&Edit this
+// cost distribution item" tmEdit). Answers whether anything was stored.
+bool OpenCostSharingEditor(accounting::Accounting& acc, Messages& messages, QWidget* parent,
+                           accounting::TableMode mode);
 
 }  // namespace qv::desktop

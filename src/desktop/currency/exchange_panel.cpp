@@ -117,7 +117,7 @@ void ExchangePanelWidget::Copy() {
     preset.rate = panel_.new_rate();
     preset.voucher_no = acc_.services().FFLastNumber(acc_.table("tblVoucher"), "idxNo", "No") + 1;
     preset.exchanged_sum = panel_.native();
-    if (!OpenRateEditor(acc_, messages_, window(), db::TableMode::tmInsert, preset)) return;
+    if (!OpenRateEditor(acc_, messages_, window(), accounting::TableMode::tmInsert, preset)) return;
   }
   const double native = panel_.CopyAmount();
   ShowState(false);

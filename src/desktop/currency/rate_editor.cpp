@@ -123,19 +123,19 @@ void TfrmEditCurrency::ConnectKeys() {
   key(QKeySequence(Qt::Key_PageDown), [this] { Move(true); });
 }
 
-Result<void> TfrmEditCurrency::Start(db::TableMode mode, const RatePreset& preset) {
+Result<void> TfrmEditCurrency::Start(accounting::TableMode mode, const RatePreset& preset) {
   mode_ = mode;
-  if (mode == db::TableMode::tmInsert) {
+  if (mode == accounting::TableMode::tmInsert) {
     PrepareNew(preset);
   } else {
     auto& rates = acc_.table("tblCurrency");
     if (!rates.active() || rates.IsEmpty()) return Error{"There is no exchange rate record to show."};
-    if (rates.AsInt("Idx") == 0 && mode == db::TableMode::tmEdit)
+    if (rates.AsInt("Idx") == 0 && mode == accounting::TableMode::tmEdit)
       return Error{"You are not supposed to edit the transaction currency!"};
     LoadCurrent();
   }
   ShowButtons();
-  cmbCurrency_->setEnabled(mode != db::TableMode::tmBrowse);
+  cmbCurrency_->setEnabled(mode != accounting::TableMode::tmBrowse);
   edDate_->setFocus();
   return Ok();
 }
@@ -148,12 +148,12 @@ void TfrmEditCurrency::ShowButtons() {
   btnCancel_->setToolTip(may_save ? "<Esc> - Cancel current record (do not save changes)"
                                   : "<Esc> / <ctrl>W - Close current window");
   const bool restricted =
-      mode_ == db::TableMode::tmBrowse || acc_.login.rights_level < accounting::kManageAccounts;
+      mode_ == accounting::TableMode::tmBrowse || acc_.login.rights_level < accounting::kManageAccounts;
   lblHint_->setText(restricted ? "User restricted from saving changes" : "");
 }
 
 bool TfrmEditCurrency::MaySave() const {
-  return mode_ != db::TableMode::tmBrowse && acc_.login.rights_level >= accounting::kManageAccounts &&
+  return mode_ != accounting::TableMode::tmBrowse && acc_.login.rights_level >= accounting::kManageAccounts &&
          cmbCurrency_->currentIndex() >= 0;
 }
 
@@ -224,7 +224,7 @@ std::optional<vouchers::RateForm> TfrmEditCurrency::ReadForm() {
 }
 
 bool TfrmEditCurrency::Modified() {
-  if (mode_ == db::TableMode::tmBrowse || !shown_) return false;
+  if (mode_ == accounting::TableMode::tmBrowse || !shown_) return false;
   vouchers::RateForm form;
   form.date = accounting::DayMonthFromText(text::Trim(edDate_->text().toStdString()), acc_.state.year);
   form.currency = cmbCurrency_->currentIndex() + 1;
@@ -275,7 +275,7 @@ bool TfrmEditCurrency::Save() {
     return false;
   }
   written_ = true;
-  if (mode_ == db::TableMode::tmInsert) {
+  if (mode_ == accounting::TableMode::tmInsert) {
     PrepareNew(RatePreset{0, form->currency, 0.0, 0, 0.0});
   } else {
     shown_ = *form;
@@ -313,7 +313,7 @@ void TfrmEditCurrency::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmEditCurrency::Move(bool next) {
-  if (mode_ == db::TableMode::tmInsert || !MayDiscard()) return;
+  if (mode_ == accounting::TableMode::tmInsert || !MayDiscard()) return;
   auto& rates = acc_.table("tblCurrency");
   if (!rates.active()) return;
   if (next) {
@@ -342,7 +342,7 @@ void TfrmEditCurrency::AskInverse() {
   ShowRateLine();
 }
 
-bool OpenRateEditor(accounting::Accounting& acc, Messages& messages, QWidget* parent, db::TableMode mode,
+bool OpenRateEditor(accounting::Accounting& acc, Messages& messages, QWidget* parent, accounting::TableMode mode,
                     const RatePreset& preset, bool* written) {
   TfrmEditCurrency editor(acc, messages, parent);
   if (auto started = editor.Start(mode, preset); !started) {
@@ -357,7 +357,7 @@ bool OpenRateEditor(accounting::Accounting& acc, Messages& messages, QWidget* pa
 namespace {
 
 const BrowseEditorRegistrar kRatesPage(accounting::BrowsePage::kCurrencies,
-                                       [](Shell& shell, QWidget* parent, db::TableMode mode) {
+                                       [](Shell& shell, QWidget* parent, accounting::TableMode mode) {
                                          bool written = false;
                                          OpenRateEditor(shell.acc(), shell.messages(), parent, mode, {}, &written);
                                          return written;

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 
+#include "accounting/table_mode.h"
 #include "base/error.h"
 #include "base/messages.h"
 #include "db/table.h"
@@ -47,7 +48,7 @@ class TfrmEditCurrency : public QDialog {
   // tmInsert prepares a new record from `preset` (the currency of the record
   // under the `tblCurrency` cursor when none is preset); tmEdit and tmBrowse
   // show the record under that cursor. The error tells why nothing can be shown.
-  Result<void> Start(db::TableMode mode, const RatePreset& preset = {});
+  Result<void> Start(accounting::TableMode mode, const RatePreset& preset = {});
   // True once a save has stored a record.
   bool written() const { return written_; }
 
@@ -83,7 +84,7 @@ class TfrmEditCurrency : public QDialog {
 
   accounting::Accounting& acc_;
   Messages& messages_;
-  db::TableMode mode_ = db::TableMode::tmBrowse;
+  accounting::TableMode mode_ = accounting::TableMode::tmBrowse;
   std::optional<long long> editing_no_;
   std::optional<vouchers::RateForm> shown_;  // the record as shown, for the change check
   bool written_ = false;
@@ -105,7 +106,7 @@ class TfrmEditCurrency : public QDialog {
 
 // Opens the editor modally; true when it was left by any way other than
 // cancel (`written` tells whether a record was stored).
-bool OpenRateEditor(accounting::Accounting& acc, Messages& messages, QWidget* parent, db::TableMode mode,
+bool OpenRateEditor(accounting::Accounting& acc, Messages& messages, QWidget* parent, accounting::TableMode mode,
                     const RatePreset& preset, bool* written = nullptr);
 
 }  // namespace qv::desktop

@@ -27,9 +27,9 @@ W* Named(W* widget, const char* name) {
 }
 
 const BrowseEditorRegistrar kAccountPage(accounting::BrowsePage::kAccounts,
-                                         [](Shell& shell, QWidget* parent, db::TableMode) {
+                                         [](Shell& shell, QWidget* parent, accounting::TableMode mode) {
                                            TfrmEditAccount window(shell.acc(), shell.messages(), parent);
-                                           window.Start();
+                                           window.Start(mode);
                                            window.exec();
                                            return window.data_written();
                                          });

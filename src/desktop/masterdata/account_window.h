@@ -1,7 +1,7 @@
 #pragma once
 // The account window (`TfrmEditAccount`, "Edit account record") over the
-// headless account editor. The browse window positions tblAccount and puts
-// the mode into its TableMode before Start.
+// headless account editor. The browse window positions tblAccount and passes
+// the mode to Start.
 #include <string>
 
 #include "masterdata/account_editor.h"

@@ -16,9 +16,9 @@ namespace qv::desktop {
 namespace {
 
 const BrowseEditorRegistrar kPayablesPage(accounting::BrowsePage::kPayables,
-                                          [](Shell& shell, QWidget* parent, db::TableMode) {
+                                          [](Shell& shell, QWidget* parent, accounting::TableMode mode) {
                                             TfrmEditDebCred window(shell.acc(), shell.messages(), parent);
-                                            window.Start();
+                                            window.Start(mode);
                                             window.exec();
                                             return window.data_written();
                                           });

@@ -1,7 +1,7 @@
 #pragma once
 // The debtor/creditor window (`TfrmEditDebCred`, "Debtor / Creditor Data")
 // over the headless debtor/creditor editor. The browse window positions
-// tblDebCrd and puts the mode into its TableMode before Start.
+// tblDebCrd and passes the mode to Start.
 #include <string>
 #include <utility>
 #include <vector>

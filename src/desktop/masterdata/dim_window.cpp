@@ -15,29 +15,29 @@
 namespace qv::desktop {
 namespace {
 
-bool OpenDimWindow(Shell& shell, QWidget* parent, int level) {
+bool OpenDimWindow(Shell& shell, QWidget* parent, int level, accounting::TableMode mode) {
   if (!masterdata::DimLevelInUse(shell.acc(), level)) {
     shell.messages().Error("This accounting does not use dimension level " + std::to_string(level) + ".");
     return false;
   }
   TfrmEditDim window(shell.acc(), shell.messages(), level, parent);
-  window.Start();
+  window.Start(mode);
   window.exec();
   return window.data_written();
 }
 
 // The department and the three free dimensions are levels 2..5.
-const BrowseEditorRegistrar kDim0Page(accounting::BrowsePage::kDim0, [](Shell& s, QWidget* p, db::TableMode) {
-  return OpenDimWindow(s, p, 2);
+const BrowseEditorRegistrar kDim0Page(accounting::BrowsePage::kDim0, [](Shell& s, QWidget* p, accounting::TableMode mode) {
+  return OpenDimWindow(s, p, 2, mode);
 });
-const BrowseEditorRegistrar kDim1Page(accounting::BrowsePage::kDim1, [](Shell& s, QWidget* p, db::TableMode) {
-  return OpenDimWindow(s, p, 3);
+const BrowseEditorRegistrar kDim1Page(accounting::BrowsePage::kDim1, [](Shell& s, QWidget* p, accounting::TableMode mode) {
+  return OpenDimWindow(s, p, 3, mode);
 });
-const BrowseEditorRegistrar kDim2Page(accounting::BrowsePage::kDim2, [](Shell& s, QWidget* p, db::TableMode) {
-  return OpenDimWindow(s, p, 4);
+const BrowseEditorRegistrar kDim2Page(accounting::BrowsePage::kDim2, [](Shell& s, QWidget* p, accounting::TableMode mode) {
+  return OpenDimWindow(s, p, 4, mode);
 });
-const BrowseEditorRegistrar kDim3Page(accounting::BrowsePage::kDim3, [](Shell& s, QWidget* p, db::TableMode) {
-  return OpenDimWindow(s, p, 5);
+const BrowseEditorRegistrar kDim3Page(accounting::BrowsePage::kDim3, [](Shell& s, QWidget* p, accounting::TableMode mode) {
+  return OpenDimWindow(s, p, 5, mode);
 });
 
 }  // namespace

@@ -2,7 +2,7 @@
 // The dimension window (`TfrmEditDim`) over the headless dimension editor:
 // one class for the department (level 2) and the free dimensions (levels
 // 3..5), numeric or code levels. The browse window positions the level's
-// table and puts the mode into its TableMode before Start.
+// table and passes the mode to Start.
 #include <string>
 
 #include "masterdata/dim_editor.h"

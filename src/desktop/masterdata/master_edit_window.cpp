@@ -148,8 +148,8 @@ void MasterEditWindow::AddShortcut(const QKeySequence& keys, EditAction action, 
   });
 }
 
-void MasterEditWindow::Start() {
-  editor_->Open();
+void MasterEditWindow::Start(accounting::TableMode mode) {
+  editor_->Open(mode);
   Refresh();
 }
 

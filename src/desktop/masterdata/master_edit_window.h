@@ -65,14 +65,13 @@ class MasterEditWindow : public QDialog {
  public:
   ~MasterEditWindow() override;
 
-  // Opens the editor on the current record of its table, in the mode held by
-  // that table's TableMode, and shows it.
-  void Start();
+  // Opens the editor on the current record of its table in `mode` and shows it.
+  void Start(accounting::TableMode mode);
   // Runs one toolbar action, as its button and its keys do.
   void Act(masterdata::EditAction action);
   // Something was stored since Start: the accounting needs recalculation.
   bool data_written() const { return editor_->data_written(); }
-  db::TableMode mode() const { return editor_->mode(); }
+  accounting::TableMode mode() const { return editor_->mode(); }
 
  protected:
   // `acc` and `messages` are not owned and outlive the window.
@@ -105,7 +104,7 @@ class MasterEditWindow : public QDialog {
   // Reads a typed opening balance into `value`; an unreadable text warns
   // (unless `quiet`), focuses the field and answers false.
   bool ReadOpenBalance(const QString& typed, const std::string& shown, double& value, bool quiet);
-  bool editing() const { return editor_->mode() != db::TableMode::tmBrowse; }
+  bool editing() const { return editor_->mode() != accounting::TableMode::tmBrowse; }
 
   // Escape and the window's close box run " &Cancel" (the close check).
   void reject() override;

@@ -409,7 +409,7 @@ void TfrmEditVoucher::WatchKeys() {
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 }
 
-Result<void> TfrmEditVoucher::Start(db::TableMode mode, std::int64_t voucher_no) {
+Result<void> TfrmEditVoucher::Start(accounting::TableMode mode, std::int64_t voucher_no) {
   auto prepared = model_->Prepare(mode, voucher_no);
   panExchange_->Prepare();
   ShowAll();
@@ -819,11 +819,11 @@ vouchers::PostingSession& ProgramPostingSession() {
   return session;
 }
 
-void OpenVoucherEditor(Shell& shell, QWidget* parent, std::optional<int> voucher_no) {
-  auto& vouchers_table = shell.acc().table("tblVoucher");
-  db::TableMode mode = db::TableMode::tmInsert;
-  if (voucher_no)
-    mode = vouchers_table.mode == db::TableMode::tmInsert ? db::TableMode::tmEdit : vouchers_table.mode;
+void OpenVoucherEditor(Shell& shell, QWidget* parent, accounting::TableMode mode, std::optional<int> voucher_no) {
+  if (!voucher_no)
+    mode = accounting::TableMode::tmInsert;
+  else if (mode == accounting::TableMode::tmInsert)
+    mode = accounting::TableMode::tmEdit;
   auto& session = ProgramPostingSession();
   {
     TfrmEditVoucher editor(shell.acc(), session, shell.messages(), parent);
@@ -834,7 +834,6 @@ void OpenVoucherEditor(Shell& shell, QWidget* parent, std::optional<int> voucher
       editor.exec();
     }
   }
-  vouchers_table.mode = db::TableMode::tmBrowse;
   vouchers::MarkIfWritten(shell.acc(), session);
 }
 

@@ -63,7 +63,7 @@ class TfrmEditVoucher : public QDialog {
   // Prepares the voucher to show: a new one for `voucher_no` 0, else the
   // stored voucher in `mode` (tmEdit or tmBrowse). The error names a voucher
   // that cannot be read.
-  Result<void> Start(db::TableMode mode, std::int64_t voucher_no);
+  Result<void> Start(accounting::TableMode mode, std::int64_t voucher_no);
   // What the "Voucher" button of the registration dialog prints.
   void SetPrintHook(VoucherPrintHook hook) { print_ = std::move(hook); }
   vouchers::VoucherModel& model() { return *model_; }
@@ -197,9 +197,8 @@ class TfrmEditVoucher : public QDialog {
 vouchers::PostingSession& ProgramPostingSession();
 
 // Opens the editor modally: a new voucher without `voucher_no`, else that
-// voucher in the mode the caller set on `tblVoucher` (tmEdit when it reads
-// tmInsert). When the editor has closed, `tblVoucher` is back in tmBrowse and
+// voucher in `mode` (tmEdit when it is tmInsert). When the editor has closed,
 // the accounting is marked for recalculation if a save wrote anything.
-void OpenVoucherEditor(Shell& shell, QWidget* parent, std::optional<int> voucher_no);
+void OpenVoucherEditor(Shell& shell, QWidget* parent, accounting::TableMode mode, std::optional<int> voucher_no);
 
 }  // namespace qv::desktop

@@ -8,15 +8,14 @@ namespace qv::desktop {
 namespace {
 
 const BrowseEditorRegistrar kVoucherPage(
-    accounting::BrowsePage::kTransactions, [](Shell& shell, QWidget* parent, db::TableMode mode) {
+    accounting::BrowsePage::kTransactions, [](Shell& shell, QWidget* parent, accounting::TableMode mode) {
       std::optional<int> voucher_no;
-      if (mode != db::TableMode::tmInsert) {
+      if (mode != accounting::TableMode::tmInsert) {
         auto& lines = shell.acc().table("tblTrans");
         if (!lines.active() || lines.IsEmpty()) return false;
         voucher_no = static_cast<int>(lines.AsInt("VoucherNo"));
-        shell.acc().table("tblVoucher").mode = mode;
       }
-      OpenVoucherEditor(shell, parent, voucher_no);
+      OpenVoucherEditor(shell, parent, mode, voucher_no);
       // The editor marks the accounting for recalculation itself when a save wrote anything.
       return false;
     });

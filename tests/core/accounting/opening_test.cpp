@@ -137,6 +137,9 @@ TEST_P(OpeningTest, TwoDimensionLevelsNeverNameTheDimensionTables) {
   OpenAccounting(*acc_);
   for (char letter : std::string("D123")) EXPECT_FALSE(db_->TableExists(Prefix() + letter)) << letter;
   EXPECT_FALSE(acc_->table("tblDept").active());
+  EXPECT_FALSE(acc_->TakesPart(acc_->table("tblDim3")));
+  EXPECT_TRUE(acc_->TakesPart(acc_->table("tblAccount")));
+  EXPECT_EQ(acc_->taking_part().size(), acc_->tables().size() - 4);
 }
 
 TEST_P(OpeningTest, SomeTablesMissingAreListedAndCreated) {

@@ -236,15 +236,12 @@ TEST_P(TableServicesTest, LifecycleOfAllTables) {
   db::Table vouchers(*db, kPrefix + "V", Defined('V'));
   db::Table texts(*db, kPrefix + "X", Defined('X'));
   db::Table accounts(*db, kPrefix + "A", Defined('A'));  // never created
-  db::Table dim3(*db, kPrefix + "3", Defined('3'));
-  dim3.takes_part = false;
-  const std::vector<db::Table*> all{&vouchers, &texts, &accounts, &dim3};
+  const std::vector<db::Table*> all{&vouchers, &texts, &accounts};
 
   EXPECT_EQ(services.OpenAllTables(all), 1);
   EXPECT_TRUE(vouchers.active());
   EXPECT_TRUE(texts.active());
   EXPECT_FALSE(accounts.active());
-  EXPECT_FALSE(dim3.active());
 
   texts.Append();
   texts.Set("No", std::int64_t{1});
@@ -271,24 +268,21 @@ INSTANTIATE_TEST_SUITE_P(Backends, TableServicesTest, ::testing::ValuesIn(test::
                          [](const auto& info) { return test::BackendName(info.param); });
 
 TEST(ShowMode, TextAndColourOfEachMode) {
-  auto db = test::NewDatabase(BackendKind::Sqlite);
-  db::Table table(*db, "Numbers", NumbersDef());
   struct Case {
-    db::TableMode mode;
+    accounting::TableMode mode;
     bool modified;
     std::string text;
     int colour;
   };
   const Case cases[] = {
-      {db::TableMode::tmBrowse, false, "[browse]", 0x008000},
-      {db::TableMode::tmBrowse, true, "[browse]", 0x008000},
-      {db::TableMode::tmEdit, true, "[Edit ] Modified", 0xFF0000},
-      {db::TableMode::tmEdit, false, "[Edit ] NOT modified", 0xFF0000},
-      {db::TableMode::tmInsert, true, "[Insert ]", 0x0000FF},
+      {accounting::TableMode::tmBrowse, false, "[browse]", 0x008000},
+      {accounting::TableMode::tmBrowse, true, "[browse]", 0x008000},
+      {accounting::TableMode::tmEdit, true, "[Edit ] Modified", 0xFF0000},
+      {accounting::TableMode::tmEdit, false, "[Edit ] NOT modified", 0xFF0000},
+      {accounting::TableMode::tmInsert, true, "[Insert ]", 0x0000FF},
   };
   for (const auto& c : cases) {
-    table.mode = c.mode;
-    const ModeDisplay shown = TableServices::ShowMode(table, c.modified);
+    const ModeDisplay shown = TableServices::ShowMode(c.mode, c.modified);
     EXPECT_EQ(shown.text, c.text);
     EXPECT_EQ(shown.colour, c.colour) << c.text;
   }

@@ -229,17 +229,17 @@ TEST_P(UsersTest, LoginStateIsRecheckedAtEveryGate) {
   EXPECT_FALSE(state.LoggedIn());
 }
 
-TEST_P(UsersTest, EnforceRightsTurnsTheTableToBrowseBelowTheLevel) {
+TEST_P(UsersTest, EnforceRightsTurnsTheModeToBrowseBelowTheLevel) {
   RecordedMessages messages;
-  users_->mode = db::TableMode::tmEdit;
-  EXPECT_TRUE(EnforceRights(*users_, kManageAccounts, CheckLogin(*users_, "bookkeeper", "ledger").rights_level,
+  TableMode mode = TableMode::tmEdit;
+  EXPECT_TRUE(EnforceRights(mode, kManageAccounts, CheckLogin(*users_, "bookkeeper", "ledger").rights_level,
                             messages));
-  EXPECT_EQ(users_->mode, db::TableMode::tmEdit);
+  EXPECT_EQ(mode, TableMode::tmEdit);
   EXPECT_TRUE(messages.log.empty());
 
-  EXPECT_FALSE(EnforceRights(*users_, kManageAccounts, CheckLogin(*users_, "clerk", "Secret1").rights_level,
+  EXPECT_FALSE(EnforceRights(mode, kManageAccounts, CheckLogin(*users_, "clerk", "Secret1").rights_level,
                              messages));
-  EXPECT_EQ(users_->mode, db::TableMode::tmBrowse);
+  EXPECT_EQ(mode, TableMode::tmBrowse);
   EXPECT_EQ(messages.Texts(RecordedMessages::Entry::kWarning),
             std::vector<std::string>{"You don't have sufficient rights to modify these data\n"
                                      "please consult your system administrator to alter your rights.\n\n"

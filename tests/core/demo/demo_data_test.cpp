@@ -32,8 +32,8 @@ long long Count(accounting::Accounting& acc, const std::string& component) {
 // without the times of day the records were stamped with.
 std::string Dump(accounting::Accounting& acc) {
   std::string out;
-  for (auto* t : acc.tables()) {
-    if (!t->takes_part || catalogue::ByTableName(t->name())->component == std::string("tblUser")) continue;
+  for (auto* t : acc.taking_part()) {
+    if (catalogue::ByTableName(t->name())->component == std::string("tblUser")) continue;
     db::Table cursor(acc.database(), t->name(), t->def());
     cursor.Open();
     out += t->name() + "\n";

@@ -29,7 +29,7 @@ TEST_P(AccountEditorTest, RefusedRecordsGiveTheWindowsMessageAndStoreNothing) {
   };
   const auto before = Count("tblAccount");
   for (const auto& c : cases) {
-    auto editor = OpenAccount(0, db::TableMode::tmInsert);
+    auto editor = OpenAccount(0, accounting::TableMode::tmInsert);
     editor->form.number = c.number;
     editor->form.native_name = c.native;
     editor->form.foreign_name = c.foreign;
@@ -38,13 +38,13 @@ TEST_P(AccountEditorTest, RefusedRecordsGiveTheWindowsMessageAndStoreNothing) {
     EXPECT_EQ(outcome.problems[0], (Problem{c.message, c.focus})) << c.number;
     EXPECT_FALSE(outcome.close);
     EXPECT_EQ(fx.messages().Texts(RecordedMessages::Entry::kWarning).back(), c.message);
-    EXPECT_EQ(editor->mode(), db::TableMode::tmInsert);
+    EXPECT_EQ(editor->mode(), accounting::TableMode::tmInsert);
     EXPECT_FALSE(editor->data_written());
   }
   EXPECT_EQ(Count("tblAccount"), before);
 
   // An opening balance beyond 15 digits would be stored rounded.
-  auto bank = OpenAccount(1920, db::TableMode::tmEdit);
+  auto bank = OpenAccount(1920, accounting::TableMode::tmEdit);
   ASSERT_TRUE(bank->state().open_balance_enabled);
   bank->form.foreign_name = "Bank";
   bank->form.open_balance = 12345678901234567.89;
@@ -52,10 +52,10 @@ TEST_P(AccountEditorTest, RefusedRecordsGiveTheWindowsMessageAndStoreNothing) {
             (Problem{"The opening balance: the amount must be below 10000000000000 (15 digits)", "OpenBalance"}));
 
   // Re-saving under its own number passes; taking another's fails.
-  auto editor = OpenAccount(3000, db::TableMode::tmEdit);
+  auto editor = OpenAccount(3000, accounting::TableMode::tmEdit);
   editor->form.foreign_name = "Salg";
   EXPECT_TRUE(editor->Press(EditAction::kSaveClose).ok());
-  editor = OpenAccount(3000, db::TableMode::tmEdit);
+  editor = OpenAccount(3000, accounting::TableMode::tmEdit);
   editor->form.number = "1920";
   EXPECT_EQ(editor->Press(EditAction::kSaveClose).problems.at(0).message, "Account number is already in use!");
 }
@@ -63,19 +63,19 @@ TEST_P(AccountEditorTest, RefusedRecordsGiveTheWindowsMessageAndStoreNothing) {
 TEST_P(AccountEditorTest, AUsedAccountKeepsItsNumber) {
   SetField("tblAccount", 1920, "Options", std::int64_t{128});
   SetField("tblAccount", 1920, "ForeignName", std::string("Bank"));
-  auto editor = OpenAccount(1920, db::TableMode::tmEdit);
+  auto editor = OpenAccount(1920, accounting::TableMode::tmEdit);
   EXPECT_FALSE(editor->state().number_enabled);
   EXPECT_EQ(editor->state().focus, "NativeName");
   editor->form.number = "1930";
   EXPECT_EQ(editor->Press(EditAction::kSaveClose).problems.at(0),
             (Problem{"The number of an account in use cannot be changed!", "No"}));
-  EXPECT_TRUE(OpenAccount(3000, db::TableMode::tmEdit)->state().number_enabled);
+  EXPECT_TRUE(OpenAccount(3000, accounting::TableMode::tmEdit)->state().number_enabled);
 }
 
 TEST_P(AccountEditorTest, AResultGroupEmptiesTheOpeningBalance) {
   SetField("tblAccount", 1920, "OpenBalance", 500.0);
   SetField("tblAccount", 1920, "ForeignName", std::string("Bank"));
-  auto editor = OpenAccount(1920, db::TableMode::tmEdit);
+  auto editor = OpenAccount(1920, accounting::TableMode::tmEdit);
   EXPECT_EQ(editor->state().account_type, "Balance account");
   EXPECT_TRUE(editor->state().open_balance_enabled);
   EXPECT_DOUBLE_EQ(editor->form.open_balance, 500.0);
@@ -90,7 +90,7 @@ TEST_P(AccountEditorTest, AResultGroupEmptiesTheOpeningBalance) {
   EXPECT_EQ(stored.AsFloat("OpenBalance"), 0.0);
   EXPECT_EQ(stored.AsInt("GroupNo"), 6);
 
-  EXPECT_FALSE(OpenAccount(1920, db::TableMode::tmEdit)->ChooseGroup(77));
+  EXPECT_FALSE(OpenAccount(1920, accounting::TableMode::tmEdit)->ChooseGroup(77));
 }
 
 TEST_P(AccountEditorTest, GroupChangeRuleWithLockedMonths) {
@@ -99,7 +99,7 @@ TEST_P(AccountEditorTest, GroupChangeRuleWithLockedMonths) {
   SetField("tblAccount", 3000, "ForeignName", std::string("Salg"));
   LockUntil(3);
 
-  auto editor = OpenAccount(1920, db::TableMode::tmEdit);
+  auto editor = OpenAccount(1920, accounting::TableMode::tmEdit);
   EXPECT_FALSE(editor->state().group_enabled);
   EXPECT_FALSE(editor->state().open_balance_enabled);
   EXPECT_FALSE(editor->ChooseGroup(2));
@@ -108,27 +108,27 @@ TEST_P(AccountEditorTest, GroupChangeRuleWithLockedMonths) {
   EXPECT_EQ(editor->Press(EditAction::kSaveClose).problems.at(0).focus, "GroupNo");
 
   // Nothing in the account: the group may change.
-  editor = OpenAccount(3000, db::TableMode::tmEdit);
+  editor = OpenAccount(3000, accounting::TableMode::tmEdit);
   EXPECT_TRUE(editor->state().group_enabled);
   EXPECT_TRUE(editor->ChooseGroup(4));
 
   // A group that no longer exists may always be replaced.
   SetField("tblAccount", 1920, "GroupNo", std::int64_t{99});
-  editor = OpenAccount(1920, db::TableMode::tmEdit);
+  editor = OpenAccount(1920, accounting::TableMode::tmEdit);
   EXPECT_TRUE(editor->state().group_enabled);
   EXPECT_TRUE(editor->ChooseGroup(2));
 }
 
 TEST_P(AccountEditorTest, OpeningBalanceMarksInUseOnlyWithALockedMonth) {
   SetField("tblAccount", 1920, "ForeignName", std::string("Bank"));
-  auto editor = OpenAccount(1920, db::TableMode::tmEdit);
+  auto editor = OpenAccount(1920, accounting::TableMode::tmEdit);
   editor->form.open_balance = 250.0;
   ASSERT_TRUE(editor->Press(EditAction::kSaveClose).ok());
   EXPECT_DOUBLE_EQ(Stored("tblAccount", 1920).AsFloat("OpenBalance"), 250.0);
   EXPECT_EQ(Stored("tblAccount", 1920).AsInt("Options") & 128, 0);
 
   // The balance typed while nothing was locked; the save comes after locking.
-  editor = OpenAccount(1920, db::TableMode::tmEdit);
+  editor = OpenAccount(1920, accounting::TableMode::tmEdit);
   LockUntil(2);
   ASSERT_TRUE(editor->Press(EditAction::kSaveClose).ok());
   EXPECT_EQ(Stored("tblAccount", 1920).AsInt("Options") & 128, 128);

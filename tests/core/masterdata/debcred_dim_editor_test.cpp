@@ -12,10 +12,10 @@ using test::MasterDataTest;
 
 class DebCredEditorTest : public MasterDataTest {
  protected:
-  std::unique_ptr<DebCredEditor> OpenDebCred(std::int64_t stored_no, db::TableMode mode) {
+  std::unique_ptr<DebCredEditor> OpenDebCred(std::int64_t stored_no, accounting::TableMode mode) {
     Position("tblDebCrd", stored_no, mode);
     auto editor = std::make_unique<DebCredEditor>(fx.acc(), fx.messages());
-    editor->Open();
+    editor->Open(mode);
     return editor;
   }
 };
@@ -37,7 +37,7 @@ TEST_P(DebCredEditorTest, TypedNumbersAreStoredNegative) {
   };
   for (const auto& c : cases) {
     const auto before = Count("tblDebCrd");
-    auto editor = OpenDebCred(0, db::TableMode::tmInsert);
+    auto editor = OpenDebCred(0, accounting::TableMode::tmInsert);
     editor->form.number = c.number;
     editor->form.name = c.name;
     auto outcome = editor->Press(EditAction::kSaveClose);
@@ -52,7 +52,7 @@ TEST_P(DebCredEditorTest, TypedNumbersAreStoredNegative) {
   }
 
   // Editing shows the typed form again and keeps its own number.
-  auto editor = OpenDebCred(-2345, db::TableMode::tmEdit);
+  auto editor = OpenDebCred(-2345, accounting::TableMode::tmEdit);
   EXPECT_EQ(editor->form.number, "2345");
   EXPECT_EQ(editor->number_at_open(), -2345);
   editor->form.city = "Bergen";
@@ -63,7 +63,7 @@ TEST_P(DebCredEditorTest, TypedNumbersAreStoredNegative) {
 TEST_P(DebCredEditorTest, GroupBringsItsCollectiveAccountAndLocksFollowTheMonths) {
   SetField("tblDebCrdGrp", 2, "BalanceAccount", std::int64_t{1920});
   SetField("tblAccount", 1920, "ForeignName", std::string("Bank"));  // names show in the foreign language
-  auto editor = OpenDebCred(-1234, db::TableMode::tmEdit);
+  auto editor = OpenDebCred(-1234, accounting::TableMode::tmEdit);
   EXPECT_TRUE(editor->state().open_balance_enabled);
   ASSERT_TRUE(editor->ChooseGroup(2));
   EXPECT_EQ(editor->state().balance_account, 1920);
@@ -75,7 +75,7 @@ TEST_P(DebCredEditorTest, GroupBringsItsCollectiveAccountAndLocksFollowTheMonths
   EXPECT_EQ(stored.AsInt("Options") & 128, 128);  // an opening balance puts it in use
 
   LockUntil(1);
-  editor = OpenDebCred(-1234, db::TableMode::tmEdit);
+  editor = OpenDebCred(-1234, accounting::TableMode::tmEdit);
   EXPECT_FALSE(editor->state().open_balance_enabled);
   EXPECT_FALSE(editor->state().number_enabled);
   EXPECT_FALSE(editor->state().group_enabled);
@@ -83,10 +83,10 @@ TEST_P(DebCredEditorTest, GroupBringsItsCollectiveAccountAndLocksFollowTheMonths
 
 class DimEditorTest : public MasterDataTest {
  protected:
-  std::unique_ptr<DimEditor> OpenDim(int level, std::int64_t no, db::TableMode mode) {
+  std::unique_ptr<DimEditor> OpenDim(int level, std::int64_t no, accounting::TableMode mode) {
     Position(DimTableOf(level), no, mode);
     auto editor = std::make_unique<DimEditor>(fx.acc(), fx.messages(), level);
-    editor->Open();
+    editor->Open(mode);
     return editor;
   }
 };
@@ -109,7 +109,7 @@ TEST_P(DimEditorTest, KeysOnNumericAndCodeLevels) {
       {3, "2000", ""},
   };
   for (const auto& c : cases) {
-    auto editor = OpenDim(c.level, 0, db::TableMode::tmInsert);
+    auto editor = OpenDim(c.level, 0, accounting::TableMode::tmInsert);
     EXPECT_EQ(editor->state().code_level, c.level == 4);
     editor->form = {c.key, "Native", "Foreign"};
     auto outcome = editor->Press(EditAction::kSaveClose);
@@ -124,19 +124,19 @@ TEST_P(DimEditorTest, KeysOnNumericAndCodeLevels) {
   EXPECT_EQ(Stored("tblDim2", packed).AsString("Code"), "AB12");
   EXPECT_EQ(Stored("tblDim1", 2000).AsString("Code"), "2000");
 
-  auto editor = OpenDim(4, packed, db::TableMode::tmEdit);
+  auto editor = OpenDim(4, packed, accounting::TableMode::tmEdit);
   EXPECT_EQ(editor->form.key, "AB12");
   EXPECT_EQ(editor->state().caption, "Editing Product");
 }
 
 TEST_P(DimEditorTest, ANumberTypedWithLeadingZerosCanBeSavedAgain) {
   // Level 5 "Region" is numeric with mask 99.
-  auto editor = OpenDim(5, 0, db::TableMode::tmInsert);
+  auto editor = OpenDim(5, 0, accounting::TableMode::tmInsert);
   editor->form = {"07", "North", "Nord"};
   ASSERT_TRUE(editor->Press(EditAction::kSaveClose).ok());
   EXPECT_EQ(Stored("tblDim3", 7).AsString("NativeName"), "North");
 
-  editor = OpenDim(5, 7, db::TableMode::tmEdit);
+  editor = OpenDim(5, 7, accounting::TableMode::tmEdit);
   EXPECT_EQ(editor->form.key, "07");
   editor->form.native_name = "Northern region";
   const auto outcome = editor->Press(EditAction::kSaveClose);
@@ -146,7 +146,7 @@ TEST_P(DimEditorTest, ANumberTypedWithLeadingZerosCanBeSavedAgain) {
 }
 
 TEST_P(DimEditorTest, BothMissingNamesAreReportedAndAUsedKeyIsLocked) {
-  auto editor = OpenDim(3, 0, db::TableMode::tmInsert);
+  auto editor = OpenDim(3, 0, accounting::TableMode::tmInsert);
   EXPECT_EQ(editor->state().caption, "Adding Project");
   editor->form.key = "3000";
   fx.messages().log.clear();
@@ -156,7 +156,7 @@ TEST_P(DimEditorTest, BothMissingNamesAreReportedAndAUsedKeyIsLocked) {
   EXPECT_EQ(fx.messages().Texts(RecordedMessages::Entry::kWarning).size(), 2u);
 
   SetField("tblDim1", 1000, "Options", std::int64_t{128});
-  editor = OpenDim(3, 1000, db::TableMode::tmEdit);
+  editor = OpenDim(3, 1000, accounting::TableMode::tmEdit);
   EXPECT_FALSE(editor->state().key_enabled);
   EXPECT_EQ(editor->state().focus, "NativeName");
   EXPECT_EQ(editor->state().native_label, "Project name (English)");

@@ -14,7 +14,7 @@ using test::MasterDataTest;
 class EditCycleTest : public MasterDataTest {};
 
 TEST_P(EditCycleTest, DataWrittenOnlyWhenAFieldReallyChanged) {
-  auto editor = OpenAccount(3000, db::TableMode::tmEdit);
+  auto editor = OpenAccount(3000, accounting::TableMode::tmEdit);
   editor->form.native_name = "Sales";   // typed back as it was
   editor->form.foreign_name = "Salg";
   EXPECT_TRUE(editor->HasChanges());    // the foreign name was empty
@@ -24,7 +24,7 @@ TEST_P(EditCycleTest, DataWrittenOnlyWhenAFieldReallyChanged) {
 
   // Save+Close of an unchanged record (it needs a foreign name to pass).
   SetField("tblAccount", 3000, "ForeignName", std::string("Salg"));
-  editor = OpenAccount(3000, db::TableMode::tmEdit);
+  editor = OpenAccount(3000, accounting::TableMode::tmEdit);
   auto outcome = editor->Press(EditAction::kSaveClose);
   ASSERT_TRUE(outcome.ok()) << (outcome.problems.empty() ? outcome.store_error : outcome.problems[0].message);
   EXPECT_TRUE(outcome.close);
@@ -34,17 +34,17 @@ TEST_P(EditCycleTest, DataWrittenOnlyWhenAFieldReallyChanged) {
   EXPECT_FALSE(stored.IsNull("LastModified"));  // stamped all the same
   EXPECT_EQ(stored.AsInt("ModifiedUser"), fx.acc().login.user_no);
 
-  editor = OpenAccount(3000, db::TableMode::tmEdit);
+  editor = OpenAccount(3000, accounting::TableMode::tmEdit);
   editor->form.native_name = "Sales of goods";
   ASSERT_TRUE(editor->Press(EditAction::kSaveClose).ok());
   EXPECT_TRUE(editor->data_written());
   EXPECT_TRUE(fx.acc().services().last_modified.has_value());
   EXPECT_EQ(Stored("tblAccount", 3000).AsString("NativeName"), "Sales of goods");
-  EXPECT_EQ(editor->mode(), db::TableMode::tmBrowse);
+  EXPECT_EQ(editor->mode(), accounting::TableMode::tmBrowse);
 }
 
 TEST_P(EditCycleTest, AddingCountsTypedFieldsAndSaveContinuesWithANewRecord) {
-  auto editor = OpenAccount(0, db::TableMode::tmInsert);
+  auto editor = OpenAccount(0, accounting::TableMode::tmInsert);
   EXPECT_FALSE(editor->HasChanges());  // the preset group 0 is no change
   EXPECT_EQ(editor->toolbar()[EditAction::kCancel].caption, "Cancel");
   editor->form = {"4000", "Goods", "Varer"};
@@ -59,7 +59,7 @@ TEST_P(EditCycleTest, AddingCountsTypedFieldsAndSaveContinuesWithANewRecord) {
   EXPECT_FALSE(stored.IsNull("DateAdded"));
   EXPECT_TRUE(stored.IsNull("LastModified"));
   // The window stays open for the next account; the flag survives the re-initialisation.
-  EXPECT_EQ(editor->mode(), db::TableMode::tmInsert);
+  EXPECT_EQ(editor->mode(), accounting::TableMode::tmInsert);
   EXPECT_EQ(editor->form.number, "");
   EXPECT_TRUE(editor->data_written());
   EXPECT_FALSE(editor->HasChanges());
@@ -67,22 +67,22 @@ TEST_P(EditCycleTest, AddingCountsTypedFieldsAndSaveContinuesWithANewRecord) {
 }
 
 TEST_P(EditCycleTest, CloseCheckAsksWithTheRecordName) {
-  auto editor = OpenAccount(1920, db::TableMode::tmEdit);
+  auto editor = OpenAccount(1920, accounting::TableMode::tmEdit);
   editor->form.native_name = "Bank account";
   fx.messages().answers = {false, true};
   EXPECT_FALSE(editor->Press(EditAction::kCancel).close);
   EXPECT_EQ(fx.messages().Texts(RecordedMessages::Entry::kConfirm).back(),
             "Account data has been modified\ndo you really want to cancel the changes??");
-  EXPECT_EQ(editor->mode(), db::TableMode::tmEdit);
+  EXPECT_EQ(editor->mode(), accounting::TableMode::tmEdit);
   EXPECT_TRUE(editor->CloseQuery());
-  EXPECT_EQ(editor->mode(), db::TableMode::tmBrowse);
+  EXPECT_EQ(editor->mode(), accounting::TableMode::tmBrowse);
   EXPECT_EQ(Stored("tblAccount", 1920).AsString("NativeName"), "Bank");
 }
 
 TEST_P(EditCycleTest, PriorAndNextAskBeforeMoving) {
   SetField("tblAccount", 1920, "ForeignName", std::string("Bank"));
   SetField("tblAccount", 3000, "ForeignName", std::string("Salg"));
-  auto editor = OpenAccount(1920, db::TableMode::tmEdit);
+  auto editor = OpenAccount(1920, accounting::TableMode::tmEdit);
   EXPECT_FALSE(editor->toolbar()[EditAction::kPrior].enabled);
   EXPECT_TRUE(editor->toolbar()[EditAction::kNext].enabled);
 
@@ -92,29 +92,29 @@ TEST_P(EditCycleTest, PriorAndNextAskBeforeMoving) {
   ASSERT_TRUE(editor->Press(EditAction::kNext).ok());
   EXPECT_EQ(fx.messages().Texts(RecordedMessages::Entry::kConfirm).back(),
             "Data  data has been modified\ndo you want to save the new data??");
-  EXPECT_EQ(editor->mode(), db::TableMode::tmBrowse);
+  EXPECT_EQ(editor->mode(), accounting::TableMode::tmBrowse);
   EXPECT_EQ(editor->form.number, "3000");
   EXPECT_EQ(editor->toolbar()[EditAction::kCancel].caption, "Close");
   EXPECT_FALSE(editor->toolbar()[EditAction::kNext].enabled);
   EXPECT_EQ(Stored("tblAccount", 1920).AsString("NativeName"), "Bank");
 
   // Yes: stored, then moved in the same mode.
-  editor = OpenAccount(3000, db::TableMode::tmEdit);
+  editor = OpenAccount(3000, accounting::TableMode::tmEdit);
   editor->form.native_name = "Revenue";
   fx.messages().answers = {true};
   fx.messages().next_answer = 0;
   ASSERT_TRUE(editor->Press(EditAction::kPrior).ok());
   EXPECT_EQ(Stored("tblAccount", 3000).AsString("NativeName"), "Revenue");
   EXPECT_EQ(editor->form.number, "1920");
-  EXPECT_EQ(editor->mode(), db::TableMode::tmEdit);
+  EXPECT_EQ(editor->mode(), accounting::TableMode::tmEdit);
   EXPECT_TRUE(editor->data_written());
 }
 
 TEST_P(EditCycleTest, BelowAccountsRightsTheEditorOnlyViews) {
   fx.acc().login.rights_level = accounting::kManageVouchers;
-  auto editor = OpenAccount(3000, db::TableMode::tmEdit);
+  auto editor = OpenAccount(3000, accounting::TableMode::tmEdit);
   EXPECT_EQ(fx.messages().Texts(RecordedMessages::Entry::kWarning).back(), accounting::RightsWarningText());
-  EXPECT_EQ(editor->mode(), db::TableMode::tmBrowse);
+  EXPECT_EQ(editor->mode(), accounting::TableMode::tmBrowse);
   EXPECT_FALSE(editor->state().number_enabled);
 
   EXPECT_TRUE(editor->Press(EditAction::kSaveClose).close);
@@ -127,9 +127,9 @@ TEST_P(EditCycleTest, BelowAccountsRightsTheEditorOnlyViews) {
 
   fx.acc().login.rights_level = accounting::kManageAccounts;
   fx.messages().log.clear();
-  editor = OpenAccount(3000, db::TableMode::tmEdit);
+  editor = OpenAccount(3000, accounting::TableMode::tmEdit);
   EXPECT_TRUE(fx.messages().log.empty());
-  EXPECT_EQ(editor->mode(), db::TableMode::tmEdit);
+  EXPECT_EQ(editor->mode(), accounting::TableMode::tmEdit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, EditCycleTest, ::testing::ValuesIn(test::Backends()),

@@ -21,21 +21,20 @@ class MasterDataTest : public ::testing::TestWithParam<BackendKind> {
     fx.AddDimension(3, 1000, "Project thousand");
   }
 
-  // Puts the register's cursor on record `no` (or leaves it for adding) and
-  // gives it the mode, as the browse window does before opening an editor.
+  // Puts the register's cursor on record `no` (or leaves it for adding), as
+  // the browse window does before opening an editor.
   // The account editor opened on account `no` in `mode`.
-  std::unique_ptr<masterdata::AccountEditor> OpenAccount(std::int64_t no, db::TableMode mode) {
+  std::unique_ptr<masterdata::AccountEditor> OpenAccount(std::int64_t no, accounting::TableMode mode) {
     Position("tblAccount", no, mode);
     auto editor = std::make_unique<masterdata::AccountEditor>(fx.acc(), fx.messages());
-    editor->Open();
+    editor->Open(mode);
     return editor;
   }
 
-  db::Table& Position(const std::string& component, std::int64_t no, db::TableMode mode) {
+  db::Table& Position(const std::string& component, std::int64_t no, accounting::TableMode mode) {
     auto& t = fx.table(component);
     t.SetIndex("idxNo");
-    if (mode != db::TableMode::tmInsert) EXPECT_TRUE(t.FindKey({no})) << component << " " << no;
-    t.mode = mode;
+    if (mode != accounting::TableMode::tmInsert) EXPECT_TRUE(t.FindKey({no})) << component << " " << no;
     return t;
   }
 

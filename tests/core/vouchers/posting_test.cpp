@@ -78,7 +78,7 @@ TEST_P(PostingTest, NewVouchersAreNumberedAndWrittenWithTheirRememberedValues) {
   EXPECT_FALSE(vouchers.IsNull("DateAdded"));
 
   // The next new voucher takes the date and period of the last one.
-  ASSERT_TRUE(model().Prepare(db::TableMode::tmInsert, 0));
+  ASSERT_TRUE(model().Prepare(accounting::TableMode::tmInsert, 0));
   EXPECT_EQ(model().date_text(), "1503");
   EXPECT_EQ(model().period(), 3);
 }
@@ -88,7 +88,7 @@ TEST_P(PostingTest, AnUnchangedVoucherIsWrittenButDoesNotNeedRecalculation) {
   ASSERT_TRUE(MarkIfWritten(v->fx.acc(), v->session));
   v->fx.acc().data().ClearNeedRecalc();
 
-  ASSERT_TRUE(model().Prepare(db::TableMode::tmEdit, 1));
+  ASSERT_TRUE(model().Prepare(accounting::TableMode::tmEdit, 1));
   EXPECT_EQ(model().NumberLabel(), "#1");
   EXPECT_EQ(model().lines()[0].account_text, "*12");
   auto same = model().Save(SaveAction::kSaveClose);
@@ -97,7 +97,7 @@ TEST_P(PostingTest, AnUnchangedVoucherIsWrittenButDoesNotNeedRecalculation) {
   EXPECT_FALSE(MarkIfWritten(v->fx.acc(), v->session));
   EXPECT_FALSE(v->fx.acc().data().NeedsRecalc());
 
-  ASSERT_TRUE(model().Prepare(db::TableMode::tmEdit, 1));
+  ASSERT_TRUE(model().Prepare(accounting::TableMode::tmEdit, 1));
   ASSERT_TRUE(model().OpenLine());
   v->Fill("*12", 90, "Invoice 7");
   ASSERT_TRUE(model().KeepLine());
@@ -118,7 +118,7 @@ TEST_P(PostingTest, SavingNeedsVoucherRights) {
   ASSERT_TRUE(v->Line("3000", -5, "Goods", "100"));
   v->fx.acc().login.rights_level = accounting::kBrowseOnly;
   EXPECT_FALSE(model().CanSave());
-  EXPECT_EQ(PostVoucher(v->fx.acc(), v->session, model().Draft(), db::TableMode::tmInsert).error(),
+  EXPECT_EQ(PostVoucher(v->fx.acc(), v->session, model().Draft(), accounting::TableMode::tmInsert).error(),
             "User restricted from saving changes");
   EXPECT_EQ(NextVoucherNumber(v->fx.acc()), 1);
 }
@@ -139,7 +139,7 @@ TEST_P(PostingTest, AFailedWriteLeavesTheStoredVoucherExactlyAsBefore) {
     backend.Exec("CREATE TRIGGER refuse_666 BEFORE INSERT ON \"" + trans +
                  "\" FOR EACH ROW EXECUTE FUNCTION refuse_666()");
   }
-  ASSERT_TRUE(model().Prepare(db::TableMode::tmEdit, 1));
+  ASSERT_TRUE(model().Prepare(accounting::TableMode::tmEdit, 1));
   ASSERT_TRUE(v->Line("7000", 666));
   ASSERT_TRUE(v->Line("1920", -666));
   EXPECT_THROW((void)model().Save(SaveAction::kSaveClose), EngineError);
@@ -158,7 +158,7 @@ TEST_P(PostingTest, AFailedWriteLeavesTheStoredVoucherExactlyAsBefore) {
 
 TEST_P(PostingTest, CloseCheckAsksOnlyWhenSomethingWouldBeLost) {
   SaveNew(80);
-  ASSERT_TRUE(model().Prepare(db::TableMode::tmEdit, 1));
+  ASSERT_TRUE(model().Prepare(accounting::TableMode::tmEdit, 1));
   v->fx.messages().log.clear();  // the questions of creating the accounting
   EXPECT_TRUE(model().CloseCheck());  // unchanged: no question
   EXPECT_TRUE(v->fx.messages().Texts(RecordedMessages::Entry::kConfirm).empty());
@@ -168,9 +168,9 @@ TEST_P(PostingTest, CloseCheckAsksOnlyWhenSomethingWouldBeLost) {
   model().CancelLine();
   v->fx.messages().answers = {false, true};
   EXPECT_FALSE(model().CloseCheck());
-  EXPECT_EQ(model().mode(), db::TableMode::tmInsert);
+  EXPECT_EQ(model().mode(), accounting::TableMode::tmInsert);
   EXPECT_TRUE(model().CloseCheck());
-  EXPECT_EQ(model().mode(), db::TableMode::tmBrowse);
+  EXPECT_EQ(model().mode(), accounting::TableMode::tmBrowse);
   const auto asked = v->fx.messages().Texts(RecordedMessages::Entry::kConfirm);
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0], "Voucher / transactions data has been modified\ndo you really want to cancel the changes??");
@@ -217,7 +217,7 @@ TEST_P(PostingTest, EveryLineMustPassTheStoredLineRules) {
   for (const auto& c : cases) {
     auto draft = model().Draft();
     c.spoil(draft);
-    auto posted = PostVoucher(v->fx.acc(), v->session, draft, db::TableMode::tmInsert);
+    auto posted = PostVoucher(v->fx.acc(), v->session, draft, accounting::TableMode::tmInsert);
     ASSERT_FALSE(posted) << c.expected;
     EXPECT_EQ(posted.error().rfind(c.expected, 0), 0u) << posted.error();
   }

@@ -47,7 +47,7 @@ class VoucherFixture {
 
   // Opens a new voucher dated 15 March in period 3.
   void NewVoucher() {
-    auto prepared = model->Prepare(db::TableMode::tmInsert, 0);
+    auto prepared = model->Prepare(accounting::TableMode::tmInsert, 0);
     if (!prepared) throw std::runtime_error(prepared.error());
     (void)model->SetDateText("1503");
     model->SetPeriod(3);
