@@ -4,6 +4,7 @@
 #include "accounting/users.h"
 #include "base/text.h"
 #include "recalc/month_lock.h"
+#include "recalc/recalculation.h"
 
 namespace qv::tools {
 
@@ -21,6 +22,8 @@ Result<std::optional<int>> AskAndLockNextMonth(accounting::Accounting& acc, Erro
   const bool refused_at_once = acc.login.rights_level < accounting::kManageAccounts || locked_until >= 13 ||
                                acc.state.last_month < locked_until + 1;
   if (!refused_at_once && !acc.messages().Confirm(LockMonthQuestion(locked_until))) return std::optional<int>{};
+  // The check before the lock keeps the foreign ledger the accounting keeps.
+  acc.state.updated_currency = recalc::DefaultLedgerCurrency(acc);
   auto locked = recalc::LockNextMonth(acc, errors);
   if (!locked) return Error{locked.error()};
   return std::optional<int>{*locked};
