@@ -3,46 +3,26 @@
 // recalculation, on a fresh embedded database.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "support/test_db.h"
+#include "cli_runner.h"
 
 namespace {
 
-struct Output {
-  int status;
-  std::string out;
-};
+using Output = qv::test::CliRun;
 
 class YearEndCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = qv::test::TempDir();
-    ::setenv("QV_PASSWORD_HASH_COST", "min", 1);
-    ::setenv("QUORVANT_PASSWORD", "vomek", 1);
-  }
-  void TearDown() override { ::unsetenv("QUORVANT_PASSWORD"); }
-
   // Standard output only, or with standard error when `with_errors`.
   Output Cli(const std::string& args, bool with_errors = false) {
-    const std::string command = "'" + std::string(QV_CLI_PATH) + "' --settings '" + dir_ + "/settings.conf' --data '" +
-                                dir_ + "/data' " + args + (with_errors ? " 2>&1" : " 2>/dev/null") + " </dev/null";
-    Output run{0, {}};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::array<char, 4096> buffer{};
-    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) run.out.append(buffer.data(), n);
-    run.status = WEXITSTATUS(::pclose(pipe));
-    return run;
+    return folder_.Cli(args, "QUORVANT_PASSWORD=vomek", with_errors);
   }
 
   std::string File(const std::string& name, const std::string& content) {
@@ -80,7 +60,8 @@ class YearEndCommandTest : public ::testing::Test {
     return std::regex_replace(dump, std::regex("\"(LastModified|LastLoggedIn)\":(null|\"[^\"]*\")"), "");
   }
 
-  std::string dir_;
+  qv::test::CliFolder folder_;
+  const std::string& dir_ = folder_.dir();
 };
 
 TEST_F(YearEndCommandTest, AnAdministratorClosesTheDemoYear) {
