@@ -82,4 +82,6 @@ std::optional<std::string> ReadPasswordFromTerminal(const std::string& prompt) {
   return line;
 }
 
+void PrintedErrors::AddErrorLine(const std::string& text) { std::cout << text << "\n" << std::flush; }
+
 }  // namespace qv::cli

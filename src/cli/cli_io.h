@@ -19,6 +19,8 @@ class ConsoleMessages : public Messages {
   bool Confirm(const std::string& text) override;
   std::optional<std::string> Input(const std::string& caption, const std::string& prompt,
                                    const std::string& initial) override;
+  // A command's own --yes answers its questions from then on.
+  void SetAnswer(char answer) { answer_ = answer; }
 
  private:
   char answer_;
@@ -34,6 +36,13 @@ class ConsoleProgress : public Progress {
   std::string caption_;
   long long total_ = 0;
   bool active_ = false;
+};
+
+// The error list of a long run on standard output, one problem after another
+// as the list shows them.
+class PrintedErrors : public ErrorList {
+ public:
+  void AddErrorLine(const std::string& text) override;
 };
 
 // Reads a password from the terminal without echo; nullopt without a terminal.

@@ -21,13 +21,6 @@ int Refuse(const std::string& message, int status = 2) {
   return status;
 }
 
-// The error list of a run on standard output, one problem after another as
-// the list shows them.
-class PrintedErrors : public ErrorList {
- public:
-  void AddErrorLine(const std::string& text) override { std::cout << text << "\n" << std::flush; }
-};
-
 int Recalc(Session& session, const std::vector<std::string>& args) {
   std::optional<std::string> currency_text;
   bool check_opening = false;

@@ -17,10 +17,11 @@ struct CliRun {
   std::string out;
 };
 
-// Runs a shell command line and collects what it prints.
-inline CliRun RunCommand(const std::string& command) {
+// Runs a shell command line and collects what it prints (standard output
+// only, without `with_errors`).
+inline CliRun RunCommand(const std::string& command, bool with_errors = true) {
   CliRun run{-1, {}};
-  FILE* pipe = ::popen((command + " 2>&1 </dev/null").c_str(), "r");
+  FILE* pipe = ::popen((command + (with_errors ? " 2>&1" : " 2>/dev/null") + " </dev/null").c_str(), "r");
   if (!pipe) return run;
   std::array<char, 4096> buffer{};
   while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) run.out.append(buffer.data(), n);
@@ -37,9 +38,10 @@ class CliFolder {
   }
   const std::string& dir() const { return dir_; }
   // `env` (assignments such as "QUORVANT_PASSWORD=vomek") goes before the program.
-  CliRun Cli(const std::string& args, const std::string& env = "") const {
+  CliRun Cli(const std::string& args, const std::string& env = "", bool with_errors = true) const {
     return RunCommand(env + " '" + std::string(QV_CLI_PATH) + "' --settings '" + dir_ + "/settings.conf' --data '" +
-                      dir_ + "/data' " + args);
+                          dir_ + "/data' " + args,
+                      with_errors);
   }
 
  private:

@@ -5,6 +5,7 @@
 #include "accounting/accounting.h"
 #include "accounting/codes.h"
 #include "accounting/data_services.h"
+#include "accounting/period_lock.h"
 #include "accounting/users.h"
 #include "base/text.h"
 #include "money/rounding.h"
@@ -132,11 +133,11 @@ RecordPermissions PermissionsFor(BrowsePage page, bool may_modify, const db::Rec
   if (record) {
     switch (page) {
       case BrowsePage::kTransactions:
-        if ((record->AsInt("Options") & kImportedBit) != 0 || record->AsInt("Period") <= locked_until)
+        if ((record->AsInt("Options") & kImportedBit) != 0 || IsPeriodLocked(static_cast<int>(record->AsInt("Period")), locked_until))
           p.may_edit = false;
         break;
       case BrowsePage::kCurrencies:
-        if (record->AsInt("Idx") == 0 || MonthOf(static_cast<std::uint16_t>(record->AsInt("Date"))) <= locked_until)
+        if (record->AsInt("Idx") == 0 || IsPeriodLocked(MonthOf(static_cast<std::uint16_t>(record->AsInt("Date"))), locked_until))
           p.may_edit = p.may_delete = false;
         break;
       default:

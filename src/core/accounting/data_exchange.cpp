@@ -4,6 +4,7 @@
 
 #include "accounting/data_services.h"
 #include "accounting/line_rules.h"
+#include "accounting/period_lock.h"
 #include "accounting/record_json.h"
 #include "accounting/users.h"
 #include "base/text.h"
@@ -33,7 +34,14 @@ Result<void> CheckLoadedRecord(Accounting& acc, const db::Table& table, const db
         !money::AmountFits(std::get<double>(record.Get(name)), decimals))
       return Error{fmt::format("field {}: {}", name, money::AmountBoundText(decimals))};
   const std::string component = catalogue::ByTableName(table.name())->component;
-  if (component == "tblTrans") return CheckStoredLine(acc, record);
+  if (component == "tblTrans") {
+    if (!record.IsNull("Period")) {
+      const auto problem =
+          LockedPeriodProblem(static_cast<int>(std::get<std::int64_t>(record.Get("Period"))), LockedUntilInForce(acc));
+      if (!problem.empty()) return Error{problem};
+    }
+    return CheckStoredLine(acc, record);
+  }
   const char* const dim_components[] = {"tblDept", "tblDim1", "tblDim2", "tblDim3"};
   int level = 0;
   for (int i = 0; i < 4; ++i)

@@ -4,6 +4,7 @@
 
 #include "accounting/accounting.h"
 #include "accounting/codes.h"
+#include "accounting/period_lock.h"
 #include "base/text.h"
 #include "catalogue/catalogue.h"
 #include "money/period_array.h"
@@ -263,8 +264,7 @@ void DataServices::ClearNeedRecalc() {
 bool DataServices::HasLockedPeriods() {
   auto& save = acc_.table("tblSave");
   if (!save.active()) return false;
-  save.First();
-  return !save.IsEmpty() && save.AsInt("LockedUntil") > 0;
+  return OpeningBalancesFrozen(LockedUntilInForce(acc_));
 }
 
 bool DataServices::GroupChangeAllowed(const db::Record& record, std::string_view group_component) {

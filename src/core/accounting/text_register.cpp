@@ -13,18 +13,6 @@ namespace {
 constexpr size_t kTextWidth = 45;
 constexpr long long kProgressEvery = 10;
 
-// Upper case of the first character only (which may take several bytes).
-std::string RaiseFirstLetter(const std::string& s) {
-  if (s.empty()) return s;
-  const auto lead = static_cast<unsigned char>(s[0]);
-  size_t n = 1;
-  if (lead >= 0xF0) n = 4;
-  else if (lead >= 0xE0) n = 3;
-  else if (lead >= 0xC0) n = 2;
-  n = std::min(n, s.size());
-  return text::Upper(s.substr(0, n)) + s.substr(n);
-}
-
 std::string PurgeQuestion(long long unused, long long total) {
   return std::to_string(unused) + " out of " + std::to_string(total) +
          " saved texts are NO LONGER USED in any transaction.\n\n"
@@ -39,7 +27,7 @@ std::string PurgeQuestion(long long unused, long long total) {
 std::int64_t DataServices::TextNumberFor(std::string_view line_text) {
   // The stored field holds 45 characters: a longer text is cut first, so the
   // search finds what an earlier call stored.
-  const std::string wanted = RaiseFirstLetter(text::Left(text::Trim(line_text), kTextWidth));
+  const std::string wanted = text::RaiseFirstLetter(text::Left(text::Trim(line_text), kTextWidth));
   if (wanted.empty()) return 0;
   {
     auto cursor = Cursor("tblTransTxt", "idxText");

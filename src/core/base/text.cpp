@@ -1,5 +1,6 @@
 #include "base/text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,17 @@ std::string Trim(std::string_view s) {
 
 std::string Upper(std::string_view s) { return MapText(s, true); }
 std::string Lower(std::string_view s) { return MapText(s, false); }
+
+std::string RaiseFirstLetter(const std::string& s) {
+  if (s.empty()) return s;
+  const auto lead = static_cast<unsigned char>(s[0]);
+  size_t n = 1;
+  if (lead >= 0xF0) n = 4;
+  else if (lead >= 0xE0) n = 3;
+  else if (lead >= 0xC0) n = 2;
+  n = std::min(n, s.size());
+  return Upper(s.substr(0, n)) + s.substr(n);
+}
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   bool ascii = true;

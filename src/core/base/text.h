@@ -11,6 +11,8 @@ std::string Trim(std::string_view s);
 // Upper/lower case of ASCII letters and the Latin-1 supplement (æ, ø, å, é ...).
 std::string Upper(std::string_view s);
 std::string Lower(std::string_view s);
+// Upper case of the first character only (which may take several bytes).
+std::string RaiseFirstLetter(const std::string& s);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 std::vector<std::string> Split(std::string_view s, char sep);
 // Number of characters (code points) in a UTF-8 text.

@@ -6,6 +6,7 @@
 
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
+#include "accounting/period_lock.h"
 #include "accounting/users.h"
 #include "base/text.h"
 #include "money/rounding.h"
@@ -18,13 +19,6 @@ using accounting::Accounting;
 
 std::unique_ptr<db::Table> RatesCursor(Accounting& acc, const std::string& index) {
   return acc.data().Cursor("tblCurrency", index);
-}
-
-int LockedUntil(Accounting& acc) {
-  auto& save = acc.table("tblSave");
-  if (!save.active()) return acc.state.locked_until;
-  save.First();
-  return save.IsEmpty() ? 0 : static_cast<int>(save.AsInt("LockedUntil"));
 }
 
 std::uint16_t Today() {
@@ -128,8 +122,8 @@ std::optional<RateProblem> ValidateRate(Accounting& acc, const RateForm& form,
                                         const std::optional<RateOriginal>& original) {
   if (!accounting::IsValidDayMonth(form.date, acc.state.year))
     return RateProblem{"Error in Exchange Rate Date!", RateField::kDate};
-  const int locked = LockedUntil(acc);
-  if (accounting::MonthOf(form.date) <= locked)
+  const int locked = accounting::LockedUntilInForce(acc);
+  if (accounting::IsPeriodLocked(accounting::MonthOf(form.date), locked))
     return RateProblem{"The acccounting is locked until " + accounting::PeriodName(locked + 1), RateField::kDate};
   const bool unchanged = original && original->date == form.date && original->currency == form.currency;
   if (!unchanged && acc.services().FFKeyExist(acc.table("tblCurrency"), "idxCurr_Date",

@@ -5,6 +5,7 @@
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
 #include "accounting/line_rules.h"
+#include "accounting/period_lock.h"
 #include "accounting/users.h"
 #include "fmt/format.h"
 #include "vouchers/currency.h"
@@ -197,6 +198,12 @@ Result<PostResult> PostVoucher(accounting::Accounting& acc, PostingSession& sess
     for (size_t i = 0; i < lines.size(); ++i)
       if (auto fits = accounting::CheckStoredLine(acc, lines[i]); !fits)
         return Error{fmt::format("Line {}: {}", i + 1, fits.error())};
+    // A month locked on another workstation since the voucher was checked
+    // is seen here, under the voucher lock.
+    const int locked_until = accounting::LockedUntilInForce(acc);
+    if (accounting::IsPeriodLocked(draft.period, locked_until) ||
+        (!result.is_new && accounting::IsPeriodLocked(static_cast<int>(vouchers->AsInt("Period")), locked_until)))
+      return Error{"Voucher Period already locked!"};
     result.written = result.is_new || Differs(vouchers->record(), ReadLines(acc, *trans, no), header, lines);
 
     for (const char* field : kHeaderFields) vouchers->Set(field, header.Get(field));

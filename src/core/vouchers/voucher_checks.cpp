@@ -7,6 +7,7 @@
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
 #include "accounting/line_rules.h"
+#include "accounting/period_lock.h"
 #include "base/text.h"
 #include "money/rounding.h"
 #include "vouchers/voucher_dates.h"
@@ -44,9 +45,9 @@ EditorSettings ReadEditorSettings(accounting::Accounting& acc) {
   }
   auto& save = acc.table("tblSave");
   save.Refresh();
+  s.locked_until = accounting::LockedUntilInForce(acc);
   save.First();
   if (!save.IsEmpty()) {
-    s.locked_until = static_cast<int>(IntOr(save, "LockedUntil"));
     s.last_voucher_date = static_cast<std::uint16_t>(IntOr(save, "LastVoucherDate"));
     s.last_voucher_period = static_cast<int>(IntOr(save, "LastVoucherPer"));
     s.last_trans_acc_no = IntOr(save, "LastTransAccNo");

@@ -41,8 +41,6 @@ std::optional<int> ParsePeriodText(std::string_view text) {
   return value;
 }
 
-bool IsPeriodLocked(int period, int locked_until) { return period <= locked_until; }
-
 int FirstUnlockedPeriod(int locked_until) { return std::clamp(locked_until + 1, 1, kClosingPeriod); }
 
 }  // namespace qv::vouchers

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "accounting/period_lock.h"
+
 namespace qv::vouchers {
 
 // The date `delta` days later (earlier when negative) through the calendar of
@@ -18,8 +20,7 @@ std::uint16_t AddDays(int year, std::uint16_t day_month, int delta);
 // forming 1..13; nullopt for anything else.
 std::optional<int> ParsePeriodText(std::string_view text);
 
-// Every period not above `locked_until` is locked.
-bool IsPeriodLocked(int period, int locked_until);
+using accounting::IsPeriodLocked;
 // The first period that is not locked (13 at most).
 int FirstUnlockedPeriod(int locked_until);
 

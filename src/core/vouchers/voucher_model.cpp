@@ -80,6 +80,7 @@ Result<void> VoucherModel::Prepare(accounting::TableMode mode, std::int64_t vouc
   active_ = -1;
   mode_ = copy->is_new ? accounting::TableMode::tmInsert : mode;
   voucher_no_ = copy->is_new ? 0 : copy->header.AsInt("No");
+  stored_period_locked_ = false;
 
   if (copy->is_new) {
     hint_ = "Check voucher date and period, - then select \"Add Transact.\"";
@@ -99,6 +100,7 @@ Result<void> VoucherModel::Prepare(accounting::TableMode mode, std::int64_t vouc
     hint_ = "Select \"Add\"- or \"Edit Transact.\" to view transaction details";
     date_ = static_cast<std::uint16_t>(copy->header.AsInt("Date"));
     period_ = static_cast<int>(copy->header.AsInt("Period"));
+    stored_period_locked_ = IsPeriodLocked(period_, s.locked_until);
     SetCurrencyCode(copy->lines.empty() ? kNormalHandling : CurrencyCodeOf(copy->lines.front().AsInt("CurrCode")));
     for (const auto& stored : copy->lines) {
       VoucherLine line;
@@ -151,7 +153,9 @@ void VoucherModel::FillSideTexts(VoucherLine& line) const {
 std::string VoucherModel::NumberLabel() const { return is_new() ? "New" : "#" + std::to_string(voucher_no_); }
 
 bool VoucherModel::CanSave() const {
-  return mode_ != accounting::TableMode::tmBrowse && acc_.login.rights_level >= accounting::kManageVouchers;
+  // A stored voucher of a locked period stays as it is, whatever the caller's mode.
+  return mode_ != accounting::TableMode::tmBrowse && acc_.login.rights_level >= accounting::kManageVouchers &&
+         !stored_period_locked_;
 }
 
 Result<void> VoucherModel::SetDateText(const std::string& text) {

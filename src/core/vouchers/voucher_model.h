@@ -85,7 +85,8 @@ class VoucherModel {
   const std::string& date_text() const { return date_text_; }
   int period() const { return period_; }
   int currency_code() const { return currency_code_; }
-  // Whether saving is allowed (mode and rights); the third button reads
+  // Whether saving is allowed (mode, rights, and a stored voucher not in a
+  // locked period); the third button reads
   // "Cancel" when it is, "Close" otherwise. Without it the voucher is only
   // looked at: lines open to show their details, but adding, deleting,
   // balancing and importing are refused, and keeping a line closes it
@@ -239,6 +240,8 @@ class VoucherModel {
   double credit_total_ = 0.0;
   double balance_ = 0.0;
   std::array<bool, 4> default_pending_{};
+  // The voucher being looked at is stored in a period that is now locked.
+  bool stored_period_locked_ = false;
   bool budget_warning_given_ = false;
   Field focus_ = Field::kNone;
 };

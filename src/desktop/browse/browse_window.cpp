@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "accounting/data_services.h"
+#include "accounting/period_lock.h"
 #include "accounting/profile.h"
 #include "app/data_windows.h"
 #include "app/shell.h"
@@ -265,7 +266,7 @@ void TfrmBrowse::PageChanged(int index) {
                                  if (page_ == BrowsePage::kTransactions) {
                                    if (field == "AccNo" && (options & 32)) return FromBgr(acc.state.colours[2]);
                                    // A stored colour of 0 stands for the system's own disabled colour.
-                                   if ((options & (16 | 64)) || r.AsInt("Period") <= acc.state.locked_until)
+                                   if ((options & (16 | 64)) || accounting::IsPeriodLocked(static_cast<int>(r.AsInt("Period")), acc.state.locked_until))
                                      return acc.state.colours[3] != 0 ? FromBgr(acc.state.colours[3])
                                                                       : palette().color(QPalette::Disabled, QPalette::Text);
                                  }

@@ -112,6 +112,31 @@ TEST_P(PostingTest, AnUnchangedVoucherIsWrittenButDoesNotNeedRecalculation) {
   EXPECT_TRUE(v->fx.acc().data().NeedsRecalc());
 }
 
+TEST_P(PostingTest, AVoucherOfALockedMonthIsNeitherWrittenNorMovedOut) {
+  SaveNew(80);  // March
+  // Another workstation locks January to March after this one checked a new voucher.
+  v->NewVoucher();
+  ASSERT_TRUE(v->Line("1920", 5));
+  ASSERT_TRUE(v->Line("3000", -5, "Goods", "100"));
+  ASSERT_TRUE(model().Validate());
+  v->SetSingle("tblSave", "LockedUntil", std::int64_t{3});
+  EXPECT_EQ(PostVoucher(v->fx.acc(), v->session, model().Draft(), db::TableMode::tmInsert).error(),
+            "Voucher Period already locked!");
+  EXPECT_EQ(NextVoucherNumber(v->fx.acc()), 2);
+
+  // The stored voucher of March opens for looking only, even in edit mode,
+  // and cannot be moved to an open month.
+  ASSERT_TRUE(model().Prepare(db::TableMode::tmEdit, 1));
+  EXPECT_FALSE(model().CanSave());
+  EXPECT_EQ(model().hint(), "Voucher period locked.  No Editing...");
+  model().SetPeriod(4);
+  auto draft = model().Draft();
+  draft.period = 4;
+  EXPECT_EQ(PostVoucher(v->fx.acc(), v->session, draft, db::TableMode::tmEdit).error(),
+            "Voucher Period already locked!");
+  EXPECT_EQ(StoredLines(1), (std::vector<std::string>{"1:-12/80.000000/160", "2:3000/80.000000/0"}));
+}
+
 TEST_P(PostingTest, SavingNeedsVoucherRights) {
   v->NewVoucher();
   ASSERT_TRUE(v->Line("1920", 5));

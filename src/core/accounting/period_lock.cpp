@@ -1,0 +1,22 @@
+#include "accounting/period_lock.h"
+
+#include "accounting/data_services.h"
+
+namespace qv::accounting {
+
+int LockedUntilInForce(Accounting& acc) {
+  if (!acc.table("tblSave").active()) return acc.state.locked_until;
+  // A cursor of its own reads what is stored now and leaves the module's where it stands.
+  auto save = acc.data().Cursor("tblSave", "");
+  save->First();
+  if (save->IsEmpty() || save->IsNull("LockedUntil")) return 0;
+  return static_cast<int>(save->AsInt("LockedUntil"));
+}
+
+std::string LockedPeriodProblem(int period, int locked_until) {
+  if (!IsPeriodLocked(period, locked_until)) return "";
+  return "Period " + std::to_string(period) + " is locked: the accounts are locked until the month of " +
+         PeriodName(locked_until) + ".";
+}
+
+}  // namespace qv::accounting

@@ -1,0 +1,308 @@
+// The tools' core services: the index rebuild and the three year-end steps
+// (create next year, copy reusable data, carry balances forward).
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "accounting/data_services.h"
+#include "accounting/record_json.h"
+#include "accounting/users.h"
+#include "catalogue/catalogue.h"
+#include "money/period_array.h"
+#include "support/accounting_fixture.h"
+#include "tools/balance_copy.h"
+#include "tools/name_copy.h"
+#include "tools/next_year.h"
+#include "tools/reindex.h"
+
+namespace qv {
+namespace {
+
+using Kind = RecordedMessages::Entry;
+
+class YearEndTest : public ::testing::TestWithParam<test::BackendKind> {
+ protected:
+  YearEndTest() : fx_(GetParam()), acc_(fx_.acc()), next_prefix_(tools::YearsOf(acc_).next_prefix) {}
+
+  void CreateNextYear() {
+    auto created = tools::CreateNextYear(acc_);
+    ASSERT_TRUE(created) << created.error();
+    ASSERT_TRUE(*created);
+  }
+
+  std::unique_ptr<db::Table> NextYear(const std::string& component, const std::string& index = "") {
+    auto table = tools::OpenYearTable(acc_, next_prefix_, component, index);
+    if (!table) throw std::runtime_error("next year has no " + component);
+    return table;
+  }
+
+  // Every record of next year's tables as JSON lines, without the
+  // modification times a rerun restamps.
+  std::string NextYearDump() {
+    std::string dump;
+    for (const auto& spec : catalogue::Tables()) {
+      if (!catalogue::TakesPart(spec, acc_.dim_level_count()) || spec.component == "tblSave") continue;
+      auto t = NextYear(spec.component);
+      for (t->First(); !t->Eof(); t->Next())
+        dump += spec.component + " " + accounting::RecordToJson(t->record()) + "\n";
+    }
+    return std::regex_replace(dump, std::regex("\"LastModified\":\"[^\"]*\""), "");
+  }
+
+  void Append(db::Table& t, const std::vector<std::pair<std::string, db::Value>>& fields) {
+    t.Append();
+    for (const auto& [name, value] : fields) t.Set(name, value);
+    t.Post();
+  }
+
+  void SetClosing(const std::string& component, long long no, double closing) {
+    auto& t = acc_.table(component);
+    t.SetIndex("idxNo");
+    ASSERT_TRUE(t.FindKey({std::int64_t{no}}));
+    t.Edit();
+    money::PeriodArray running{};
+    running.fill(closing);
+    money::WritePeriodArray(t, "baMnthLedge", running);
+    t.Post();
+  }
+
+  std::vector<std::string> Confirms() { return fx_.messages().Texts(Kind::kConfirm); }
+
+  test::OpenAccounting fx_;
+  accounting::Accounting& acc_;
+  std::string next_prefix_;
+};
+
+TEST_P(YearEndTest, ReindexRebuildsEveryTableAndTheStepsNeedAnAdministrator) {
+  auto rebuilt = tools::RebuildAllIndexes(acc_);
+  ASSERT_TRUE(rebuilt) << rebuilt.error();
+  EXPECT_EQ(*rebuilt, static_cast<int>(catalogue::AccountingTableNames(acc_.prefix(), acc_.dim_level_count()).size()));
+
+  acc_.login.rights_level = accounting::kManageAccounts;
+  EXPECT_EQ(tools::CreateNextYear(acc_).error(), "Only an administrator can create next year's accounting.");
+  EXPECT_EQ(tools::CopyReusableData(acc_, tools::DefaultNameCopyChoice(acc_)).error(),
+            "Only an administrator can copy data to next year.");
+  EXPECT_EQ(tools::CarryBalancesForward(acc_, {}).error(), "Only an administrator can transfer balances to next year.");
+  EXPECT_FALSE(acc_.database().TableExists(next_prefix_ + "A"));
+}
+
+TEST_P(YearEndTest, CreatingNextYearAsksFirstAndLeavesThisYearOpen) {
+  fx_.messages().answers = {false};
+  auto declined = tools::CreateNextYear(acc_);
+  ASSERT_TRUE(declined);
+  EXPECT_FALSE(*declined);
+  EXPECT_FALSE(acc_.database().TableExists(next_prefix_ + "A"));
+  EXPECT_NE(Confirms().back().find("'s Accounts tables for the year 2027\nexist or not."), std::string::npos);
+
+  // Without next year's tables neither copy step runs.
+  const std::string missing = tools::MissingNextYearText(2027);
+  EXPECT_EQ(tools::CopyReusableData(acc_, tools::DefaultNameCopyChoice(acc_)).error(), missing);
+  EXPECT_EQ(tools::CarryBalancesForward(acc_, {}).error(), missing);
+
+  const std::string prefix = acc_.prefix();
+  CreateNextYear();
+  for (const auto& name : catalogue::AccountingTableNames(next_prefix_, acc_.dim_level_count()))
+    EXPECT_TRUE(acc_.database().TableExists(name)) << name;
+  EXPECT_EQ(acc_.prefix(), prefix);
+  EXPECT_TRUE(acc_.table("tblAccount").active());
+  auto save = NextYear("tblSave");
+  save->First();
+  EXPECT_TRUE(save->AsBool("NeedRecalc"));
+  // Departments and groups are left to the copy.
+  EXPECT_EQ(NextYear("tblAccGrp")->RecordCount(), 0);
+  EXPECT_EQ(NextYear("tblDept")->RecordCount(), 0);
+  EXPECT_NE(fx_.messages().Texts(Kind::kInformation).back().find(
+                "'s 2027 Accounts tables are now ready\nto be updated with Accounts data from 2026."),
+            std::string::npos);
+}
+
+TEST_P(YearEndTest, CopiesReusableDataByTheTablesRulesAndASecondRunAddsNothing) {
+  fx_.AddAccount(1000, "Bank", true);
+  fx_.AddAccount(3000, "Sales");
+  {
+    auto& accounts = acc_.table("tblAccount");
+    accounts.SetIndex("idxNo");
+    ASSERT_TRUE(accounts.FindKey({std::int64_t{1000}}));
+    accounts.Edit();
+    accounts.Set("OpenBalance", 500.0);
+    accounts.Post();
+  }
+  Append(acc_.table("tblBudgetD"), {{"No", std::int64_t{1}}, {"AccNo", std::int64_t{3000}}, {"Bud1", 1.0},
+                                    {"Bud2", 2.0}, {"Bud3", 3.0}, {"Bud4", 4.0}});
+  Append(acc_.table("tblFavText"), {{"No", std::int64_t{1}}, {"Text", std::string("Coffee")}});
+  Append(acc_.table("tblFavText"), {{"No", std::int64_t{2}}, {"Text", std::string("Tea")}});
+  {
+    auto& options = acc_.table("tblOption");
+    options.First();
+    options.Edit();
+    options.Set("AutoName1", std::string("Cash"));
+    options.Post();
+  }
+  // Texts used 6, 5 and 7 times.
+  auto& texts = acc_.table("tblTransTxt");
+  const std::vector<std::pair<std::string, int>> used{{"paid rent", 6}, {"lunch", 5}, {"fuel", 7}};
+  long long line = 0;
+  for (size_t i = 0; i < used.size(); ++i) {
+    Append(texts, {{"No", std::int64_t(i + 1)}, {"Text", used[i].first}, {"Used", std::int64_t{0}}});
+    for (int k = 0; k < used[i].second; ++k)
+      Append(acc_.table("tblTrans"), {{"No", std::int64_t{++line}}, {"VoucherNo", std::int64_t{1}},
+                                      {"AccNo", std::int64_t{1000}}, {"Period", std::int64_t{1}},
+                                      {"Date", std::int64_t{257}}, {"Sum", 1.0}, {"TextNo", std::int64_t(i + 1)}});
+  }
+
+  CreateNextYear();
+  // Next year already knows "COFFEE", "FUEL" and a collective-less group 1.
+  Append(*NextYear("tblFavText"), {{"No", std::int64_t{5}}, {"Text", std::string("COFFEE")}});
+  Append(*NextYear("tblTransTxt"), {{"No", std::int64_t{1}}, {"Text", std::string("FUEL")}, {"Used", std::int64_t{0}}});
+  {
+    auto& groups = acc_.table("tblDebCrdGrp");
+    groups.SetIndex("idxNo");
+    ASSERT_TRUE(groups.FindKey({std::int64_t{1}}));
+    groups.Edit();
+    groups.Set("BalanceAccount", std::int64_t{1500});
+    groups.Post();
+    Append(*NextYear("tblDebCrdGrp"), {{"No", std::int64_t{1}}, {"ParentNo", std::int64_t{-1}},
+                                       {"NativeName", std::string("Own")}, {"BalanceAccount", std::int64_t{0}}});
+  }
+
+  const size_t asked_before = Confirms().size();
+  auto copied = tools::CopyReusableData(acc_, tools::DefaultNameCopyChoice(acc_));
+  ASSERT_TRUE(copied) << copied.error();
+  // Only default-sized tables (one options and one user record, the group
+  // seeds) and an extra favourite text: just the favourites ask.
+  const auto confirms = Confirms();
+  std::vector<std::string> asked(confirms.begin() + static_cast<long>(asked_before), confirms.end());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], "The Favorite Texts table contains ALREADY some records!\n"
+                      "Do you still want to overwrite this with data from last year?");
+
+  auto accounts = NextYear("tblAccount", "idxNo");
+  EXPECT_EQ(accounts->RecordCount(), 2);
+  ASSERT_TRUE(accounts->FindKey({std::int64_t{1000}}));
+  EXPECT_TRUE(accounts->IsNull("OpenBalance"));
+  EXPECT_EQ(accounts->AsString("NativeName"), "Bank");
+  EXPECT_EQ(accounts->AsInt("AddedUser"), acc_.login.user_no);
+
+  auto budget = NextYear("tblBudgetD");
+  budget->First();
+  ASSERT_FALSE(budget->Eof());
+  EXPECT_EQ(budget->AsInt("AccNo"), 3000);
+  for (const char* bud : {"Bud1", "Bud2", "Bud3", "Bud4"}) EXPECT_TRUE(budget->IsNull(bud)) << bud;
+
+  std::vector<std::pair<std::string, long long>> favourites;
+  auto fav = NextYear("tblFavText", "idxNo");
+  for (fav->First(); !fav->Eof(); fav->Next()) favourites.emplace_back(fav->AsString("Text"), fav->AsInt("No"));
+  EXPECT_EQ(favourites, (std::vector<std::pair<std::string, long long>>{{"COFFEE", 5}, {"Tea", 6}}));
+
+  std::vector<std::pair<std::string, long long>> next_texts;
+  auto txt = NextYear("tblTransTxt", "idxNo");
+  for (txt->First(); !txt->Eof(); txt->Next()) next_texts.emplace_back(txt->AsString("Text"), txt->AsInt("Used"));
+  EXPECT_EQ(next_texts, (std::vector<std::pair<std::string, long long>>{{"FUEL", 0}, {"Paid rent", 6}}));
+  const auto information = fx_.messages().Texts(Kind::kInformation);
+  EXPECT_NE(std::find(information.begin(), information.end(), "2 text items will be transferred."), information.end());
+
+  auto groups = NextYear("tblDebCrdGrp", "idxNo");
+  ASSERT_TRUE(groups->FindKey({std::int64_t{1}}));
+  EXPECT_EQ(groups->AsString("NativeName"), "Own");
+  EXPECT_EQ(groups->AsInt("BalanceAccount"), 1500);
+  EXPECT_EQ(groups->RecordCount(), static_cast<long long>(acc_.profile().debcred_groups.size()));
+
+  auto options = NextYear("tblOption");
+  options->First();
+  EXPECT_EQ(options->AsInt("Year"), 2027);
+  EXPECT_EQ(options->AsString("AutoName1"), "Cash");
+
+  // The second run asks before every table that now holds records; Yes to
+  // all of them still adds nothing.
+  const std::string once = NextYearDump();
+  auto again = tools::CopyReusableData(acc_, tools::DefaultNameCopyChoice(acc_));
+  ASSERT_TRUE(again) << again.error();
+  for (const auto& [component, added] : again->added)
+    EXPECT_EQ(added, component == "tblOption" ? 1 : 0) << component;
+  EXPECT_EQ(again->texts_added, 0);
+  EXPECT_EQ(NextYearDump(), once);
+
+  // No skips the table.
+  fx_.messages().answers.assign(Confirms().size() + 10, false);
+  fx_.messages().next_answer = Confirms().size();
+  auto skipped = tools::CopyReusableData(acc_, {{"tblAccount"}, false, 6});
+  ASSERT_TRUE(skipped);
+  EXPECT_EQ(skipped->skipped, std::vector<std::string>{"tblAccount"});
+  EXPECT_EQ(Confirms().back(), "The Accounts table contains ALREADY some records!\n"
+                               "Do you still want to overwrite this with data from last year?");
+}
+
+TEST_P(YearEndTest, CarriesClosingBalancesRatesAndABudgetVersionAndRefusesOnceJanuaryIsLocked) {
+  fx_.AddAccount(1000, "Bank", true);
+  fx_.AddAccount(1900, "Old cash", true);
+  fx_.AddAccount(3000, "Sales");
+  fx_.AddDebCred(10, "Customer", 1500);
+  SetClosing("tblAccount", 1000, 250.0);
+  SetClosing("tblAccount", 1900, 40.0);
+  SetClosing("tblAccount", 3000, -250.0);
+  SetClosing("tblDebCrd", -10, -75.0);
+  fx_.AddRate(1, 12 * 256 + 1, 11.5);
+  Append(acc_.table("tblBudgetD"), {{"No", std::int64_t{1}}, {"AccNo", std::int64_t{3000}}, {"Bud1", 1.0},
+                                    {"Bud2", 2.0}, {"Bud3", 3.0}, {"Bud4", 4.0}});
+  CreateNextYear();
+  ASSERT_TRUE(tools::CopyReusableData(acc_, {{"tblAccount", "tblDebCrd", "tblBudgetD"}, false, 6}));
+  {
+    auto gone = NextYear("tblAccount", "idxNo");
+    ASSERT_TRUE(gone->FindKey({std::int64_t{1900}}));
+    gone->Delete();
+  }
+
+  const size_t errors_before = fx_.messages().Texts(Kind::kError).size();
+  auto carried = tools::CarryBalancesForward(acc_, {.budget_version = 3});
+  ASSERT_TRUE(carried) << carried.error();
+  EXPECT_EQ(carried->accounts, 1);
+  EXPECT_EQ(carried->debcred, 1);
+  EXPECT_EQ(carried->missing, 1);
+  const auto errors = fx_.messages().Texts(Kind::kError);
+  ASSERT_EQ(errors.size(), errors_before + 1);
+  EXPECT_EQ(errors.back(), "Account number: 1900\ndoes not exist in next year's accounts.\n"
+                           "Please handle the outgoing balance of " + acc_.data().FormatAmount(40.0) + " manually!");
+
+  auto accounts = NextYear("tblAccount", "idxNo");
+  ASSERT_TRUE(accounts->FindKey({std::int64_t{1000}}));
+  EXPECT_DOUBLE_EQ(accounts->AsFloat("OpenBalance"), 250.0);
+  ASSERT_TRUE(accounts->FindKey({std::int64_t{3000}}));
+  EXPECT_TRUE(accounts->IsNull("OpenBalance"));  // a result account starts from nothing
+  auto debcred = NextYear("tblDebCrd", "idxNo");
+  ASSERT_TRUE(debcred->FindKey({std::int64_t{-10}}));
+  EXPECT_DOUBLE_EQ(debcred->AsFloat("OpenBalance"), -75.0);
+
+  auto rates = NextYear("tblCurrency", "idxCurr_Date");
+  ASSERT_TRUE(rates->FindKey({std::int64_t{1}, std::int64_t{257}}));
+  EXPECT_DOUBLE_EQ(rates->AsFloat("Rate"), 11.5);
+  ASSERT_TRUE(rates->FindKey({std::int64_t{2}, std::int64_t{257}}));
+  EXPECT_DOUBLE_EQ(rates->AsFloat("Rate"), 1.0);
+
+  auto budget = NextYear("tblBudgetD");
+  budget->First();
+  EXPECT_DOUBLE_EQ(budget->AsFloat("Bud1"), 3.0);
+  for (const char* bud : {"Bud2", "Bud3", "Bud4"}) EXPECT_TRUE(budget->IsNull(bud)) << bud;
+
+  auto save = NextYear("tblSave");
+  save->First();
+  EXPECT_TRUE(save->AsBool("NeedRecalc"));
+  EXPECT_TRUE(acc_.data().NeedsRecalc());
+
+  const std::string once = NextYearDump();
+  ASSERT_TRUE(tools::CarryBalancesForward(acc_, {.budget_version = 3}));
+  EXPECT_EQ(NextYearDump(), once);
+
+  save->First();
+  save->Edit();
+  save->Set("LockedUntil", std::int64_t{1});
+  save->Post();
+  EXPECT_EQ(tools::CarryBalancesForward(acc_, {}).error(),
+            "The month of January is already locked!\n\nThis implies unfortunately that\n"
+            "no further changes of the opening\nbalances are possible.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, YearEndTest, ::testing::ValuesIn(test::Backends()),
+                         [](const auto& info) { return test::BackendName(info.param); });
+
+}  // namespace
+}  // namespace qv
