@@ -18,27 +18,16 @@
 #include "accounting/data_services.h"
 #include "accounting/gate.h"
 #include "accounting/profile_store.h"
+#include "bench_support.h"
 #include "generate_year.h"
 #include "recalc/recalculation.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-// Peak resident memory since the last ResetPeak, in MB.
-long PeakMegabytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) / 1024;
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024;
-}
-
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using qv::bench::Clock;
+using qv::bench::PeakMegabytes;
+using qv::bench::ResetPeak;
+using qv::bench::Seconds;
 
 void Report(const char* step, long long lines, double seconds, long peak) {
   std::printf("%-30s %9lld lines %7.3f s %11.0f lines/s  peak %4ld MB\n", step, lines, seconds,
@@ -99,35 +88,15 @@ class TracingProgress : public qv::Progress {
 int main(int argc, char** argv) {
   const long long lines = argc > 1 ? std::atoll(argv[1]) : 1000000;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 2;
-  ::setenv("QV_PASSWORD_HASH_COST", "min", 1);
-  std::unique_ptr<qv::db::Database> db;
-  std::filesystem::path folder;
-  std::string sqlite_file;
-  if (const char* pg = std::getenv("QV_TEST_PG")) {
-    auto admin = qv::db::OpenPostgresBackend(pg, "");
-    admin->Exec("DROP DATABASE IF EXISTS qv_bench_recalc");
-    admin->Exec("CREATE DATABASE qv_bench_recalc");
-    db = qv::db::Database::OpenPostgres(std::string(pg) + " dbname=qv_bench_recalc", "nb-NO");
-  } else {
-    folder = std::filesystem::temp_directory_path() / "qv-bench-recalc";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    sqlite_file = (folder / "VIDoredozi.db").string();
-    db = qv::db::Database::OpenSqlite(sqlite_file);
-  }
+  qv::bench::BenchDatabase bench_db("qv_bench_recalc");
+  auto& db = bench_db.db;
+  const std::string& sqlite_file = bench_db.sqlite_file;
   std::printf("%s, %lld lines\n", db->Location().c_str(), lines);
 
   qv::RecordedMessages messages;
   TracingProgress progress;
   qv::accounting::Accounting acc(*db, messages, progress);
-  acc.SetProfile(qv::accounting::DemoProfile());
-  auto gate = qv::accounting::RunGate(acc, "01", 2026, [](qv::accounting::LoginCode) {
-    return std::optional<qv::accounting::Credentials>({"ADMIN", "vomek"});
-  });
-  if (gate.outcome != qv::accounting::GateOutcome::kOpened) {
-    std::fprintf(stderr, "the accounting did not open\n");
-    return 2;
-  }
+  if (!qv::bench::OpenBenchAccounting(acc)) return 2;
   acc.state.updated_currency = 1;
 
   auto start = Clock::now();
@@ -158,7 +127,5 @@ int main(int argc, char** argv) {
     }
   }
   acc.SetPrefix(acc.prefix(), acc.dim_level_count());
-  db.reset();
-  if (!folder.empty()) std::filesystem::remove_all(folder);
   return status;
 }

@@ -87,10 +87,18 @@ void DeletePlaceholderMasters(RunState& run) {
 
 }  // namespace
 
-void CalculateBudget(RunState& run) {
+void CalculateBudget(RunState& run, ReportBudgetTarget* report) {
   const auto& rates = run.acc.data().rate_list();
   const double rate = rates.empty() ? 0.0 : rates.front().rate;
   std::vector<Item> items = ReadItems(run);
+  if (report) {
+    std::erase_if(items, [&](const Item& item) {
+      std::array<std::optional<std::int64_t>, 4> dims;
+      for (int k = 0; k < 4; ++k)
+        if (item.has_key[k + 1]) dims[k] = item.key[k + 1];
+      return !report->Accepts(dims);
+    });
+  }
   const long long count = static_cast<long long>(items.size());
   const std::string step = fmt::format("Calculating budget ({}) records", count);
   // Positions of the items of each key, in index order. Since empty and 0
@@ -125,6 +133,8 @@ void CalculateBudget(RunState& run) {
     if (!item.has_key[0] || item.key[0] == 0) {
       keep = false;
       run.errors.AddErrorLine("Account number is ZERO in an item\nin the budget table!");
+    } else if (report) {
+      report->Add(item.key[0], item.bud, rate);
     } else {
       keep = AddToCaches(run, item, rate);
     }

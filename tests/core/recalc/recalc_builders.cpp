@@ -74,6 +74,18 @@ void RecalcBooks::SetGroupCollective(int group_no, long long account) {
   SetField("tblDebCrdGrp", group_no, "BalanceAccount", std::int64_t{account});
 }
 
+void RecalcBooks::AddSmallChart() {
+  fx_.AddAccount(1000, "Cash", true, 1);
+  fx_.AddAccount(1500, "Customers", true, 1);
+  fx_.AddAccount(2000, "Equity", true, 2);
+  fx_.AddAccount(2400, "Suppliers", true, 2);
+  fx_.AddAccount(2900, "Staff", true, 2);
+  fx_.AddAccount(3000, "Sales", false, 3);
+  SetGroupCollective(1, 1500);
+  SetGroupCollective(2, 2400);
+  SetGroupCollective(3, 2900);
+}
+
 db::Record RecalcBooks::Read(const std::string& component, long long no) {
   auto* t = Cursor(component);
   if (!t->FindKey({std::int64_t{no}})) throw std::runtime_error("no record " + std::to_string(no) + " in " + component);

@@ -41,6 +41,9 @@ class RecalcBooks {
   // Sets a field of the first record with `No` = no (a debtor/creditor by its stored, negative number).
   void SetField(const std::string& component, long long no, const std::string& field, db::Value value);
   void SetGroupCollective(int group_no, long long account);
+  // Balance-sheet accounts 1000 (group 1), 1500, 2000, 2400, 2900 and the
+  // result account 3000 "Sales"; groups 1..3 collect on 1500, 2400, 2900.
+  void AddSmallChart();
   // A fresh read of the record with that `No`; valid while the books live.
   db::Record Read(const std::string& component, long long no);
   std::vector<db::Record> ReadAll(const std::string& component);

@@ -63,15 +63,7 @@ class RecalcTest : public ::testing::TestWithParam<Setting> {
     fx_ = std::make_unique<test::OpenAccounting>(GetParam().kind);
     books_ = std::make_unique<test::RecalcBooks>(*fx_);
     fx_->acc().state.acc_lang = 0;
-    fx_->AddAccount(1000, "Cash", true, 1);
-    fx_->AddAccount(1500, "Customers", true, 1);
-    fx_->AddAccount(2000, "Equity", true, 2);
-    fx_->AddAccount(2400, "Suppliers", true, 2);
-    fx_->AddAccount(2900, "Staff", true, 2);
-    fx_->AddAccount(3000, "Sales", false, 3);
-    books_->SetGroupCollective(1, 1500);
-    books_->SetGroupCollective(2, 2400);
-    books_->SetGroupCollective(3, 2900);
+    books_->AddSmallChart();
   }
 
   recalc::RecalcOutcome Run(bool check_opening = false) {

@@ -1,0 +1,77 @@
+#pragma once
+// What the benchmark programs share: a clock, the peak memory and a fresh
+// accounting of the demo organisation on SQLite in a temporary folder, or on
+// PostgreSQL when QV_TEST_PG names a server (scripts/with-postgres.sh).
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "accounting/gate.h"
+#include "accounting/profile_store.h"
+#include "db/database.h"
+
+namespace qv::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Peak resident memory since the last ResetPeak, in MB.
+inline long PeakMegabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) / 1024;
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+inline void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A database named `name`: a file in a fresh temporary folder (removed by the
+// destructor), or a fresh database on the server of QV_TEST_PG.
+struct BenchDatabase {
+  explicit BenchDatabase(const std::string& name) {
+    if (const char* pg = std::getenv("QV_TEST_PG")) {
+      auto admin = db::OpenPostgresBackend(pg, "");
+      admin->Exec("DROP DATABASE IF EXISTS " + name);
+      admin->Exec("CREATE DATABASE " + name);
+      db = db::Database::OpenPostgres(std::string(pg) + " dbname=" + name, "nb-NO");
+    } else {
+      folder = std::filesystem::temp_directory_path() / name;
+      std::filesystem::remove_all(folder);
+      std::filesystem::create_directories(folder);
+      sqlite_file = (folder / "VIDoredozi.db").string();
+      db = db::Database::OpenSqlite(sqlite_file);
+    }
+  }
+  ~BenchDatabase() {
+    db.reset();
+    if (!folder.empty()) std::filesystem::remove_all(folder);
+  }
+
+  std::unique_ptr<db::Database> db;
+  std::filesystem::path folder;
+  std::string sqlite_file;  // empty on PostgreSQL
+};
+
+// Opens the demo organisation's accounting of office 01, 2026, as ADMIN; false when the gate refused.
+inline bool OpenBenchAccounting(accounting::Accounting& acc) {
+  ::setenv("QV_PASSWORD_HASH_COST", "min", 1);
+  acc.SetProfile(accounting::DemoProfile());
+  auto gate = accounting::RunGate(acc, "01", 2026, [](accounting::LoginCode) {
+    return std::optional<accounting::Credentials>({"ADMIN", "vomek"});
+  });
+  if (gate.outcome == accounting::GateOutcome::kOpened) return true;
+  std::fprintf(stderr, "the accounting did not open\n");
+  return false;
+}
+
+}  // namespace qv::bench

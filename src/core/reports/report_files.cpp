@@ -1,0 +1,158 @@
+#include "reports/report_files.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "accounting/data_services.h"
+#include "db/table.h"
+#include "fmt/format.h"
+
+namespace qv::reports {
+namespace {
+
+constexpr const char* kLevelComponents[] = {"tblDept", "tblDim1", "tblDim2", "tblDim3"};
+constexpr const char* kDimFields[] = {"DeptNo", "Dim1No", "Dim2No", "Dim3No"};
+
+Result<std::string> ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Error{"Cannot open the file " + path + "."};
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// A cursor of its own on a component's table in the order of `index`.
+std::unique_ptr<db::Table> OwnCursor(accounting::Accounting& acc, const std::string& component,
+                                     const std::string& index) {
+  auto& t = acc.table(component);
+  auto cursor = std::make_unique<db::Table>(acc.database(), t.name(), t.def());
+  cursor->Open();
+  cursor->SetIndex(index);
+  return cursor;
+}
+
+}  // namespace
+
+std::string FilterFileText(const FilterLists& lists) {
+  std::string out;
+  for (int k = 0; k < recalc::kFilterLists; ++k) {
+    out += fmt::format("%%{}%%\n", kFilterListNames[k]);
+    for (const auto& entry : lists[k]) out += entry + "\n";
+  }
+  return out;
+}
+
+Result<FilterLists> ParseFilterFile(std::string_view text) {
+  FilterLists lists;
+  int current = -1;
+  std::istringstream in{std::string(text)};
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (line.rfind("%%", 0) == 0) {
+      const std::string name = line.size() >= 4 ? line.substr(2, line.size() - 4) : "";
+      current = -1;
+      for (int k = 0; k < recalc::kFilterLists; ++k)
+        if (name == kFilterListNames[k]) current = k;
+      if (current < 0) return Error{"Cannot find listbox " + name};
+      continue;
+    }
+    if (current < 0) return Error{"Listbox name token (%%) not found"};
+    lists[current].push_back(line);
+  }
+  return lists;
+}
+
+Result<FilterLists> ReadFilterFile(const std::string& path) {
+  auto text = ReadWhole(path);
+  if (!text) return Error{text.error()};
+  return ParseFilterFile(*text);
+}
+
+Result<void> WriteFilterFile(const std::string& path, const FilterLists& lists) {
+  return WriteFileReplacing(path, FilterFileText(lists));
+}
+
+std::string ExportFilterPath(const std::string& folder, const std::string& prefix) {
+  return (std::filesystem::path(folder) / (prefix + ".EXP")).string();
+}
+
+Result<void> WriteFileReplacing(const std::string& path, std::string_view content) {
+  const std::string tmp = path + ".tmp" + std::to_string(::getpid());
+  const auto refuse = [&](const std::string& why) -> Result<void> {
+    std::error_code ec;
+    std::filesystem::remove(tmp, ec);
+    return Error{"Cannot write the file " + path + ": " + why};
+  };
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return refuse("the folder cannot be written to.");
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!out.flush()) return refuse("the disk refused the data.");
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  if (ec) return refuse(ec.message() + ".");
+  return Ok();
+}
+
+std::string CsvField(std::string_view text) {
+  if (text.find_first_of(";\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string BudgetListText(accounting::Accounting& acc) {
+  auto& data = acc.data();
+  std::vector<int> levels;
+  for (int k = 0; k < recalc::kFilterLists; ++k)
+    if (data.ShowLevelControls(k)) levels.push_back(k);
+  std::string out;
+  for (int k : levels) out += CsvField(data.LevelCaption(acc.state.prog_lang, k + 2, false)) + ";";
+  out += "Budget Name;Responsible;Budget total;Notes\n";
+  auto cursor = OwnCursor(acc, "tblBudgetM", "idxAllDims");
+  auto& masters = *cursor;
+  const std::string name_field = data.NameFieldName("tblBudgetM");
+  for (masters.First(); !masters.Eof(); masters.Next()) {
+    const db::Record& m = masters.record();
+    for (int k : levels)
+      out += CsvField(m.IsNull(kDimFields[k]) ? "" : data.NumberToKeyText(k + 2, m.AsInt(kDimFields[k]))) + ";";
+    out += CsvField(m.AsString(name_field)) + ";" + CsvField(m.AsString("Responsible")) + ";" +
+           fmt::format("{:.{}f}", m.AsFloat("Result"), acc.profile().CurrencyDecimals(0)) + ";\n";
+  }
+  return out;
+}
+
+Result<void> WriteBudgetList(accounting::Accounting& acc, const std::string& path) {
+  return WriteFileReplacing(path, BudgetListText(acc));
+}
+
+std::string CorporateFileText(accounting::Accounting& acc) {
+  auto& data = acc.data();
+  std::string out = "Kontonr.;Kontonavn;Budsjett\n";
+  auto cursor = OwnCursor(acc, "tblCorporate", "idxNo");
+  auto& corporate = *cursor;
+  for (corporate.First(); !corporate.Eof(); corporate.Next()) {
+    const db::Record& r = corporate.record();
+    const double sum = r.AsFloat("BudgetSum");
+    out += std::to_string(r.AsInt("No")) + ";" + CsvField(data.NameText("tblCorporate", r)) + ";" +
+           (sum == 0.0 ? "" : CsvField(data.FormatAmount(sum))) + "\n";
+  }
+  return out + ";;=Sum(C2:c130)\n";
+}
+
+Result<void> WriteCorporateFile(accounting::Accounting& acc, const std::string& path) {
+  return WriteFileReplacing(path, CorporateFileText(acc));
+}
+
+}  // namespace qv::reports
