@@ -1,5 +1,11 @@
 #include "exports.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -58,8 +64,9 @@ std::vector<Page> AllPages(PageSource& source) {
 }
 
 Result<int> WritePdf(PageSource& source, const std::string& path) {
-  return WriteThroughSaveFile(path, [&](QSaveFile& file) {
-    QPdfWriter pdf(&file);
+  // The PDF writer closes its device when done, which a QSaveFile does not allow.
+  return WriteThroughTempPath(path, [&](const std::string& temp) {
+    QPdfWriter pdf(QString::fromStdString(temp));
     pdf.setTitle(QString::fromStdString(source.Title()));
     pdf.setCreator("Quorvant Accounts");
     return PaintPages(source, pdf);
@@ -69,13 +76,13 @@ Result<int> WritePdf(PageSource& source, const std::string& path) {
 Result<int> WriteSvg(PageSource& source, const std::string& path) {
   // One drawing with the pages one below the other.
   const std::vector<Page> pages = AllPages(source);
-  return WriteThroughSaveFile(path, [&](QSaveFile& file) {
+  return WriteThroughTempPath(path, [&](const std::string& temp) {
     constexpr double kDotsPerMm = 96 / 25.4;
     const double width = pages.empty() ? 210 : pages.front().width;
     double height = 0;
     for (const auto& p : pages) height += p.height;
     QSvgGenerator svg;
-    svg.setOutputDevice(&file);
+    svg.setFileName(QString::fromStdString(temp));
     svg.setTitle(QString::fromStdString(source.Title()));
     svg.setResolution(96);
     svg.setSize(QSize(int(width * kDotsPerMm + 0.5), int(std::max(height, 1.0) * kDotsPerMm + 0.5)));
@@ -119,8 +126,8 @@ Result<int> WriteOdt(PageSource& source, const std::string& path) {
     }
     ++pages;
   }
-  return WriteThroughSaveFile(path, [&](QSaveFile& file) {
-    QTextDocumentWriter writer(&file, "odf");
+  return WriteThroughTempPath(path, [&](const std::string& temp) {
+    QTextDocumentWriter writer(QString::fromStdString(temp), "odf");
     return writer.write(&doc) ? pages : -1;
   });
 }
@@ -169,6 +176,30 @@ Result<int> WriteCsv(PageSource& source, const std::string& path) {
 }
 
 }  // namespace
+
+Result<int> WriteThroughTempPath(const std::string& path, const std::function<int(const std::string&)>& write) {
+  namespace fs = std::filesystem;
+  const fs::path target(path);
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string temp = (folder / fmt::format(".{}.{}.tmp", target.filename().string(), ::getpid())).string();
+  {
+    QFile probe(QString::fromStdString(temp));
+    if (!probe.open(QIODevice::WriteOnly)) return CannotWrite(path, probe.errorString());
+  }
+  std::error_code ec;
+  const int pages = write(temp);
+  if (pages < 0) {
+    fs::remove(temp, ec);
+    return CannotWrite(path, "the file could not be completed");
+  }
+  fs::rename(temp, target, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return CannotWrite(path, QString::fromStdString(ec.message()));
+  }
+  return pages;
+}
 
 const std::vector<FormatInfo>& ExportFormats() {
   static const std::vector<FormatInfo> formats = {

@@ -3,6 +3,7 @@
 // HTML, CSV with "," and the program's own saved-report file. Every file is
 // written under a temporary name beside the target and renamed when complete,
 // so a failure never leaves a half-written file under the target's name.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ const FormatInfo& InfoOf(ExportFormat format);
 // Writes every page the source still yields to `path`; the page count, or the
 // error text naming the file.
 Result<int> ExportReport(PageSource& source, ExportFormat format, const std::string& path);
+
+// For writers that take a file name: runs `write` on a temporary name beside
+// `path` (which it may fill and close as it likes) and renames the result onto
+// `path` when `write` returns a count; otherwise removes it. The error names the file.
+Result<int> WriteThroughTempPath(const std::string& path, const std::function<int(const std::string&)>& write);
 
 // Quotes a CSV field when it holds a comma, a quote or a line break (RFC 4180).
 std::string CsvField(std::string_view text);

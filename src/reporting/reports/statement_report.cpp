@@ -51,12 +51,8 @@ class StatementReport {
     std::int64_t lo = std::min(options.from_no, options.to_no);
     std::int64_t hi = std::max(options.from_no, options.to_no);
     cursor->SetRange({db::Value(lo)}, {db::Value(hi)});
-    const int from = options.from_period, to = options.to_period;
-    cursor->SetFilter([from, to](const db::Record& r) {
-      const auto p = r.AsInt("Period");
-      return p >= from && p <= to;
-    });
-    cursor->SetFiltered(true);
+    const int from = options.from_period;
+    FilterPeriods(*cursor, from, options.to_period);
     data_ = std::make_unique<TransactionData>(acc, std::move(cursor));
     data_->First();
     no_lines_ = data_->Eof();

@@ -9,6 +9,14 @@
 
 namespace qv::reports {
 
+void FilterPeriods(db::Table& cursor, int from_period, int to_period) {
+  cursor.SetFilter([from_period, to_period](const db::Record& r) {
+    const auto p = r.AsInt("Period");
+    return p >= from_period && p <= to_period;
+  });
+  cursor.SetFiltered(true);
+}
+
 TransactionData::TransactionData(accounting::Accounting& acc, std::unique_ptr<db::Table> cursor)
     : acc_(acc), cursor_(std::move(cursor)) {}
 

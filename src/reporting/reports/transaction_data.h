@@ -16,6 +16,9 @@ class Accounting;
 
 namespace qv::reports {
 
+// Lets only the lines of periods from..to through a cursor on tblTrans.
+void FilterPeriods(db::Table& cursor, int from_period, int to_period);
+
 class TransactionData : public report::DataSet {
  public:
   // `cursor` is positioned, ranged and filtered by the caller; `acc` outlives the data set.

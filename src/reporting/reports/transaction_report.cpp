@@ -18,14 +18,8 @@ class TransactionReport {
   TransactionReport(accounting::Accounting& acc, const TransactionReportOptions& options) : acc_(acc) {
     auto cursor = acc.data().Cursor("tblTrans", "idxVNo");
     cursor->SetRange({db::Value(options.from_voucher)}, {db::Value(options.to_voucher)});
-    if (options.from_period > 1 || options.to_period < accounting::kClosingPeriod) {
-      const int from = options.from_period, to = options.to_period;
-      cursor->SetFilter([from, to](const db::Record& r) {
-        const auto p = r.AsInt("Period");
-        return p >= from && p <= to;
-      });
-      cursor->SetFiltered(true);
-    }
+    if (options.from_period > 1 || options.to_period < accounting::kClosingPeriod)
+      FilterPeriods(*cursor, options.from_period, options.to_period);
     data_ = std::make_unique<TransactionData>(acc, std::move(cursor));
     Build(options);
   }
