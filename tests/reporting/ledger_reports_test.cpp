@@ -8,6 +8,7 @@
 #include "recalc/recalculation.h"
 #include "recalc_builders.h"
 #include "reporting/engine/exports.h"
+#include "reporting/reports/ledger_request.h"
 #include "reporting/reports/statement_report.h"
 #include "reporting/reports/transaction_report.h"
 
@@ -284,6 +285,68 @@ TEST_F(LedgerReportsTest, AnEmptyTransactionReportPrintsNothing) {
   options.to_voucher = 200;
   auto source = reports::MakeTransactionReport(acc(), options);
   EXPECT_EQ(Print(*source, 0).All(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+class LedgerRequestTest : public LedgerReportsTest {};
+
+TEST_F(LedgerRequestTest, HeadingsAreMarkedPreliminaryWhileTheToPeriodIsNotLocked) {
+  Sale(1, 2, 10);
+  Recalculate();
+  for (const int locked_until : {3, 5}) {
+    acc().state.locked_until = locked_until;
+    reports::LedgerReportRequest request;
+    request.kind = reports::LedgerReportKind::Statement;
+    request.from = "1000";
+    request.to_period = 5;
+    auto source = reports::PrepareLedgerReport(acc(), request);
+    ASSERT_TRUE(source) << source.error();
+    const auto page = (*source)->NextPage();
+    const auto heading = page->LineTexts(0);
+    std::string info, created;
+    for (const auto* t : heading) {
+      if (t->text.find("Account statement for") != std::string::npos) info = t->text;
+      if (t->text.rfind("Report created", 0) == 0) created = t->text;
+    }
+    const bool preliminary = locked_until < 5;
+    EXPECT_EQ(info, std::string(preliminary ? "Preliminary* " : "") +
+                        "Account statement for 1000 Cash\nPeriod: January to May 2026  (Currency = NOK)");
+    EXPECT_EQ(created.ends_with("  *The month of May is not yet locked."), preliminary) << created;
+  }
+}
+
+TEST_F(LedgerRequestTest, ChecksPeriodsAndRangeNumbers) {
+  Recalculate();
+  struct Case {
+    reports::LedgerReportKind kind;
+    int level;
+    std::optional<std::string> from, to;
+    int from_period;
+    std::optional<int> to_period;
+    std::string error;
+  };
+  const Case cases[] = {
+      {reports::LedgerReportKind::Statement, 0, "1000", {}, 5, 3, "Check report periods!"},
+      {reports::LedgerReportKind::GeneralLedger, 0, "1000", "4711", 1, {}, "Accounts #4711 not found!"},
+      {reports::LedgerReportKind::GeneralLedger, 1, "*99", {}, 1, {}, "Debtors/creditors #*99 not found!"},
+      {reports::LedgerReportKind::GeneralLedger, 0, {}, {}, 1, {}, ""},
+  };
+  for (const auto& c : cases) {
+    reports::LedgerReportRequest request;
+    request.kind = c.kind;
+    request.level = c.level;
+    request.from = c.from;
+    request.to = c.to;
+    request.from_period = c.from_period;
+    request.to_period = c.to_period;
+    auto source = reports::PrepareLedgerReport(acc(), request);
+    EXPECT_EQ(source ? "" : source.error(), c.error);
+  }
 }
 
 }  // namespace
