@@ -284,7 +284,7 @@ TEST_F(LedgerReportsTest, AnEmptyTransactionReportPrintsNothing) {
   options.from_voucher = 100;
   options.to_voucher = 200;
   auto source = reports::MakeTransactionReport(acc(), options);
-  EXPECT_EQ(Print(*source, 0).All(), std::vector<std::string>{});
+  EXPECT_EQ(Print(*source, 0).pages.size(), 0u);
 }
 
 }  // namespace

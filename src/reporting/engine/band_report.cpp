@@ -159,7 +159,8 @@ void BandReportGenerator::EndPage() {
       Emit(footer, BandHeight(footer));
     }
   }
-  ready_.push_back(std::move(*page_));
+  // A page on which every band was left out is no page at all.
+  if (page_->line_count > 0) ready_.push_back(std::move(*page_));
   page_.reset();
   if (def_.end_of_page) def_.end_of_page(page_number_);
 }
