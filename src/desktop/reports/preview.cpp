@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "reporting/engine/painter.h"
@@ -120,7 +121,8 @@ TQuorPreview::~TQuorPreview() { qApp->removeEventFilter(this); }
 void TQuorPreview::BuildToolBar(QToolBar* bar) {
   bar->setMovable(false);
   bar->setFocusPolicy(Qt::NoFocus);
-  bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  // Buttons with an icon show only the icon (their hint names them); the others their text.
+  bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
   const auto add = [&](const QString& text, QStyle::StandardPixmap icon, const QString& hint, auto slot) {
     QAction* action = bar->addAction(icon == QStyle::SP_CustomBase ? QIcon() : style()->standardIcon(icon), text);
     action->setToolTip(hint);
@@ -157,7 +159,8 @@ void TQuorPreview::BuildToolBar(QToolBar* bar) {
   load_ = add("Open", QStyle::SP_DialogOpenButton, "Open report (<ctrl> L)", &TQuorPreview::btnLoadClick);
   bar->addSeparator();
   QAction* close = add("&Close", QStyle::SP_DialogCloseButton, "Close preview <ESC>", &QDialog::reject);
-  Q_UNUSED(close);
+  if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(close)))
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 }
 
 QAction* TQuorPreview::zoom_action(Zoom zoom) const {
