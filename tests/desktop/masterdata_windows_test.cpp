@@ -128,6 +128,29 @@ TEST_P(MasterDataWindowTest, AccountRefusalsWarnAndFocusTheField) {
   EXPECT_EQ(stored->AsInt("SortValue"), 4000);
 }
 
+TEST_P(MasterDataWindowTest, ChangeByAnotherWorkstationIsShownAndTheTypedValuesKept) {
+  auto& window = Open<TfrmEditAccount>("tblAccount", 1920, db::TableMode::tmEdit);
+  Type("edNativeName", "Main bank");
+  Type("edForeignName", "Hovedbank");
+  {
+    // Another workstation stores the account while it is open here.
+    auto& t = fx_->table("tblAccount");
+    db::Table other(fx_->db(), t.name(), t.def());
+    other.Open();
+    other.SetIndex("idxNo");
+    ASSERT_TRUE(other.FindKey({std::int64_t{1920}}));
+    other.Edit();
+    other.Set("NativeName", std::string("Their bank"));
+    other.Post();
+  }
+  Click("btnSaveClose");
+  EXPECT_EQ(fx_->messages().Texts(Kind::kError), std::vector<std::string>{accounting::kChangedByAnotherUser});
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(Edit("edNativeName")->text(), "Main bank");
+  EXPECT_EQ(Edit("edForeignName")->text(), "Hovedbank");
+  EXPECT_EQ(Stored("tblAccount", 1920)->AsString("NativeName"), "Their bank");
+}
+
 TEST_P(MasterDataWindowTest, UsedAccountKeepsItsNumberAndCtrlEnterStores) {
   SetOptions("tblAccount", 1920, 128);
   auto& window = Open<TfrmEditAccount>("tblAccount", 1920, accounting::TableMode::tmEdit);

@@ -358,8 +358,21 @@ Result<int> NextUserNumber(db::Table& users) {
   return static_cast<int>(next);
 }
 
-Result<int> SaveUser(db::Table& users, const UserForm& form, std::optional<int> editing_no, int current_level) {
-  if (current_level < kAdministration) return Error{"You must have administrator rights\nto add or edit users."};
+namespace {
+
+// True when the stored user differs from the record the editor read in any
+// field but the time of the last login, which logging in writes.
+bool ChangedSinceRead(const db::Record& stored, const db::Record& as_read) {
+  const auto& fields = stored.def().fields;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].name == "LastLoggedIn") continue;
+    if (stored.At(static_cast<int>(i)) != as_read.At(static_cast<int>(i))) return true;
+  }
+  return false;
+}
+
+Result<int> SaveUserLocked(db::Table& users, const UserForm& form, std::optional<int> editing_no,
+                           const db::Record* as_read) {
   const std::string id = text::Upper(text::Trim(form.user_id));
   if (auto r = CheckForm(users, form, id); !r) return Error{r.error()};
   if (IdTaken(users, id, editing_no)) return Error{"User ID already exists, please select another ID"};
@@ -367,8 +380,11 @@ Result<int> SaveUser(db::Table& users, const UserForm& form, std::optional<int> 
   bool keep_rights = false;
   if (editing_no) {
     users.SetIndex("idxNo");
-    if (!users.FindKey({db::Value(std::int64_t{*editing_no})}))
+    if (!users.FindKey({db::Value(std::int64_t{*editing_no})})) {
+      if (as_read) return Error{std::string(kChangedByAnotherUser)};
       return Error{fmt::format("User number {} no longer exists", *editing_no)};
+    }
+    if (as_read && ChangedSinceRead(users.record(), *as_read)) return Error{std::string(kChangedByAnotherUser)};
     if (!text::EqualsNoCase(users.AsString(kIdField), id))
       return Error{"The user ID of an existing user cannot be changed"};
     keep_rights = text::EqualsNoCase(id, kFirstAdminId);
@@ -398,6 +414,20 @@ Result<int> SaveUser(db::Table& users, const UserForm& form, std::optional<int> 
   if (hash) users.Set("Password", *hash);
   users.Post();
   return no;
+}
+
+}  // namespace
+
+Result<int> SaveUser(db::Table& users, const UserForm& form, std::optional<int> editing_no, int current_level,
+                     const db::Record* as_read) {
+  if (current_level < kAdministration) return Error{"You must have administrator rights\nto add or edit users."};
+  db::Transaction tx(users.database());
+  // Every store of a user waits here, so the comparison below and the write
+  // see the same stored record and two new users never get one number.
+  users.database().LockForUpdate("users");
+  auto saved = SaveUserLocked(users, form, editing_no, as_read);
+  if (saved) tx.Commit();
+  return saved;
 }
 
 }  // namespace qv::accounting

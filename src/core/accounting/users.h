@@ -156,6 +156,16 @@ Result<int> NextUserNumber(db::Table& users);
 // the rights of "ADMIN" stay as stored. An empty backup path becomes DefaultBackupFolder(),
 // `Expired` is 9253 when expired else 0, a changed password is stored hashed.
 // New users get NextUserNumber. Returns the user's `No`. The table must be open.
-Result<int> SaveUser(db::Table& users, const UserForm& form, std::optional<int> editing_no, int current_level);
+// The store runs in one transaction under the users' lock. `as_read` is the
+// edited user's record as the editor read it: when another workstation has
+// changed (other than by logging in) or deleted that user since, nothing is
+// stored and kChangedByAnotherUser is answered.
+Result<int> SaveUser(db::Table& users, const UserForm& form, std::optional<int> editing_no, int current_level,
+                     const db::Record* as_read = nullptr);
+
+// The refusal of a store whose record another workstation changed or deleted
+// after it was read into the editor.
+inline constexpr std::string_view kChangedByAnotherUser =
+    "The record was changed by another user. Reload it and apply your change again.";
 
 }  // namespace qv::accounting

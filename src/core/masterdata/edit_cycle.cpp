@@ -37,6 +37,22 @@ void SetField(db::Record& record, std::string_view field, db::Value value) {
   record.Set(field, coerced);
 }
 
+namespace {
+
+// True when every field of `stored` other than the period arrays equals the
+// same field of `as_read`: the record was not changed since it was read.
+bool SameStoredFields(const db::Record& stored, const db::Record& as_read) {
+  const auto& fields = stored.def().fields;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    // The recalculation alone writes the period arrays, and a store keeps them.
+    if (accounting::IsPeriodArrayField(fields[i])) continue;
+    if (stored.At(static_cast<int>(i)) != as_read.At(static_cast<int>(i))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 RecordEditCycle::RecordEditCycle(accounting::Accounting& acc, db::Table& table, std::string record_name)
     : acc_(acc), table_(table), record_name_(std::move(record_name)), memory_(&table.def()), original_(&table.def()) {}
 
@@ -107,7 +123,11 @@ Result<void> RecordEditCycle::Store(const std::function<std::optional<std::strin
     if (adding) {
       table_.Append();
     } else {
+      // Read again under the lock: a record stored by another workstation
+      // since Begin would otherwise be overwritten with this copy's fields.
+      if (!table_.BookmarkValid(*bookmark_)) return Error{std::string(accounting::kChangedByAnotherUser)};
       table_.GotoBookmark(*bookmark_);
+      if (!SameStoredFields(table_.record(), original_)) return Error{std::string(accounting::kChangedByAnotherUser)};
       table_.Edit();
     }
     const auto& fields = table_.def().fields;

@@ -84,8 +84,12 @@ class RecordEditCycle {
   // the recalculation writes, are left as stored. Refused below rights level
   // 3 (RightsWarningText) and when `still_valid` (run inside the store's
   // lock, so that two workstations cannot both take one number) answers a
-  // message. An engine error cancels the record and answers its text. A
-  // store that writes nothing new leaves an earlier store's flag set.
+  // message. An edited record is read again under that lock and compared,
+  // the period arrays aside, with the record at Begin: when another
+  // workstation changed or deleted it meanwhile, nothing is written, the
+  // memory copy is kept and accounting::kChangedByAnotherUser is answered.
+  // An engine error cancels the record and answers its text. A store that
+  // writes nothing new leaves an earlier store's flag set.
   Result<void> Store(const std::function<std::optional<std::string>()>& still_valid = {});
 
   bool data_written() const { return data_written_; }

@@ -397,6 +397,9 @@ Result<RecalcOutcome> RecalculateBalances(accounting::Accounting& acc, ErrorList
                                           const RecalcOptions& options) {
   if (!acc.opened || !acc.login.LoggedIn())
     return Error{"The accounting must be open with a user logged in before its balances are recalculated."};
+  // A user without access may log in but must not write, not even figures.
+  if (acc.login.rights_level < accounting::kBrowseOnly)
+    return Error{"Your access rights do not allow recalculating the balances."};
   CountingErrors counted(errors);
   RunState run(acc, counted);
   const int remembered_currency = acc.data().DisplayCurrency();

@@ -31,8 +31,8 @@ struct RecalcOutcome {
 // Runs the whole recalculation on the open accounting (`RecalculateBalances`).
 // The caller sets `acc.state.updated_currency` (1 or higher) first. Progress
 // goes to the module's Progress, messages to its Messages, problems to
-// `errors`. Refused (an error, nothing changed) when nobody is logged in or
-// the accounting is not open. Whatever happens, the saved state (LastMonth,
+// `errors`. Refused (an error, nothing changed) when nobody is logged in, the
+// user has no access rights or the accounting is not open. Whatever happens, the saved state (LastMonth,
 // ThisMonth, UpdatedCurrency) is stored, the display currency is the native
 // one again when it was before, and the rate list is reloaded. Engine errors
 // outside the write-back propagate after that.

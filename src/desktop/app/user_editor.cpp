@@ -97,7 +97,10 @@ TfrmEditUser::TfrmEditUser(accounting::Accounting& acc, Messages& messages, std:
   if (editing_no_) {
     auto& users = acc_.table("tblUser");
     users.SetIndex("idxNo");
-    if (users.FindKey({db::Value(std::int64_t{*editing_no_})})) shown = accounting::FormFromRecord(users.record());
+    if (users.FindKey({db::Value(std::int64_t{*editing_no_})})) {
+      shown = accounting::FormFromRecord(users.record());
+      as_read_ = users.record();
+    }
     users.SetIndex("idxUser");
   }
   ShowForm(shown);
@@ -158,7 +161,7 @@ void TfrmEditUser::btnOKClick() {
   form.rights = RightsShown();
   form.expired = chkExpired_->isChecked();
   auto& users = acc_.table("tblUser");
-  auto saved = accounting::SaveUser(users, form, editing_no_, acc_.login.rights_level);
+  auto saved = accounting::SaveUser(users, form, editing_no_, acc_.login.rights_level, as_read_ ? &*as_read_ : nullptr);
   users.SetIndex("idxUser");
   if (!saved) {
     messages_.Error(saved.error());

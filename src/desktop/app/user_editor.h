@@ -41,6 +41,9 @@ class TfrmEditUser : public QDialog {
   accounting::Accounting& acc_;
   Messages& messages_;
   std::optional<int> editing_no_;
+  // The edited user as read when the window opened, to see another
+  // workstation's change at saving.
+  std::optional<db::Record> as_read_;
   bool data_written_ = false;
   std::optional<int> saved_no_;
   QLineEdit* edtUserId_;

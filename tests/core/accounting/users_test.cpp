@@ -198,6 +198,30 @@ TEST_P(UsersTest, LegacyPlainPasswordsLogInAndCanBeHashed) {
   EXPECT_EQ(HashPlainPasswords(*users_), 0);
 }
 
+TEST_P(UsersTest, SavingOverAnotherWorkstationsChangeIsRefused) {
+  ASSERT_TRUE(Goto("CLERK"));
+  const db::Record as_read = users_->record();
+  UserForm mine = FormFromRecord(as_read);
+  mine.remarks = "mine";
+
+  // Logging in between is no edit of the user.
+  ASSERT_TRUE(StampLastLoggedIn(*users_, "CLERK"));
+  ASSERT_TRUE(SaveUser(*users_, mine, 1, kAdministration, &as_read).ok());
+
+  ASSERT_TRUE(Goto("CLERK"));
+  const db::Record second_read = users_->record();
+  UserForm theirs = FormFromRecord(second_read);
+  theirs.last_name = "Theirs";
+  ASSERT_TRUE(SaveUser(*users_, theirs, 1, kAdministration, &second_read).ok());
+  mine.remarks = "mine again";
+  auto refused = SaveUser(*users_, mine, 1, kAdministration, &second_read);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), kChangedByAnotherUser);
+  ASSERT_TRUE(Goto("CLERK"));
+  EXPECT_EQ(users_->AsString("LastName"), "Theirs");
+  EXPECT_EQ(users_->AsString("Remarks"), "mine");
+}
+
 TEST_P(UsersTest, LoginStateIsRecheckedAtEveryGate) {
   LoginState state;
   const auto now = db::Now();

@@ -3,6 +3,7 @@
 // flag, the close check, the Prior/Next question and the rights rule.
 #include "masterdata/edit_cycle.h"
 
+#include "accounting/users.h"
 #include "masterdata/account_editor.h"
 #include "masterdata_fixture.h"
 
@@ -130,6 +131,44 @@ TEST_P(EditCycleTest, BelowAccountsRightsTheEditorOnlyViews) {
   editor = OpenAccount(3000, accounting::TableMode::tmEdit);
   EXPECT_TRUE(fx.messages().log.empty());
   EXPECT_EQ(editor->mode(), accounting::TableMode::tmEdit);
+}
+
+TEST_P(EditCycleTest, StoringOverAnotherWorkstationsChangeIsRefusedAndTheEditKept) {
+  // Another workstation's cursor writes the record after the editor read it.
+  auto write_elsewhere = [&](const std::string& field, db::Value value) {
+    db::Table other(fx.db(), fx.table("tblAccount").name(), fx.table("tblAccount").def());
+    other.Open();
+    other.SetIndex("idxNo");
+    ASSERT_TRUE(other.FindKey({std::int64_t{3000}}));
+    other.Edit();
+    other.Set(field, std::move(value));
+    other.Post();
+  };
+  auto editor = OpenAccount(3000, db::TableMode::tmEdit);
+  editor->form.native_name = "Sales of goods";
+  editor->form.foreign_name = "Salg";
+  // The recalculation's period arrays are no edit: the store goes through.
+  write_elsewhere("baMnthLedge", db::Bytes(104, 1));
+  ASSERT_TRUE(editor->Press(EditAction::kSave).ok());
+
+  editor = OpenAccount(3000, db::TableMode::tmEdit);
+  editor->form.native_name = "Sales of services";
+  write_elsewhere("ForeignName", std::string("Omsetning"));
+  auto outcome = editor->Press(EditAction::kSaveClose);
+  EXPECT_EQ(outcome.store_error, accounting::kChangedByAnotherUser);
+  EXPECT_FALSE(outcome.close);
+  EXPECT_EQ(editor->form.native_name, "Sales of services");
+  auto stored = Stored("tblAccount", 3000);
+  EXPECT_EQ(stored.AsString("NativeName"), "Sales of goods");
+  EXPECT_EQ(stored.AsString("ForeignName"), "Omsetning");
+
+  // Reopened, the editor reads the other change and stores on top of it.
+  editor = OpenAccount(3000, db::TableMode::tmEdit);
+  editor->form.native_name = "Sales of services";
+  ASSERT_TRUE(editor->Press(EditAction::kSaveClose).ok());
+  stored = Stored("tblAccount", 3000);
+  EXPECT_EQ(stored.AsString("NativeName"), "Sales of services");
+  EXPECT_EQ(stored.AsString("ForeignName"), "Omsetning");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, EditCycleTest, ::testing::ValuesIn(test::Backends()),
