@@ -1,6 +1,8 @@
 #include "reports/report_preparation.h"
 
 #include "accounting/data_services.h"
+#include "base/text.h"
+#include "db/table.h"
 #include "recalc/filtered_recalc.h"
 #include "recalc/recalculation.h"
 
@@ -39,6 +41,24 @@ void ChooseBudgetColumn(accounting::Accounting& acc, int column) {
   if (column < 1 || column > 4 || column == acc.state.current_budget) return;
   acc.state.current_budget = column;
   acc.data().MarkNeedRecalc();
+}
+
+std::string ExportGroupText(accounting::Accounting& acc) {
+  auto& save = acc.table("tblSave");
+  if (!save.active() || save.IsEmpty()) return "";
+  save.First();
+  return save.AsString("ExpAccGrpTxt");
+}
+
+void StoreExportGroupText(accounting::Accounting& acc, const std::string& text) {
+  auto& save = acc.table("tblSave");
+  if (!save.active() || save.IsEmpty()) return;
+  std::string code = text::Upper(text::Trim(text));
+  if (code.size() > 4) code.resize(4);
+  save.First();
+  save.Edit();
+  save.Set("ExpAccGrpTxt", code);
+  save.Post();
 }
 
 }  // namespace qv::reports

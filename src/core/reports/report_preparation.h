@@ -46,4 +46,9 @@ class ReportPreparation {
 // and the balances are marked for recalculation; the same column changes nothing.
 void ChooseBudgetColumn(accounting::Accounting& acc, int column);
 
+// "Accumulate against Export code:" as kept in the saved state
+// (`tblSave.ExpAccGrpTxt`); stored upper-cased, cut to its 4 characters.
+std::string ExportGroupText(accounting::Accounting& acc);
+void StoreExportGroupText(accounting::Accounting& acc, const std::string& text);
+
 }  // namespace qv::reports

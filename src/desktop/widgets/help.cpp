@@ -143,6 +143,7 @@ int WindowHelpContext(const QString& object_name) {
       {"frmAudit", help_context::kAudit},
       {"frmLedges", help_context::kMonthlyBalances},
       {"frmUpdate", help_context::kRecalculation},
+      {"frmReports", help_context::kReportGenerator},
   };
   return kWindows.value(object_name, 0);
 }

@@ -1,0 +1,363 @@
+#include "reports/generator.h"
+
+#include <map>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "accounting/data_services.h"
+#include "aids/account_entry.h"
+#include "aids/month_entry.h"
+#include "aids/table_lookup.h"
+#include "app/data_windows.h"
+#include "app/shell.h"
+#include "widgets/error_list_window.h"
+#include "widgets/form_widgets.h"
+#include "widgets/window_layout.h"
+
+namespace qv::desktop {
+namespace {
+
+constexpr const char* kFilterListNames[] = {"FiltDepts", "FiltDim1", "FiltDim2", "FiltDim3"};
+constexpr const char* kFilterButtonNames[] = {"btnSelDepts", "btnSelDim1", "btnSelDim2", "btnSelDim3"};
+
+std::map<reports::ReportPage, ReportPreview>& Previews() {
+  static std::map<reports::ReportPage, ReportPreview> previews;
+  return previews;
+}
+
+// Hands the lines on to the error list of the preview under way.
+class ForwardErrors : public ErrorList {
+ public:
+  explicit ForwardErrors(std::unique_ptr<ErrorListWindow>& target) : target_(target) {}
+  void AddErrorLine(const std::string& text) override { target_->AddErrorLine(text); }
+
+ private:
+  std::unique_ptr<ErrorListWindow>& target_;
+};
+
+QLabel* Label(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
+
+// A panel with a row layout and no margins, for controls that move between pages.
+QWidget* RowPanel(QWidget* parent, const char* name, QHBoxLayout** row) {
+  auto* panel = new QWidget(parent);
+  panel->setObjectName(name);
+  *row = new QHBoxLayout(panel);
+  (*row)->setContentsMargins(0, 0, 0, 0);
+  return panel;
+}
+
+}  // namespace
+
+void RegisterReportPreview(reports::ReportPage page, ReportPreview preview) { Previews()[page] = std::move(preview); }
+
+const ReportPreview* FindReportPreview(reports::ReportPage page) {
+  const auto it = Previews().find(page);
+  return it == Previews().end() || !it->second ? nullptr : &it->second;
+}
+
+TfrmReports::TfrmReports(Shell& shell, QWidget* parent)
+    : QDialog(parent),
+      shell_(shell),
+      errors_(std::make_unique<ErrorListWindow>(this)),
+      forward_errors_(std::make_unique<ForwardErrors>(errors_)),
+      preparation_(std::make_unique<reports::ReportPreparation>(shell.acc(), *forward_errors_)) {
+  setObjectName("frmReports");
+  setWindowTitle("Report generator");
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+  auto* layout = new QVBoxLayout(this);
+  PageControl_ = new QTabWidget(this);
+  PageControl_->setObjectName("PageControl");
+  // The pages take the room of the filter panel while it is hidden.
+  layout->addWidget(PageControl_, 1);
+  BuildPages();
+  BuildSharedPanels();
+  layout->addWidget(BuildFilterPanel());
+  layout->addWidget(BuildBottomBar());
+  connect(PageControl_, &QTabWidget::currentChanged, this, &TfrmReports::PageControlChange);
+  FormShow();
+  RememberGeometry(this, "ReportGenerator", sizeHint().expandedTo(QSize(760, 560)));
+}
+
+TfrmReports::~TfrmReports() = default;
+
+void TfrmReports::BuildPages() {
+  for (int i = 0; i < reports::kReportPages; ++i) {
+    auto* page = new QWidget(PageControl_);
+    page->setObjectName(QString("tab%1").arg(i));
+    page_layouts_[i] = new QVBoxLayout(page);
+    PageControl_->addTab(page, reports::PageCaption(static_cast<reports::ReportPage>(i)));
+  }
+  using P = reports::ReportPage;
+  auto page = [this](P p) { return PageControl_->widget(static_cast<int>(p)); };
+  auto add = [this](P p, QWidget* w) { page_layouts_[static_cast<int>(p)]->addWidget(w); };
+
+  // Statement: one account, or a range with the switch down.
+  auto* statement = new QWidget(page(P::kStatement));
+  auto* row = new QHBoxLayout(statement);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(Label("Account", statement));
+  btnMultiAcc_ = NamedButton(statement, "btnMultiAcc", "Enable &Multiple accounts");
+  btnMultiAcc_->setCheckable(true);
+  connect(btnMultiAcc_, &QPushButton::toggled, this, [this] { PageControlChange(PageControl_->currentIndex()); });
+  row->addWidget(btnMultiAcc_);
+  row->addStretch();
+  add(P::kStatement, statement);
+
+  auto* types = new QGroupBox("  Account types in report  ", page(P::kStatus));
+  types->setObjectName("rgAccTypes");
+  auto* types_layout = new QVBoxLayout(types);
+  rbBalanceAccounts_ = new QRadioButton("Balance accounts (normal)", types);
+  rbDebCrdAccounts_ = new QRadioButton("Debitor / Creditor accounts", types);
+  types_layout->addWidget(rbBalanceAccounts_);
+  types_layout->addWidget(rbDebCrdAccounts_);
+  add(P::kStatus, types);
+
+  auto* result = new QWidget(page(P::kResult));
+  auto* result_row = new QHBoxLayout(result);
+  result_row->setContentsMargins(0, 0, 0, 0);
+  cmbCurrBudg_ = new QComboBox(result);
+  cmbCurrBudg_->setObjectName("cmbCurrBudg");
+  for (int k = 1; k <= 4; ++k) cmbCurrBudg_->addItem(QString("  #%1").arg(k));
+  connect(cmbCurrBudg_, &QComboBox::activated, this,
+          [this](int index) { reports::ChooseBudgetColumn(shell_.acc(), index + 1); });
+  result_row->addWidget(Label("Current Budget Version", result));
+  result_row->addWidget(cmbCurrBudg_);
+  auto* select_budgets = NamedButton(result, "btnSelBudgets", "&Select available budgets");
+  connect(select_budgets, &QPushButton::clicked, this, &TfrmReports::btnSelectBudgetsClick);
+  auto* corporate = NamedButton(result, "btnCorporate", "Make Corporate file");
+  connect(corporate, &QPushButton::clicked, this, &TfrmReports::btnCorporateClick);
+  result_row->addWidget(select_budgets);
+  result_row->addWidget(corporate);
+  result_row->addStretch();
+  add(P::kResult, result);
+
+  auto* budget_list = NamedButton(page(P::kBudget), "btnBudgetList", "Budget list");
+  connect(budget_list, &QPushButton::clicked, this, &TfrmReports::btnBudgetListClick);
+  auto* budget_row = new QHBoxLayout;
+  budget_row->addWidget(budget_list);
+  budget_row->addStretch();
+  page_layouts_[static_cast<int>(P::kBudget)]->addLayout(budget_row);
+
+  ckSortedGroups_ = new QCheckBox("Sorted by accounts' groups", page(P::kAccountingPlan));
+  ckSortedGroups_->setObjectName("ckSortedGroups");
+  add(P::kAccountingPlan, ckSortedGroups_);
+
+  auto* exports = new QWidget(page(P::kExportGroups));
+  auto* export_layout = new QFormLayout(exports);
+  export_layout->setContentsMargins(0, 0, 0, 0);
+  export_layout->addRow(Label("Totalize transactions according to export groups and all dimensions", exports));
+  edExpCode_ = NamedEdit(exports, "edExpCode", 4);
+  edExpCode_->setMaximumWidth(edExpCode_->fontMetrics().horizontalAdvance("WWWWWW"));
+  connect(edExpCode_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    edExpCode_->setText(text.toUpper());
+  });
+  export_layout->addRow("Accumulate against Export code:", edExpCode_);
+  auto* export_filter = NamedButton(exports, "btnExportFilter", "Set &Export filter");
+  connect(export_filter, &QPushButton::clicked, this, &TfrmReports::btnExportFilterClick);
+  export_filter->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  export_layout->addRow(export_filter);
+  add(P::kExportGroups, exports);
+  for (auto* layout : page_layouts_) layout->addStretch();
+}
+
+void TfrmReports::BuildSharedPanels() {
+  QHBoxLayout* row = nullptr;
+  tablePanel_ = RowPanel(this, "pnlTable", &row);
+  cmbSelTable_ = new QComboBox(tablePanel_);
+  cmbSelTable_->setObjectName("cmbSelTable");
+  row->addWidget(Label("Table:", tablePanel_));
+  row->addWidget(cmbSelTable_);
+  row->addStretch();
+  connect(cmbSelTable_, &QComboBox::activated, this, &TfrmReports::cmbSelTableChange);
+
+  displayPanel_ = RowPanel(this, "pnlDisplay", &row);
+  lblDisplay_ = Label("Display:", displayPanel_);
+  cmbSelectAcc_ = new QComboBox(displayPanel_);
+  cmbSelectAcc_->setObjectName("cmbSelectAcc");
+  for (const char* text : reports::kDisplaySelections) cmbSelectAcc_->addItem(text);
+  ckUsedOnly_ = new QCheckBox("ONLY used accounts", displayPanel_);
+  ckUsedOnly_->setObjectName("ckUsedOnly");
+  connect(ckUsedOnly_, &QCheckBox::toggled, this, [this] { TakeNumberRange(); });
+  row->addWidget(lblDisplay_);
+  row->addWidget(cmbSelectAcc_);
+  row->addWidget(ckUsedOnly_);
+  row->addStretch();
+
+  numbersPanel_ = RowPanel(this, "pnlNumbers", &row);
+  fraFromAcc_ = new TfraAccount(numbersPanel_);
+  fraFromAcc_->setObjectName("fraFromAcc");
+  fraToAcc_ = new TfraAccount(numbersPanel_);
+  fraToAcc_->setObjectName("fraToAcc");
+  row->addWidget(fraFromAcc_);
+  row->addWidget(fraToAcc_);
+  row->addStretch();
+
+  periodsPanel_ = RowPanel(this, "pnlPeriods", &row);
+  fraFromPeriod_ = new TfraMonth(periodsPanel_);
+  fraFromPeriod_->setObjectName("fraFromPeriod");
+  fraFromPeriod_->SetCaption("From period");
+  fraToPeriod_ = new TfraMonth(periodsPanel_);
+  fraToPeriod_->setObjectName("fraToPeriod");
+  fraToPeriod_->SetCaption("To period");
+  for (auto* f : {fraFromPeriod_, fraToPeriod_}) f->SetDropDownCount(13);
+  row->addWidget(fraFromPeriod_);
+  row->addWidget(fraToPeriod_);
+  row->addStretch();
+
+  voucherPanel_ = RowPanel(this, "pnlVouchers", &row);
+  edFromVoucher_ = NamedEdit(voucherPanel_, "edFromVoucher", 5);
+  edToVoucher_ = NamedEdit(voucherPanel_, "edToVoucher", 5);
+  for (auto* e : {edFromVoucher_, edToVoucher_}) e->setValidator(new QIntValidator(0, 65535, e));
+  cmbCriteria_ = new QComboBox(voucherPanel_);
+  cmbCriteria_->setObjectName("cmbCriteria");
+  for (const char* text : reports::kVoucherCriteria) cmbCriteria_->addItem(text);
+  row->addWidget(Label("From voucher no:", voucherPanel_));
+  row->addWidget(edFromVoucher_);
+  row->addWidget(Label("To voucher no:", voucherPanel_));
+  row->addWidget(edToVoucher_);
+  row->addWidget(Label("Selection creteria:", voucherPanel_));
+  row->addWidget(cmbCriteria_);
+  row->addStretch();
+
+  detailPanel_ = RowPanel(this, "pnlDetail", &row);
+  cmbLevels_ = new QComboBox(detailPanel_);
+  cmbLevels_->setObjectName("cmbLevels");
+  cmbLevels_->addItem(reports::kAllEntry);
+  for (int k = 1; k <= 10; ++k) cmbLevels_->addItem(QString::number(k));
+  row->addWidget(Label("Level of detail in report (group levels included).", detailPanel_));
+  row->addWidget(cmbLevels_);
+  row->addStretch();
+  // Each waits, hidden, for the page that shows it.
+  for (auto* panel : {tablePanel_, displayPanel_, numbersPanel_, periodsPanel_, voucherPanel_, detailPanel_})
+    panel->hide();
+}
+
+QWidget* TfrmReports::BuildFilterPanel() {
+  auto& acc = shell_.acc();
+  auto& data = acc.data();
+  filterPanel_ = new QWidget(this);
+  filterPanel_->setObjectName("pnlFilter");
+  filterPanel_->setAcceptDrops(true);
+  filterPanel_->installEventFilter(this);
+  auto* grid = new QHBoxLayout(filterPanel_);
+  grid->setContentsMargins(0, 0, 0, 0);
+  for (int k = 0; k < recalc::kFilterLists; ++k) {
+    auto* column = new QVBoxLayout;
+    const std::string caption = data.LevelCaption(acc.state.prog_lang, k + 2, false);
+    filter_buttons_[k] = NamedButton(filterPanel_, kFilterButtonNames[k], Q("Select " + caption));
+    filter_buttons_[k]->setAcceptDrops(true);
+    filter_buttons_[k]->installEventFilter(this);
+    connect(filter_buttons_[k], &QPushButton::clicked, this, [this, k] { btnSelectClick(k); });
+    filter_lists_[k] = new QListWidget(filterPanel_);
+    filter_lists_[k]->setObjectName(kFilterListNames[k]);
+    filter_lists_[k]->setDragEnabled(true);
+    filter_lists_[k]->setAcceptDrops(true);
+    filter_lists_[k]->setDragDropMode(QAbstractItemView::DragDrop);
+    filter_lists_[k]->installEventFilter(this);
+    filter_lists_[k]->viewport()->installEventFilter(this);
+    column->addWidget(filter_buttons_[k]);
+    column->addWidget(filter_lists_[k]);
+    // Only the levels in use; "&Load filter " and "&Save current filter" go with the department.
+    const bool shown = data.ShowLevelControls(k);
+    filter_buttons_[k]->setVisible(shown);
+    filter_lists_[k]->setVisible(shown);
+    if (k == 0) {
+      auto* load = NamedButton(filterPanel_, "btnLoadFilter", "&Load filter ");
+      auto* save = NamedButton(filterPanel_, "btnSaveFilter", "&Save current filter");
+      connect(load, &QPushButton::clicked, this, &TfrmReports::btnLoadFilterClick);
+      connect(save, &QPushButton::clicked, this, &TfrmReports::btnSaveFilterClick);
+      load->setVisible(shown);
+      save->setVisible(shown);
+      column->addWidget(load);
+      column->addWidget(save);
+    }
+    grid->addLayout(column);
+  }
+  return filterPanel_;
+}
+
+QWidget* TfrmReports::BuildBottomBar() {
+  auto& acc = shell_.acc();
+  auto* bar = new QWidget(this);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(0, 0, 0, 0);
+  cmbLanguage_ = new QComboBox(bar);
+  cmbLanguage_->setObjectName("cmbLanguage");
+  for (int language : {acc.profile().native_language, acc.profile().foreign_language})
+    cmbLanguage_->addItem(Q(accounting::LanguageName(language, acc.state.prog_lang)));
+  connect(cmbLanguage_, &QComboBox::activated, this, &TfrmReports::cmbLanguageChange);
+  cmbCurrency_ = new QComboBox(bar);
+  cmbCurrency_->setObjectName("cmbCurrency");
+  connect(cmbCurrency_, &QComboBox::activated, this, &TfrmReports::cmbCurrencyChange);
+  btnPreview_ = NamedButton(bar, "btnPreview", "&Preview report");
+  btnPreview_->setDefault(true);
+  connect(btnPreview_, &QPushButton::clicked, this, &TfrmReports::btnPreviewClick);
+  btnClose_ = NamedButton(bar, "btnClose", "&Close");
+  connect(btnClose_, &QPushButton::clicked, this, &QDialog::reject);
+  row->addWidget(Label("Language", bar));
+  row->addWidget(cmbLanguage_);
+  row->addWidget(Label("Currency:", bar));
+  row->addWidget(cmbCurrency_);
+  row->addStretch();
+  row->addWidget(btnPreview_);
+  row->addWidget(btnClose_);
+  return bar;
+}
+
+void TfrmReports::FormShow() {
+  auto& acc = shell_.acc();
+  auto& data = acc.data();
+  filling_ = true;
+  rbBalanceAccounts_->setChecked(true);
+  ResetFilterLists();
+  used_only_before_ = ckUsedOnly_->isChecked();
+  btnMultiAcc_->setChecked(false);
+  ckUsedOnly_->setChecked(true);
+  cmbSelTable_->clear();
+  for (int level = 0; level < acc.dim_level_count(); ++level)
+    cmbSelTable_->addItem(Q(data.LevelCaption(acc.state.acc_lang, level, false)));
+  cmbSelTable_->setCurrentIndex(0);
+  cmbSelectAcc_->setCurrentIndex(0);
+  cmbCriteria_->setCurrentIndex(0);
+  cmbLevels_->setCurrentIndex(0);
+  fraFromPeriod_->SetPeriod(1);
+  const int last = acc.state.last_month;
+  fraToPeriod_->SetPeriod(last >= 1 && last <= 13 ? last : 1);
+  cmbLanguage_->setCurrentIndex(std::clamp(acc.state.acc_lang, 0, 1));
+  cmbCurrBudg_->setCurrentIndex(std::clamp(acc.state.current_budget, 1, 4) - 1);
+  filling_ = false;
+  PageControl_->setCurrentIndex(0);
+  PageControlChange(0);
+}
+
+void TfrmReports::MoveToPage(QWidget* panel, int page) {
+  if (auto* owner = panel->parentWidget(); owner && owner->layout()) owner->layout()->removeWidget(panel);
+  // Before the stretch that closes every page.
+  page_layouts_[page]->insertWidget(page_layouts_[page]->count() - 1, panel);
+  panel->show();
+}
+
+void OpenReportGenerator(Shell& shell, QWidget* main) {
+  TfrmReports window(shell, main);
+  window.exec();
+}
+
+namespace {
+const DataWindowRegistrar kRegistrar(DataWindow::kReports, OpenReportGenerator);
+}  // namespace
+
+}  // namespace qv::desktop
