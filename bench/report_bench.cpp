@@ -47,6 +47,16 @@ double CpuSeconds() {
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Resident memory now, heap and mapped files apart ("RssAnon 120 MB, RssFile 30 MB").
+std::string ResidentParts() {
+  std::ifstream status("/proc/self/status");
+  std::string line, out;
+  while (std::getline(status, line))
+    if (line.rfind("RssAnon:", 0) == 0 || line.rfind("RssFile:", 0) == 0)
+      out += (out.empty() ? "" : ", ") + line.substr(0, 8) + " " + std::to_string(std::atol(line.c_str() + 8) / 1024) + " MB";
+  return out;
+}
+
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 std::unique_ptr<qv::report::PageSource> GeneralLedger(qv::accounting::Accounting& acc) {
@@ -72,6 +82,7 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   auto db = qv::db::Database::OpenSqlite((folder / "VIDoredozi.db").string());
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::printf("%s, %lld lines\n", db->Location().c_str(), lines);
 
   qv::RecordedMessages messages;
@@ -121,6 +132,7 @@ int main(int argc, char** argv) {
     std::printf("%-34s %8.3f s (cpu %.3f s)  %6d pages %6.0f pages/s (%6.0f per cpu s)  peak %4ld MB  packed %.1f MB\n",
                 "all pages kept packed", seconds, cpu, store.size(), store.size() / seconds, store.size() / cpu,
                 PeakMegabytes(), store.Bytes() / 1048576.0);
+    std::printf("    resident at the end: %s\n", ResidentParts().c_str());
   }
   {
     ResetPeak();
@@ -138,6 +150,7 @@ int main(int argc, char** argv) {
     std::printf("%-34s %8.3f s (cpu %.3f s)  %6d pages %6.0f pages/s (%6.0f per cpu s)  peak %4ld MB  %.0f MB file\n",
                 "whole report to PDF", seconds, cpu, *written, *written / seconds, *written / cpu, PeakMegabytes(),
                 std::filesystem::file_size(path) / 1048576.0);
+    std::printf("    resident at the end: %s\n", ResidentParts().c_str());
   }
   acc.SetPrefix(acc.prefix(), acc.dim_level_count());
   db.reset();
