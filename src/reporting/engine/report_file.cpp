@@ -43,7 +43,11 @@ QByteArray PackPage(const Page& page) {
     out << t.x << t.y << t.width << t.height << t.text << t.font_size << t.bold << quint8(t.align)
         << quint32(t.colour) << qint32(t.line) << t.value.has_value() << t.value.value_or(0.0);
   }
-  return qCompress(raw, 6);
+  // Fast compression, as pages are packed while they are made; the result
+  // keeps the room reserved for the worst case unless squeezed.
+  QByteArray packed = qCompress(raw, 1);
+  packed.squeeze();
+  return packed;
 }
 
 std::optional<Page> UnpackPage(const QByteArray& packed) {
