@@ -143,6 +143,9 @@ int WindowHelpContext(const QString& object_name) {
       {"frmAudit", help_context::kAudit},
       {"frmLedges", help_context::kMonthlyBalances},
       {"frmUpdate", help_context::kRecalculation},
+      {"frmTools", help_context::kTools},
+      {"frmNameCopy", help_context::kTools},
+      {"frmBalCopy", help_context::kTools},
   };
   return kWindows.value(object_name, 0);
 }
