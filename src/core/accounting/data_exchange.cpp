@@ -35,12 +35,11 @@ Result<void> CheckLoadedRecord(Accounting& acc, const db::Table& table, const db
       return Error{fmt::format("field {}: {}", name, money::AmountBoundText(decimals))};
   const std::string component = catalogue::ByTableName(table.name())->component;
   if (component == "tblTrans") {
-    if (!record.IsNull("Period")) {
-      const auto problem =
-          LockedPeriodProblem(static_cast<int>(std::get<std::int64_t>(record.Get("Period"))), LockedUntilInForce(acc));
-      if (!problem.empty()) return Error{problem};
-    }
-    return CheckStoredLine(acc, record);
+    if (auto fits = CheckStoredLine(acc, record); !fits) return fits;
+    const auto problem =
+        LockedPeriodProblem(static_cast<int>(std::get<std::int64_t>(record.Get("Period"))), LockedUntilInForce(acc));
+    if (!problem.empty()) return Error{problem};
+    return Ok();
   }
   const char* const dim_components[] = {"tblDept", "tblDim1", "tblDim2", "tblDim3"};
   int level = 0;

@@ -144,6 +144,9 @@ int WindowHelpContext(const QString& object_name) {
       {"frmLedges", help_context::kMonthlyBalances},
       {"frmUpdate", help_context::kRecalculation},
       {"frmReports", help_context::kReportGenerator},
+      {"frmTools", help_context::kTools},
+      {"frmNameCopy", help_context::kTools},
+      {"frmBalCopy", help_context::kTools},
   };
   return kWindows.value(object_name, 0);
 }

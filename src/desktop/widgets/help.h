@@ -30,6 +30,7 @@ inline constexpr int kAudit = 1600;
 inline constexpr int kMonthlyBalances = 1700;
 inline constexpr int kRecalculation = 1800;
 inline constexpr int kReportGenerator = 1900;
+inline constexpr int kTools = 8100;
 }  // namespace help_context
 
 // The help context of a window known by its object name ("frmBrowse"), for

@@ -1,0 +1,348 @@
+#include "tools/tools_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <fmt/format.h>
+
+#include "accounting/accounting.h"
+#include "accounting/data_services.h"
+#include "accounting/users.h"
+#include "app/data_windows.h"
+#include "app/main_window.h"
+#include "app/shell.h"
+#include "recalc/month_lock.h"
+#include "tools/month_lock_question.h"
+#include "tools/next_year.h"
+#include "tools/reindex.h"
+#include "tools/year_end_dialogs.h"
+#include "widgets/error_list_window.h"
+#include "widgets/form_widgets.h"
+#include "widgets/window_layout.h"
+
+namespace qv::desktop {
+namespace {
+
+constexpr char kNotAvailable[] = "This function is not available yet.";
+constexpr int kWholeYear = 13;
+
+QLabel* WrappedLabel(const char* text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setWordWrap(true);
+  return label;
+}
+
+void FillMonths(QComboBox* box) {
+  box->clear();
+  for (int period = 1; period <= kWholeYear; ++period) box->addItem(Q(accounting::PeriodName(period)));
+}
+
+}  // namespace
+
+TfrmTools::TfrmTools(Shell& shell, QWidget* parent) : QDialog(parent), shell_(shell) {
+  setObjectName("frmTools");
+  setWindowTitle("Tools");
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  pages_ = new QTabWidget(this);
+  pages_->setObjectName("pgTools");
+  pages_->addTab(UtilitiesPage(), "&Utilities");
+  pages_->addTab(InformationPage(), "&Information");
+  pages_->addTab(MaintenancePage(), "&Maintenance");
+  pages_->addTab(TransferPage(), "Transfer");
+  btnClose_ = NamedButton(this, "btnClose", "&Close");
+  connect(btnClose_, &QPushButton::clicked, this, &QDialog::close);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(pages_);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btnClose_);
+  layout->addLayout(buttons);
+  RememberGeometry(this, "Tools", QSize(620, 460));
+  FormShow();
+}
+
+QWidget* TfrmTools::UtilitiesPage() {
+  auto* page = new QWidget(this);
+  auto* layout = new QVBoxLayout(page);
+  btnReIndex_ = NamedButton(page, "btnReIndex", "Re&Index");
+  connect(btnReIndex_, &QPushButton::clicked, this, &TfrmTools::btnReIndexClick);
+  layout->addWidget(btnReIndex_, 0, Qt::AlignLeft);
+  layout->addWidget(WrappedLabel("Clicking this button will reindex all data files for this accounting.  Do this if "
+                                 "you suspect that your data has become corrupted.",
+                                 page));
+  layout->addSpacing(16);
+  auto* attention = new QLabel("Attention!", page);
+  QFont bold = attention->font();
+  bold.setBold(true);
+  attention->setFont(bold);
+  layout->addWidget(attention);
+  layout->addWidget(WrappedLabel("Clicking the RESTORE button with a previous backup diskette in the drive will "
+                                 "overwrite the current accounting with the version on the diskette!!",
+                                 page));
+  btnRestore_ = NamedButton(page, "btnRestore", "&Restore");
+  connect(btnRestore_, &QPushButton::clicked, this, &TfrmTools::NotAvailable);
+  layout->addWidget(btnRestore_, 0, Qt::AlignLeft);
+  layout->addStretch();
+  return page;
+}
+
+QWidget* TfrmTools::InformationPage() {
+  auto* page = new QWidget(this);
+  auto* layout = new QVBoxLayout(page);
+  auto path_row = [&](const char* caption, const char* name, QLabel*& label) {
+    layout->addWidget(new QLabel(caption, page));
+    auto* row = new QHBoxLayout;
+    label = new QLabel(page);
+    label->setObjectName(name);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setWordWrap(true);
+    auto* copy = NamedButton(page, (std::string("btnCopy") + (name + 3)).c_str(), "Clipboard");
+    connect(copy, &QPushButton::clicked, this, [label] { QApplication::clipboard()->setText(label->text()); });
+    row->addWidget(label, 1);
+    row->addWidget(copy);
+    layout->addLayout(row);
+    layout->addSpacing(12);
+  };
+  path_row("Location of this software's program files:", "lblProgPath", lblProgPath_);
+  path_row("Location of this software's data files:", "lblDataPath", lblDataPath_);
+  layout->addStretch();
+  return page;
+}
+
+QWidget* TfrmTools::MaintenancePage() {
+  auto* page = new QWidget(this);
+  auto* layout = new QVBoxLayout(page);
+  btnLockMonth_ = NamedButton(page, "btnLockMonth", "");
+  connect(btnLockMonth_, &QPushButton::clicked, this, &TfrmTools::btnLockMonthClick);
+  layout->addWidget(btnLockMonth_);
+  lblLock_ = WrappedLabel("Use the above button to lock months from further voucher / accounts additions and "
+                          "amendments.  Reports covering unlocked periods will be unreliable and thus are marked "
+                          "accordingly as 'Preliminary'",
+                          page);
+  lblLock_->setObjectName("lblLock");
+  layout->addWidget(lblLock_);
+  layout->addSpacing(8);
+  btnPurge_ = NamedButton(page, "btnPurge", "Purge unused transaction texts");
+  connect(btnPurge_, &QPushButton::clicked, this, &TfrmTools::btnPurgeClick);
+  layout->addWidget(btnPurge_);
+  btnConfig_ = NamedButton(page, "btnConfig", "Program Configuration (admin only)");
+  connect(btnConfig_, &QPushButton::clicked, this, &TfrmTools::NotAvailable);
+  layout->addWidget(btnConfig_);
+
+  // The year-end steps, until the configuration window takes them over.
+  auto* next_year = new QGroupBox("Next year (admin only)", page);
+  next_year->setObjectName("grpNextYear");
+  auto* steps = new QVBoxLayout(next_year);
+  btnCreateYear_ = NamedButton(next_year, "btnCreateYear", "");
+  btnCopyYear_ = NamedButton(next_year, "btnCopyYear", "&Copy Account Names etc. to Next Year");
+  btnTransferBal_ = NamedButton(next_year, "btnTransferBal", "&Transfer Balances to Next Year");
+  connect(btnCreateYear_, &QPushButton::clicked, this, &TfrmTools::btnCreateYearClick);
+  connect(btnCopyYear_, &QPushButton::clicked, this, &TfrmTools::btnCopyYearClick);
+  connect(btnTransferBal_, &QPushButton::clicked, this, &TfrmTools::btnTransferBalClick);
+  for (auto* b : {btnCreateYear_, btnCopyYear_, btnTransferBal_}) steps->addWidget(b);
+  layout->addWidget(next_year);
+  layout->addStretch();
+  return page;
+}
+
+QWidget* TfrmTools::TransferPage() {
+  auto* page = new QWidget(this);
+  auto* layout = new QVBoxLayout(page);
+
+  auto* exp = new QGroupBox("Export movements to main office", page);
+  pnlExport_ = exp;
+  exp->setObjectName("pnlExport");
+  auto* exp_row = new QHBoxLayout(exp);
+  cmbExpMonth_ = new QComboBox(exp);
+  cmbExpMonth_->setObjectName("cmbExpMonth");
+  btnExport_ = NamedButton(exp, "btnExport", "Export now!");
+  ckDebug_ = new QCheckBox("Debug transfer", exp);
+  ckDebug_->setObjectName("ckDebug");
+  exp_row->addWidget(new QLabel("Month:", exp));
+  exp_row->addWidget(cmbExpMonth_);
+  exp_row->addWidget(btnExport_);
+  exp_row->addWidget(ckDebug_);
+  exp_row->addStretch();
+  layout->addWidget(exp);
+
+  auto* imp = new QGroupBox("Import movements from external office", page);
+  pnlImport_ = imp;
+  imp->setObjectName("pnlImport");
+  auto* imp_row = new QHBoxLayout(imp);
+  cmbImpMonth_ = new QComboBox(imp);
+  cmbImpMonth_->setObjectName("cmbImpMonth");
+  cmbImpOffice_ = new QComboBox(imp);
+  cmbImpOffice_->setObjectName("cmbImpOffice");
+  btnImport_ = NamedButton(imp, "btnImport", "Import now!");
+  imp_row->addWidget(new QLabel("Month:", imp));
+  imp_row->addWidget(cmbImpMonth_);
+  imp_row->addWidget(new QLabel("Office:", imp));
+  imp_row->addWidget(cmbImpOffice_, 1);
+  imp_row->addWidget(btnImport_);
+  layout->addWidget(imp);
+
+  auto* plan = new QGroupBox(page);
+  auto* plan_rows = new QGridLayout(plan);
+  btnTransferTo_ = NamedButton(plan, "btnTransferTo", "Export this accounting plan");
+  cmbTransferFrom_ = new QComboBox(plan);
+  cmbTransferFrom_->setObjectName("cmbTransferFrom");
+  cmbTransferFrom_->setPlaceholderText("Select Office");
+  btnTransferFrom_ = NamedButton(plan, "btnTransferFrom", "Import updated accounting plans from");
+  plan_rows->addWidget(btnTransferTo_, 0, 0);
+  plan_rows->addWidget(btnTransferFrom_, 1, 0);
+  plan_rows->addWidget(cmbTransferFrom_, 1, 1);
+  layout->addWidget(plan);
+  layout->addStretch();
+
+  for (auto* b : {btnExport_, btnImport_, btnTransferTo_, btnTransferFrom_})
+    connect(b, &QPushButton::clicked, this, &TfrmTools::NotAvailable);
+  for (auto* box : {cmbExpMonth_, cmbImpMonth_, cmbImpOffice_, cmbTransferFrom_})
+    connect(box, &QComboBox::currentIndexChanged, this, &TfrmTools::UpdateTransferButtons);
+  return page;
+}
+
+void TfrmTools::FormShow() {
+  auto& acc = shell_.acc();
+  pages_->setCurrentIndex(0);
+  const int locked_until = acc.state.locked_until;
+  const bool accounts_rights = acc.login.rights_level >= accounting::kManageAccounts;
+  const bool admin = acc.login.rights_level >= accounting::kAdministration;
+  const std::string own_code = acc.prefix().size() >= 5 ? acc.prefix().substr(3, 2) : "";
+  const auto* office = acc.profile().FindOffice(own_code);
+
+  for (auto* box : {cmbExpMonth_, cmbImpMonth_}) {
+    const QSignalBlocker block(box);
+    FillMonths(box);
+  }
+  cmbExpMonth_->setCurrentIndex(std::clamp(locked_until, 1, kWholeYear) - 1);
+  cmbImpMonth_->setCurrentIndex(std::min(locked_until, kWholeYear - 1));
+  {
+    const QSignalBlocker block_imp(cmbImpOffice_), block_from(cmbTransferFrom_);
+    cmbImpOffice_->clear();
+    cmbTransferFrom_->clear();
+    for (const auto& o : acc.profile().offices) {
+      if (o.code != own_code && o.AllowsExport()) cmbImpOffice_->addItem(Q(o.name), Q(o.code));
+      if (o.code != own_code) cmbTransferFrom_->addItem(Q(o.name), Q(o.code));
+    }
+    cmbImpOffice_->setCurrentIndex(cmbImpOffice_->count() > 0 ? 0 : -1);
+    cmbTransferFrom_->setCurrentIndex(-1);
+  }
+  pnlImport_->setEnabled(accounts_rights && office && office->AllowsImport());
+  pnlExport_->setEnabled(locked_until > 0 && accounts_rights && office && office->AllowsExport());
+
+  btnLockMonth_->setText(Q(recalc::LockButtonCaption(locked_until)));
+  btnLockMonth_->setEnabled(accounts_rights && locked_until < kWholeYear);
+  lblLock_->setEnabled(locked_until < kWholeYear);
+  btnRestore_->setEnabled(accounts_rights);
+  btnConfig_->setEnabled(accounts_rights);
+  btnCreateYear_->setText(Q(fmt::format("Create Year {}'s Accounts files", tools::YearsOf(acc).next)));
+  for (auto* b : {btnCreateYear_, btnCopyYear_, btnTransferBal_}) b->setEnabled(admin);
+
+  lblProgPath_->setText(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+  lblDataPath_->setText(Q(acc.database().Location()));
+  UpdateTransferButtons();
+}
+
+void TfrmTools::UpdateTransferButtons() {
+  const int locked_until = shell_.acc().state.locked_until;
+  const int export_month = cmbExpMonth_->currentIndex() + 1;
+  const int import_month = cmbImpMonth_->currentIndex() + 1;
+  // Only locked months are exported, and movements only come into open ones.
+  btnExport_->setEnabled(export_month >= 1 && export_month <= locked_until);
+  btnImport_->setEnabled(import_month > locked_until && cmbImpOffice_->currentIndex() >= 0);
+  btnTransferFrom_->setEnabled(cmbTransferFrom_->currentIndex() >= 0);
+}
+
+void TfrmTools::NotAvailable() { shell_.messages().Information(kNotAvailable); }
+
+void TfrmTools::RefreshMainWindow() {
+  if (auto* menu = qobject_cast<TfrmAccMenu*>(parentWidget())) menu->RefreshInfo();
+}
+
+void TfrmTools::btnReIndexClick() {
+  auto rebuilt = tools::RebuildAllIndexes(shell_.acc());
+  if (!rebuilt) shell_.messages().Error(rebuilt.error());
+}
+
+void TfrmTools::btnLockMonthClick() {
+  auto& acc = shell_.acc();
+  if (acc.state.locked_until >= kWholeYear) return;
+  ErrorListWindow errors(this);
+  Result<std::optional<int>> locked = Error{""};
+  try {
+    locked = tools::AskAndLockNextMonth(acc, errors);
+  } catch (...) {
+    errors.ShowModal("Please correct these errors and then recalculate.");
+    throw;
+  }
+  errors.ShowModal("Please correct these errors and then recalculate.");
+  if (!locked) shell_.messages().Error(locked.error());
+  FormShow();
+  pages_->setCurrentIndex(2);
+  RefreshMainWindow();
+}
+
+void TfrmTools::btnPurgeClick() {
+  auto purged = shell_.acc().data().PurgeTransactionTexts("");
+  if (!purged) shell_.messages().Error(purged.error());
+}
+
+void TfrmTools::btnCreateYearClick() {
+  auto created = tools::CreateNextYear(shell_.acc());
+  if (!created) shell_.messages().Error(created.error());
+}
+
+void TfrmTools::btnCopyYearClick() {
+  auto& acc = shell_.acc();
+  TfrmNameCopy dialog(acc, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  auto copied = tools::CopyReusableData(acc, dialog.Choice());
+  if (!copied) shell_.messages().Error(copied.error());
+  RefreshMainWindow();
+}
+
+void TfrmTools::btnTransferBalClick() {
+  auto& acc = shell_.acc();
+  if (auto allowed = tools::CheckBalanceTransfer(acc); !allowed) {
+    shell_.messages().Error(allowed.error());
+    return;
+  }
+  TfrmBalCopy dialog(acc, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  auto carried = tools::CarryBalancesForward(acc, dialog.Choice());
+  if (!carried) shell_.messages().Error(carried.error());
+  RefreshMainWindow();
+}
+
+void OpenToolsWindow(Shell& shell, QWidget* main) {
+  static QPointer<TfrmTools> window;
+  if (!window || window->parentWidget() != main) {
+    delete window;
+    window = new TfrmTools(shell, main);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+  } else {
+    window->FormShow();
+  }
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+namespace {
+const DataWindowRegistrar kRegistrar(DataWindow::kTools, OpenToolsWindow);
+}  // namespace
+
+}  // namespace qv::desktop

@@ -1,0 +1,155 @@
+#include "tools/year_end_dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <fmt/format.h>
+
+#include "accounting/accounting.h"
+#include "tools/next_year.h"
+#include "widgets/form_widgets.h"
+
+namespace qv::desktop {
+namespace {
+
+QLabel* TitleLine(accounting::Accounting& acc, QWidget* parent) {
+  const auto years = tools::YearsOf(acc);
+  auto* title = new QLabel(Q(fmt::format("Transferring from {} to {}!", years.year, years.next)), parent);
+  title->setObjectName("lblTitle");
+  QFont bold = title->font();
+  bold.setBold(true);
+  title->setFont(bold);
+  return title;
+}
+
+QHBoxLayout* ContinueAndCancel(QDialog* dialog) {
+  auto* go = NamedButton(dialog, "btnContinue", "Continue");
+  go->setDefault(true);
+  auto* cancel = NamedButton(dialog, "btnCancel", "Cancel");
+  QObject::connect(go, &QPushButton::clicked, dialog, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  row->addWidget(go);
+  row->addWidget(cancel);
+  return row;
+}
+
+}  // namespace
+
+TfrmNameCopy::TfrmNameCopy(accounting::Accounting& acc, QWidget* parent) : QDialog(parent) {
+  setObjectName("frmNameCopy");
+  setWindowTitle("Transfer data from last year ....");
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(TitleLine(acc, this));
+  auto* group = new QGroupBox("What to copy.....", this);
+  auto* grid = new QGridLayout(group);
+  const auto& profile = acc.profile();
+  int n = 0;
+  for (const auto& item : tools::NameCopyItems()) {
+    std::string caption = item.caption;
+    if (item.dimension_level >= 2) {
+      const std::string level = profile.LevelCaption(item.dimension_level, profile.native_language);
+      if (!level.empty()) caption = level;
+    }
+    auto* box = new QCheckBox(Q(caption), group);
+    box->setObjectName(Q("ck" + item.components.front().substr(3)));
+    box->setChecked(true);
+    box->setEnabled(item.dimension_level < acc.dim_level_count());
+    if (item.dimension_level == 2) {
+      // A click on the department turns it grey: not copied; another click ticks it again.
+      box->setTristate(true);
+      connect(box, &QCheckBox::clicked, box, [box] {
+        box->setCheckState(box->checkState() == Qt::Unchecked ? Qt::PartiallyChecked : Qt::Checked);
+      });
+    }
+    boxes_.emplace_back(box, &item);
+    grid->addWidget(box, n % 8, n / 8);
+    ++n;
+  }
+  ckTexts_ = new QCheckBox("Copy most used transaction texts", group);
+  ckTexts_->setObjectName("ckTexts");
+  ckTexts_->setChecked(true);
+  edtTextsMin_ = NamedEdit(group, "edtTextsMin", 5);
+  edtTextsMin_->setValidator(new QIntValidator(0, 65535, edtTextsMin_));
+  edtTextsMin_->setText("6");
+  edtTextsMin_->setMaximumWidth(60);
+  connect(ckTexts_, &QCheckBox::toggled, edtTextsMin_, &QWidget::setEnabled);
+  auto* texts = new QHBoxLayout;
+  texts->addWidget(new QLabel("Transfer only texts used at least", group));
+  texts->addWidget(edtTextsMin_);
+  texts->addWidget(new QLabel("times", group));
+  texts->addStretch();
+  grid->addWidget(ckTexts_, 8, 0, 1, 2);
+  grid->addLayout(texts, 9, 0, 1, 2);
+  layout->addWidget(group);
+  layout->addLayout(ContinueAndCancel(this));
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+tools::NameCopyChoice TfrmNameCopy::Choice() const {
+  tools::NameCopyChoice choice;
+  for (const auto& [box, item] : boxes_)
+    if (box->isEnabled() && box->checkState() == Qt::Checked)
+      choice.components.insert(item->components.begin(), item->components.end());
+  choice.texts = ckTexts_->isChecked();
+  choice.texts_min = edtTextsMin_->text().isEmpty() ? 0 : edtTextsMin_->text().toInt();
+  return choice;
+}
+
+TfrmBalCopy::TfrmBalCopy(accounting::Accounting& acc, QWidget* parent) : QDialog(parent) {
+  setObjectName("frmBalCopy");
+  setWindowTitle("Transfer balances to next year...");
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(TitleLine(acc, this));
+  auto* group = new QGroupBox("What to transfer", this);
+  auto* items = new QVBoxLayout(group);
+  auto box = [&](const char* name, const char* caption, bool ticked) {
+    auto* b = new QCheckBox(caption, group);
+    b->setObjectName(name);
+    b->setChecked(ticked);
+    items->addWidget(b);
+    return b;
+  };
+  ckAccounts_ = box("ckAccounts", "Accounts closing balances", true);
+  ckDebCred_ = box("ckDebCred", "Accounts payables closing balances", true);
+  ckRates_ = box("ckRates", "Currency closing exchange rates", true);
+  auto* budget = new QHBoxLayout;
+  ckBudget_ = new QCheckBox("Copy Budget version", group);
+  ckBudget_->setObjectName("ckBudget");
+  cmbBudget_ = new QComboBox(group);
+  cmbBudget_->setObjectName("cmbBudget");
+  for (const char* v : {"1", "2", "3", "4"}) cmbBudget_->addItem(v);
+  cmbBudget_->setCurrentIndex(std::clamp(acc.state.current_budget, 1, 4) - 1);
+  budget->addWidget(ckBudget_);
+  budget->addWidget(cmbBudget_);
+  budget->addWidget(new QLabel("to next year", group));
+  budget->addStretch();
+  items->addLayout(budget);
+  layout->addWidget(group);
+  auto* note = new QLabel("NOTE  You cannot transfer any balances after you have closed next year's JANUARY account!",
+                          this);
+  note->setObjectName("lblNote");
+  note->setWordWrap(true);
+  layout->addWidget(note);
+  layout->addLayout(ContinueAndCancel(this));
+  setMinimumWidth(420);
+}
+
+tools::BalanceChoice TfrmBalCopy::Choice() const {
+  tools::BalanceChoice choice;
+  choice.accounts = ckAccounts_->isChecked();
+  choice.debcred = ckDebCred_->isChecked();
+  choice.rates = ckRates_->isChecked();
+  choice.budget_version = ckBudget_->isChecked() ? cmbBudget_->currentIndex() + 1 : 0;
+  return choice;
+}
+
+}  // namespace qv::desktop
