@@ -1,6 +1,9 @@
 #include "painter.h"
 
+#include <optional>
+
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QString>
@@ -37,11 +40,12 @@ void RenderPage(const Page& page, QPainter& painter, double dots_per_mm) {
   }
   QFont font("DejaVu Sans");
   const double dpi = painter.device() ? painter.device()->logicalDpiY() : 96.0;
+  std::optional<QFontMetricsF> metrics;
   double font_size = -1;
   bool bold = false;
   for (const auto& t : page.texts) {
     if (t.text.empty()) continue;
-    if (t.font_size != font_size || t.bold != bold || font_size < 0) {
+    if (t.font_size != font_size || t.bold != bold || !metrics) {
       font_size = t.font_size;
       bold = t.bold;
       // The painter works in millimetres while a font's point size is taken
@@ -49,10 +53,21 @@ void RenderPage(const Page& page, QPainter& painter, double dots_per_mm) {
       font.setPointSizeF(font_size * 25.4 / dpi);
       font.setBold(bold);
       painter.setFont(font);
+      metrics.emplace(font, painter.device());
     }
     painter.setPen(ToColor(t.colour));
-    painter.drawText(QRectF(t.x, t.y, t.width, t.height), ToAlignment(t.align) | Qt::TextDontClip,
-                     QString::fromStdString(t.text));
+    const QString text = QString::fromStdString(t.text);
+    if (text.contains(QLatin1Char('\n'))) {
+      painter.drawText(QRectF(t.x, t.y, t.width, t.height), ToAlignment(t.align) | Qt::TextDontClip, text);
+      continue;
+    }
+    // One line: placed by its advance, which costs far less than laying out a box.
+    double x = t.x;
+    if (t.align != Align::Left) {
+      const double room = t.width - metrics->horizontalAdvance(text);
+      x += t.align == Align::Right ? room : room / 2;
+    }
+    painter.drawText(QPointF(x, t.y + metrics->ascent()), text);
   }
   painter.restore();
 }
