@@ -1,5 +1,6 @@
 // The embedded engine: one SQLite database file holds every table of the alias.
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 
 #include <filesystem>
 #include <optional>
@@ -32,8 +33,27 @@ constexpr const char* kSettingsTable = "qv_sqlite_settings";
   throw EngineError(code, fmt::format("{} [{}]", message, context));
 }
 
+// What the file system of the database says about a failed write or open:
+// SQLite reports a full disk while opening only as a disk I/O error, and a
+// read-only one as a file it cannot open. Empty when nothing is known.
+std::string FileSystemProblem(sqlite3* db, int rc) {
+  const int primary = rc & 0xff;
+  if (!db || (primary != SQLITE_FULL && primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN &&
+              primary != SQLITE_READONLY))
+    return "";
+  const char* file = sqlite3_db_filename(db, "main");
+  if (!file || !*file) return "";
+  const std::string folder = std::filesystem::path(file).parent_path().string();
+  struct statvfs fs {};
+  if (::statvfs(folder.c_str(), &fs) != 0) return "";
+  if (fs.f_flag & ST_RDONLY) return fmt::format("The database's folder {} is on a read-only file system: ", folder);
+  if (primary == SQLITE_FULL || fs.f_bavail == 0)
+    return fmt::format("The disk holding the database's folder {} is full: ", folder);
+  return "";
+}
+
 [[noreturn]] void Throw(sqlite3* db, int rc, const std::string& context) {
-  Throw(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), context);
+  Throw(rc, FileSystemProblem(db, rc) + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), context);
 }
 
 class SqliteStatement final : public Statement {
@@ -74,7 +94,7 @@ class SqliteStatement final : public Statement {
     if (rc == SQLITE_ROW) return true;
     done_ = true;
     if (rc == SQLITE_DONE) return false;
-    const std::string message = sqlite3_errmsg(db_);
+    const std::string message = FileSystemProblem(db_, rc) + sqlite3_errmsg(db_);
     // Resetting releases the locks the failed statement held.
     sqlite3_reset(stmt_);
     Throw(rc, message, sql_);

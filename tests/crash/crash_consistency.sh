@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# Kills `quorvant-cli post`, `load` and `recalc` at random moments and checks
+# the accounting after every kill:
+#   - `check --integrity` finds nothing (the engine's own check, every voucher
+#     has its lines and every line its voucher, vouchers balance, no voucher
+#     number twice);
+#   - post: every voucher of the file is there whole or not at all, NeedRecalc
+#     is set once one was saved, and `post --resume` then posts the rest once;
+#   - load: the table holds all the file's records or none of them;
+#   - recalc: the balances are those from before the run or those a whole run
+#     writes, never a mix, and NeedRecalc stays set while they are not the new
+#     ones.
+# On PostgreSQL every other kill ends the server's backend with
+# pg_terminate_backend instead of killing the client.
+#
+# Usage: crash_consistency.sh CLI KILLS [sqlite|postgres]...
+# PostgreSQL needs QV_TEST_PG and PGPASSFILE (scripts/with-postgres.sh);
+# without them it is skipped with a note. Prints one line of figures per
+# command and engine; exits 1 on the first inconsistency.
+set -uo pipefail
+CLI=$1
+KILLS=$2
+shift 2
+ENGINES=("$@")
+[ ${#ENGINES[@]} -eq 0 ] && ENGINES=(sqlite postgres)
+
+WORK=$(mktemp -d /tmp/qv-crash.XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+export QV_PASSWORD_HASH_COST=min
+unset QUORVANT_PASSWORD
+
+fail() {
+  echo "FAILED ($ENGINE, $COMMAND, kill $KILL): $*" >&2
+  exit 1
+}
+
+# A random pause of up to $1 milliseconds, as seconds for sleep.
+pause() { printf '0.%03d' $((RANDOM % $1)); }
+
+cli() { "$CLI" --settings "$WORK/settings.conf" $WHERE --password vomek --prefix "$PREFIX" "$@" </dev/null; }
+# The same in place of the shell, so that `background post ... &` leaves the
+# program's own process id in $! for the kill.
+background() { exec "$CLI" --settings "$WORK/settings.conf" $WHERE --password vomek --prefix "$PREFIX" "$@" </dev/null; }
+
+# Kills the command started in the background as $! after a random pause; on
+# PostgreSQL every other kill ends the command's server backend instead.
+interrupt() {
+  local pid=$1
+  sleep "$(pause "$2")"
+  if [ "$ENGINE" = postgres ] && [ $((KILL % 2)) -eq 1 ]; then
+    psql "$QV_TEST_PG" -qAtc "SELECT pg_terminate_backend(pid) FROM pg_stat_activity
+      WHERE datname = 'VIDoredozi' AND application_name <> 'psql' AND pid <> pg_backend_pid()" >/dev/null 2>&1
+  else
+    kill -9 "$pid" 2>/dev/null
+  fi
+  wait "$pid" 2>/dev/null
+  # A command that had already finished was not interrupted.
+  [ $? -ne 0 ] && CUT=$((CUT + 1))
+  return 0
+}
+
+# Read whole before matching: grep -q stops reading early, and the broken
+# pipe would count as a failure under pipefail.
+need_recalc() { [[ "$(cli info 2>/dev/null)" == *'"NeedRecalc": true'* ]]; }
+count() { cli dump "$1" 2>/dev/null | grep -c '^{'; }
+
+check_integrity() {
+  local out
+  out=$(cli check --integrity 2>&1) || fail "check --integrity: $out"
+}
+
+setup() {
+  rm -rf "$WORK/data" "$WORK/settings.conf"
+  if [ "$ENGINE" = postgres ]; then
+    local port
+    port=$(sed -n 's/.*port=\([0-9]*\).*/\1/p' <<<"$QV_TEST_PG")
+    WHERE="--server postgres@127.0.0.1:$port"
+    PREFIX=CRS0126
+    psql "$QV_TEST_PG" -qc 'CREATE DATABASE "VIDoredozi"' >/dev/null 2>&1
+    # An organisation of its own, so the tables never meet another test's.
+    "$CLI" --settings "$WORK/settings.conf" $WHERE profile-show DEM 2>/dev/null | sed 's/^code = DEM$/code = CRS/' \
+      >"$WORK/crs.qvp"
+    "$CLI" --settings "$WORK/settings.conf" $WHERE profile-delete CRS >/dev/null 2>&1
+    "$CLI" --settings "$WORK/settings.conf" $WHERE profile-import "$WORK/crs.qvp" >/dev/null ||
+      fail "the profile CRS cannot be stored"
+    psql "$QV_TEST_PG" -d VIDoredozi -qAtc "SELECT 'DROP TABLE \"' || tablename || '\";' FROM pg_tables
+      WHERE tablename LIKE 'CRS0126%'" 2>/dev/null | psql "$QV_TEST_PG" -d VIDoredozi -q >/dev/null 2>&1
+  else
+    WHERE="--data $WORK/data"
+    PREFIX=DEM0126
+  fi
+  cli create >/dev/null 2>&1 || fail "create"
+  printf '%s\n' '{"No":1920,"NativeName":"Bank","ForeignName":"Bank","Balance":true}' \
+    '{"No":3000,"NativeName":"Sales","ForeignName":"Salg","Balance":false}' >"$WORK/accounts.jsonl"
+  cli load A "$WORK/accounts.jsonl" >/dev/null || fail "load of the accounts"
+}
+
+# A post file of $2 two-line vouchers whose keys and texts start with $1.
+voucher_file() {
+  local file="$WORK/post-$1.csv" v
+  echo "voucher;date;period;currency;text;account;dept;dim1;dim2;dim3;debit;credit" >"$file"
+  for ((v = 1; v <= $2; v++)); do
+    echo "$1-$v;1503;3;;Sale $1-$v;1920;;;;;$v.25;"
+    echo "$1-$v;1503;3;;Sale $1-$v;3000;100;;;;;$v.25"
+  done >>"$file"
+  echo "$file"
+}
+
+run_post() {
+  CUT=0
+  local vouchers=40 survived=0 file before now lines
+  for ((KILL = 1; KILL <= KILLS; KILL++)); do
+    file=$(voucher_file "p$KILL" $vouchers)
+    before=$(count V)
+    background post "$file" >/dev/null 2>&1 &
+    interrupt $! 1500
+    check_integrity
+    now=$(count V)
+    [ "$now" -ge "$before" ] && [ "$now" -le $((before + vouchers)) ] || fail "$before vouchers before, $now after"
+    lines=$(cli dump T 2>/dev/null | grep -c "\"TextNo\"")
+    [ "$lines" -eq $((2 * now)) ] || fail "$now vouchers but $lines lines"
+    if [ "$now" -gt "$before" ] && ! need_recalc; then fail "vouchers were saved but NeedRecalc is not set"; fi
+    cli post "$file" --resume >/dev/null 2>&1 || fail "post --resume after the kill"
+    [ "$(count V)" -eq $((before + vouchers)) ] || fail "after --resume $(count V) vouchers, not $((before + vouchers))"
+    check_integrity
+    survived=$((survived + 1))
+  done
+  echo "$ENGINE post: $survived of $KILLS kills survived ($CUT interrupted the command before its end)"
+}
+
+run_load() {
+  CUT=0
+  local records=300 survived=0 before now file n
+  for ((KILL = 1; KILL <= KILLS; KILL++)); do
+    file="$WORK/load-$KILL.jsonl"
+    for ((n = 0; n < records; n++)); do
+      printf '{"No":%d,"NativeName":"Loaded %d","ForeignName":"Lastet","Balance":true}\n' \
+        $((100000 + KILL * 1000 + n)) "$n"
+    done >"$file"
+    before=$(count A)
+    background load A "$file" >/dev/null 2>&1 &
+    interrupt $! 600
+    check_integrity
+    now=$(count A)
+    [ "$now" -eq "$before" ] || [ "$now" -eq $((before + records)) ] || fail "$before accounts before, $now after"
+    survived=$((survived + 1))
+  done
+  echo "$ENGINE load: $survived of $KILLS kills survived ($CUT interrupted the command before its end)"
+}
+
+# The figures a recalculation writes: every record's number, period arrays,
+# counts and budget sums. (Its reference validation, which tidies groups and
+# option bits before the write-back, commits on its own and is left out.)
+balances() {
+  (cli dump A; cli dump L; cli dump D) 2>/dev/null |
+    grep -oE '"(No|ba[A-Za-z]+|TransCount|BudCount|CalcedBudget|CalcedForBudget)":(\[[^]]*\]|[^,}]*)'
+}
+
+run_recalc() {
+  CUT=0
+  local survived=0 before middle after marked
+  for ((KILL = 1; KILL <= KILLS; KILL++)); do
+    # New lines make the stored balances stale, so a whole run changes them.
+    cli post "$(voucher_file "r$KILL" 3)" >/dev/null 2>&1 || fail "post before the recalculation"
+    before=$(balances)
+    background recalc >/dev/null 2>&1 &
+    interrupt $! 800
+    check_integrity
+    middle=$(balances)
+    marked=no
+    need_recalc && marked=yes
+    cli recalc >/dev/null 2>&1
+    after=$(balances)
+    [ "$middle" = "$before" ] || [ "$middle" = "$after" ] || {
+      diff <(echo "$middle") <(echo "$after") | cut -c1-400 | head -6 >&2
+      fail "the balances are neither the old nor the new ones"
+    }
+    [ "$middle" = "$after" ] || [ $marked = yes ] || fail "the balances are the old ones but NeedRecalc is not set"
+    survived=$((survived + 1))
+  done
+  echo "$ENGINE recalc: $survived of $KILLS kills survived ($CUT interrupted the command before its end)"
+}
+
+for ENGINE in "${ENGINES[@]}"; do
+  COMMAND=setup
+  KILL=0
+  if [ "$ENGINE" = postgres ] && { [ -z "${QV_TEST_PG:-}" ] || ! command -v psql >/dev/null; }; then
+    echo "postgres: skipped, QV_TEST_PG is not set (run under scripts/with-postgres.sh)"
+    continue
+  fi
+  setup
+  for COMMAND in post load recalc; do "run_$COMMAND"; done
+done
