@@ -144,7 +144,7 @@ TEST_P(MasterDataWindowTest, ChangeByAnotherWorkstationIsShownAndTheTypedValuesK
     other.Post();
   }
   Click("btnSaveClose");
-  EXPECT_EQ(fx_->messages().Texts(Kind::kError), std::vector<std::string>{accounting::kChangedByAnotherUser});
+  EXPECT_EQ(fx_->messages().Texts(Kind::kError), std::vector<std::string>{std::string(accounting::kChangedByAnotherUser)});
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(Edit("edNativeName")->text(), "Main bank");
   EXPECT_EQ(Edit("edForeignName")->text(), "Hovedbank");
