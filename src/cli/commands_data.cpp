@@ -56,7 +56,7 @@ int RateSet(Session& session, const std::vector<std::string>& args) {
   auto stored = vouchers::StoreRate(acc, form, existing);
   if (!stored) return Refuse(stored.error());
   std::cout << fmt::format("{} rate {} of {} from {}: {}\n", existing ? "Changed" : "Added", *stored,
-                           acc.data().CurrencyCode(form.currency), accounting::DayMonthText(form.date),
+                           acc.display_currency().CurrencyCode(form.currency), accounting::DayMonthText(form.date),
                            accounting::FormatWithPicture(*form.rate, "####.######"));
   return 0;
 }
@@ -80,7 +80,7 @@ int Rates(Session& session, const std::vector<std::string>& args) {
                            "Voucher");
   for (cursor.First(); !cursor.Eof(); cursor.Next()) {
     const int index = static_cast<int>(cursor.AsInt("Idx"));
-    std::cout << fmt::format("{:>3} {:<5} {:<4} {:>4} {:>18} {:>18} {:>7}\n", index, acc.data().CurrencyCode(index),
+    std::cout << fmt::format("{:>3} {:<5} {:<4} {:>4} {:>18} {:>18} {:>7}\n", index, acc.display_currency().CurrencyCode(index),
                              accounting::DayMonthText(static_cast<std::uint16_t>(cursor.AsInt("Date"))),
                              cursor.AsInt("No"), accounting::FormatWithPicture(cursor.AsFloat("Rate"), "####.######"),
                              accounting::FormatWithPicture(cursor.AsFloat("ExchangedSum"), "###,###,###.##"),
@@ -93,7 +93,7 @@ int PurgeTexts(Session& session, const std::vector<std::string>& args) {
   if (args.size() != 1) return Refuse("usage: purge-texts");
   auto opened = session.Open();
   if (!opened) return Refuse(opened.error());
-  auto erased = (*opened)->data().PurgeTransactionTexts("");
+  auto erased = (*opened)->text_register().PurgeTransactionTexts("");
   if (!erased) return Refuse(erased.error());
   std::cout << "Erased " << *erased << " unused transaction text(s)\n";
   return 0;

@@ -110,7 +110,7 @@ int SaveAndReport(accounting::Accounting& acc, masterdata::MasterEditor& editor,
     if (!outcome.store_error.empty()) Refuse(outcome.store_error);
     return 1;
   }
-  if (editor.data_written()) acc.data().MarkNeedRecalc();
+  if (editor.data_written()) acc.recalc_mark().MarkNeedRecalc();
   std::cout << (adding ? "Added " : editor.data_written() ? "Changed " : "Unchanged ") << describe() << "\n";
   return 0;
 }
@@ -272,7 +272,7 @@ int DimCommand(Session& session, const std::vector<std::string>& args, bool addi
 
   std::optional<std::int64_t> no;
   if (!adding) {
-    if (const auto key = acc.data().KeyTextToNumber(*level, a.positional[1]); key >= 0) no = key;
+    if (const auto key = acc.codes().KeyTextToNumber(*level, a.positional[1]); key >= 0) no = key;
   }
   auto* found = RecordToChange(acc, masterdata::DimTableOf(*level), adding, no);
   if (!found) return Refuse("There is no record " + a.positional[1] + " on this level");

@@ -105,10 +105,9 @@ int Balances(Session& session, const std::vector<std::string>& args) {
   auto opened = session.Open();
   if (!opened) return Refuse(opened.error());
   auto& acc = **opened;
-  auto& data = acc.data();
   auto& module_table = acc.table(table->component);
   if (!acc.TakesPart(module_table)) return Refuse(fmt::format("{} is not in use in this accounting", table->name));
-  if (data.NeedsRecalc()) std::cerr << "Recalculate! The balances below are from the last recalculation.\n";
+  if (acc.recalc_mark().NeedsRecalc()) std::cerr << "Recalculate! The balances below are from the last recalculation.\n";
   const int p = period.value_or(std::clamp(acc.state.this_month, 1, money::kPeriods));
 
   db::Table cursor(acc.database(), module_table.name(), module_table.def());
@@ -119,8 +118,8 @@ int Balances(Session& session, const std::vector<std::string>& args) {
                              "Credit", fmt::format("Closing p{}", p));
   for (cursor.First(); !cursor.Eof() && !cursor.IsEmpty(); cursor.Next()) {
     const auto& r = cursor.record();
-    const std::string key = data.NumberToKeyText(table->level, r.AsInt("No"));
-    const std::string name = data.NameText(table->component, r);
+    const std::string key = acc.codes().NumberToKeyText(table->level, r.AsInt("No"));
+    const std::string name = acc.display_texts().NameText(table->component, r);
     const double opening = money::OpeningBalance(r, 1, foreign);
     const double debit = money::DebitTurnover(r, 1, p, foreign);
     const double credit = money::CreditTurnover(r, 1, p, foreign);

@@ -106,7 +106,7 @@ Result<long long> LoadTable(Accounting& acc, const std::string& name, std::istre
   if (table.HasField("Password")) HashPlainPasswords(table);
   transaction.Commit();
   // Loaded records may carry figures and references the balances do not show yet.
-  if (!records.empty()) acc.data().MarkNeedRecalc();
+  if (!records.empty()) acc.recalc_mark().MarkNeedRecalc();
   return static_cast<long long>(records.size());
 }
 

@@ -358,17 +358,8 @@ void TfrmDCTree::done(int result) {
 }
 
 void OpenGroupTree(Shell& shell, QWidget* parent, masterdata::GroupKind kind) {
-  auto& data = shell.acc().data();
-  const bool used_only = data.used_only;
-  data.used_only = false;
-  try {
-    TfrmDCTree window(shell.acc(), shell.messages(), kind, parent);
-    window.exec();
-  } catch (...) {
-    data.used_only = used_only;
-    throw;
-  }
-  data.used_only = used_only;
+  TfrmDCTree window(shell.acc(), shell.messages(), kind, parent);
+  window.exec();
 }
 
 }  // namespace qv::desktop

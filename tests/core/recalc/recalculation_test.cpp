@@ -76,7 +76,7 @@ class RecalcTest : public ::testing::TestWithParam<Setting> {
 
   recalc::RecalcOutcome Run(bool check_opening = false) {
     errors_.lines.clear();
-    fx_->acc().data().MarkNeedRecalc();
+    fx_->acc().recalc_mark().MarkNeedRecalc();
     auto result = recalc::RecalculateBalances(fx_->acc(), errors_, {check_opening, GetParam().strategy});
     EXPECT_TRUE(result.ok()) << result.error();
     return result.ok() ? *result : recalc::RecalcOutcome{};
@@ -97,7 +97,7 @@ TEST_P(RecalcTest, PeriodArraysOfTheExampleAndTheInUseBit) {
 
   const auto outcome = Run();
   EXPECT_TRUE(outcome.success) << ::testing::PrintToString(errors_.lines);
-  EXPECT_FALSE(fx_->acc().data().NeedsRecalc());
+  EXPECT_FALSE(fx_->acc().recalc_mark().NeedsRecalc());
   EXPECT_EQ(fx_->acc().state.last_month, 3);
   EXPECT_EQ(fx_->acc().state.this_month, 3);
 
@@ -151,7 +151,7 @@ TEST_P(RecalcTest, ForeignLedgerFollowsTheRatesAndTheCurrencyOfEachLine) {
   EXPECT_EQ(fx_->acc().state.last_month, 4);
   for (const auto& t : books_->ReadAll("tblTrans")) EXPECT_EQ(t.AsInt("CurrCode") >> 8, 26) << t.AsInt("VoucherNo");
   // The display currency was native before and is native again.
-  EXPECT_EQ(fx_->acc().data().DisplayCurrency(), 0);
+  EXPECT_EQ(fx_->acc().display_currency().DisplayCurrency(), 0);
 }
 
 TEST_P(RecalcTest, CollectiveAccountsTakeTheirMembersOpeningBalancesAndMovements) {
@@ -200,7 +200,7 @@ TEST_P(RecalcTest, EveryBadLineGetsItsMessageInPeriodAndVoucherOrder) {
 
   const auto outcome = Run();
   EXPECT_FALSE(outcome.success);
-  EXPECT_TRUE(fx_->acc().data().NeedsRecalc());
+  EXPECT_TRUE(fx_->acc().recalc_mark().NeedsRecalc());
   const std::vector<std::string> expected = {
       "*20 Nogroup's group does not exist",
       "Error in period!!!  (Voucher no: 5)",
@@ -235,7 +235,7 @@ TEST_P(RecalcTest, NonFiniteAndOversizedFiguresAreReportedAndNotSummed) {
 
   const auto outcome = Run();
   EXPECT_FALSE(outcome.success);
-  EXPECT_TRUE(fx_->acc().data().NeedsRecalc());
+  EXPECT_TRUE(fx_->acc().recalc_mark().NeedsRecalc());
   const std::vector<std::string> expected = {
       "Error in opening balance inf of Accounts 2000!",
       "Error in amount inf!!!  (Voucher no: 1)",
@@ -407,7 +407,7 @@ TEST_P(RecalcTest, AFailedWriteBackIsUndoneWholeAndTheRunFails) {
   // The accounts were written before the debtors failed: undone with them.
   EXPECT_TRUE(Account(3000).IsNull("baMnthLedge"));
   EXPECT_EQ(Account(3000).AsInt("TransCount"), 0);
-  EXPECT_TRUE(fx_->acc().data().NeedsRecalc());
+  EXPECT_TRUE(fx_->acc().recalc_mark().NeedsRecalc());
   EXPECT_FALSE(fx_->db().InTransaction());
 }
 
