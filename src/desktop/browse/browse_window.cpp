@@ -22,7 +22,6 @@
 #include "app/shell.h"
 #include "browse/browse_editors.h"
 #include "db/value_text.h"
-#include "masterdata/group_tree_window.h"
 #include "widgets/form_widgets.h"
 #include "widgets/help.h"
 #include "widgets/window_layout.h"
@@ -67,6 +66,11 @@ std::map<BrowsePage, BrowseEditor>& Editors() {
   return editors;
 }
 
+std::map<std::string, BrowseAction>& Actions() {
+  static std::map<std::string, BrowseAction> actions;
+  return actions;
+}
+
 }  // namespace
 
 void RegisterBrowseEditor(BrowsePage page, BrowseEditor editor) { Editors()[page] = std::move(editor); }
@@ -74,6 +78,13 @@ void RegisterBrowseEditor(BrowsePage page, BrowseEditor editor) { Editors()[page
 const BrowseEditor* FindBrowseEditor(BrowsePage page) {
   auto it = Editors().find(page);
   return it == Editors().end() ? nullptr : &it->second;
+}
+
+void RegisterBrowseAction(const std::string& name, BrowseAction action) { Actions()[name] = std::move(action); }
+
+const BrowseAction* FindBrowseAction(const std::string& name) {
+  auto it = Actions().find(name);
+  return it == Actions().end() ? nullptr : &it->second;
 }
 
 TfrmBrowse::TfrmBrowse(Shell& shell, QWidget* parent) : QMainWindow(parent), shell_(shell) {
@@ -216,6 +227,11 @@ void TfrmBrowse::FormShow() {
   for (int language : {acc.profile().native_language, acc.profile().foreign_language})
     cmbAccLang->addItem(Q(accounting::LanguageName(language, acc.state.prog_lang)));
   cmbAccLang->setCurrentIndex(acc.state.acc_lang != 0 ? 1 : 0);
+  // Another accounting starts with everything listed.
+  if (acc.prefix() != filtered_prefix_) {
+    filters_ = {};
+    filtered_prefix_ = acc.prefix();
+  }
   ckNORNumbers->setChecked(acc.codes().export_numbers());
   cbActive->setChecked(filters_.used_only);
   updating_ = false;
@@ -362,6 +378,9 @@ void TfrmBrowse::ApplySort() {
 
 std::vector<LazyColumn> TfrmBrowse::ColumnsFor(BrowsePage page) {
   auto& acc = shell_.acc();
+  auto& texts = acc.display_texts();
+  auto& codes = acc.codes();
+  auto& shown = acc.display_currency();
   const std::string component = accounting::BrowseComponent(page);
   const auto right = Qt::AlignRight | Qt::AlignVCenter;
   auto plain = [](const char* field) {
@@ -370,7 +389,7 @@ std::vector<LazyColumn> TfrmBrowse::ColumnsFor(BrowsePage page) {
   auto date = [year = acc.state.year](const db::Record& r) {
     return DateText(static_cast<std::uint16_t>(r.AsInt("Date")), year);
   };
-  auto name = [this, component](const db::Record& r) { return Q(shell_.acc().display_texts().NameText(component, r)); };
+  auto name = [&texts, component](const db::Record& r) { return Q(texts.NameText(component, r)); };
   std::vector<LazyColumn> cols;
   auto add = [&](const char* field, std::function<QString(const db::Record&)> text, Qt::Alignment a = {}) {
     cols.push_back({field, {}, std::move(text), a ? a : (Qt::AlignLeft | Qt::AlignVCenter)});
@@ -387,67 +406,67 @@ std::vector<LazyColumn> TfrmBrowse::ColumnsFor(BrowsePage page) {
     static constexpr const char* kFields[] = {"_DeptCode", "_Dim1Code", "_Dim2Code", "_Dim3Code"};
     for (int i = 0; i < 4; ++i)
       if (accounting::LevelInUse(i + 2, acc.dim_level_count()))
-        add(kFields[i], [this, i, budget_line](const db::Record& r) { return Q(shell_.acc().display_texts().DimCodeText(i, r, budget_line)); });
+        add(kFields[i], [&texts, i, budget_line](const db::Record& r) { return Q(texts.DimCodeText(i, r, budget_line)); });
   };
   switch (page) {
     case BrowsePage::kTransactions:
       add("VoucherNo", plain("VoucherNo"), right);
       add("Date", date);
       add("Period", plain("Period"), right);
-      add("AccNo", [this](const db::Record& r) { return Q(shell_.acc().codes().NumberToKeyText(0, r.AsInt("AccNo"))); }, right);
+      add("AccNo", [&codes](const db::Record& r) { return Q(codes.NumberToKeyText(0, r.AsInt("AccNo"))); }, right);
       dims(false);
-      add("_Text", [this](const db::Record& r) { return Q(shell_.acc().display_texts().TransText(r)); });
-      add("_Debit", [this](const db::Record& r) { return Q(shell_.acc().display_texts().DebitText(r)); }, right);
-      add("_Credit", [this](const db::Record& r) { return Q(shell_.acc().display_texts().CreditText(r)); }, right);
+      add("_Text", [&texts](const db::Record& r) { return Q(texts.TransText(r)); });
+      add("_Debit", [&texts](const db::Record& r) { return Q(texts.DebitText(r)); }, right);
+      add("_Credit", [&texts](const db::Record& r) { return Q(texts.CreditText(r)); }, right);
       break;
     case BrowsePage::kBudget:
       dims(true);
       add("_Name", name);
       add("Responsible", plain("Responsible"));
-      add("_Result", [this](const db::Record& r) { return Q(shell_.acc().display_texts().BudgetResultText(r)); }, right);
+      add("_Result", [&texts](const db::Record& r) { return Q(texts.BudgetResultText(r)); }, right);
       break;
     case BrowsePage::kCurrencies:
       // Every currency's rates are listed together: each row says whose rate it is.
-      add("Idx", [this](const db::Record& r) { return Q(shell_.acc().display_currency().CurrencyCode(static_cast<int>(r.AsInt("Idx")))); });
+      add("Idx", [&shown](const db::Record& r) { return Q(shown.CurrencyCode(static_cast<int>(r.AsInt("Idx")))); });
       add("Date", date);
       add("VoucherNo", plain("VoucherNo"), right);
       add("Rate", plain("Rate"), right);
       add("ExchangedSum", plain("ExchangedSum"), right);
-      add("_Added", [this](const db::Record& r) { return Q(shell_.acc().display_texts().AddedText(r, false)); });
+      add("_Added", [&texts](const db::Record& r) { return Q(texts.AddedText(r, false)); });
       break;
     case BrowsePage::kAccounts:
-      add("No", [this](const db::Record& r) { return Q(shell_.acc().codes().AccountNoText(r)); }, right);
+      add("No", [&codes](const db::Record& r) { return Q(codes.AccountNoText(r)); }, right);
       add("ExportCodeInt", plain("ExportCodeInt"), right);
       add("ExportCodeStr", plain("ExportCodeStr"));
       add("_Name", name);
-      add("_Group", [this](const db::Record& r) { return Q(shell_.acc().display_texts().GroupText("tblAccount", r)); });
+      add("_Group", [&texts](const db::Record& r) { return Q(texts.GroupText("tblAccount", r)); });
       ck();
       add("TransCount", plain("TransCount"), right);
-      add("_OpenBal", [this](const db::Record& r) { return Q(shell_.acc().display_texts().OpenBalText(r)); }, right);
-      add("_CloseBal", [this](const db::Record& r) { return Q(shell_.acc().display_texts().CloseBalText(r)); }, right);
+      add("_OpenBal", [&texts](const db::Record& r) { return Q(texts.OpenBalText(r)); }, right);
+      add("_CloseBal", [&texts](const db::Record& r) { return Q(texts.CloseBalText(r)); }, right);
       break;
     case BrowsePage::kPayables:
-      add("No", [this](const db::Record& r) { return Q(shell_.acc().codes().NumberToKeyText(1, r.AsInt("No"))); }, right);
+      add("No", [&codes](const db::Record& r) { return Q(codes.NumberToKeyText(1, r.AsInt("No"))); }, right);
       add("_Name", name);
-      add("_Group", [this](const db::Record& r) { return Q(shell_.acc().display_texts().GroupText("tblDebCrd", r)); });
+      add("_Group", [&texts](const db::Record& r) { return Q(texts.GroupText("tblDebCrd", r)); });
       add("BalanceAccount", plain("BalanceAccount"), right);
       ck();
       add("TransCount", plain("TransCount"), right);
-      add("_OpenBal", [this](const db::Record& r) { return Q(shell_.acc().display_texts().OpenBalText(r)); }, right);
-      add("_CloseBal", [this](const db::Record& r) { return Q(shell_.acc().display_texts().CloseBalText(r)); }, right);
+      add("_OpenBal", [&texts](const db::Record& r) { return Q(texts.OpenBalText(r)); }, right);
+      add("_CloseBal", [&texts](const db::Record& r) { return Q(texts.CloseBalText(r)); }, right);
       break;
     case BrowsePage::kFavTexts:
       add("SortNo", plain("SortNo"), right);
       add("Text", plain("Text"));
       break;
     default:
-      add("_CodeNo", [this, component](const db::Record& r) { return Q(shell_.acc().display_texts().CodeNoText(component, r)); });
+      add("_CodeNo", [&texts, component](const db::Record& r) { return Q(texts.CodeNoText(component, r)); });
       if (page != BrowsePage::kDim0) add("GroupNo", plain("GroupNo"), right);
       add("_Name", name);
       ck();
       add("TransCount", plain("TransCount"), right);
-      add("_Budget", [this](const db::Record& r) { return Q(shell_.acc().display_texts().BudgetText(r)); }, right);
-      add("_CloseBal", [this](const db::Record& r) { return Q(shell_.acc().display_texts().CloseBalText(r)); }, right);
+      add("_Budget", [&texts](const db::Record& r) { return Q(texts.BudgetText(r)); }, right);
+      add("_CloseBal", [&texts](const db::Record& r) { return Q(texts.CloseBalText(r)); }, right);
       break;
   }
   return cols;
@@ -602,8 +621,12 @@ void TfrmBrowse::RefreshAfterEdit() { ApplySort(); }
 
 void TfrmBrowse::btnGroupClick() {
   if (!btnGroup->property("allowed").toBool()) return;
-  OpenGroupTree(shell_, this,
-                page_ == BrowsePage::kPayables ? masterdata::GroupKind::kDebCred : masterdata::GroupKind::kAccounts);
+  const BrowseAction* groups = FindBrowseAction(kGroupsAction);
+  if (!groups) {
+    shell_.messages().Information("This function is not available yet.");
+    return;
+  }
+  (*groups)(shell_, this, page_);
   RefreshAfterEdit();
 }
 

@@ -19,7 +19,7 @@
 #include "app/shell.h"
 #include "base/text.h"
 #include "browse/browse_editors.h"
-#include "vouchers/date_stepper.h"
+#include "widgets/date_stepper.h"
 #include "vouchers/voucher_checks.h"
 #include "widgets/form_widgets.h"
 #include "widgets/window_layout.h"

@@ -28,7 +28,7 @@
 #include "app/shell.h"
 #include "currency/exchange_panel.h"
 #include "vouchers/currency.h"
-#include "vouchers/date_stepper.h"
+#include "widgets/date_stepper.h"
 #include "vouchers/editor_support.h"
 #include "vouchers/line_import.h"
 #include "vouchers/sharing_buttons.h"
