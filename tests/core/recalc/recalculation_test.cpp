@@ -358,9 +358,10 @@ TEST_P(RecalcTest, OpeningBalanceCheckLooksAtBalanceSheetAccountsOnly) {
     books_->SetOpenBalance("tblAccount", 2000, c.suppliers);
     books_->SetOpenBalance("tblAccount", 3000, c.sales);
     EXPECT_EQ(Run(true).success, c.balanced) << c.suppliers;
-    if (!c.balanced)
+    if (!c.balanced) {
       EXPECT_EQ(errors_.lines, (std::vector<std::string>{"The sum of the account's OPENING balances is NOT balanced!",
                                                           "Difference between Debit and Credit is: 0.01"}));
+    }
     // Without the box checked nothing is compared.
     EXPECT_TRUE(Run(false).success) << c.suppliers;
   }

@@ -132,7 +132,9 @@ TEST_P(RateRecordTest, ValidationMessagesInTheirOrder) {
   for (const auto& c : cases) {
     const auto problem = ValidateRate(fx.acc(), c.form, std::nullopt);
     EXPECT_EQ(problem ? problem->message : "", c.message) << c.form.date;
-    if (problem) EXPECT_EQ(problem->focus, RateField::kDate);
+    if (problem) {
+      EXPECT_EQ(problem->focus, RateField::kDate);
+    }
   }
 
   LockUntil(0);
