@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   for (int run = 1; run <= runs; ++run) {
-    acc.data().MarkNeedRecalc();
+    acc.recalc_mark().MarkNeedRecalc();
     qv::CollectedErrors errors;
     ResetPeak();
     start = Clock::now();

@@ -18,6 +18,11 @@ void Print(const char* kind, const std::string& text) {
 
 }  // namespace
 
+int Fail(const std::string& message, int status) {
+  std::cerr << "quorvant-cli: " << message << "\n";
+  return status;
+}
+
 void ConsoleMessages::Information(const std::string& text) { Print("info", text); }
 void ConsoleMessages::Warning(const std::string& text) { Print("warning", text); }
 void ConsoleMessages::Error(const std::string& text) { Print("error", text); }

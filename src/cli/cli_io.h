@@ -45,6 +45,23 @@ class PrintedErrors : public ErrorList {
   void AddErrorLine(const std::string& text) override;
 };
 
+// The exit status of every command.
+namespace exit_code {
+inline constexpr int kDone = 0;
+// Refused by a rule: rights, a record or voucher that fails its checks, a
+// check that found faults.
+inline constexpr int kRefused = 1;
+// Usage or input: an unknown command or option, wrong arguments, a file that
+// cannot be read or is malformed, an accounting that cannot be opened.
+inline constexpr int kUsage = 2;
+// The engine failed (lost connection, file in use) or the program itself did.
+inline constexpr int kEngine = 3;
+}  // namespace exit_code
+
+// The one way a command fails: "quorvant-cli: MESSAGE" on standard error,
+// then `status` as the command's exit status.
+int Fail(const std::string& message, int status);
+
 // Reads a password from the terminal without echo; nullopt without a terminal.
 std::optional<std::string> ReadPasswordFromTerminal(const std::string& prompt);
 

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "cli_io.h"
+
 namespace qv::cli {
 
 std::map<std::string, Command>& Commands() {
@@ -12,18 +14,16 @@ std::map<std::string, Command>& Commands() {
 int PrintCommandUsage(const std::string& name) {
   const auto it = Commands().find(name);
   if (it == Commands().end()) {
-    std::cerr << "quorvant-cli: unknown command " << name << " (see quorvant-cli help)\n";
-    return 2;
+    return Fail("unknown command " + name + " (see quorvant-cli help)", exit_code::kUsage);
   }
   std::cout << "usage: quorvant-cli [options] " << it->second.usage << "\n  " << it->second.help << "\n";
-  return 0;
+  return exit_code::kDone;
 }
 
 int UsageError(const std::string& name) {
   const auto it = Commands().find(name);
-  std::cerr << "quorvant-cli: usage: quorvant-cli [options] " << (it == Commands().end() ? name : it->second.usage)
-            << "\n";
-  return 2;
+  return Fail("usage: quorvant-cli [options] " + (it == Commands().end() ? name : it->second.usage),
+              exit_code::kUsage);
 }
 
 }  // namespace qv::cli

@@ -15,6 +15,7 @@
 #include "accounting/codes.h"
 #include "accounting/data_services.h"
 #include "base/text.h"
+#include "cli_io.h"
 #include "command_registry.h"
 #include "masterdata/account_editor.h"
 #include "masterdata/debcred_editor.h"
@@ -26,25 +27,19 @@ namespace {
 
 using masterdata::EditAction;
 
-int Usage(const std::string& usage) {
-  std::cerr << "quorvant-cli: usage: " << usage << "\n";
-  return 2;
-}
+int Usage(const std::string& usage) { return Fail("usage: " + usage, exit_code::kUsage); }
 
-// A refused record or a record not found: status 1.
-int Refuse(const std::string& message) {
-  std::string line = message;
-  for (auto& c : line)
+std::string OneLine(std::string message) {
+  for (auto& c : message)
     if (c == '\n') c = ' ';
-  std::cerr << "quorvant-cli: " << line << "\n";
-  return 1;
+  return message;
 }
 
-// Bad arguments or no accounting: status 2.
-int Bad(const std::string& message) {
-  Refuse(message);
-  return 2;
-}
+// A refused record or a record not found.
+int Refuse(const std::string& message) { return Fail(OneLine(message), exit_code::kRefused); }
+
+// Bad arguments or no accounting.
+int Bad(const std::string& message) { return Fail(OneLine(message), exit_code::kUsage); }
 
 // Positional arguments and --field=value options after the command name.
 struct Arguments {
@@ -108,11 +103,11 @@ int SaveAndReport(accounting::Accounting& acc, masterdata::MasterEditor& editor,
   if (!outcome.ok()) {
     for (const auto& problem : outcome.problems) Refuse(problem.message);
     if (!outcome.store_error.empty()) Refuse(outcome.store_error);
-    return 1;
+    return exit_code::kRefused;
   }
-  if (editor.data_written()) acc.data().MarkNeedRecalc();
+  if (editor.data_written()) acc.recalc_mark().MarkNeedRecalc();
   std::cout << (adding ? "Added " : editor.data_written() ? "Changed " : "Unchanged ") << describe() << "\n";
-  return 0;
+  return exit_code::kDone;
 }
 
 // Opens the editor; refused (the rights warning) when it fell back to view mode.
@@ -272,7 +267,7 @@ int DimCommand(Session& session, const std::vector<std::string>& args, bool addi
 
   std::optional<std::int64_t> no;
   if (!adding) {
-    if (const auto key = acc.data().KeyTextToNumber(*level, a.positional[1]); key >= 0) no = key;
+    if (const auto key = acc.codes().KeyTextToNumber(*level, a.positional[1]); key >= 0) no = key;
   }
   auto* found = RecordToChange(acc, masterdata::DimTableOf(*level), adding, no);
   if (!found) return Refuse("There is no record " + a.positional[1] + " on this level");

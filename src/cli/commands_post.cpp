@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/messages.h"
+#include "cli_io.h"
 #include "command_registry.h"
 #include "session.h"
 #include "vouchers/line_import.h"
@@ -37,24 +38,20 @@ int Post(Session& session, const std::vector<std::string>& args) {
     else file = args[i];
   }
   if (bad || file.empty() || (force && resume)) {
-    std::cerr << "quorvant-cli: " << kPostUsage << "\n";
-    return 2;
+    return Fail(kPostUsage, exit_code::kUsage);
   }
   auto vouchers = vouchers::ReadPostFile(file);
   if (!vouchers) {
-    std::cerr << "quorvant-cli: " << file << ": " << vouchers.error() << "\n";
-    return 2;
+    return Fail(file + ": " + vouchers.error(), exit_code::kUsage);
   }
   auto opened = session.Open();
   if (!opened) {
-    std::cerr << "quorvant-cli: " << opened.error() << "\n";
-    return 2;
+    return Fail(opened.error(), exit_code::kUsage);
   }
   auto& acc = **opened;
   auto posted_before = vouchers::PostedFileVouchers::ForFile(acc.database(), acc.prefix(), file);
   if (!posted_before) {
-    std::cerr << "quorvant-cli: " << posted_before.error() << "\n";
-    return 2;
+    return Fail(posted_before.error(), exit_code::kUsage);
   }
 
   // --resume starts after the last voucher of the file that is already posted.
@@ -112,7 +109,7 @@ int Post(Session& session, const std::vector<std::string>& args) {
   const size_t tried = vouchers->size() - first;
   std::cout << fmt::format("{} of {} vouchers posted; total debit this session {:.2f}\n", tried - refused, tried,
                            posting.run_voucher_total);
-  return refused ? 1 : 0;
+  return refused ? exit_code::kRefused : exit_code::kDone;
 }
 
 const CommandRegistrar kPost("post", {Post, "post FILE [--force | --resume]",

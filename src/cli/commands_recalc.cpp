@@ -6,6 +6,7 @@
 
 #include "accounting/data_services.h"
 #include "base/text.h"
+#include "cli_io.h"
 #include "command_registry.h"
 #include "money/period_array.h"
 #include "nlohmann/json.hpp"
@@ -16,10 +17,9 @@
 namespace qv::cli {
 namespace {
 
-int Refuse(const std::string& message, int status = 2) {
-  std::cerr << "quorvant-cli: " << message << "\n";
-  return status;
-}
+using exit_code::kDone;
+using exit_code::kRefused;
+using exit_code::kUsage;
 
 int Recalc(Session& session, const std::vector<std::string>& args) {
   std::optional<std::string> currency_text;
@@ -34,7 +34,7 @@ int Recalc(Session& session, const std::vector<std::string>& args) {
     }
   }
   auto opened = session.Open();
-  if (!opened) return Refuse(opened.error());
+  if (!opened) return Fail(opened.error(), kUsage);
   auto& acc = **opened;
   const auto& currencies = acc.profile().currencies;
   std::string foreign_list;
@@ -43,8 +43,9 @@ int Recalc(Session& session, const std::vector<std::string>& args) {
   if (currency_text) {
     const auto index = vouchers::CurrencyIndexFromText(acc.profile(), *currency_text);
     if (!index || *index == 0)
-      return Refuse(fmt::format("--currency {} is not a foreign currency of the list ({})", *currency_text,
-                                foreign_list.empty() ? "none" : foreign_list));
+      return Fail(fmt::format("--currency {} is not a foreign currency of the list ({})", *currency_text,
+                              foreign_list.empty() ? "none" : foreign_list),
+                  kUsage);
     acc.state.updated_currency = *index;
   } else {
     acc.state.updated_currency = recalc::DefaultLedgerCurrency(acc);
@@ -53,10 +54,10 @@ int Recalc(Session& session, const std::vector<std::string>& args) {
   recalc::RecalcOptions options;
   options.check_opening_balances = check_opening;
   auto outcome = recalc::RecalculateBalances(acc, errors, options);
-  if (!outcome) return Refuse(outcome.error());
-  if (!outcome->success) return 1;
+  if (!outcome) return Fail(outcome.error(), kRefused);
+  if (!outcome->success) return kRefused;
   std::cerr << fmt::format("Balances recalculated; last month with transactions: {}\n", outcome->last_month);
-  return 0;
+  return kDone;
 }
 
 struct LedgerTable {
@@ -83,7 +84,7 @@ int Balances(Session& session, const std::vector<std::string>& args) {
   for (size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--period" && i + 1 < args.size()) {
       const auto n = text::ParseInt(args[++i]);
-      if (!n || *n < 1 || *n > money::kPeriods) return Refuse("--period needs a period from 1 to 13");
+      if (!n || *n < 1 || *n > money::kPeriods) return Fail("--period needs a period from 1 to 13", kUsage);
       period = static_cast<int>(*n);
     } else if (args[i] == "--table") {
       as_table = true;
@@ -96,12 +97,12 @@ int Balances(Session& session, const std::vector<std::string>& args) {
     }
   }
   auto opened = session.Open();
-  if (!opened) return Refuse(opened.error());
+  if (!opened) return Fail(opened.error(), kUsage);
   auto& acc = **opened;
-  auto& data = acc.data();
   auto& module_table = acc.table(table->component);
-  if (!acc.TakesPart(module_table)) return Refuse(fmt::format("{} is not in use in this accounting", table->name));
-  if (data.NeedsRecalc()) std::cerr << "Recalculate! The balances below are from the last recalculation.\n";
+  if (!acc.TakesPart(module_table))
+    return Fail(fmt::format("{} is not in use in this accounting", table->name), kRefused);
+  if (acc.recalc_mark().NeedsRecalc()) std::cerr << "Recalculate! The balances below are from the last recalculation.\n";
   const int p = period.value_or(std::clamp(acc.state.this_month, 1, money::kPeriods));
 
   db::Table cursor(acc.database(), module_table.name(), module_table.def());
@@ -112,8 +113,8 @@ int Balances(Session& session, const std::vector<std::string>& args) {
                              "Credit", fmt::format("Closing p{}", p));
   for (cursor.First(); !cursor.Eof() && !cursor.IsEmpty(); cursor.Next()) {
     const auto& r = cursor.record();
-    const std::string key = data.NumberToKeyText(table->level, r.AsInt("No"));
-    const std::string name = data.NameText(table->component, r);
+    const std::string key = acc.codes().NumberToKeyText(table->level, r.AsInt("No"));
+    const std::string name = acc.display_texts().NameText(table->component, r);
     const double opening = money::OpeningBalance(r, 1, foreign);
     const double debit = money::DebitTurnover(r, 1, p, foreign);
     const double credit = money::CreditTurnover(r, 1, p, foreign);
@@ -136,7 +137,7 @@ int Balances(Session& session, const std::vector<std::string>& args) {
     line["in_use"] = (r.AsInt("Options") & 128) != 0;
     std::cout << line.dump() << "\n";
   }
-  return 0;
+  return kDone;
 }
 
 const CommandRegistrar kRecalc("recalc", {Recalc, "recalc [--currency CODE|N] [--check-opening]",

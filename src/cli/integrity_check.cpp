@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "cli_io.h"
 #include "session.h"
 #include "vouchers/ledger_check.h"
 
@@ -12,8 +13,7 @@ namespace qv::cli {
 int CheckIntegrity(Session& session) {
   auto db = session.Connect();
   if (!db) {
-    std::cerr << "quorvant-cli: " << db.error() << "\n";
-    return 2;
+    return Fail(db.error(), exit_code::kUsage);
   }
   // The engine check comes first: it needs no login and still answers when
   // the accounting's tables are too damaged to open.
@@ -24,15 +24,14 @@ int CheckIntegrity(Session& session) {
 
   auto opened = session.Open();
   if (!opened) {
-    std::cerr << "quorvant-cli: " << opened.error() << "\n";
-    return 2;
+    return Fail(opened.error(), exit_code::kUsage);
   }
   const auto ledger = vouchers::CheckLedger(**opened);
   for (const auto& finding : ledger) std::cout << "ledger: " << finding << "\n";
   std::cout << fmt::format("{}: {} finding(s) in the database ({}), {} in the vouchers of {}\n",
                            engine.problems.empty() && ledger.empty() ? "ok" : "damaged", engine.problems.size(),
                            (*db)->Location(), ledger.size(), (*opened)->prefix());
-  return engine.problems.empty() && ledger.empty() ? 0 : 1;
+  return engine.problems.empty() && ledger.empty() ? exit_code::kDone : exit_code::kRefused;
 }
 
 }  // namespace qv::cli

@@ -14,6 +14,7 @@
 #include "demo/demo_data.h"
 #include "fmt/format.h"
 #include "nlohmann/json.hpp"
+#include "cli_io.h"
 #include "command_registry.h"
 #include "integrity_check.h"
 #include "session.h"
@@ -23,7 +24,7 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-constexpr const char* kUsage = R"(usage: quorvant-cli [options] COMMAND [ARGS]
+constexpr const char* kUsageText = R"(usage: quorvant-cli [options] COMMAND [ARGS]
        quorvant-cli COMMAND --help     the usage of one command
 
 Options:
@@ -44,10 +45,9 @@ Options:
 Commands:
 )";
 
-int Fail(const std::string& message, int status = 2) {
-  std::cerr << "quorvant-cli: " << message << "\n";
-  return status;
-}
+using exit_code::kDone;
+using exit_code::kRefused;
+using exit_code::kUsage;
 
 json InfoJson(accounting::Accounting& acc) {
   const auto& p = acc.profile();
@@ -82,38 +82,38 @@ json InfoJson(accounting::Accounting& acc) {
 int ProfileCommand(Session& session, const std::vector<std::string>& args) {
   const std::string& verb = args[0];
   auto db = session.Connect();
-  if (!db) return Fail(db.error());
+  if (!db) return Fail(db.error(), kUsage);
   if (verb == "profiles") {
     for (const auto& p : accounting::ListProfiles(**db))
       std::cout << p.code << "  " << (p.error.empty() ? p.name : "(unreadable: " + p.error + ")") << "\n";
-    return 0;
+    return kDone;
   }
   if (verb == "profile-show") {
     auto profile = accounting::LoadProfile(**db, text::Upper(args[1]));
-    if (!profile) return Fail(profile.error());
+    if (!profile) return Fail(profile.error(), kUsage);
     std::cout << accounting::WriteProfile(*profile);
-    return 0;
+    return kDone;
   }
   if (verb == "profile-import") {
     auto profile = accounting::ImportProfileFile(**db, args[1]);
-    if (!profile) return Fail(profile.error());
+    if (!profile) return Fail(profile.error(), kUsage);
     std::cout << "Stored the profile of " << profile->code << " " << profile->name << "\n";
-    return 0;
+    return kDone;
   }
   auto done = accounting::DeleteProfile(**db, text::Upper(args[1]));
-  return done ? 0 : Fail(done.error());
+  return done ? kDone : Fail(done.error(), kUsage);
 }
 
 int CheckOrCreate(Session& session, bool create) {
   auto prepared = session.Prepare();
-  if (!prepared) return Fail(prepared.error());
+  if (!prepared) return Fail(prepared.error(), kUsage);
   auto& acc = *prepared->acc;
   const auto check = accounting::CheckAccountingTables(acc, acc.profile().Prefix(prepared->office, prepared->year));
-  if (!check.checked) return Fail("no proper organisation, office and year selected");
+  if (!check.checked) return Fail("no proper organisation, office and year selected", kUsage);
   if (!create) {
     for (const auto& name : check.missing) std::cout << name << "\n";
     std::cout << check.missing.size() << " of " << check.in_use.size() << " tables missing\n";
-    return check.missing.empty() ? 0 : 1;
+    return check.missing.empty() ? kDone : kRefused;
   }
   if (!check.missing.empty()) {
     accounting::CreateMissingTables(acc, check.missing);
@@ -121,28 +121,28 @@ int CheckOrCreate(Session& session, bool create) {
   }
   // Opening makes a fresh module: `acc` is gone after this.
   auto opened = session.Open();
-  if (!opened) return Fail(opened.error());
+  if (!opened) return Fail(opened.error(), kUsage);
   std::cout << "The accounting " << (*opened)->prefix() << " is open with all " << check.in_use.size() << " tables\n";
-  return 0;
+  return kDone;
 }
 
 // `demo --with-data`: fills the demo accounting when it is still empty.
 int WriteDemoData(accounting::Accounting& acc) {
   if (!demo::IsDemoOrganisation(acc.profile()))
-    return Fail("--with-data fills only the demo organisation, not " + acc.profile().code);
+    return Fail("--with-data fills only the demo organisation, not " + acc.profile().code, kUsage);
   if (!demo::IsEmptyAccounting(acc)) {
     std::cerr << "The demo accounting " << acc.prefix() << " already holds data; nothing was written.\n";
-    return 0;
+    return kDone;
   }
   auto written = demo::WriteDemoData(acc);
-  if (!written) return Fail(written.error(), 1);
+  if (!written) return Fail(written.error(), kRefused);
   const auto& w = *written;
   std::cerr << fmt::format(
       "Demo data written in {:.1f} s: {} accounts, {} debtors/creditors, {} dimension records, {} exchange rates, "
       "{} favourite texts, {} vouchers with {} lines, {} budgets with {} items; locked until {}\n",
       w.seconds, w.accounts, w.debcreds, w.dim_records, w.rates, w.favourites, w.vouchers, w.lines, w.budgets,
       w.budget_items, accounting::PeriodName(w.locked_until));
-  return 0;
+  return kDone;
 }
 
 int Check(Session& session, const std::vector<std::string>& args) {
@@ -154,30 +154,34 @@ int Create(Session& session, const std::vector<std::string>&) { return CheckOrCr
 
 int DemoOrInfo(Session& session, const std::vector<std::string>& args) {
   auto acc = session.Open(args[0] == "demo");
-  if (!acc) return Fail(acc.error());
+  if (!acc) return Fail(acc.error(), kUsage);
   if (args.size() == 2) {
     if (const int status = WriteDemoData(**acc); status != 0) return status;
   }
   std::cout << InfoJson(**acc).dump(2) << "\n";
-  return 0;
+  return kDone;
 }
 
 int Dump(Session& session, const std::vector<std::string>& args) {
   auto acc = session.Open();
-  if (!acc) return Fail(acc.error());
+  if (!acc) return Fail(acc.error(), kUsage);
+  auto table = accounting::ResolveTable(**acc, args[1]);
+  if (!table) return Fail(table.error(), kUsage);
+  if (auto allowed = accounting::MayDump(**acc, **table); !allowed) return Fail(allowed.error(), kRefused);
   auto count = accounting::DumpTable(**acc, args[1], std::cout);
-  return count ? 0 : Fail(count.error());
+  return count ? kDone : Fail(count.error(), kUsage);
 }
 
 int Load(Session& session, const std::vector<std::string>& args) {
   auto acc = session.Open();
-  if (!acc) return Fail(acc.error());
+  if (!acc) return Fail(acc.error(), kUsage);
+  if (auto allowed = accounting::MayLoad(**acc); !allowed) return Fail(allowed.error(), kRefused);
   std::ifstream in(args[2]);
-  if (!in) return Fail("cannot read " + args[2]);
+  if (!in) return Fail("cannot read " + args[2], kUsage);
   auto count = accounting::LoadTable(**acc, args[1], in);
-  if (!count) return Fail(count.error());
+  if (!count) return Fail(count.error(), kUsage);
   std::cout << "Loaded " << *count << " record(s) into " << args[1] << "\n";
-  return 0;
+  return kDone;
 }
 
 // The commands of this file take a fixed number of arguments (besides
@@ -228,17 +232,17 @@ int Run(Session& session) {
     // `help COMMAND` is the same as `COMMAND --help`.
     if (args.size() == 2) return PrintCommandUsage(args[1]);
     if (args.size() > 2) return UsageError("help");
-    std::cout << kUsage;
+    std::cout << kUsageText;
     // A long usage gets its own line, the help text goes below it.
     for (const auto& [name, command] : Commands()) {
       const bool long_usage = command.usage.size() > 22;
       if (long_usage) std::cout << "  " << command.usage << "\n";
       std::cout << fmt::format("  {:<22} {}\n", long_usage ? "" : command.usage, command.help);
     }
-    return args.empty() && !options.help ? 2 : 0;
+    return args.empty() && !options.help ? kUsage : kDone;
   }
   auto it = Commands().find(args[0]);
-  if (it == Commands().end()) return Fail("unknown command " + args[0] + " (see quorvant-cli help)");
+  if (it == Commands().end()) return Fail("unknown command " + args[0] + " (see quorvant-cli help)", kUsage);
   if (options.help || AsksForHelp(args)) return PrintCommandUsage(args[0]);
   return it->second.run(session, args);
 }
@@ -248,7 +252,7 @@ int Run(Session& session) {
 
 int main(int argc, char** argv) {
   auto options = qv::cli::ParseOptions(argc, argv);
-  if (!options) return qv::cli::Fail(options.error());
+  if (!options) return qv::cli::Fail(options.error(), qv::cli::exit_code::kUsage);
   try {
     // The demo creates its accounting without asking.
     const std::string command = options->args.empty() ? "" : options->args[0];
@@ -257,12 +261,12 @@ int main(int argc, char** argv) {
     qv::cli::Session session(*options);
     return qv::cli::Run(session);
   } catch (const qv::ProgramEnd& e) {
-    return qv::cli::Fail(e.what());
+    return qv::cli::Fail(e.what(), qv::cli::exit_code::kUsage);
   } catch (const qv::EngineError& e) {
     // What was committed before the failure stays; the message says why the rest was not.
-    return qv::cli::Fail(fmt::format("engine error {}: {}", e.code(), e.what()), 3);
+    return qv::cli::Fail(fmt::format("engine error {}: {}", e.code(), e.what()), qv::cli::exit_code::kEngine);
   } catch (const std::exception& e) {
     // A fault of the program itself: reported, never an abort.
-    return qv::cli::Fail(fmt::format("internal error: {}", e.what()), 3);
+    return qv::cli::Fail(fmt::format("internal error: {}", e.what()), qv::cli::exit_code::kEngine);
   }
 }

@@ -118,10 +118,10 @@ TEST_F(CliTest, OnlyAdministratorsLoadAndDumpUsers) {
   const std::string clerk = "--user clerk --password pw --prefix DEM0126 ";
   EXPECT_EQ(Cli(clerk + "dump A").status, 0);
   auto dump_users = Cli(clerk + "dump U");
-  EXPECT_EQ(dump_users.status, 2);
+  EXPECT_EQ(dump_users.status, 1) << "refused for want of rights";
   EXPECT_NE(dump_users.out.find("only an administrator"), std::string::npos);
   auto load = Cli(clerk + "load A '" + file + "'");
-  EXPECT_EQ(load.status, 2);
+  EXPECT_EQ(load.status, 1);
   EXPECT_NE(load.out.find("only an administrator may load records"), std::string::npos) << load.out;
 }
 

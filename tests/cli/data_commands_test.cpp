@@ -35,20 +35,22 @@ TEST_F(DataCommandsTest, RatesAreSetChangedAndListed) {
 }
 
 TEST_F(DataCommandsTest, BadRatesAreRefusedWithTheEditorsMessages) {
+  // The editor's checks refuse (status 1); what cannot be read is an input error (2).
   const struct {
     std::string args;
     std::string message;
+    int status;
   } cases[] = {
-      {"rate-set EUR 3002 0.5 100", "Error in Exchange Rate Date!"},
-      {"rate-set EUR 0104 '' 100", "No Exchange rate entered!"},
-      {"rate-set EUR 0104 0.2", "No Exchange transfer amount entered!"},
-      {"rate-set NOK 0104 1 1", "You are not supposed to edit the transaction currency!"},
-      {"rate-set EUR 0104 abc 1", "the rate abc is not a decimal number"},
-      {"rate-set XYZ 0104 1 1", "unknown currency XYZ"},
+      {"rate-set EUR 3002 0.5 100", "Error in Exchange Rate Date!", 1},
+      {"rate-set EUR 0104 '' 100", "No Exchange rate entered!", 1},
+      {"rate-set EUR 0104 0.2", "No Exchange transfer amount entered!", 1},
+      {"rate-set NOK 0104 1 1", "You are not supposed to edit the transaction currency!", 1},
+      {"rate-set EUR 0104 abc 1", "the rate abc is not a decimal number", 2},
+      {"rate-set XYZ 0104 1 1", "unknown currency XYZ", 2},
   };
   for (const auto& c : cases) {
     auto run = Cli(c.args);
-    EXPECT_EQ(run.status, 2) << c.args;
+    EXPECT_EQ(run.status, c.status) << c.args;
     EXPECT_NE(run.out.find(c.message), std::string::npos) << c.args << "\n" << run.out;
   }
   auto listed = Cli("rates EUR");

@@ -133,7 +133,7 @@ class BrowseRulesOnAccounting : public ::testing::TestWithParam<test::BackendKin
 
 TEST_P(BrowseRulesOnAccounting, ExchangeRateTextUsesTheRateInForceOnTheLinesDate) {
   fx.AddRate(1, MakeDayMonth(1, 3), 0.125);
-  fx.acc().data().SetDisplayCurrency(1, false);
+  fx.acc().display_currency().SetDisplayCurrency(1, false);
   db::Record line(&fx.table("tblTrans").def());
   line.Set("Date", std::int64_t{MakeDayMonth(15, 2)});
   EXPECT_EQ(ExchangeRateText(fx.acc(), line), "Current transaction's exchange rate:\n\nNOK against EUR: 1");
@@ -152,7 +152,7 @@ TEST_P(BrowseRulesOnAccounting, BudgetDimensionsAndTotal) {
     master.Set("Result", result);
     master.Post();
   }
-  EXPECT_EQ(BudgetTotalText(fx.acc()), "Total budget NOK " + text::Trim(fx.acc().data().FormatAmount(1000.25)));
+  EXPECT_EQ(BudgetTotalText(fx.acc()), "Total budget NOK " + text::Trim(fx.acc().display_currency().FormatAmount(1000.25)));
 
   auto& save = fx.table("tblSave");
   PrepareBudgetEdit(fx.acc(), false);

@@ -99,12 +99,12 @@ TEST_P(BrowseTest, ModelListsOnlyThePassingRowsOfAFilteredRegister) {
   accounts.Edit();
   accounts.Set("Options", std::int64_t{128});
   accounts.Post();
-  acc.data().used_only = true;
+  accounting::ViewFilters filters;
+  filters.used_only = true;
   LazyTableModel model(accounts);
   model.SetColumns({{"No", "No", [](const db::Record& r) { return QString::number(r.AsInt("No")); }}});
-  model.Reload(acc.data().FilterFor("tblAccount"));
+  model.Reload(accounting::FilterFor("tblAccount", filters));
   EXPECT_EQ(model.rowCount(), 1);
-  acc.data().used_only = false;
   model.Reload();
   EXPECT_EQ(model.rowCount(), all);
 }
@@ -169,14 +169,14 @@ TEST_P(BrowseTest, LastSearchAndRecalculateHeadings) {
   EXPECT_TRUE(Shown(RecordedMessages::Entry::Kind::kInformation, "Invalid value entered\nor - no match found!"));
   EXPECT_TRUE(search->text().isEmpty());
 
-  acc.data().MarkNeedRecalc();
+  acc.recalc_mark().MarkNeedRecalc();
   w.SetPage(accounting::BrowsePage::kAccounts);
   auto* model = w.model();
   int recalculate = 0;
   for (int c = 0; c < model->columnCount(); ++c)
     if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == "Recalculate!") ++recalculate;
   EXPECT_EQ(recalculate, 2);  // opening and closing balance
-  acc.data().ClearNeedRecalc();
+  acc.recalc_mark().ClearNeedRecalc();
   w.SetPage(accounting::BrowsePage::kDim1);
   w.SetPage(accounting::BrowsePage::kAccounts);
   for (int c = 0; c < w.model()->columnCount(); ++c)

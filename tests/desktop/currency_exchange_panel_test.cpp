@@ -107,7 +107,7 @@ TEST_P(ExchangePanelTest, WorkedExampleConvertsBothWaysAndStoresTheCorrectedRate
   EXPECT_DOUBLE_EQ(editor_->model().buffer().amount, 1000.0);
   QApplication::setActiveWindow(editor_.get());
   EXPECT_EQ(Focused(), Field<QLineEdit>("edSum"));
-  EXPECT_DOUBLE_EQ(fx_->acc().data().RateOf(1, accounting::MakeDayMonth(15, 3)), 0.11);
+  EXPECT_DOUBLE_EQ(fx_->acc().display_currency().RateOf(1, accounting::MakeDayMonth(15, 3)), 0.11);
   auto& rates = fx_->table("tblCurrency");
   rates.SetIndex("idxCurr_Date");
   ASSERT_TRUE(rates.FindKey({std::int64_t{1}, std::int64_t{accounting::MakeDayMonth(15, 3)}}));

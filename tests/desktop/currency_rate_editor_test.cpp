@@ -121,7 +121,7 @@ TEST_P(RateEditorTest, RefusedRecordsShowTheirMessageAndFocusTheField) {
 }
 
 TEST_P(RateEditorTest, StoredRateEntersTheRateListAndEditingKeepsItsDate) {
-  fx_->acc().data().SetDisplayCurrency(1, false);
+  fx_->acc().display_currency().SetDisplayCurrency(1, false);
   const long long before = RateRecords();
   Open(accounting::TableMode::tmInsert);
   FillRate("0103", "0.125", "800");
@@ -130,11 +130,10 @@ TEST_P(RateEditorTest, StoredRateEntersTheRateListAndEditingKeepsItsDate) {
   EXPECT_TRUE(Errors().empty()) << Errors().front();
   EXPECT_TRUE(editor_->written());
   EXPECT_EQ(RateRecords(), before + 1);
-  auto& data = fx_->acc().data();
-  EXPECT_DOUBLE_EQ(data.RateAt(accounting::MakeDayMonth(15, 2)), 1.0);
-  EXPECT_DOUBLE_EQ(data.RateAt(accounting::MakeDayMonth(1, 3)), 0.125);
-  EXPECT_DOUBLE_EQ(data.RateAt(accounting::MakeDayMonth(31, 12)), 0.125);
-  EXPECT_TRUE(data.NeedsRecalc());
+  EXPECT_DOUBLE_EQ(fx_->acc().display_currency().RateAt(accounting::MakeDayMonth(15, 2)), 1.0);
+  EXPECT_DOUBLE_EQ(fx_->acc().display_currency().RateAt(accounting::MakeDayMonth(1, 3)), 0.125);
+  EXPECT_DOUBLE_EQ(fx_->acc().display_currency().RateAt(accounting::MakeDayMonth(31, 12)), 0.125);
+  EXPECT_TRUE(fx_->acc().recalc_mark().NeedsRecalc());
   // Saving continues with a new record of the same currency.
   EXPECT_EQ(Field<QComboBox>("cmbCurrency")->currentText(), "EUR");
   EXPECT_EQ(Field<QLineEdit>("edSum")->text(), "");
@@ -150,7 +149,7 @@ TEST_P(RateEditorTest, StoredRateEntersTheRateListAndEditingKeepsItsDate) {
   Press(Qt::Key_F2);
   EXPECT_TRUE(Errors().empty()) << Errors().front();
   EXPECT_EQ(RateRecords(), before + 1);
-  EXPECT_DOUBLE_EQ(data.RateAt(accounting::MakeDayMonth(1, 4)), 0.11);
+  EXPECT_DOUBLE_EQ(fx_->acc().display_currency().RateAt(accounting::MakeDayMonth(1, 4)), 0.11);
 }
 
 TEST_P(RateEditorTest, BrowseOnlyUserCannotSave) {

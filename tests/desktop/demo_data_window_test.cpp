@@ -27,7 +27,7 @@ TEST_P(DemoDataWindowTest, CreatingTheDemoAccountingFillsItAndLeavesOutTheRateWa
   db::Table lines(acc.database(), trans.name(), trans.def());
   lines.Open();
   EXPECT_GT(lines.RecordCount(), 5000);
-  EXPECT_FALSE(acc.data().NeedsRecalc());
+  EXPECT_FALSE(acc.recalc_mark().NeedsRecalc());
   EXPECT_NE(Text("lblInfo").find("Total number of transactions: " + std::to_string(lines.RecordCount()) +
                                  " - The accounts are locked until the month of March"),
             std::string::npos)

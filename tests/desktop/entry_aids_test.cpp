@@ -156,9 +156,8 @@ TEST_P(EntryAidWindowsTest, EntryShortcutsAreTypedAndStoredOnlyWithOk) {
 TEST_P(EntryAidWindowsTest, TheAccountEntryStepsThroughItsRegisterAndTakesAPick) {
   for (long long no : {1000, 1100, 1200}) fx_->AddAccount(no, "Account " + std::to_string(no));
   TfraAccount entry;
-  auto& data = fx_->acc().data();
-  entry.Setup("Account", fx_->table("tblAccount"), false, {}, [&data](const db::Record& r) {
-    return QString::fromStdString(data.NoNameText("tblAccount", r));
+  entry.Setup("Account", fx_->table("tblAccount"), false, {}, [this](const db::Record& r) {
+    return QString::fromStdString(fx_->acc().display_texts().NoNameText("tblAccount", r));
   });
   entry.SetText("1100");
   auto* stepper = entry.findChild<QAbstractSpinBox*>("udAccount");

@@ -57,7 +57,6 @@ TEST_P(GroupTreeWindowTest, GroupsOpensTheTreeAndAMemberDroppedOnAResultGroupBec
   TfrmBrowse browse(*shell_);
   browse.FormShow();
   browse.SetPage(accounting::BrowsePage::kAccounts);
-  acc.data().used_only = true;
   auto* groups_button = browse.findChild<QPushButton*>("btnGroup");
   ASSERT_TRUE(groups_button->isEnabled());
 
@@ -67,13 +66,12 @@ TEST_P(GroupTreeWindowTest, GroupsOpensTheTreeAndAMemberDroppedOnAResultGroupBec
     ASSERT_NE(window, nullptr) << "expected the group tree window";
     opened = true;
     EXPECT_EQ(window->windowTitle().toStdString(), "Reorganize groups and accounts");
-    EXPECT_FALSE(acc.data().used_only);
     window->SelectGroup(from);
     auto* members = window->member_view();
     ASSERT_TRUE(members->isVisible());
     ASSERT_EQ(members->model()->rowCount(), 1);
     EXPECT_EQ(members->model()->index(0, 1).data().toString().toStdString(),
-              acc.data().NameText("tblAccount", *masterdata::FindByNo(acc, "tblAccount", 4000)));
+              acc.display_texts().NameText("tblAccount", *masterdata::FindByNo(acc, "tblAccount", 4000)));
     members->setCurrentIndex(members->model()->index(0, 0));
     window->DropMemberOnGroup(4000, to);
     EXPECT_EQ(members->model()->rowCount(), 0);
@@ -90,7 +88,6 @@ TEST_P(GroupTreeWindowTest, GroupsOpensTheTreeAndAMemberDroppedOnAResultGroupBec
   ASSERT_TRUE(moved);
   EXPECT_EQ(moved->AsInt("GroupNo"), to);
   EXPECT_FALSE(moved->AsBool("Balance"));
-  EXPECT_TRUE(acc.data().used_only);
   // Closing replaced the numbers from 500 by the order of the whole tree.
   const masterdata::GroupTree after(acc, messages_, masterdata::GroupKind::kAccounts);
   EXPECT_EQ(after.roots().front(), to);

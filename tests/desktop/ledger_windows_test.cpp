@@ -72,7 +72,7 @@ TEST_P(LedgerWindowsTest, MonthlyBalancesListLabelsColoursAndSizes) {
   auto& acc = shell_->acc();
   acc.state.year = 2004;
   acc.state.last_month = 4;
-  acc.data().ClearNeedRecalc();
+  acc.recalc_mark().ClearNeedRecalc();
   const money::PeriodArray balances{100, -50, 0, 20};
   AddLedger("tblAccount", 3000, "NativeName", "Sales", &balances, -10);
   Table("tblAccount").SetIndex("idxNo");

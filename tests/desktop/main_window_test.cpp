@@ -48,7 +48,7 @@ TEST_P(MainWindowTest, CreatesAFreshAccountingThroughTheGateAndLogsInTheFirstAdm
   // Stale balances turn the recalculation caption red.
   auto* recalc = window_->findChild<QPushButton*>("btnUpDate");
   EXPECT_NE(recalc->palette().color(QPalette::ButtonText), QColor(Qt::red));
-  shell_->acc().data().MarkNeedRecalc();
+  shell_->acc().recalc_mark().MarkNeedRecalc();
   window_->RefreshInfo();
   EXPECT_EQ(recalc->palette().color(QPalette::ButtonText), QColor(Qt::red));
 }

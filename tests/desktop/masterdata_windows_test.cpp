@@ -269,7 +269,7 @@ TEST_P(MasterDataBrowseTest, AddOnTheAccountsPageStoresThroughTheAccountWindow) 
   TfrmBrowse browse(*shell_);
   browse.FormShow();
   browse.SetPage(accounting::BrowsePage::kAccounts);
-  shell_->acc().data().ClearNeedRecalc();
+  shell_->acc().recalc_mark().ClearNeedRecalc();
   bool opened = false;
   driver_.Then([&opened](QWidget* dialog) {
     ASSERT_NE(qobject_cast<TfrmEditAccount*>(dialog), nullptr) << "expected the account window";
@@ -284,7 +284,7 @@ TEST_P(MasterDataBrowseTest, AddOnTheAccountsPageStoresThroughTheAccountWindow) 
   auto stored = masterdata::FindByNo(shell_->acc(), "tblAccount", 4000);
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->AsString("NativeName"), "Goods");
-  EXPECT_TRUE(shell_->acc().data().NeedsRecalc());
+  EXPECT_TRUE(shell_->acc().recalc_mark().NeedsRecalc());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MasterDataBrowseTest, ::testing::ValuesIn(qv::test::Backends()),

@@ -105,7 +105,7 @@ TEST_P(RecalcWindowTest, GoAheadRebuildsTheBalancesClearsTheMarkAndTheRedCaption
   AddLine(1, 3000, 100.0, false);
   auto& acc = shell_->acc();
   acc.state.updated_currency = 2;
-  acc.data().MarkNeedRecalc();
+  acc.recalc_mark().MarkNeedRecalc();
   window_->RefreshInfo();
   ASSERT_EQ(RecalcCaptionColour(), QColor(Qt::red));
 
@@ -137,7 +137,7 @@ TEST_P(RecalcWindowTest, GoAheadRebuildsTheBalancesClearsTheMarkAndTheRedCaption
   EXPECT_DOUBLE_EQ(Closing(1920, 1), 0.0);
   EXPECT_DOUBLE_EQ(Closing(1920, 2), 100.0);
   EXPECT_DOUBLE_EQ(Closing(3000, 2), -100.0);
-  EXPECT_FALSE(acc.data().NeedsRecalc());
+  EXPECT_FALSE(acc.recalc_mark().NeedsRecalc());
   EXPECT_NE(RecalcCaptionColour(), QColor(Qt::red));
   EXPECT_TRUE(messages_.Texts(Kind::kError).empty());
 }
@@ -146,7 +146,7 @@ TEST_P(RecalcWindowTest, AFailedRunListsEveryProblemAndSaysTheRecalculationFaile
   AddLine(7, 1920, 50.0, true, 14);
   AddLine(7, 4444, 50.0, false);
   auto& acc = shell_->acc();
-  acc.data().MarkNeedRecalc();
+  acc.recalc_mark().MarkNeedRecalc();
 
   QStringList lines;
   driver_.Then([](QWidget* dialog) {
@@ -166,7 +166,7 @@ TEST_P(RecalcWindowTest, AFailedRunListsEveryProblemAndSaysTheRecalculationFaile
   EXPECT_TRUE(Shown(Kind::kError, "Recalculate: Errors encountered.\nThe error list will be displayed.\n"
                                    "Please correct and then recalculate."));
   EXPECT_TRUE(Shown(Kind::kError, recalc::kRecalcFailedText));
-  EXPECT_TRUE(acc.data().NeedsRecalc());
+  EXPECT_TRUE(acc.recalc_mark().NeedsRecalc());
   EXPECT_EQ(RecalcCaptionColour(), QColor(Qt::red));
 }
 
@@ -174,7 +174,7 @@ TEST_P(RecalcWindowTest, CancelLeavesTheBalancesAndReportsTheRequiredRecalculati
   AddLine(1, 1920, 100.0, true);
   AddLine(1, 3000, 100.0, false);
   auto& acc = shell_->acc();
-  acc.data().MarkNeedRecalc();
+  acc.recalc_mark().MarkNeedRecalc();
   driver_.Then([](QWidget* dialog) {
     QTest::mouseClick(dialog->findChild<QPushButton*>("btnExit"), Qt::LeftButton);
   });
@@ -184,7 +184,7 @@ TEST_P(RecalcWindowTest, CancelLeavesTheBalancesAndReportsTheRequiredRecalculati
   EXPECT_TRUE(Shown(Kind::kError, recalc::kRecalcFailedText));
 
   // Without a pending recalculation, closing says nothing.
-  acc.data().ClearNeedRecalc();
+  acc.recalc_mark().ClearNeedRecalc();
   messages_.log.clear();
   driver_.Then([](QWidget* dialog) {
     QTest::mouseClick(dialog->findChild<QPushButton*>("btnExit"), Qt::LeftButton);

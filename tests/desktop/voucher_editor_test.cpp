@@ -472,11 +472,10 @@ TEST_P(VoucherEditorTest, TheDatePickerAndEditAutosWorkFromTheEditor) {
 }
 
 TEST_P(VoucherEditorTest, SaveAndCloseGivesTheCallerItsDisplayCurrencyBack) {
-  auto& data = fx_->acc().data();
-  ASSERT_EQ(data.DisplayCurrency(), 0);
+  ASSERT_EQ(fx_->acc().display_currency().DisplayCurrency(), 0);
   OpenNew();
   emit Field<QComboBox>("cmbCurrTrans")->activated(2);  // only the first foreign currency
-  ASSERT_EQ(data.DisplayCurrency(), 1);
+  ASSERT_EQ(fx_->acc().display_currency().DisplayCurrency(), 1);
   Press(Qt::Key_X, Qt::AltModifier);
   TypeLine("Fee", "1920", "10");
   Press(Qt::Key_F4);
@@ -489,7 +488,7 @@ TEST_P(VoucherEditorTest, SaveAndCloseGivesTheCallerItsDisplayCurrencyBack) {
   EXPECT_TRUE(driver_.done());
   EXPECT_FALSE(editor_->isVisible());
   EXPECT_EQ(StoredVouchers(), 1);
-  EXPECT_EQ(data.DisplayCurrency(), 0) << "the browse window lists amounts in the currency its list shows";
+  EXPECT_EQ(fx_->acc().display_currency().DisplayCurrency(), 0) << "the browse window lists amounts in the currency its list shows";
 }
 
 TEST_P(VoucherEditorTest, TheDateHintAndTypedDatesAreDayFirstOnAnyLocale) {
@@ -575,8 +574,8 @@ TEST_P(VoucherEditorTest, AViewedVoucherStoresNoTextsAndNoPresets) {
 
   // Whatever window asks, a browse-only user adds no text and no presets.
   fx_->acc().login.rights_level = accounting::kBrowseOnly;
-  EXPECT_EQ(fx_->acc().data().TextNumberFor("Another new text"), 0);
-  EXPECT_GT(fx_->acc().data().TextNumberFor("rent"), 0) << "a stored text is still found";
+  EXPECT_EQ(fx_->acc().text_register().TextNumberFor("Another new text"), 0);
+  EXPECT_GT(fx_->acc().text_register().TextNumberFor("rent"), 0) << "a stored text is still found";
   EXPECT_FALSE(vouchers::StorePresets(fx_->acc(), vouchers::PresetTable{}));
   EXPECT_EQ(text_count(), texts_before);
   EXPECT_EQ(stored_presets(), presets_before);

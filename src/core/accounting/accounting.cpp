@@ -17,7 +17,11 @@ Accounting::Accounting(db::Database& db, Messages& messages, Progress& progress)
     tables_[entry.component] = std::move(table);
   }
   services_.SetUpgradeRoutine([this](db::Table& table, int reasons) { UpgradeTable(*this, table, reasons); });
-  data_ = std::make_unique<DataServices>(*this);
+  codes_ = std::make_unique<KeyCodes>(*this);
+  display_texts_ = std::make_unique<DisplayTexts>(*this);
+  display_currency_ = std::make_unique<CurrencyDisplay>(*this);
+  text_register_ = std::make_unique<TextRegister>(*this);
+  recalc_mark_ = std::make_unique<RecalcMark>(*this);
 }
 
 Accounting::~Accounting() = default;

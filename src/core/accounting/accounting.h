@@ -19,9 +19,13 @@
 
 namespace qv::accounting {
 
-// In-memory copy of the saved state (`tblSave`, `tblOption`); defaults before reading.
-class DataServices;
+class CurrencyDisplay;
+class DisplayTexts;
+class KeyCodes;
+class RecalcMark;
+class TextRegister;
 
+// In-memory copy of the saved state (`tblSave`, `tblOption`); defaults before reading.
 struct SavedState {
   int year = 1980;
   int locked_until = 0;
@@ -50,8 +54,12 @@ class Accounting {
   Messages& messages() { return messages_; }
   Progress& progress() { return progress_; }
   TableServices& services() { return services_; }
-  // The data module's shared services (display texts, filters, lookups, rates).
-  DataServices& data() { return *data_; }
+  // The data module's services (accounting/data_services.h), each about one thing.
+  KeyCodes& codes() { return *codes_; }
+  DisplayTexts& display_texts() { return *display_texts_; }
+  CurrencyDisplay& display_currency() { return *display_currency_; }
+  TextRegister& text_register() { return *text_register_; }
+  RecalcMark& recalc_mark() { return *recalc_mark_; }
 
   // The cursor of a catalogue component ("tblAccount"); throws std::out_of_range for an unknown one.
   db::Table& table(const std::string& component);
@@ -107,7 +115,11 @@ class Accounting {
   std::map<std::string, std::unique_ptr<db::Table>> tables_;
   std::vector<db::Table*> ordered_;
   std::vector<bool> takes_part_;  // parallel to ordered_
-  std::unique_ptr<DataServices> data_;
+  std::unique_ptr<KeyCodes> codes_;
+  std::unique_ptr<DisplayTexts> display_texts_;
+  std::unique_ptr<CurrencyDisplay> display_currency_;
+  std::unique_ptr<TextRegister> text_register_;
+  std::unique_ptr<RecalcMark> recalc_mark_;
 };
 
 }  // namespace qv::accounting

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
 #include "base/text.h"
 #include "money/rounding.h"
 

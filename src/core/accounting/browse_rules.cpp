@@ -258,13 +258,12 @@ CheckMark CkMark(BrowsePage page, int options) {
 }
 
 std::string ExchangeRateText(Accounting& acc, const db::Record& transaction) {
-  DataServices& data = acc.data();
-  const double rate = data.RateAt(static_cast<std::uint16_t>(transaction.AsInt("Date")));
+  const double rate = acc.display_currency().RateAt(static_cast<std::uint16_t>(transaction.AsInt("Date")));
   // Shortest text that reads back as the same rate, whatever the locale.
   char buffer[64];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, rate).ptr;
-  return "Current transaction's exchange rate:\n\n" + data.CurrencyCode(0) + " against " +
-         data.DisplayCurrencyCode() + ": " + std::string(buffer, end);
+  return "Current transaction's exchange rate:\n\n" + acc.display_currency().CurrencyCode(0) + " against " +
+         acc.display_currency().DisplayCurrencyCode() + ": " + std::string(buffer, end);
 }
 
 namespace {
@@ -305,7 +304,7 @@ std::string BudgetTotalText(Accounting& acc) {
   master.Open();
   double sum = 0;
   for (master.First(); !master.IsEmpty() && !master.Eof(); master.Next()) sum += master.AsFloat("Result");
-  return "Total budget " + acc.data().CurrencyCode(0) + " " + text::Trim(acc.data().FormatAmount(sum));
+  return "Total budget " + acc.display_currency().CurrencyCode(0) + " " + text::Trim(acc.display_currency().FormatAmount(sum));
 }
 
 namespace {
@@ -363,14 +362,14 @@ Result<void> DeleteBrowseRecord(Accounting& acc, BrowsePage page) {
     return Error{"You are not allowed to delete this record."};
   // The in-use bit only knows the lines of the last recalculation.
   if (IsLedgerPage(page) && HasTransactions(acc, page, current.AsInt("No")))
-    return Error{acc.data().NoNameText(BrowseComponent(page), current) +
+    return Error{acc.display_texts().NoNameText(BrowseComponent(page), current) +
                  "\nhas transactions and cannot be deleted."};
   if (page == BrowsePage::kBudget) {
     if (auto r = DeleteBudget(acc); !r) return r;
   } else {
     table.Delete();
   }
-  acc.data().MarkNeedRecalc();
+  acc.recalc_mark().MarkNeedRecalc();
   return Ok();
 }
 

@@ -67,13 +67,23 @@ Result<db::Table*> ResolveTable(Accounting& acc, const std::string& name) {
   return &table;
 }
 
-Result<long long> DumpTable(Accounting& acc, const std::string& name, std::ostream& out) {
-  auto table = ResolveTable(acc, name);
-  if (!table) return Error{table.error()};
-  const int needed = (*table)->def().FieldIndex("Password") >= 0 ? kAdministration : kBrowseOnly;
+Result<void> MayDump(const Accounting& acc, const db::Table& table) {
+  const int needed = table.def().FieldIndex("Password") >= 0 ? kAdministration : kBrowseOnly;
   if (acc.login.rights_level < needed)
     return Error{needed == kAdministration ? "only an administrator may dump the users table"
                                            : "you must be logged in to dump a table"};
+  return Ok();
+}
+
+Result<void> MayLoad(const Accounting& acc) {
+  if (acc.login.rights_level < kAdministration) return Error{"only an administrator may load records"};
+  return Ok();
+}
+
+Result<long long> DumpTable(Accounting& acc, const std::string& name, std::ostream& out) {
+  auto table = ResolveTable(acc, name);
+  if (!table) return Error{table.error()};
+  if (auto allowed = MayDump(acc, **table); !allowed) return Error{allowed.error()};
   db::Table cursor(acc.database(), (*table)->name(), (*table)->def());
   cursor.Open();
   long long count = 0;
@@ -87,7 +97,7 @@ Result<long long> DumpTable(Accounting& acc, const std::string& name, std::ostre
 Result<long long> LoadTable(Accounting& acc, const std::string& name, std::istream& in) {
   auto resolved = ResolveTable(acc, name);
   if (!resolved) return Error{resolved.error()};
-  if (acc.login.rights_level < kAdministration) return Error{"only an administrator may load records"};
+  if (auto allowed = MayLoad(acc); !allowed) return Error{allowed.error()};
   db::Table& table = **resolved;
 
   std::vector<db::Record> records;
@@ -113,7 +123,7 @@ Result<long long> LoadTable(Accounting& acc, const std::string& name, std::istre
   if (table.HasField("Password")) HashPlainPasswords(table);
   transaction.Commit();
   // Loaded records may carry figures and references the balances do not show yet.
-  if (!records.empty()) acc.data().MarkNeedRecalc();
+  if (!records.empty()) acc.recalc_mark().MarkNeedRecalc();
   return static_cast<long long>(records.size());
 }
 

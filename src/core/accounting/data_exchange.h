@@ -17,6 +17,12 @@ namespace qv::accounting {
 // table or one that does not take part in the accounting.
 Result<db::Table*> ResolveTable(Accounting& acc, const std::string& name);
 
+// The rights DumpTable and LoadTable check, on their own, for a caller that
+// tells a refusal for want of rights from bad input: dumping needs a login,
+// the users table administrator rights; loading needs administrator rights.
+Result<void> MayDump(const Accounting& acc, const db::Table& table);
+Result<void> MayLoad(const Accounting& acc);
+
 // Writes every record in stored order. Returns the number of records.
 Result<long long> DumpTable(Accounting& acc, const std::string& name, std::ostream& out);
 

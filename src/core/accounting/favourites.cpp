@@ -23,7 +23,7 @@ bool MayChange(const Accounting& acc) {
 
 // A cursor of our own in SortNo order, so the module's cursor keeps its place
 // until the change is done.
-std::unique_ptr<db::Table> SortCursor(Accounting& acc) { return acc.data().Cursor(kFavourites, kSortIndex); }
+std::unique_ptr<db::Table> SortCursor(Accounting& acc) { return acc.codes().Cursor(kFavourites, kSortIndex); }
 
 void SetSortNo(db::Table& t, std::int64_t sort_no) {
   t.Edit();

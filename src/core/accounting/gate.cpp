@@ -43,9 +43,10 @@ GateResult RunGate(Accounting& acc, const std::string& office_code, int year, co
     result.opened = OpenAccounting(acc);
     result.newly_opened = true;
     acc.opened = true;
-    acc.data().Reset();
+    acc.display_currency().Reset();
+    acc.codes().SetExportNumbers(false);
     if (acc.recalc_needed_after_open) {
-      acc.data().MarkNeedRecalc();
+      acc.recalc_mark().MarkNeedRecalc();
       acc.recalc_needed_after_open = false;
     }
   }

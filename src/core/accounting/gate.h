@@ -2,8 +2,8 @@
 // The open-accounting gate every data operation passes first: form the
 // accounting prefix, check and create the tables when the prefix changed,
 // log in (or re-check the login), open the accounting, reset the data
-// module's shared state and mark the accounting for recalculation when an
-// upgrade emptied period arrays (DataServices::MarkNeedRecalc).
+// module's display currency and mark the accounting for recalculation when an
+// upgrade emptied period arrays (RecalcMark::MarkNeedRecalc).
 #include <functional>
 #include <optional>
 #include <string>

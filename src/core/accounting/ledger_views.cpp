@@ -34,41 +34,40 @@ std::string NativePicture(const OrganisationProfile& profile) {
 // The account as the grid shows it, read back the way a typed number is: the
 // asterisk of a debtor/creditor becomes the minus sign that sends the lookup
 // to the debtors/creditors.
-std::string AccountLine(DataServices& data, const db::Record& transaction) {
+std::string AccountLine(Accounting& acc, const db::Record& transaction) {
   std::string shown =
-      transaction.IsNull("AccNo") ? std::string() : data.NumberToKeyText(0, transaction.AsInt("AccNo"));
+      transaction.IsNull("AccNo") ? std::string() : acc.codes().NumberToKeyText(0, transaction.AsInt("AccNo"));
   std::replace(shown.begin(), shown.end(), '*', '-');
   shown = text::Trim(shown);
   std::int64_t number = 0;
   if (!shown.empty() && shown != "-") number = text::ParseInt(shown).value_or(0);
-  return data.LUDimName("tblAccount", number, shown.empty(), true);
+  return acc.codes().LUDimName("tblAccount", number, shown.empty(), true);
 }
 
-std::string DimLine(DataServices& data, int level_index, const db::Record& transaction) {
-  if (!data.ShowLevelControls(level_index)) return "";
-  const std::string code = data.DimCodeText(level_index, transaction);
+std::string DimLine(Accounting& acc, int level_index, const db::Record& transaction) {
+  if (!acc.codes().ShowLevelControls(level_index)) return "";
+  const std::string code = acc.display_texts().DimCodeText(level_index, transaction);
   if (code.empty()) return "";
-  const std::int64_t number = data.KeyTextToNumber(level_index + 2, code);
-  return data.LUDimName(kDimComponents[level_index], number, false, true);
+  const std::int64_t number = acc.codes().KeyTextToNumber(level_index + 2, code);
+  return acc.codes().LUDimName(kDimComponents[level_index], number, false, true);
 }
 
 }  // namespace
 
 AuditLines AuditLinesFor(Accounting& acc, const db::Record& transaction) {
-  DataServices& data = acc.data();
   AuditLines lines;
   lines.voucher = "Voucher number " + std::to_string(transaction.AsInt("VoucherNo"));
-  const std::string native = data.CurrencyCode(0);
+  const std::string native = acc.display_currency().CurrencyCode(0);
   const std::string sum = text::Trim(FormatWithPicture(transaction.AsFloat("Sum"), NativePicture(acc.profile())));
   lines.sum = "The sum of " + sum + " " + native;
   lines.debit = (transaction.AsInt("Options") & kDebitBit) != 0;
   lines.direction =
       std::string("... have been ") + (lines.debit ? "debited from" : "credited to") + " account:";
-  lines.account = AccountLine(data, transaction);
-  for (int i = 0; i < 4; ++i) lines.dims[static_cast<size_t>(i)] = DimLine(data, i, transaction);
+  lines.account = AccountLine(acc, transaction);
+  for (int i = 0; i < 4; ++i) lines.dims[static_cast<size_t>(i)] = DimLine(acc, i, transaction);
   const auto date = static_cast<std::uint16_t>(transaction.AsInt("Date"));
-  lines.currency = "Current transaction's exchange rate:\n" + native + " against " + data.DisplayCurrencyCode() +
-                   ": " + PlainDecimal(data.RateAt(date));
+  lines.currency = "Current transaction's exchange rate:\n" + native + " against " + acc.display_currency().DisplayCurrencyCode() +
+                   ": " + PlainDecimal(acc.display_currency().RateAt(date));
   return lines;
 }
 
@@ -88,14 +87,13 @@ std::vector<std::string> LabelMonthlyLines(int year, const std::vector<std::stri
 }
 
 std::vector<std::string> MonthlyBalanceLines(Accounting& acc, const db::Record& record) {
-  DataServices& data = acc.data();
-  const bool foreign = data.DisplayCurrency() != 0;
+  const bool foreign = acc.display_currency().DisplayCurrency() != 0;
   const auto field = money::LedgerFieldsFor(foreign).balance_array;
   if (!record.HasField(field) || record.IsNull(field)) return {};
   const money::PeriodArray balances = money::ReadPeriodArray(record, field);
   const int last_month = std::clamp(acc.state.last_month, 0, money::kPeriods);
-  std::vector<std::string> amounts{data.OpenBalText(record)};
-  for (int p = 1; p <= last_month; ++p) amounts.push_back(data.FormatAmount(balances[static_cast<size_t>(p - 1)]));
+  std::vector<std::string> amounts{acc.display_texts().OpenBalText(record)};
+  for (int p = 1; p <= last_month; ++p) amounts.push_back(acc.display_currency().FormatAmount(balances[static_cast<size_t>(p - 1)]));
   return LabelMonthlyLines(acc.state.year, amounts);
 }
 

@@ -1,8 +1,9 @@
-// The shared register of transaction texts (`tblTransTxt`) and its purge.
+#include "accounting/text_register.h"
+
 #include <map>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/key_codes.h"
 #include "accounting/users.h"
 #include "base/text.h"
 
@@ -24,13 +25,13 @@ std::string PurgeQuestion(long long unused, long long total) {
 
 }  // namespace
 
-std::int64_t DataServices::TextNumberFor(std::string_view line_text) {
+std::int64_t TextRegister::TextNumberFor(std::string_view line_text) {
   // The stored field holds 45 characters: a longer text is cut first, so the
   // search finds what an earlier call stored.
   const std::string wanted = text::RaiseFirstLetter(text::Left(text::Trim(line_text), kTextWidth));
   if (wanted.empty()) return 0;
   {
-    auto cursor = Cursor("tblTransTxt", "idxText");
+    auto cursor = acc_.codes().Cursor("tblTransTxt", "idxText");
     if (cursor->FindKey({wanted})) return cursor->AsInt("No");
   }
   // Only a user who may enter vouchers adds to the shared register.
@@ -41,7 +42,7 @@ std::int64_t DataServices::TextNumberFor(std::string_view line_text) {
     db::Transaction tx(acc_.database());
     acc_.LockNumbers("texts");
     // The workstation served before this one may have stored the same text.
-    auto cursor = Cursor("tblTransTxt", "idxText");
+    auto cursor = acc_.codes().Cursor("tblTransTxt", "idxText");
     if (cursor->FindKey({wanted})) return cursor->AsInt("No");
     no = acc_.services().FFLastVacantNo(texts, "idxNo", 1, "No");
     cursor->Append();
@@ -55,12 +56,12 @@ std::int64_t DataServices::TextNumberFor(std::string_view line_text) {
   return no;
 }
 
-std::string DataServices::TextOfNumber(std::int64_t number) {
-  const auto record = FindByNo("tblTransTxt", number);
+std::string TextRegister::TextOfNumber(std::int64_t number) {
+  const auto record = acc_.codes().FindByNo("tblTransTxt", number);
   return record ? record->AsString("Text") : "";
 }
 
-Result<int> DataServices::PurgeTransactionTexts(const std::string& closing_text) {
+Result<int> TextRegister::PurgeTransactionTexts(const std::string& closing_text) {
   if (acc_.login.rights_level < kAdministration)
     return Error{"Purging the transaction texts needs administration rights."};
   auto& progress = acc_.progress();
@@ -68,7 +69,7 @@ Result<int> DataServices::PurgeTransactionTexts(const std::string& closing_text)
 
   // The walks use their own cursors, so the voucher link, ranges and filters
   // of the module's tables need no removing and stay as the windows set them.
-  auto texts = Cursor("tblTransTxt", "idxNo");
+  auto texts = acc_.codes().Cursor("tblTransTxt", "idxNo");
   const long long total = texts->RecordCount();
   progress.Start("Purge transaction text table", total);
 
@@ -85,7 +86,7 @@ Result<int> DataServices::PurgeTransactionTexts(const std::string& closing_text)
   // Transactions come in text-number order: count each number's lines, then
   // store the count once.
   std::map<std::int64_t, long long> used;
-  auto trans = Cursor("tblTrans", "idxTextNo_VNo");
+  auto trans = acc_.codes().Cursor("tblTrans", "idxTextNo_VNo");
   n = 0;
   std::int64_t last_missing = -1;
   for (trans->First(); !trans->Eof(); trans->Next()) {
@@ -110,7 +111,7 @@ Result<int> DataServices::PurgeTransactionTexts(const std::string& closing_text)
   }
   progress.Finish();
 
-  auto unused = Cursor("tblTransTxt", "idxUsed");
+  auto unused = acc_.codes().Cursor("tblTransTxt", "idxUsed");
   unused->SetRange({std::int64_t{0}}, {std::int64_t{0}});
   const long long unused_count = unused->RecordCount();
   int erased = 0;

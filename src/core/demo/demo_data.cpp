@@ -243,7 +243,7 @@ class Writer {
       tx.Commit();
       ++summary_.budgets;
     }
-    acc_.data().MarkNeedRecalc();
+    acc_.recalc_mark().MarkNeedRecalc();
     return Ok();
   }
 
@@ -253,7 +253,7 @@ class Writer {
   Result<void> Vouchers() {
     vouchers::PostingSession session;
     vouchers::VoucherModel model(acc_, session, boxes_);
-    const int display_currency = acc_.data().DisplayCurrency();
+    const int display_currency = acc_.display_currency().DisplayCurrency();
     acc_.progress().Start("Writing the demo vouchers", static_cast<long long>(plan_.vouchers.size()));
     size_t done = 0;
     while (done < plan_.vouchers.size()) {
@@ -272,7 +272,7 @@ class Writer {
     }
     acc_.progress().Finish();
     vouchers::MarkIfWritten(acc_, session);
-    acc_.data().SetDisplayCurrency(display_currency, false);
+    acc_.display_currency().SetDisplayCurrency(display_currency, false);
     return Ok();
   }
 

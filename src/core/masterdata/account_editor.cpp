@@ -36,7 +36,7 @@ void AccountEditor::Reinit() {
   const std::int64_t options = memory.AsInt("Options");
   state_ = AccountState{};
   state_.number_enabled = Editing() && (options & kInUseBit) == 0;
-  state_.group_enabled = Editing() && acc_.data().GroupChangeAllowed(memory, "tblAccGrp");
+  state_.group_enabled = Editing() && acc_.recalc_mark().GroupChangeAllowed(memory, "tblAccGrp");
   state_.accumulated = (options & kCollectiveBit) != 0;
   state_.native_label = "Name (" + NativeLanguageName(acc_) + ")";
   state_.foreign_label = "Name (" + ForeignLanguageName(acc_) + ")";
@@ -44,8 +44,8 @@ void AccountEditor::Reinit() {
   state_.focus = state_.number_enabled ? "No" : "NativeName";
   state_.trans_count = memory.AsInt("TransCount");
   state_.bud_count = memory.AsInt("BudCount");
-  state_.added_text = acc_.data().AddedText(memory, adding);
-  state_.modified_text = acc_.data().ModifiedText(memory, adding);
+  state_.added_text = acc_.display_texts().AddedText(memory, adding);
+  state_.modified_text = acc_.display_texts().ModifiedText(memory, adding);
   shown_ = form;
   ApplyGroupRules();
 }
@@ -59,7 +59,7 @@ void AccountEditor::ApplyGroupRules() {
   state_.balance = memory.AsBool("Balance");
   state_.account_type = state_.balance ? "Balance account" : "Result account";
   const bool collective = (memory.AsInt("Options") & kCollectiveBit) != 0;
-  state_.open_balance_enabled = Editing() && !acc_.data().HasLockedPeriods() && !collective && state_.balance;
+  state_.open_balance_enabled = Editing() && !acc_.recalc_mark().HasLockedPeriods() && !collective && state_.balance;
   if (!state_.balance && Editing()) {
     SetField(memory, "OpenBalance", db::Value{});
     form.open_balance = 0.0;
@@ -165,7 +165,7 @@ void AccountEditor::BeforeStore(EditAction action) {
   if (typed_number_) SetField(memory, "No", *typed_number_);
   if (mode() == accounting::TableMode::tmInsert) SetField(memory, "SortValue", memory.AsInt("No"));
   const bool saving = action == EditAction::kSave || action == EditAction::kSaveClose;
-  if (saving && memory.AsFloat("OpenBalance") != 0.0 && acc_.data().HasLockedPeriods())
+  if (saving && memory.AsFloat("OpenBalance") != 0.0 && acc_.recalc_mark().HasLockedPeriods())
     SetField(memory, "Options", memory.AsInt("Options") | kInUseBit);
 }
 

@@ -38,20 +38,20 @@ void DebCredEditor::Reinit() {
 
   state_ = DebCredState{};
   state_.number_enabled = Editing() && (memory.AsInt("Options") & kInUseBit) == 0;
-  state_.group_enabled = Editing() && acc_.data().GroupChangeAllowed(memory, "tblDebCrdGrp");
-  state_.open_balance_enabled = Editing() && !acc_.data().HasLockedPeriods();
+  state_.group_enabled = Editing() && acc_.recalc_mark().GroupChangeAllowed(memory, "tblDebCrdGrp");
+  state_.open_balance_enabled = Editing() && !acc_.recalc_mark().HasLockedPeriods();
   const auto mask_length = acc_.profile().NumberMask(1).size();
   state_.number_hint = LengthHint(mask_length > 1 ? mask_length - 1 : 0, false);
   state_.focus = state_.number_enabled ? "No" : "Name";
   state_.trans_count = memory.AsInt("TransCount");
-  state_.added_text = acc_.data().AddedText(memory, adding);
-  state_.modified_text = acc_.data().ModifiedText(memory, adding);
+  state_.added_text = acc_.display_texts().AddedText(memory, adding);
+  state_.modified_text = acc_.display_texts().ModifiedText(memory, adding);
   ShowBalanceAccount();
 }
 
 void DebCredEditor::ShowBalanceAccount() {
   state_.balance_account = cycle_.memory().AsInt("BalanceAccount");
-  state_.balance_account_text = acc_.data().LUDimName("tblAccount", state_.balance_account,
+  state_.balance_account_text = acc_.codes().LUDimName("tblAccount", state_.balance_account,
                                                       state_.balance_account == 0, true);
 }
 

@@ -15,7 +15,7 @@ namespace {
 constexpr std::int64_t kInUseBit = 128;
 
 std::string LevelName(accounting::Accounting& acc, int level) {
-  return acc.data().LevelCaption(acc.state.prog_lang, level, false);
+  return acc.codes().LevelCaption(acc.state.prog_lang, level, false);
 }
 
 db::Table& TableOfLevel(accounting::Accounting& acc, int level) {
@@ -63,7 +63,7 @@ void DimEditor::Reinit() {
   number_at_open_ = adding ? std::nullopt : std::optional<std::int64_t>(memory.AsInt("No"));
 
   state_ = DimState{};
-  state_.code_level = acc_.data().IsAlphaLevelNo(level_);
+  state_.code_level = acc_.codes().IsAlphaLevelNo(level_);
   state_.level_name = LevelName(acc_, level_);
   const char* verb = mode() == accounting::TableMode::tmBrowse ? "Viewing " : adding ? "Adding " : "Editing ";
   state_.caption = verb + state_.level_name;
@@ -73,8 +73,8 @@ void DimEditor::Reinit() {
   state_.key_hint = LengthHint(text::Length(acc_.profile().NumberMask(level_)), state_.code_level);
   state_.key_enabled = Editing() && (memory.AsInt("Options") & kInUseBit) == 0;
   state_.focus = state_.key_enabled ? "No" : "NativeName";
-  state_.added_text = acc_.data().AddedText(memory, adding);
-  state_.modified_text = acc_.data().ModifiedText(memory, adding);
+  state_.added_text = acc_.display_texts().AddedText(memory, adding);
+  state_.modified_text = acc_.display_texts().ModifiedText(memory, adding);
 
   form = DimForm{};
   if (!adding)

@@ -37,7 +37,7 @@ void GroupTree::Reload() {
   groups_.clear();
   roots_.clear();
   std::vector<std::int64_t> read_order;
-  auto cursor = acc_.data().Cursor(group_component_, "idxParentSort");
+  auto cursor = acc_.codes().Cursor(group_component_, "idxParentSort");
   for (cursor->First(); !cursor->Eof(); cursor->Next()) {
     const auto& r = cursor->record();
     GroupNode node;
@@ -57,7 +57,7 @@ void GroupTree::Reload() {
     node.used = (r.AsInt("Options") & kGroupUsedBit) != 0;
     node.native_name = r.AsString("NativeName");
     node.foreign_name = r.AsString("ForeignName");
-    node.caption = acc_.data().NameText(group_component_, r);
+    node.caption = acc_.display_texts().NameText(group_component_, r);
     // Two records with one number would make the tree ambiguous; the first one read wins.
     if (groups_.emplace(node.no, std::move(node)).second) read_order.push_back(cursor->AsInt("No"));
   }
@@ -101,12 +101,11 @@ const GroupNode* GroupTree::Find(std::int64_t no) const {
 
 std::vector<MemberRow> GroupTree::Members(std::int64_t group_no) {
   std::vector<MemberRow> rows;
-  auto& data = acc_.data();
   const int level = kind_ == GroupKind::kAccounts ? 0 : 1;
-  const std::string name_field = data.NameFieldName(member_component_);
+  const std::string name_field = acc_.codes().NameFieldName(member_component_);
   const GroupNode* group = Find(group_no);
   const bool balance_group = group && group->balance;
-  auto cursor = data.Cursor(member_component_, "idxGroupNo");
+  auto cursor = acc_.codes().Cursor(member_component_, "idxGroupNo");
   cursor->SetRange({group_no}, {group_no});
   for (cursor->First(); !cursor->Eof(); cursor->Next()) {
     const auto& r = cursor->record();
@@ -114,7 +113,7 @@ std::vector<MemberRow> GroupTree::Members(std::int64_t group_no) {
     row.no = r.AsInt("No");
     row.sort_value_known = !r.IsNull("SortValue");
     row.sort_value = r.AsInt("SortValue");
-    row.no_text = data.NumberToKeyText(level, row.no);
+    row.no_text = acc_.codes().NumberToKeyText(level, row.no);
     row.name = r.AsString(name_field);
     row.red = row.no < 0 || balance_group;
     rows.push_back(std::move(row));
@@ -161,7 +160,7 @@ Result<std::int64_t> GroupTree::AddGroup(std::optional<std::int64_t> selected, b
   db.LockForUpdate("masterdata:" + groups.name());
   const std::int64_t no = acc_.services().FFLastNumber(groups, "idxNo", "No") + 1;
   if (no > kHighestGroupNo) return Refuse(kTreeFullText);
-  auto cursor = acc_.data().Cursor(group_component_, "idxNo");
+  auto cursor = acc_.codes().Cursor(group_component_, "idxNo");
   cursor->Append();
   cursor->Set("No", no);
   cursor->Set("ParentNo", root ? std::int64_t{-1} : from->no);
@@ -190,7 +189,7 @@ Result<void> GroupTree::EditGroup(std::int64_t no, const GroupFields& fields) {
     return Refuse(kNoGroupText);
   }
   if (auto names = CheckNames(fields); !names) return names;
-  auto cursor = acc_.data().Cursor(group_component_, "idxNo");
+  auto cursor = acc_.codes().Cursor(group_component_, "idxNo");
   db::Transaction tx(acc_.database());
   if (!cursor->FindKey({no})) return Refuse(kNoGroupText);
   cursor->Edit();
@@ -213,7 +212,7 @@ Result<void> GroupTree::EditGroup(std::int64_t no, const GroupFields& fields) {
 }
 
 void GroupTree::PassOnToMembers(const GroupNode& group) {
-  auto cursor = acc_.data().Cursor(member_component_, "idxGroupNo");
+  auto cursor = acc_.codes().Cursor(member_component_, "idxGroupNo");
   cursor->SetRange({group.no}, {group.no});
   std::vector<db::Bookmark> members;
   for (cursor->First(); !cursor->Eof(); cursor->Next()) members.push_back(cursor->GetBookmark());
@@ -227,7 +226,7 @@ void GroupTree::PassOnToMembers(const GroupNode& group) {
     cursor->Post();
   }
   // The recalculation sums members by their group's balance flag and collective account.
-  if (!members.empty()) acc_.data().MarkNeedRecalc();
+  if (!members.empty()) acc_.recalc_mark().MarkNeedRecalc();
 }
 
 Result<bool> GroupTree::DeleteGroup(std::int64_t no) {
@@ -243,7 +242,7 @@ Result<bool> GroupTree::DeleteGroup(std::int64_t no) {
   if (acc_.services().FFKeyExist(acc_.table(group_component_), "idxParentSort", {db::Value{no}}))
     return Refuse(kGroupHasSubgroupsText);
   if (!messages_.Confirm("Do you really want to delete\nthe account group: " + node->native_name + "??")) return false;
-  auto cursor = acc_.data().Cursor(group_component_, "idxNo");
+  auto cursor = acc_.codes().Cursor(group_component_, "idxNo");
   if (cursor->FindKey({no})) cursor->Delete();
   Reload();
   return true;
@@ -256,7 +255,7 @@ std::vector<std::int64_t> GroupTree::SiblingsOf(const GroupNode& group) const {
 }
 
 void GroupTree::WriteSortValues(const std::vector<std::int64_t>& siblings, std::int64_t first) {
-  auto cursor = acc_.data().Cursor(group_component_, "idxNo");
+  auto cursor = acc_.codes().Cursor(group_component_, "idxNo");
   std::int64_t sort_value = first;
   for (auto no : siblings) {
     if (cursor->FindKey({no})) {
@@ -330,7 +329,7 @@ Result<void> GroupTree::Reparent(std::int64_t dragged, std::int64_t target) {
   if (node->parent_no == -1) return Refuse(kRootItemText);
   if (to->parent_no == dragged) return Refuse(kOwnChildText);
   if (IsInSubtree(dragged, target)) return Refuse(kDescendantText);
-  auto cursor = acc_.data().Cursor(group_component_, "idxNo");
+  auto cursor = acc_.codes().Cursor(group_component_, "idxNo");
   db::Transaction tx(acc_.database());
   if (!cursor->FindKey({dragged})) return Refuse(kNoGroupText);
   cursor->Edit();
@@ -356,7 +355,7 @@ Result<void> GroupTree::MoveMember(std::int64_t member_no, std::int64_t target) 
   const GroupNode* to = Find(target);
   if (!to) return Refuse(kTargetNoText);
   if (!to->parent_known) return Refuse(kTargetParentText);
-  auto cursor = acc_.data().Cursor(member_component_, "idxNo");
+  auto cursor = acc_.codes().Cursor(member_component_, "idxNo");
   if (!cursor->FindKey({member_no})) return Refuse(kNoMemberText);
   cursor->Edit();
   cursor->Set("GroupNo", to->no);
@@ -364,14 +363,14 @@ Result<void> GroupTree::MoveMember(std::int64_t member_no, std::int64_t target) 
   if (cursor->HasField("BalanceAccount")) cursor->Set("BalanceAccount", NullWhenZero(to->balance_account));
   acc_.services().StampRecord(*cursor, acc_.login.user_no, false);
   cursor->Post();
-  acc_.data().MarkNeedRecalc();
+  acc_.recalc_mark().MarkNeedRecalc();
   return Ok();
 }
 
 Result<void> GroupTree::ReorderMember(std::int64_t member_no, std::int64_t before_member_no) {
   if (auto rights = CheckRights(); !rights) return rights;
   if (member_no == before_member_no) return Ok();
-  auto cursor = acc_.data().Cursor(member_component_, "idxNo");
+  auto cursor = acc_.codes().Cursor(member_component_, "idxNo");
   if (!cursor->FindKey({before_member_no})) return Refuse(kNoMemberText);
   const std::int64_t sort_value = cursor->IsNull("SortValue") ? -1 : cursor->AsInt("SortValue") - 1;
   if (!cursor->FindKey({member_no})) return Refuse(kNoMemberText);
@@ -384,7 +383,7 @@ Result<void> GroupTree::ReorderMember(std::int64_t member_no, std::int64_t befor
 
 Result<void> GroupTree::Renumber() {
   if (auto rights = CheckRights(); !rights) return rights;
-  auto cursor = acc_.data().Cursor(group_component_, "idxNo");
+  auto cursor = acc_.codes().Cursor(group_component_, "idxNo");
   db::Transaction tx(acc_.database());
   std::int64_t k = 0;
   for (auto no : DisplayOrder()) {

@@ -88,7 +88,7 @@ void DeletePlaceholderMasters(RunState& run) {
 }  // namespace
 
 void CalculateBudget(RunState& run, ReportBudgetTarget* report) {
-  const auto& rates = run.acc.data().rate_list();
+  const auto& rates = run.acc.display_currency().rate_list();
   const double rate = rates.empty() ? 0.0 : rates.front().rate;
   std::vector<Item> items = ReadItems(run);
   if (report) {

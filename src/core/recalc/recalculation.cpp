@@ -53,7 +53,7 @@ class CacheReader {
         << run.OrderOf("tblAccGrp", "idxNo");
     auto st = sql.Prepare();
     while (st->Step()) group_balance_.emplace(IntAt(*st, 0), IntAt(*st, 1) != 0);
-    jan_rate_ = run.acc.data().RateAt(accounting::kFirstOfJanuaryWord);
+    jan_rate_ = run.acc.display_currency().RateAt(accounting::kFirstOfJanuaryWord);
     native_decimals_ = run.acc.profile().CurrencyDecimals(0);
   }
 
@@ -141,7 +141,7 @@ class CacheReader {
     cursor.SetIndex("idxNo");
     cursor.Open();
     if (!cursor.FindKey({group_no})) return "";
-    return run_.acc.data().NameText("tblDebCrdGrp", cursor.record());
+    return run_.acc.display_texts().NameText("tblDebCrdGrp", cursor.record());
   }
 
   RunState& run_;
@@ -272,11 +272,10 @@ void WriteLevel(RunState& run, int c, bool& check_opening) {
   }
   if (c != 1) return;
   if (check_opening) {
-    auto& data = run.acc.data();
-    const double difference = money::RoundTo(opening_sum, data.DisplayDecimals());
+    const double difference = money::RoundTo(opening_sum, run.acc.display_currency().DisplayDecimals());
     if (difference != 0.0) {
       run.errors.AddErrorLine("The sum of the account's OPENING balances is NOT balanced!");
-      run.errors.AddErrorLine("Difference between Debit and Credit is: " + data.FormatAmount(difference));
+      run.errors.AddErrorLine("Difference between Debit and Credit is: " + run.acc.display_currency().FormatAmount(difference));
     }
   }
   check_opening = false;
@@ -345,18 +344,17 @@ void Finish(accounting::Accounting& acc, int remembered_currency, bool quiet) {
     }
   };
   acc.progress().Finish();
-  auto& data = acc.data();
   guarded([&] {
-    if (remembered_currency == 0) data.SetDisplayCurrency(0, false);
+    if (remembered_currency == 0) acc.display_currency().SetDisplayCurrency(0, false);
   });
   guarded([&] { accounting::SaveAccountingState(acc); });
-  guarded([&] { data.RebuildRateList(); });
+  guarded([&] { acc.display_currency().RebuildRateList(); });
 }
 
 void Run(RunState& run, const RecalcOptions& options, RecalcOutcome& out, int remembered_currency) {
   auto& acc = run.acc;
   run.progress.Start("Calculating month's balances...", OverallTotal(run));
-  acc.data().SetDisplayCurrency(run.updated_currency, false);
+  acc.display_currency().SetDisplayCurrency(run.updated_currency, false);
   const auto detached = Detach(acc);
 
   ValidateReferences(run);
@@ -377,7 +375,7 @@ void Run(RunState& run, const RecalcOptions& options, RecalcOutcome& out, int re
   out.error_lines = run.errors.count();
   out.success = out.error_lines == 0;
   if (out.success) {
-    acc.data().ClearNeedRecalc();
+    acc.recalc_mark().ClearNeedRecalc();
   } else {
     acc.messages().Error(
         "Recalculate: Errors encountered.\nThe error list will be displayed.\nPlease correct and then recalculate.");
@@ -402,7 +400,7 @@ Result<RecalcOutcome> RecalculateBalances(accounting::Accounting& acc, ErrorList
     return Error{"Your access rights do not allow recalculating the balances."};
   CountingErrors counted(errors);
   RunState run(acc, counted);
-  const int remembered_currency = acc.data().DisplayCurrency();
+  const int remembered_currency = acc.display_currency().DisplayCurrency();
   RecalcOutcome out;
   try {
     Run(run, options, out, remembered_currency);

@@ -32,7 +32,7 @@ bool CheckGroupTree(RunState& run, db::Table& groups, const std::string& compone
                     std::set<std::int64_t>& seen) {
   const std::int64_t parent = groups.AsInt("ParentNo");
   if (parent != -1 && !run.acc.services().FFKeyExist(groups, "idxNo", {parent})) {
-    run.errors.AddErrorLine(kind + run.acc.data().NameText(component, groups.record()) + " " +
+    run.errors.AddErrorLine(kind + run.acc.display_texts().NameText(component, groups.record()) + " " +
                             "does not have a valid parent group - deleting group");
     groups.Delete();
     return true;
@@ -76,7 +76,7 @@ std::vector<std::pair<std::int64_t, std::string>> OffendingMembers(RunState& run
   while (st->Step()) rids.push_back(IntAt(*st, 0));
   for (const auto rid : rids) {
     cursor.GotoBookmark(rid);
-    found.emplace_back(rid, run.acc.data().NoNameText(component, cursor.record()));
+    found.emplace_back(rid, run.acc.display_texts().NoNameText(component, cursor.record()));
   }
   return found;
 }
@@ -146,7 +146,7 @@ void DebCredGroupPass(RunState& run) {
           << ", 0) | " << std::to_string(kCollectiveBit) << " WHERE " << Q("No") << " = " << sql.P(collective);
       sql.Exec();
     } else {
-      run.errors.AddErrorLine("Debitor / creditor group: " + run.acc.data().NameText("tblDebCrdGrp", groups->record()) +
+      run.errors.AddErrorLine("Debitor / creditor group: " + run.acc.display_texts().NameText("tblDebCrdGrp", groups->record()) +
                               " " + "does not have a valid balance account");
       groups->Clear("BalanceAccount");
     }

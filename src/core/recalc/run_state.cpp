@@ -61,6 +61,6 @@ std::string RunState::OrderOf(const std::string& component, const std::string& i
   return order.OrderBy(false);
 }
 
-std::string RunState::LevelName(int level) { return acc.data().LevelCaption(prog_lang, level, false); }
+std::string RunState::LevelName(int level) { return acc.codes().LevelCaption(prog_lang, level, false); }
 
 }  // namespace qv::recalc

@@ -66,7 +66,7 @@ struct PendingError {
 class LinePass {
  public:
   explicit LinePass(RunState& run) : run_(run), foreign_code_(run.updated_currency + 1) {
-    const auto& list = run.acc.data().rate_list();
+    const auto& list = run.acc.display_currency().rate_list();
     for (int w = kFirstDate; w <= kLastDate; ++w)
       rate_[w - kFirstDate] = accounting::RateFromList(list, static_cast<std::uint16_t>(w));
   }
@@ -142,7 +142,7 @@ class LinePass {
       key_text = accounting::AccountNumberText(key);
     } else {
       label = run_.LevelName(DimLevelOfCache(c));
-      key_text = run_.acc.data().NumberToKeyText(DimLevelOfCache(c), key);
+      key_text = run_.acc.codes().NumberToKeyText(DimLevelOfCache(c), key);
     }
     return label + " number " + key_text + " not found!!!  (Voucher no: ";
   }

@@ -81,7 +81,7 @@ std::optional<ShareTarget> TargetOf(accounting::Accounting& acc, const CostLine&
   if (line.acc_no && *line.acc_no > 0) target.account = std::to_string(*line.acc_no);
   for (int i = 0; i < 4; ++i) {
     if (line.dims[i] && *line.dims[i] != 0)
-      target.codes[i] = text::Trim(acc.data().NumberToKeyText(kFirstDimLevel + i, *line.dims[i]));
+      target.codes[i] = text::Trim(acc.codes().NumberToKeyText(kFirstDimLevel + i, *line.dims[i]));
   }
   auto too_wide = [](const std::string& s) { return s.size() > static_cast<std::size_t>(kTargetFieldWidth); };
   if (too_wide(target.account) || std::any_of(target.codes.begin(), target.codes.end(), too_wide)) return std::nullopt;
@@ -324,9 +324,9 @@ std::optional<CostLine> CostLineOf(accounting::Accounting& acc, const CostGridRo
   for (int i = 0; i < 4; ++i) {
     const std::string code = text::Trim(row.codes[i]);
     if (code.empty()) continue;
-    const std::int64_t no = acc.data().KeyTextToNumber(kFirstDimLevel + i, code);
+    const std::int64_t no = acc.codes().KeyTextToNumber(kFirstDimLevel + i, code);
     if (no <= 0)
-      return refuse("Error in " + acc.data().LevelCaption(acc.state.prog_lang, kFirstDimLevel + i, false), 2 + i);
+      return refuse("Error in " + acc.codes().LevelCaption(acc.state.prog_lang, kFirstDimLevel + i, false), 2 + i);
     line.dims[i] = no;
   }
   return line;
@@ -338,7 +338,7 @@ CostGridRow GridRowOf(accounting::Accounting& acc, const CostLine& line, char se
   if (line.acc_no && *line.acc_no != 0) row.account = accounting::AccountNumberText(*line.acc_no);
   for (int i = 0; i < 4; ++i)
     if (line.dims[i] && *line.dims[i] != 0)
-      row.codes[i] = text::Trim(acc.data().NumberToKeyText(kFirstDimLevel + i, *line.dims[i]));
+      row.codes[i] = text::Trim(acc.codes().NumberToKeyText(kFirstDimLevel + i, *line.dims[i]));
   return row;
 }
 

@@ -18,7 +18,7 @@ namespace {
 using accounting::Accounting;
 
 std::unique_ptr<db::Table> RatesCursor(Accounting& acc, const std::string& index) {
-  return acc.data().Cursor("tblCurrency", index);
+  return acc.codes().Cursor("tblCurrency", index);
 }
 
 std::uint16_t Today() {
@@ -128,7 +128,7 @@ std::optional<RateProblem> ValidateRate(Accounting& acc, const RateForm& form,
   const bool unchanged = original && original->date == form.date && original->currency == form.currency;
   if (!unchanged && acc.services().FFKeyExist(acc.table("tblCurrency"), "idxCurr_Date",
                                               {std::int64_t{form.currency}, std::int64_t{form.date}}))
-    return RateProblem{"You have already another " + acc.data().CurrencyCode(form.currency) +
+    return RateProblem{"You have already another " + acc.display_currency().CurrencyCode(form.currency) +
                            " exchange record for this date.\nPlease discard or select another date!",
                        RateField::kDate};
   if (!form.rate) return RateProblem{"No Exchange rate entered!", RateField::kRate};
@@ -199,8 +199,8 @@ Result<long long> StoreRate(Accounting& acc, const RateForm& form, std::optional
 
   if (auto& rates = acc.table("tblCurrency"); rates.state() == db::TableState::Browse) rates.Refresh();
   acc.services().last_modified = db::Now();
-  acc.data().RebuildRateList();
-  acc.data().MarkNeedRecalc();
+  acc.display_currency().RebuildRateList();
+  acc.recalc_mark().MarkNeedRecalc();
   return no;
 }
 
@@ -209,7 +209,7 @@ RateForm NewRateForm(Accounting& acc, std::uint16_t preset_date, int preset_curr
   RateForm form;
   form.date = preset_date != 0 ? preset_date : Today();
   form.currency = preset_currency > 0 ? preset_currency : 1;
-  form.rate = preset_rate != 0.0 ? preset_rate : acc.data().RateOf(form.currency, form.date);
+  form.rate = preset_rate != 0.0 ? preset_rate : acc.display_currency().RateOf(form.currency, form.date);
   if (preset_voucher_no > 0) form.voucher_no = preset_voucher_no;
   if (preset_sum != 0.0) form.exchanged_sum = preset_sum;
   return form;

@@ -77,7 +77,7 @@ EntryLookup::~EntryLookup() = default;
 
 db::Table& EntryLookup::Cursor(const std::string& component, const std::string& index) {
   auto& slot = cursors_[component + "/" + index];
-  if (!slot) slot = acc_.data().Cursor(component, index);
+  if (!slot) slot = acc_.codes().Cursor(component, index);
   return *slot;
 }
 
@@ -158,10 +158,9 @@ LookupWindow EntryLookup::Ledger(LookupKind kind, const std::string& component, 
   } else {
     t.FindNearest({sign * ParseNumber(PadRight(std::string(digits), pad_to))});
   }
-  auto& data = acc_.data();
-  ReadAround(t, window, [&data, &component](db::Table& r) {
+  ReadAround(t, window, [this, &component](db::Table& r) {
     const std::string no = accounting::AccountNumberText(r.AsInt("No"));
-    return LookupEntry{no, no + "  " + data.NameText(component, r.record()), r.AsInt("No"), false};
+    return LookupEntry{no, no + "  " + acc_.display_texts().NameText(component, r.record()), r.AsInt("No"), false};
   });
   return window;
 }
@@ -170,12 +169,11 @@ LookupWindow EntryLookup::Dimension(int index, std::string_view typed) {
   LookupWindow window;
   window.kind = LookupKind::kDimension;
   window.level_index = index;
-  if (!acc_.data().ShowLevelControls(index)) return window;
+  if (!acc_.codes().ShowLevelControls(index)) return window;
   const int level = index + 2;
   const std::string component = kDimTables[index];
   const std::size_t width = acc_.profile().NumberMask(level).size();
-  auto& data = acc_.data();
-  if (data.IsAlphaLevelNo(level)) {
+  if (acc_.codes().IsAlphaLevelNo(level)) {
     auto& t = Cursor(component, "idxCode");
     const std::string code = text::Upper(text::Trim(typed));
     if (code.empty()) {
@@ -186,8 +184,8 @@ LookupWindow EntryLookup::Dimension(int index, std::string_view typed) {
       t.FindNearest({PadRight(code, width)});
     }
     ReadAround(t, window, [&](db::Table& r) {
-      const std::string key = data.NumberToKeyText(level, r.AsInt("No"));
-      return LookupEntry{key, key + "  " + data.NameText(component, r.record()), r.AsInt("No"), false};
+      const std::string key = acc_.codes().NumberToKeyText(level, r.AsInt("No"));
+      return LookupEntry{key, key + "  " + acc_.display_texts().NameText(component, r.record()), r.AsInt("No"), false};
     });
     return window;
   }
@@ -200,8 +198,8 @@ LookupWindow EntryLookup::Dimension(int index, std::string_view typed) {
     t.FindNearest({ParseNumber(PadRight(std::string(typed), width))});
   }
   ReadAround(t, window, [&](db::Table& r) {
-    const std::string key = data.NumberToKeyText(level, r.AsInt("No"));
-    return LookupEntry{key, key + "  " + data.NameText(component, r.record()), r.AsInt("No"), false};
+    const std::string key = acc_.codes().NumberToKeyText(level, r.AsInt("No"));
+    return LookupEntry{key, key + "  " + acc_.display_texts().NameText(component, r.record()), r.AsInt("No"), false};
   });
   return window;
 }
@@ -220,7 +218,7 @@ Favourite FavouriteOf(const db::Table& t) {
 
 std::unique_ptr<db::Table> OwnCursor(accounting::Accounting& acc, const std::string& component,
                                      const std::string& index) {
-  return acc.data().Cursor(component, index);
+  return acc.codes().Cursor(component, index);
 }
 
 std::optional<Favourite> FindFavourite(db::Table& by_shortcut, int shortcut) {
@@ -295,9 +293,9 @@ Result<void> StoreEntryShortcuts(accounting::Accounting& acc, const EntryShortcu
       return Error{"Error in Account Number"};
   }
   for (int i = 0; i < 4; ++i) {
-    if (shortcuts.def_dims[i] == 0 || !acc.data().ShowLevelControls(i)) continue;
+    if (shortcuts.def_dims[i] == 0 || !acc.codes().ShowLevelControls(i)) continue;
     if (!services.FFKeyExist(acc.table(kDimTables[i]), "idxNo", {shortcuts.def_dims[i]}))
-      return Error{"Error in " + acc.data().LevelCaption(acc.state.prog_lang, i + 2, false)};
+      return Error{"Error in " + acc.codes().LevelCaption(acc.state.prog_lang, i + 2, false)};
   }
   static constexpr const char* kDefFields[] = {"DefDept", "DefDim1", "DefDim2", "DefDim3"};
   auto& option = acc.table("tblOption");
@@ -312,7 +310,7 @@ Result<void> StoreEntryShortcuts(accounting::Accounting& acc, const EntryShortcu
   option.Set("AutoName1", text::Trim(shortcuts.auto_name[0]));
   option.Set("AutoName2", text::Trim(shortcuts.auto_name[1]));
   for (int i = 0; i < 4; ++i)
-    if (acc.data().ShowLevelControls(i)) option.Set(kDefFields[i], shortcuts.def_dims[i]);
+    if (acc.codes().ShowLevelControls(i)) option.Set(kDefFields[i], shortcuts.def_dims[i]);
   services.StampRecord(option, acc.login.user_no, false);
   option.Post();
   return Ok();

@@ -31,12 +31,12 @@ int DecimalsOf(const accounting::OrganisationProfile& profile, int currency_code
 
 std::vector<std::string> CheckLedger(accounting::Accounting& acc) {
   std::map<std::int64_t, VoucherTally> vouchers;
-  auto headers = acc.data().Cursor("tblVoucher", "idxNo");
+  auto headers = acc.codes().Cursor("tblVoucher", "idxNo");
   for (headers->First(); !headers->Eof() && !headers->IsEmpty(); headers->Next()) {
     auto& v = vouchers[headers->AsInt("No")];
     if (v.headers++ == 0) v.header_code = CurrencyCodeOf(headers->AsInt("CurrCode"));
   }
-  auto lines = acc.data().Cursor("tblTrans", "idxVNo");
+  auto lines = acc.codes().Cursor("tblTrans", "idxVNo");
   for (lines->First(); !lines->Eof() && !lines->IsEmpty(); lines->Next()) {
     auto& v = vouchers[lines->AsInt("VoucherNo")];
     ++v.lines;

@@ -24,7 +24,7 @@ const char* const kHeaderFields[] = {"No", "Period", "Date", "Options", "CurrCod
 // never moves the cursors the windows show.
 std::unique_ptr<db::Table> OwnCursor(accounting::Accounting& acc, const std::string& component,
                                      const std::string& index) {
-  return acc.data().Cursor(component, index);
+  return acc.codes().Cursor(component, index);
 }
 
 // A copy of a cursor's current record that stays valid after the cursor is
@@ -248,7 +248,7 @@ Result<PostResult> PostVoucher(accounting::Accounting& acc, PostingSession& sess
 bool MarkIfWritten(accounting::Accounting& acc, PostingSession& session) {
   if (!session.data_written) return false;
   if (session.last_change) acc.services().last_modified = session.last_change;
-  acc.data().MarkNeedRecalc();
+  acc.recalc_mark().MarkNeedRecalc();
   session.data_written = false;
   return true;
 }

@@ -67,14 +67,14 @@ void LineChecker::Reload() { settings_ = ReadEditorSettings(acc_); }
 
 db::Table& LineChecker::Cursor(const std::string& component, const std::string& index) {
   auto& slot = cursors_[component];
-  if (!slot) slot = acc_.data().Cursor(component, index);
+  if (!slot) slot = acc_.codes().Cursor(component, index);
   return *slot;
 }
 
-bool LineChecker::LevelInUse(int index) const { return acc_.data().ShowLevelControls(index); }
+bool LineChecker::LevelInUse(int index) const { return acc_.codes().ShowLevelControls(index); }
 
 std::string LineChecker::LevelName(int index) const {
-  return acc_.data().LevelCaption(acc_.state.prog_lang, LevelOf(index), false);
+  return acc_.codes().LevelCaption(acc_.state.prog_lang, LevelOf(index), false);
 }
 
 AccountInfo LineChecker::LookupAccount(std::string_view account_text) {
@@ -102,7 +102,7 @@ AccountInfo LineChecker::LookupAccount(std::string_view account_text) {
   info.found = true;
   info.balance_sheet = accounts.AsBool("Balance");
   info.collective = (IntOr(accounts, "Options") & kCollectiveAccountBit) != 0;
-  info.name = accounts.AsString(acc_.data().NameFieldName("tblAccount"));
+  info.name = accounts.AsString(acc_.codes().NameFieldName("tblAccount"));
   return info;
 }
 
@@ -114,7 +114,7 @@ std::string LineChecker::AccountLabel(std::string_view account_text) {
 
 std::optional<std::int64_t> LineChecker::DimNumber(int index, std::string_view code) {
   if (!LevelInUse(index) || text::Trim(code).empty()) return std::nullopt;
-  const auto key = acc_.data().EntryKeyOf(LevelOf(index), code);
+  const auto key = acc_.codes().EntryKeyOf(LevelOf(index), code);
   if (key.number < 0) return std::nullopt;
   if (!Cursor(kDimComponents[index], "idxNo").FindKey({db::Value{key.number}})) return std::nullopt;
   return key.number;
@@ -124,11 +124,11 @@ std::string LineChecker::DimLabel(int index, std::string_view code) {
   if (text::Trim(code).empty()) return kNone;
   if (!DimNumber(index, code)) return kNotFound;
   auto& cursor = Cursor(kDimComponents[index], "idxNo");
-  return cursor.AsString(acc_.data().NameFieldName(kDimComponents[index]));
+  return cursor.AsString(acc_.codes().NameFieldName(kDimComponents[index]));
 }
 
 std::string LineChecker::DimCode(int index, std::int64_t number) const {
-  return acc_.data().NumberToKeyText(LevelOf(index), number);
+  return acc_.codes().NumberToKeyText(LevelOf(index), number);
 }
 
 bool LineChecker::BudgetLineExists(std::int64_t acc_no, const std::array<std::optional<std::int64_t>, 4>& dims) {
@@ -144,13 +144,13 @@ std::optional<std::string> LineChecker::MissingCollectiveAccount(std::int64_t de
   const std::int64_t group_no = IntOr(debcred, "GroupNo");
   if (group_no <= 0) return std::nullopt;
   auto& groups = Cursor("tblDebCrdGrp", "idxNo");
-  const std::string member = acc_.data().NumberToKeyText(1, debcred_no);
+  const std::string member = acc_.codes().NumberToKeyText(1, debcred_no);
   if (!groups.FindKey({db::Value{group_no}}))
     return "The group " + std::to_string(group_no) + " of debitor/creditor " + member + " does not exist.";
   // The recalculation sums the members into the group's collective account.
   const std::int64_t collective = IntOr(groups, "BalanceAccount");
   if (collective > 0 && Cursor("tblAccount", "idxNo").FindKey({db::Value{collective}})) return std::nullopt;
-  return "The group " + acc_.data().NameText("tblDebCrdGrp", groups.record()) + " of debitor/creditor " + member +
+  return "The group " + acc_.display_texts().NameText("tblDebCrdGrp", groups.record()) + " of debitor/creditor " + member +
          " has no collective (balance) account.\nAssign one to the group before posting to its members.";
 }
 
@@ -166,7 +166,7 @@ LineCheck LineChecker::CheckLine(const LineInput& line, bool& budget_warning_giv
     // stored damaged. Engine failures are not refusals: they propagate.
     if (auto fits = accounting::CheckFieldText("Text", text::Trim(line.text), kLineTextMax); !fits)
       return refuse("Error in " + fits.error(), Field::kText);
-    out.line.text_no = acc_.data().TextNumberFor(line.text);
+    out.line.text_no = acc_.text_register().TextNumberFor(line.text);
     if (out.line.text_no <= 0) return refuse("Error in Text", Field::kText);
   }
 
@@ -190,7 +190,7 @@ LineCheck LineChecker::CheckLine(const LineInput& line, bool& budget_warning_giv
     }
     out.line.dims[i] = DimNumber(i, code);
     if (!out.line.dims[i]) return refuse("Error in " + LevelName(i), DimField(i));
-    out.line.dim_codes[i] = acc_.data().EntryKeyOf(LevelOf(i), code).text;
+    out.line.dim_codes[i] = acc_.codes().EntryKeyOf(LevelOf(i), code).text;
   }
 
   if (money::RoundTo(line.amount, line.decimals) == 0.0) return refuse("Error in Sum", Field::kAmount);

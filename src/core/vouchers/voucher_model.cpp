@@ -64,7 +64,7 @@ Result<void> VoucherModel::Inform(const std::string& text) {
 Result<void> VoucherModel::Prepare(accounting::TableMode mode, std::int64_t voucher_no, bool opening) {
   if (opening) {
     session_.data_written = false;
-    saved_display_currency_ = acc_.data().DisplayCurrency();
+    saved_display_currency_ = acc_.display_currency().DisplayCurrency();
   }
   auto copy = OpenWorkingCopy(acc_, session_, voucher_no);
   if (!copy) return Error{copy.error()};
@@ -138,14 +138,14 @@ void VoucherModel::RebuildLine(const db::Record& stored, VoucherLine& line) {
     line.dim_codes[i] = checker_->DimCode(i, *line.dims[i]);
   }
   line.text_no = stored.AsInt("TextNo");
-  line.text = text::Left(acc_.data().TextOfNumber(line.text_no), kLineTextWidth);
+  line.text = text::Left(acc_.text_register().TextOfNumber(line.text_no), kLineTextWidth);
   line.amount = stored.AsFloat("Sum");
   line.currency_code = CurrencyCodeOf(stored.AsInt("CurrCode"));
   FillSideTexts(line);
 }
 
 void VoucherModel::FillSideTexts(VoucherLine& line) const {
-  const std::string amount = acc_.data().FormatAmount(money::RoundTo(line.amount, decimals()));
+  const std::string amount = acc_.display_currency().FormatAmount(money::RoundTo(line.amount, decimals()));
   line.debit_text = line.debit ? amount : "";
   line.credit_text = line.debit ? "" : amount;
 }
@@ -192,12 +192,12 @@ bool VoucherModel::SetPeriod(int period) {
 
 void VoucherModel::SetCurrencyCode(int code) {
   currency_code_ = code;
-  acc_.data().SetDisplayCurrency(DisplayCurrencyForCode(code), false);
+  acc_.display_currency().SetDisplayCurrency(DisplayCurrencyForCode(code), false);
   for (auto& line : lines_) FillSideTexts(line);
   ComputeTotals();
 }
 
-int VoucherModel::decimals() const { return acc_.data().DisplayDecimals(); }
+int VoucherModel::decimals() const { return acc_.display_currency().DisplayDecimals(); }
 
 void VoucherModel::SetActiveRow(int row) {
   if (row >= 0 && row < static_cast<int>(lines_.size())) active_ = row;
@@ -270,7 +270,7 @@ Result<void> VoucherModel::KeepLine() {
   const auto& line = checked.line;
   if (line.text_no > 0) {
     buffer_.text_no = line.text_no;
-    buffer_.text = text::Left(acc_.data().TextOfNumber(line.text_no), kLineTextWidth);
+    buffer_.text = text::Left(acc_.text_register().TextOfNumber(line.text_no), kLineTextWidth);
   }
   buffer_.account_text = text::Trim(buffer_.account_text);
   buffer_.account_name = line.account.name;
@@ -377,7 +377,7 @@ void VoucherModel::TakeRemembered(Field field) {
   const auto& s = checker_->settings();
   switch (field) {
     case Field::kAccount: SetAccountText(accounting::AccountNumberText(s.last_trans_acc_no)); break;
-    case Field::kText: SetText(acc_.data().TextOfNumber(s.last_trans_text_no)); break;
+    case Field::kText: SetText(acc_.text_register().TextOfNumber(s.last_trans_text_no)); break;
     case Field::kAmount:
       SetAmount(s.last_trans_sum);
       SetDebit(s.last_trans_options & kDebitBit);
@@ -469,7 +469,7 @@ Result<void> VoucherModel::Autobalance(int which) {
   default_pending_ = {};
   buffer_.dim_codes = {};
   buffer_.text_no = text_no;
-  buffer_.text = text::Left(acc_.data().TextOfNumber(text_no), kLineTextWidth);
+  buffer_.text = text::Left(acc_.text_register().TextOfNumber(text_no), kLineTextWidth);
   buffer_.amount = std::fabs(balance);
   buffer_.debit = balance > 0;
   ComputeTotals();
@@ -484,7 +484,7 @@ Result<void> VoucherModel::BalanceSum() {
   buffer_.amount = 0.0;
   if (text::Trim(buffer_.text).empty()) {
     buffer_.text_no = checker_->settings().last_trans_text_no;
-    buffer_.text = text::Left(acc_.data().TextOfNumber(buffer_.text_no), kLineTextWidth);
+    buffer_.text = text::Left(acc_.text_register().TextOfNumber(buffer_.text_no), kLineTextWidth);
   }
   ComputeTotals();
   buffer_.amount = std::fabs(balance_);
@@ -568,7 +568,7 @@ bool VoucherModel::CloseCheck() {
 }
 
 void VoucherModel::RestoreDisplayCurrency() {
-  if (saved_display_currency_) acc_.data().SetDisplayCurrency(*saved_display_currency_, false);
+  if (saved_display_currency_) acc_.display_currency().SetDisplayCurrency(*saved_display_currency_, false);
 }
 
 void VoucherModel::EnterRow(const ImportRow& row) {

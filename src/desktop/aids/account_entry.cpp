@@ -9,7 +9,7 @@
 #include <QStyledItemDelegate>
 
 #include "accounting/codes.h"
-#include "vouchers/date_stepper.h"
+#include "widgets/date_stepper.h"
 
 namespace qv::desktop {
 namespace {

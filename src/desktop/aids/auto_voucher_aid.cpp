@@ -25,7 +25,6 @@ TfrmAutoVoucherAid::TfrmAutoVoucherAid(accounting::Accounting& acc, Messages& me
   setObjectName("frmAutoVoucherAid");
   setWindowTitle("Edit voucher entry shortcuts");
   const auto shortcuts = vouchers::ReadEntryShortcuts(acc);
-  auto& data = acc.data();
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
   static const char* const kNameFields[] = {"edAutoName1", "edAutoName2"};
@@ -36,8 +35,8 @@ TfrmAutoVoucherAid::TfrmAutoVoucherAid(accounting::Accounting& acc, Messages& me
     edAutoName_[i]->setMaxLength(static_cast<int>(vouchers::kAutoNameWidth));
     fraAutoAcc_[i] = new TfraAccount(this);
     fraAutoAcc_[i]->setObjectName(kAccFields[i]);
-    fraAutoAcc_[i]->Setup("Account:", acc.table("tblAccount"), false, {}, [&data](const db::Record& r) {
-      return Q(data.NoNameText("tblAccount", r));
+    fraAutoAcc_[i]->Setup("Account:", acc.table("tblAccount"), false, {}, [&acc](const db::Record& r) {
+      return Q(acc.display_texts().NoNameText("tblAccount", r));
     });
     if (shortcuts.auto_bal[i] != 0) fraAutoAcc_[i]->SetText(QString::number(shortcuts.auto_bal[i]));
     form->addRow(QString("Autobalance %1 Name:").arg(i + 1), edAutoName_[i]);
@@ -47,19 +46,19 @@ TfrmAutoVoucherAid::TfrmAutoVoucherAid(accounting::Accounting& acc, Messages& me
   for (int i = 0; i < 4; ++i) {
     const int level = i + 2;
     const std::string component = kDimTables[i];
-    const bool packed = data.IsAlphaLevelNo(level);
+    const bool packed = acc.codes().IsAlphaLevelNo(level);
     fraDefDim_[i] = new TfraAccount(this);
     fraDefDim_[i]->setObjectName(kDimFields[i]);
-    fraDefDim_[i]->setVisible(data.ShowLevelControls(i));
+    fraDefDim_[i]->setVisible(acc.codes().ShowLevelControls(i));
     form->addRow(fraDefDim_[i]);
     // The registers of levels not in use need not exist.
-    if (!data.ShowLevelControls(i)) continue;
-    fraDefDim_[i]->Setup(Q("Default " + data.LevelCaption(acc.state.prog_lang, level, false)), acc.table(component),
-                         packed, {}, [&data, component](const db::Record& r) {
-                           return Q(data.NoNameText(component, r));
+    if (!acc.codes().ShowLevelControls(i)) continue;
+    fraDefDim_[i]->Setup(Q("Default " + acc.codes().LevelCaption(acc.state.prog_lang, level, false)), acc.table(component),
+                         packed, {}, [&acc, component](const db::Record& r) {
+                           return Q(acc.display_texts().NoNameText(component, r));
                          });
     if (shortcuts.def_dims[i] != 0)
-      fraDefDim_[i]->SetText(Q(data.NumberToKeyText(level, shortcuts.def_dims[i])));
+      fraDefDim_[i]->SetText(Q(acc.codes().NumberToKeyText(level, shortcuts.def_dims[i])));
   }
   layout->addLayout(form);
   auto* buttons = new QHBoxLayout;
@@ -93,7 +92,7 @@ void TfrmAutoVoucherAid::Save() {
   for (int i = 0; i < 4; ++i) {
     const auto number = fraDefDim_[i]->number();
     if (fraDefDim_[i]->isVisibleTo(this) && !fraDefDim_[i]->text().isEmpty() && !number) {
-      messages_.Warning("Error in " + acc_.data().LevelCaption(acc_.state.prog_lang, i + 2, false));
+      messages_.Warning("Error in " + acc_.codes().LevelCaption(acc_.state.prog_lang, i + 2, false));
       fraDefDim_[i]->field()->setFocus();
       return;
     }

@@ -51,8 +51,8 @@ TfrmLookUp::TfrmLookUp(accounting::Accounting& acc, QWidget* parent) : QDialog(p
   cmbLevel_ = new QComboBox(this);
   cmbLevel_->setObjectName("cmbLevel");
   for (int i = 0; i < 4; ++i)
-    if (acc.data().ShowLevelControls(i))
-      cmbLevel_->addItem(QString::fromStdString(acc.data().LevelCaption(acc.state.prog_lang, i + 2, false)), i);
+    if (acc.codes().ShowLevelControls(i))
+      cmbLevel_->addItem(QString::fromStdString(acc.codes().LevelCaption(acc.state.prog_lang, i + 2, false)), i);
   layout->addWidget(cmbLevel_);
   grid_ = new QTableView(this);
   grid_->setObjectName("grdLookUp");
@@ -89,7 +89,7 @@ TfrmLookUp::~TfrmLookUp() {
 }
 
 void TfrmLookUp::SetLevel(int level_index) {
-  if (level_index < 0 || level_index > 3 || !acc_.data().ShowLevelControls(level_index)) return;
+  if (level_index < 0 || level_index > 3 || !acc_.codes().ShowLevelControls(level_index)) return;
   level_index_ = level_index;
   cmbLevel_->setCurrentIndex(cmbLevel_->findData(level_index));
   const std::string component = kDimTables[level_index];
@@ -97,15 +97,14 @@ void TfrmLookUp::SetLevel(int level_index) {
   auto& source = acc_.table(component);
   auto cursor = std::make_unique<db::Table>(source.database(), source.name(), source.def());
   cursor->Open();
-  cursor->SetIndex(acc_.data().IsAlphaLevelNo(level) ? "idxCode" : "idxNo");
+  cursor->SetIndex(acc_.codes().IsAlphaLevelNo(level) ? "idxCode" : "idxNo");
   auto* model = new DraggableRows(*cursor, [this](int row) { return DragText(row); }, this);
-  auto& data = acc_.data();
   model->SetColumns({
-      {"No", "No", [&data, level](const db::Record& r) {
-         return QString::fromStdString(data.NumberToKeyText(level, r.AsInt("No")));
+      {"No", "No", [this, level](const db::Record& r) {
+         return QString::fromStdString(acc_.codes().NumberToKeyText(level, r.AsInt("No")));
        }},
-      {"Name", "Name", [&data, component](const db::Record& r) {
-         return QString::fromStdString(data.NameText(component, r));
+      {"Name", "Name", [this, component](const db::Record& r) {
+         return QString::fromStdString(acc_.display_texts().NameText(component, r));
        }},
   });
   model->Reload();
@@ -124,7 +123,7 @@ QString TfrmLookUp::DragText(int row) const {
   return QString("%1;%2;%3")
       .arg(level_index_)
       .arg(number)
-      .arg(QString::fromStdString(acc_.data().NumberToKeyText(level_index_ + 2, number)));
+      .arg(QString::fromStdString(acc_.codes().NumberToKeyText(level_index_ + 2, number)));
 }
 
 void TfrmLookUp::PickCurrent() {
@@ -133,7 +132,7 @@ void TfrmLookUp::PickCurrent() {
   if (!record) return;
   const std::int64_t number = record->AsInt("No");
   emit recordPicked(level_index_, number,
-                    QString::fromStdString(acc_.data().NumberToKeyText(level_index_ + 2, number)));
+                    QString::fromStdString(acc_.codes().NumberToKeyText(level_index_ + 2, number)));
 }
 
 bool TfrmLookUp::eventFilter(QObject* watched, QEvent* event) {

@@ -331,7 +331,7 @@ void TfrmAccMenu::RefreshInfo() {
   const bool open = logged_in && acc.opened;
   QPalette recalc = btnUpDate_->palette();
   recalc.setColor(QPalette::ButtonText,
-                  open && acc.data().NeedsRecalc() ? QColor(Qt::red) : palette().color(QPalette::ButtonText));
+                  open && acc.recalc_mark().NeedsRecalc() ? QColor(Qt::red) : palette().color(QPalette::ButtonText));
   btnUpDate_->setPalette(recalc);
 
   lblCurrentUser_->setText(logged_in ? QString::fromStdString("Current user: \"" + acc.login.user_id +

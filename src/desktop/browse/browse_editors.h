@@ -3,9 +3,11 @@
 // editor registers from its own file:
 //   static BrowseEditorRegistrar r(accounting::BrowsePage::kAccounts, [](Shell& s, QWidget* parent,
 //                                  accounting::TableMode mode) { ...; return data_written; });
-// The mode is also in the page table's `mode` when the editor opens. A page
-// without a registered editor shows that its editor is not available.
+// A page without a registered editor shows that its editor is not available.
+// Other windows the browse window opens (the group tree of "&Groups")
+// register themselves as named actions the same way.
 #include <functional>
+#include <string>
 
 #include "accounting/browse_rules.h"
 #include "accounting/table_mode.h"
@@ -27,6 +29,22 @@ const BrowseEditor* FindBrowseEditor(accounting::BrowsePage page);
 struct BrowseEditorRegistrar {
   BrowseEditorRegistrar(accounting::BrowsePage page, BrowseEditor editor) {
     RegisterBrowseEditor(page, std::move(editor));
+  }
+};
+
+// Opens a window modally for the browse window's current page.
+using BrowseAction = std::function<void(Shell& shell, QWidget* parent, accounting::BrowsePage page)>;
+
+// The action behind the "&Groups" button.
+inline constexpr const char* kGroupsAction = "groups";
+
+void RegisterBrowseAction(const std::string& name, BrowseAction action);
+// Null when no action of that name is registered.
+const BrowseAction* FindBrowseAction(const std::string& name);
+
+struct BrowseActionRegistrar {
+  BrowseActionRegistrar(const std::string& name, BrowseAction action) {
+    RegisterBrowseAction(name, std::move(action));
   }
 };
 

@@ -23,7 +23,6 @@
 #include "app/shell.h"
 #include "browse/browse_editors.h"
 #include "db/value_text.h"
-#include "masterdata/group_tree_window.h"
 #include "widgets/form_widgets.h"
 #include "widgets/help.h"
 #include "widgets/window_layout.h"
@@ -68,6 +67,11 @@ std::map<BrowsePage, BrowseEditor>& Editors() {
   return editors;
 }
 
+std::map<std::string, BrowseAction>& Actions() {
+  static std::map<std::string, BrowseAction> actions;
+  return actions;
+}
+
 }  // namespace
 
 void RegisterBrowseEditor(BrowsePage page, BrowseEditor editor) { Editors()[page] = std::move(editor); }
@@ -75,6 +79,13 @@ void RegisterBrowseEditor(BrowsePage page, BrowseEditor editor) { Editors()[page
 const BrowseEditor* FindBrowseEditor(BrowsePage page) {
   auto it = Editors().find(page);
   return it == Editors().end() ? nullptr : &it->second;
+}
+
+void RegisterBrowseAction(const std::string& name, BrowseAction action) { Actions()[name] = std::move(action); }
+
+const BrowseAction* FindBrowseAction(const std::string& name) {
+  auto it = Actions().find(name);
+  return it == Actions().end() ? nullptr : &it->second;
 }
 
 TfrmBrowse::TfrmBrowse(Shell& shell, QWidget* parent) : QMainWindow(parent), shell_(shell) {
@@ -191,11 +202,11 @@ void TfrmBrowse::BuildWidgets() {
   });
   connect(cmbDisplayCurrency, &QComboBox::activated, this, &TfrmBrowse::CurrencyChosen);
   connect(cbActive, &QCheckBox::toggled, this, [this](bool on) {
-    shell_.acc().data().used_only = on;
+    filters_.used_only = on;
     if (!updating_) ApplySort();
   });
   connect(ckNORNumbers, &QCheckBox::toggled, this, [this](bool on) {
-    shell_.acc().data().export_number_display = on;
+    shell_.acc().codes().SetExportNumbers(on);
     if (!updating_ && model()) model()->Repaint();
   });
   connect(edSearch, &QLineEdit::textEdited, this, &TfrmBrowse::SearchTextChanged);
@@ -217,8 +228,13 @@ void TfrmBrowse::FormShow() {
   for (int language : {acc.profile().native_language, acc.profile().foreign_language})
     cmbAccLang->addItem(Q(accounting::LanguageName(language, acc.state.prog_lang)));
   cmbAccLang->setCurrentIndex(acc.state.acc_lang != 0 ? 1 : 0);
-  ckNORNumbers->setChecked(acc.data().export_number_display);
-  cbActive->setChecked(acc.data().used_only);
+  // Another accounting starts with everything listed.
+  if (acc.prefix() != filtered_prefix_) {
+    filters_ = {};
+    filtered_prefix_ = acc.prefix();
+  }
+  ckNORNumbers->setChecked(acc.codes().export_numbers());
+  cbActive->setChecked(filters_.used_only);
   updating_ = false;
   show();
   if (tabs_->currentIndex() != 0) {
@@ -247,7 +263,7 @@ void TfrmBrowse::PageChanged(int index) {
   search_key_.clear();
   std::array<std::string, 4> captions;
   for (int level = 2; level <= 5; ++level)
-    captions[level - 2] = acc.data().LevelCaption(acc.state.prog_lang, level, false);
+    captions[level - 2] = acc.codes().LevelCaption(acc.state.prog_lang, level, false);
   sort_list_ = accounting::SortList(page_, acc.dim_level_count(), captions);
   updating_ = true;
   cmbSorting->clear();
@@ -292,12 +308,11 @@ QColor TfrmBrowse::StripeColour(int row) const {
 }
 
 void TfrmBrowse::FillCurrencyList() {
-  auto& data = shell_.acc().data();
   const bool only_two = accounting::IsLedgerPage(page_);
   updating_ = true;
   cmbDisplayCurrency->clear();
-  for (const auto& code : data.FillCurrencyList(only_two)) cmbDisplayCurrency->addItem(Q(code));
-  int current = data.DisplayCurrency();
+  for (const auto& code : shell_.acc().display_currency().FillCurrencyList(only_two)) cmbDisplayCurrency->addItem(Q(code));
+  int current = shell_.acc().display_currency().DisplayCurrency();
   if (only_two) current = current == 0 ? 0 : 1;
   cmbDisplayCurrency->setCurrentIndex(std::min(current, cmbDisplayCurrency->count() - 1));
   updating_ = false;
@@ -305,7 +320,7 @@ void TfrmBrowse::FillCurrencyList() {
 
 void TfrmBrowse::CurrencyChosen(int index) {
   if (index < 0) return;
-  shell_.acc().data().SetDisplayCurrency(index, accounting::IsLedgerPage(page_));
+  shell_.acc().display_currency().SetDisplayCurrency(index, accounting::IsLedgerPage(page_));
   ApplySort();
 }
 
@@ -320,7 +335,7 @@ void TfrmBrowse::ApplySort() {
   auto& acc = shell_.acc();
   const int level = acc.login.rights_level;
   for (int page = static_cast<int>(BrowsePage::kDim0); page <= static_cast<int>(BrowsePage::kDim3); ++page)
-    if (auto caption = acc.data().LevelCaption(acc.state.prog_lang, page - 3, true); !caption.empty())
+    if (auto caption = acc.codes().LevelCaption(acc.state.prog_lang, page - 3, true); !caption.empty())
       tabs_->setTabText(page, Q(caption));
   btnGroup->setVisible(page_ == BrowsePage::kAccounts || page_ == BrowsePage::kPayables);
   btnGroup->setEnabled(accounting::GroupsEnabled(page_, level));
@@ -338,9 +353,9 @@ void TfrmBrowse::ApplySort() {
   if (!index.empty() && table.HasIndex(index)) table.SetIndex(index);
   db::RecordFilter filter;
   if (accounting::IsLedgerPage(page_)) {
-    table.SetFilter(acc.data().FilterFor(accounting::BrowseComponent(page_)));
-    table.SetFiltered(acc.data().used_only);
-    if (acc.data().used_only) filter = acc.data().FilterFor(accounting::BrowseComponent(page_));
+    table.SetFilter(accounting::FilterFor(accounting::BrowseComponent(page_), filters_));
+    table.SetFiltered(filters_.used_only);
+    if (filters_.used_only) filter = accounting::FilterFor(accounting::BrowseComponent(page_), filters_);
   }
   model()->Reload(filter);
   if (keep && table.BookmarkValid(*keep)) {
@@ -364,7 +379,9 @@ void TfrmBrowse::ApplySort() {
 
 std::vector<LazyColumn> TfrmBrowse::ColumnsFor(BrowsePage page) {
   auto& acc = shell_.acc();
-  auto& data = acc.data();
+  auto& texts = acc.display_texts();
+  auto& codes = acc.codes();
+  auto& shown = acc.display_currency();
   const std::string component = accounting::BrowseComponent(page);
   const auto right = Qt::AlignRight | Qt::AlignVCenter;
   auto plain = [](const char* field) {
@@ -373,7 +390,7 @@ std::vector<LazyColumn> TfrmBrowse::ColumnsFor(BrowsePage page) {
   auto date = [year = acc.state.year](const db::Record& r) {
     return DateText(static_cast<std::uint16_t>(r.AsInt("Date")), year);
   };
-  auto name = [&data, component](const db::Record& r) { return Q(data.NameText(component, r)); };
+  auto name = [&texts, component](const db::Record& r) { return Q(texts.NameText(component, r)); };
   std::vector<LazyColumn> cols;
   auto add = [&](const char* field, std::function<QString(const db::Record&)> text, Qt::Alignment a = {}) {
     cols.push_back({field, {}, std::move(text), a ? a : (Qt::AlignLeft | Qt::AlignVCenter)});
@@ -390,67 +407,67 @@ std::vector<LazyColumn> TfrmBrowse::ColumnsFor(BrowsePage page) {
     static constexpr const char* kFields[] = {"_DeptCode", "_Dim1Code", "_Dim2Code", "_Dim3Code"};
     for (int i = 0; i < 4; ++i)
       if (accounting::LevelInUse(i + 2, acc.dim_level_count()))
-        add(kFields[i], [&data, i, budget_line](const db::Record& r) { return Q(data.DimCodeText(i, r, budget_line)); });
+        add(kFields[i], [&texts, i, budget_line](const db::Record& r) { return Q(texts.DimCodeText(i, r, budget_line)); });
   };
   switch (page) {
     case BrowsePage::kTransactions:
       add("VoucherNo", plain("VoucherNo"), right);
       add("Date", date);
       add("Period", plain("Period"), right);
-      add("AccNo", [&data](const db::Record& r) { return Q(data.NumberToKeyText(0, r.AsInt("AccNo"))); }, right);
+      add("AccNo", [&codes](const db::Record& r) { return Q(codes.NumberToKeyText(0, r.AsInt("AccNo"))); }, right);
       dims(false);
-      add("_Text", [&data](const db::Record& r) { return Q(data.TransText(r)); });
-      add("_Debit", [&data](const db::Record& r) { return Q(data.DebitText(r)); }, right);
-      add("_Credit", [&data](const db::Record& r) { return Q(data.CreditText(r)); }, right);
+      add("_Text", [&texts](const db::Record& r) { return Q(texts.TransText(r)); });
+      add("_Debit", [&texts](const db::Record& r) { return Q(texts.DebitText(r)); }, right);
+      add("_Credit", [&texts](const db::Record& r) { return Q(texts.CreditText(r)); }, right);
       break;
     case BrowsePage::kBudget:
       dims(true);
       add("_Name", name);
       add("Responsible", plain("Responsible"));
-      add("_Result", [&data](const db::Record& r) { return Q(data.BudgetResultText(r)); }, right);
+      add("_Result", [&texts](const db::Record& r) { return Q(texts.BudgetResultText(r)); }, right);
       break;
     case BrowsePage::kCurrencies:
       // Every currency's rates are listed together: each row says whose rate it is.
-      add("Idx", [&data](const db::Record& r) { return Q(data.CurrencyCode(static_cast<int>(r.AsInt("Idx")))); });
+      add("Idx", [&shown](const db::Record& r) { return Q(shown.CurrencyCode(static_cast<int>(r.AsInt("Idx")))); });
       add("Date", date);
       add("VoucherNo", plain("VoucherNo"), right);
       add("Rate", plain("Rate"), right);
       add("ExchangedSum", plain("ExchangedSum"), right);
-      add("_Added", [&data](const db::Record& r) { return Q(data.AddedText(r, false)); });
+      add("_Added", [&texts](const db::Record& r) { return Q(texts.AddedText(r, false)); });
       break;
     case BrowsePage::kAccounts:
-      add("No", [&data](const db::Record& r) { return Q(data.AccountNoText(r)); }, right);
+      add("No", [&codes](const db::Record& r) { return Q(codes.AccountNoText(r)); }, right);
       add("ExportCodeInt", plain("ExportCodeInt"), right);
       add("ExportCodeStr", plain("ExportCodeStr"));
       add("_Name", name);
-      add("_Group", [&data](const db::Record& r) { return Q(data.GroupText("tblAccount", r)); });
+      add("_Group", [&texts](const db::Record& r) { return Q(texts.GroupText("tblAccount", r)); });
       ck();
       add("TransCount", plain("TransCount"), right);
-      add("_OpenBal", [&data](const db::Record& r) { return Q(data.OpenBalText(r)); }, right);
-      add("_CloseBal", [&data](const db::Record& r) { return Q(data.CloseBalText(r)); }, right);
+      add("_OpenBal", [&texts](const db::Record& r) { return Q(texts.OpenBalText(r)); }, right);
+      add("_CloseBal", [&texts](const db::Record& r) { return Q(texts.CloseBalText(r)); }, right);
       break;
     case BrowsePage::kPayables:
-      add("No", [&data](const db::Record& r) { return Q(data.NumberToKeyText(1, r.AsInt("No"))); }, right);
+      add("No", [&codes](const db::Record& r) { return Q(codes.NumberToKeyText(1, r.AsInt("No"))); }, right);
       add("_Name", name);
-      add("_Group", [&data](const db::Record& r) { return Q(data.GroupText("tblDebCrd", r)); });
+      add("_Group", [&texts](const db::Record& r) { return Q(texts.GroupText("tblDebCrd", r)); });
       add("BalanceAccount", plain("BalanceAccount"), right);
       ck();
       add("TransCount", plain("TransCount"), right);
-      add("_OpenBal", [&data](const db::Record& r) { return Q(data.OpenBalText(r)); }, right);
-      add("_CloseBal", [&data](const db::Record& r) { return Q(data.CloseBalText(r)); }, right);
+      add("_OpenBal", [&texts](const db::Record& r) { return Q(texts.OpenBalText(r)); }, right);
+      add("_CloseBal", [&texts](const db::Record& r) { return Q(texts.CloseBalText(r)); }, right);
       break;
     case BrowsePage::kFavTexts:
       add("SortNo", plain("SortNo"), right);
       add("Text", plain("Text"));
       break;
     default:
-      add("_CodeNo", [&data, component](const db::Record& r) { return Q(data.CodeNoText(component, r)); });
+      add("_CodeNo", [&texts, component](const db::Record& r) { return Q(texts.CodeNoText(component, r)); });
       if (page != BrowsePage::kDim0) add("GroupNo", plain("GroupNo"), right);
       add("_Name", name);
       ck();
       add("TransCount", plain("TransCount"), right);
-      add("_Budget", [&data](const db::Record& r) { return Q(data.BudgetText(r)); }, right);
-      add("_CloseBal", [&data](const db::Record& r) { return Q(data.CloseBalText(r)); }, right);
+      add("_Budget", [&texts](const db::Record& r) { return Q(texts.BudgetText(r)); }, right);
+      add("_CloseBal", [&texts](const db::Record& r) { return Q(texts.CloseBalText(r)); }, right);
       break;
   }
   return cols;
@@ -461,10 +478,10 @@ void TfrmBrowse::ConfigureColumns() {
   accounting::HeadingContext ctx;
   ctx.year = acc.state.year;
   ctx.this_month = acc.state.this_month;
-  ctx.need_recalc = acc.data().NeedsRecalc();
-  ctx.native_currency = acc.data().CurrencyCode(0);
+  ctx.need_recalc = acc.recalc_mark().NeedsRecalc();
+  ctx.native_currency = acc.display_currency().CurrencyCode(0);
   const int language = acc.state.acc_lang != 0 ? acc.profile().foreign_language : acc.profile().native_language;
-  for (int level = 2; level <= 5; ++level) ctx.level_names[level - 2] = acc.data().LevelCaption(language, level, true);
+  for (int level = 2; level <= 5; ++level) ctx.level_names[level - 2] = acc.codes().LevelCaption(language, level, true);
   auto cols = ColumnsFor(page_);
   for (auto& c : cols) c.heading = Q(accounting::ColumnHeading(c.field.toStdString(), ctx));
   model()->SetColumns(std::move(cols));
@@ -579,26 +596,23 @@ void TfrmBrowse::Edit(bool add) {
     shell_.messages().Error("You need to add some accounts before\nentering budget amounts!");
     return;
   }
-  // The record being edited stays listed while the editor is open.
-  auto& data = acc.data();
-  const bool used_only = data.used_only;
-  data.used_only = false;
+  // The record being edited stays listed while the editor is open; the
+  // list's own filter comes back when it is refreshed afterwards.
+  if (auto& table = CurrentTable(); accounting::IsLedgerPage(page_) && table.active()) {
+    accounting::ViewFilters while_editing = filters_;
+    while_editing.used_only = false;
+    table.SetFilter(accounting::FilterFor(accounting::BrowseComponent(page_), while_editing));
+  }
   if (page_ == BrowsePage::kTransactions) ckNORNumbers->setChecked(false);
   bool written = false;
   bool opened = true;
-  try {
-    if (page_ == BrowsePage::kTransactions) {
-      opened = EditTransactions(*editor, mode, written);
-    } else {
-      if (page_ == BrowsePage::kBudget) accounting::PrepareBudgetEdit(acc, add);
-      written = (*editor)(shell_, this, mode);
-    }
-  } catch (...) {
-    data.used_only = used_only;
-    throw;
+  if (page_ == BrowsePage::kTransactions) {
+    opened = EditTransactions(*editor, mode, written);
+  } else {
+    if (page_ == BrowsePage::kBudget) accounting::PrepareBudgetEdit(acc, add);
+    written = (*editor)(shell_, this, mode);
   }
-  data.used_only = used_only;
-  if (written) data.MarkNeedRecalc();
+  if (written) shell_.acc().recalc_mark().MarkNeedRecalc();
   RefreshAfterEdit();
   if (page_ == BrowsePage::kBudget) lblBudgetTotal->setText(Q(accounting::BudgetTotalText(acc)));
   if (opened && add && page_ == BrowsePage::kTransactions) btnLastClick();
@@ -608,8 +622,12 @@ void TfrmBrowse::RefreshAfterEdit() { ApplySort(); }
 
 void TfrmBrowse::btnGroupClick() {
   if (!btnGroup->property("allowed").toBool()) return;
-  OpenGroupTree(shell_, this,
-                page_ == BrowsePage::kPayables ? masterdata::GroupKind::kDebCred : masterdata::GroupKind::kAccounts);
+  const BrowseAction* groups = FindBrowseAction(kGroupsAction);
+  if (!groups) {
+    shell_.messages().Information("This function is not available yet.");
+    return;
+  }
+  (*groups)(shell_, this, page_);
   RefreshAfterEdit();
 }
 

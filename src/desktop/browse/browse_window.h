@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "accounting/browse_rules.h"
+#include "accounting/view_filters.h"
 #include "browse/browse_editors.h"
 #include "models/lazy_table_model.h"
 
@@ -120,6 +121,10 @@ class TfrmBrowse : public QMainWindow {
   std::array<std::unique_ptr<LazyTableModel>, accounting::kBrowsePageCount> models_;
   std::vector<accounting::SortEntry> sort_list_;
   accounting::RecordPermissions permissions_;
+  // What the list shows: "Active only" sets used_only. Kept while the same
+  // accounting (`filtered_prefix_`) stays open.
+  accounting::ViewFilters filters_;
+  std::string filtered_prefix_;
   bool may_modify_ = false;
   int current_row_ = -1;
   bool updating_ = false;

@@ -80,8 +80,8 @@ TfrmEditCostSharing::TfrmEditCostSharing(accounting::Accounting& acc, Messages& 
   grid_->verticalHeader()->hide();
   QStringList headings{"Percentage", "Accnt. #"};
   for (int i = 0; i < 4; ++i) {
-    const bool in_use = acc.data().ShowLevelControls(i);
-    headings << (in_use ? QString::fromStdString(acc.data().LevelCaption(acc.state.prog_lang, kFirstDimLevel + i))
+    const bool in_use = acc.codes().ShowLevelControls(i);
+    headings << (in_use ? QString::fromStdString(acc.codes().LevelCaption(acc.state.prog_lang, kFirstDimLevel + i))
                         : QString());
     grid_->setColumnHidden(2 + i, !in_use);
   }

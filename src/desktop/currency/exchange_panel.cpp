@@ -24,7 +24,7 @@ ExchangePanelWidget::ExchangePanelWidget(accounting::Accounting& acc, Messages& 
   auto* grid = new QGridLayout(this);
   cmbCurrency_ = new QComboBox(this);
   cmbCurrency_->setObjectName("cmbExchCurrency");
-  for (const auto& code : acc_.data().FillCurrencyList(false)) cmbCurrency_->addItem(Q(code));
+  for (const auto& code : acc_.display_currency().FillCurrencyList(false)) cmbCurrency_->addItem(Q(code));
   lblRateOfDay_ = new QLabel(this);
   lblRateOfDay_->setObjectName("lblRateOfDay");
   edForeign_ = new QLineEdit(this);
@@ -42,7 +42,7 @@ ExchangePanelWidget::ExchangePanelWidget(accounting::Accounting& acc, Messages& 
   grid->addWidget(lblRateOfDay_, 1, 1);
   grid->addWidget(new QLabel("Foreign amount", this), 2, 0);
   grid->addWidget(edForeign_, 2, 1);
-  grid->addWidget(new QLabel(Q("Amount (in " + acc_.data().CurrencyCode(0) + ")"), this), 3, 0);
+  grid->addWidget(new QLabel(Q("Amount (in " + acc_.display_currency().CurrencyCode(0) + ")"), this), 3, 0);
   grid->addWidget(edNative_, 3, 1);
   grid->addWidget(new QLabel("New exch. rate", this), 4, 0);
   grid->addWidget(lblNewRate_, 4, 1);
@@ -67,7 +67,7 @@ void ExchangePanelWidget::SetDate(std::uint16_t date) {
 void ExchangePanelWidget::Refresh(std::uint16_t date) {
   date_ = date;
   const int currency = std::max(cmbCurrency_->currentIndex(), 0);
-  panel_.SetRateOfDay(acc_.data().RateOf(currency, date_), acc_.profile().CurrencyDecimals(currency));
+  panel_.SetRateOfDay(acc_.display_currency().RateOf(currency, date_), acc_.profile().CurrencyDecimals(currency));
   ShowState(false);
 }
 

@@ -19,7 +19,7 @@
 #include "app/shell.h"
 #include "base/text.h"
 #include "browse/browse_editors.h"
-#include "vouchers/date_stepper.h"
+#include "widgets/date_stepper.h"
 #include "vouchers/voucher_checks.h"
 #include "widgets/form_widgets.h"
 #include "widgets/window_layout.h"
@@ -194,8 +194,8 @@ void TfrmEditCurrency::ShowForm(const vouchers::RateForm& form) {
 
 void TfrmEditCurrency::ShowRateLine() {
   const auto rate = vouchers::ParseAmountText(text::Trim(edRate_->text().toStdString()));
-  const std::string code = acc_.data().CurrencyCode(cmbCurrency_->currentIndex() + 1);
-  lblRateLine_->setText(Q(vouchers::RateLine(rate.value_or(0.0), code, acc_.data().CurrencyCode(0))));
+  const std::string code = acc_.display_currency().CurrencyCode(cmbCurrency_->currentIndex() + 1);
+  lblRateLine_->setText(Q(vouchers::RateLine(rate.value_or(0.0), code, acc_.display_currency().CurrencyCode(0))));
 }
 
 std::optional<vouchers::RateForm> TfrmEditCurrency::ReadForm() {
@@ -328,9 +328,9 @@ void TfrmEditCurrency::Move(bool next) {
 }
 
 void TfrmEditCurrency::AskInverse() {
-  const std::string code = acc_.data().CurrencyCode(cmbCurrency_->currentIndex() + 1);
+  const std::string code = acc_.display_currency().CurrencyCode(cmbCurrency_->currentIndex() + 1);
   const auto rate = vouchers::ParseAmountText(text::Trim(edRate_->text().toStdString())).value_or(0.0);
-  const auto typed = messages_.Input("Input exchange rate", vouchers::InverseRatePrompt(code, acc_.data().CurrencyCode(0)),
+  const auto typed = messages_.Input("Input exchange rate", vouchers::InverseRatePrompt(code, acc_.display_currency().CurrencyCode(0)),
                                      rate != 0.0 ? vouchers::RateNumberText(1.0 / rate) : std::string());
   if (!typed) return;
   auto inverse = vouchers::RateFromInverseText(*typed);

@@ -86,7 +86,7 @@ TfrmLedges::TfrmLedges(Shell& shell, std::string component, QWidget* parent)
 void TfrmLedges::FormShow() {
   lbLedges->clear();
   auto& acc = shell_.acc();
-  lblCurrency->setText("(Amounts in " + Q(acc.data().DisplayCurrencyCode()) + ")");
+  lblCurrency->setText("(Amounts in " + Q(acc.display_currency().DisplayCurrencyCode()) + ")");
 
   // The widest line, label and amount apart, sets the width; 300 pixels at least.
   int widest = 0;

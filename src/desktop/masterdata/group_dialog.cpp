@@ -122,7 +122,7 @@ bool TfrmEdGroup::ReadBalanceAccount(bool report) {
 }
 
 void TfrmEdGroup::ShowAccountName() {
-  lblBalAccName->setText(Q(acc_.data().LUDimName("tblAccount", balance_account_, balance_account_ == 0, true)));
+  lblBalAccName->setText(Q(acc_.codes().LUDimName("tblAccount", balance_account_, balance_account_ == 0, true)));
 }
 
 }  // namespace qv::desktop

@@ -21,6 +21,7 @@
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
 #include "app/shell.h"
+#include "browse/browse_editors.h"
 #include "masterdata/group_dialog.h"
 #include "widgets/form_widgets.h"
 #include "widgets/window_layout.h"
@@ -81,6 +82,13 @@ class DropView : public QTreeView {
 };
 
 std::int64_t NoOf(const QModelIndex& index) { return index.siblingAtColumn(0).data(kNoRole).toLongLong(); }
+
+const BrowseActionRegistrar kGroupsButton(kGroupsAction, [](Shell& shell, QWidget* parent,
+                                                             accounting::BrowsePage page) {
+  OpenGroupTree(shell, parent,
+                page == accounting::BrowsePage::kPayables ? masterdata::GroupKind::kDebCred
+                                                          : masterdata::GroupKind::kAccounts);
+});
 
 }  // namespace
 
@@ -358,17 +366,8 @@ void TfrmDCTree::done(int result) {
 }
 
 void OpenGroupTree(Shell& shell, QWidget* parent, masterdata::GroupKind kind) {
-  auto& data = shell.acc().data();
-  const bool used_only = data.used_only;
-  data.used_only = false;
-  try {
-    TfrmDCTree window(shell.acc(), shell.messages(), kind, parent);
-    window.exec();
-  } catch (...) {
-    data.used_only = used_only;
-    throw;
-  }
-  data.used_only = used_only;
+  TfrmDCTree window(shell.acc(), shell.messages(), kind, parent);
+  window.exec();
 }
 
 }  // namespace qv::desktop

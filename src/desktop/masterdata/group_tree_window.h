@@ -96,8 +96,8 @@ class TfrmDCTree : public QDialog {
 };
 
 // Opens the window modally for the Accounts (account groups) or the Payables
-// page (debtor/creditor groups), with the members' used-only filter off
-// while it is open.
+// page (debtor/creditor groups). The browse window's "&Groups" button opens
+// it through the browse action registered by this window's file.
 void OpenGroupTree(Shell& shell, QWidget* parent, masterdata::GroupKind kind);
 
 }  // namespace qv::desktop

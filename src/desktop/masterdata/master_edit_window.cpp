@@ -31,7 +31,7 @@ std::vector<LookupEntry> LookupList(accounting::Accounting& acc, const std::stri
     LookupEntry entry;
     entry.no = record.AsInt("No");
     if (cursor.HasField("Code")) entry.code = text::Trim(record.AsString("Code"));
-    entry.text = with_number ? acc.data().NoNameText(component, record) : acc.data().NameText(component, record);
+    entry.text = with_number ? acc.display_texts().NoNameText(component, record) : acc.display_texts().NameText(component, record);
     entries.push_back(std::move(entry));
   }
   return entries;
@@ -48,7 +48,7 @@ void SelectNumber(QComboBox* combo, std::int64_t no) {
 }
 
 std::string AmountText(accounting::Accounting& acc, double value) {
-  return value == 0.0 ? "" : text::Trim(acc.data().FormatAmount(value));
+  return value == 0.0 ? "" : text::Trim(acc.display_currency().FormatAmount(value));
 }
 
 std::optional<double> ReadAmount(const QString& typed, const std::string& shown, double value) {

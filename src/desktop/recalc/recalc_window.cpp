@@ -102,7 +102,7 @@ void TfrmUpdate::btnUpdateClick() {
 void TfrmUpdate::done(int result) {
   if (!closed_) {
     closed_ = true;
-    if (!succeeded_ && shell_.acc().data().NeedsRecalc()) shell_.messages().Error(recalc::kRecalcFailedText);
+    if (!succeeded_ && shell_.acc().recalc_mark().NeedsRecalc()) shell_.messages().Error(recalc::kRecalcFailedText);
   }
   QDialog::done(result);
 }

@@ -28,7 +28,7 @@
 #include "app/shell.h"
 #include "currency/exchange_panel.h"
 #include "vouchers/currency.h"
-#include "vouchers/date_stepper.h"
+#include "widgets/date_stepper.h"
 #include "vouchers/editor_support.h"
 #include "vouchers/line_import.h"
 #include "vouchers/sharing_buttons.h"
@@ -445,7 +445,7 @@ void TfrmEditVoucher::ShowHeader() {
   if (only) palette.setColor(QPalette::ButtonText, Qt::red);
   if (only) palette.setColor(QPalette::Text, Qt::red);
   cmbCurrTrans_->setPalette(palette);
-  lblSessionTotal_->setText("Totals this session: " + Q(acc_.data().FormatAmount(session_.run_voucher_total)));
+  lblSessionTotal_->setText("Totals this session: " + Q(acc_.display_currency().FormatAmount(session_.run_voucher_total)));
   lblWhatNow_->setText(Q(model_->hint()));
   std::optional<vouchers::VoucherStamps> stamps;
   if (!model_->is_new()) stamps = vouchers::StoredVoucherStamps(acc_, model_->voucher_no());
@@ -472,7 +472,7 @@ void TfrmEditVoucher::ShowLine() {
     if (!edSum_->hasFocus() || vouchers::ParseAmountText(edSum_->text().toStdString()) != line.amount) {
       // An amount being edited shows the currency's decimals without
       // thousands separators; 0 shows as an empty field.
-      std::string picture = acc_.data().DisplayPicture();
+      std::string picture = acc_.display_currency().DisplayPicture();
       std::erase(picture, ',');
       SetText(edSum_, line.amount == 0.0 ? std::string() : accounting::FormatWithPicture(line.amount, picture));
     }
@@ -498,8 +498,8 @@ void TfrmEditVoucher::ShowLabels() {
 }
 
 void TfrmEditVoucher::ShowTotals() {
-  lblDebitTotal_->setText(Q(acc_.data().FormatAmount(model_->debit_total())));
-  lblCreditTotal_->setText(Q(acc_.data().FormatAmount(model_->credit_total())));
+  lblDebitTotal_->setText(Q(acc_.display_currency().FormatAmount(model_->debit_total())));
+  lblCreditTotal_->setText(Q(acc_.display_currency().FormatAmount(model_->credit_total())));
   lblBalance_->setText(Q(model_->BalanceLine()));
   ShowButtons();
 }

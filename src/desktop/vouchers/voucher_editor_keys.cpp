@@ -9,7 +9,7 @@
 #include <QTableView>
 
 #include "aids/voucher_aids.h"
-#include "vouchers/date_stepper.h"
+#include "widgets/date_stepper.h"
 #include "vouchers/voucher_model.h"
 #include "widgets/tone.h"
 

@@ -87,7 +87,7 @@ TEST_P(GateTest, NoToTheCreateQuestionStops) {
 
 TEST_P(GateTest, ResizedArraysMarkTheAccountingForRecalculation) {
   ASSERT_EQ(RunGate(*acc_, "01", 2026, Answer({{"ADMIN", "vomek"}})).outcome, GateOutcome::kOpened);
-  EXPECT_FALSE(acc_->data().NeedsRecalc());
+  EXPECT_FALSE(acc_->recalc_mark().NeedsRecalc());
   CloseAccounting(*acc_);
   LogOff(*acc_);
 
@@ -100,7 +100,7 @@ TEST_P(GateTest, ResizedArraysMarkTheAccountingForRecalculation) {
   acc_ = std::make_unique<Accounting>(*db_, messages_, progress_);
   acc_->SetProfile(DemoProfile());
   ASSERT_EQ(RunGate(*acc_, "01", 2026, Answer({{"ADMIN", "vomek"}})).outcome, GateOutcome::kOpened);
-  EXPECT_TRUE(acc_->data().NeedsRecalc());
+  EXPECT_TRUE(acc_->recalc_mark().NeedsRecalc());
 }
 
 // The stored tblSave of an accounting, read on a cursor of its own.

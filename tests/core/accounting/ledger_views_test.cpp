@@ -90,7 +90,7 @@ TEST_P(LedgerViewsTest, AuditCurrencyLineGivesTheDisplayRateOnTheDate) {
   fx.AddRate(1, MakeDayMonth(1, 1), 11.25);
   fx.AddRate(1, MakeDayMonth(15, 2), 11.5);
   fx.AddRate(1, MakeDayMonth(2, 3), 12);
-  fx.acc().data().SetDisplayCurrency(1, false);
+  fx.acc().display_currency().SetDisplayCurrency(1, false);
   EXPECT_EQ(AuditLinesFor(fx.acc(), Line(1900, 1, true)).currency,
             "Current transaction's exchange rate:\nNOK against EUR: 11.5");
 }
@@ -149,12 +149,12 @@ TEST_P(LedgerViewsTest, MonthlyLinesReadTheDisplayCurrencysArray) {
     foreign[static_cast<size_t>(k)] = -5.0 * (k + 1);
   }
   const db::Record record = Ledger(500, native, foreign);
-  acc.data().ClearNeedRecalc();
+  acc.recalc_mark().ClearNeedRecalc();
 
   EXPECT_EQ(MonthlyBalanceLines(acc, record),
             (std::vector<std::string>{"Opening balance '04;500.00 ", "31. January;1,000.00 ", "29. February;2,000.00 ",
                                       "31. March;3,000.00 ", "30. April;4,000.00 "}));
-  acc.data().SetDisplayCurrency(1, false);
+  acc.display_currency().SetDisplayCurrency(1, false);
   EXPECT_EQ(MonthlyBalanceLines(acc, record),
             (std::vector<std::string>{"Opening balance '04;50.00 ", "31. January;-5.00 ", "29. February;-10.00 ",
                                       "31. March;-15.00 ", "30. April;-20.00 "}));
@@ -168,11 +168,11 @@ TEST_P(LedgerViewsTest, MonthlyLinesWithoutArrayOrFiguresToTrust) {
   acc.state.last_month = 2;
   db::Record record = Ledger(500, {100, 200}, {});
   record.Set("baForeignLedge", db::Value{});
-  acc.data().MarkNeedRecalc();
+  acc.recalc_mark().MarkNeedRecalc();
   // The opening amount waits for the recalculation; the stored balances still show.
   EXPECT_EQ(MonthlyBalanceLines(acc, record),
             (std::vector<std::string>{"Opening balance '26; ", "31. January;100.00 ", "28. February;200.00 "}));
-  acc.data().SetDisplayCurrency(1, false);
+  acc.display_currency().SetDisplayCurrency(1, false);
   EXPECT_TRUE(MonthlyBalanceLines(acc, record).empty());
   EXPECT_TRUE(MonthlyBalanceLines(acc, "").empty());
   EXPECT_TRUE(MonthlyBalanceLines(acc, "tblTrans").empty());
@@ -181,7 +181,7 @@ TEST_P(LedgerViewsTest, MonthlyLinesWithoutArrayOrFiguresToTrust) {
 TEST_P(LedgerViewsTest, MonthlyLinesOfTheCurrentRecord) {
   auto& acc = fx.acc();
   acc.state.last_month = 1;
-  acc.data().ClearNeedRecalc();
+  acc.recalc_mark().ClearNeedRecalc();
   auto& accounts = fx.table("tblAccount");
   accounts.SetIndex("idxNo");
   ASSERT_TRUE(accounts.FindKey({std::int64_t{1900}}));

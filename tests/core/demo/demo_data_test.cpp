@@ -124,7 +124,7 @@ TEST_P(DemoDataTest, FillsTheNewAccountingWithBalancedRecalculatedData) {
   EXPECT_EQ(Count(acc, "tblBudgetD"), written->budget_items);
   // The opening rate of 1.0 of each foreign currency was replaced, 11 months added.
   EXPECT_EQ(Count(acc, "tblCurrency"), 3 + 2 * 11);
-  EXPECT_NE(acc.data().RateOf(1, accounting::MakeDayMonth(1, 1)), 1.0);
+  EXPECT_NE(acc.display_currency().RateOf(1, accounting::MakeDayMonth(1, 1)), 1.0);
 
   // The alphanumeric level keeps its codes packed into the number.
   auto& products = acc.table("tblDim2");

@@ -48,7 +48,10 @@ TEST_P(EditCycleTest, AddingCountsTypedFieldsAndSaveContinuesWithANewRecord) {
   auto editor = OpenAccount(0, accounting::TableMode::tmInsert);
   EXPECT_FALSE(editor->HasChanges());  // the preset group 0 is no change
   EXPECT_EQ(editor->toolbar()[EditAction::kCancel].caption, "Cancel");
-  editor->form = {"4000", "Goods", "Varer"};
+  editor->form = {};
+  editor->form.number = "4000";
+  editor->form.native_name = "Goods";
+  editor->form.foreign_name = "Varer";
   EXPECT_TRUE(editor->HasChanges());
   ASSERT_TRUE(editor->ChooseGroup(4));
   ASSERT_TRUE(editor->Press(EditAction::kSave).ok());

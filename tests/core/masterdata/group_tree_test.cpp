@@ -193,9 +193,9 @@ TEST_P(GroupTreeTest, ReparentingRefusesRootsAndCyclesAndPassesTheNewParentsSett
   // Bank under the result group Income: its own account becomes a result
   // account, the accounts of its subgroups are left alone.
   SetField("tblAccount", 1510, "GroupNo", std::int64_t{12});
-  fx.acc().data().ClearNeedRecalc();
+  fx.acc().recalc_mark().ClearNeedRecalc();
   ASSERT_TRUE(tree.Reparent(11, 20));
-  EXPECT_TRUE(fx.acc().data().NeedsRecalc()) << "members changed their balance flag";
+  EXPECT_TRUE(fx.acc().recalc_mark().NeedsRecalc()) << "members changed their balance flag";
   EXPECT_EQ(Int("tblAccGrp", 11, "ParentNo"), 20);
   EXPECT_FALSE(Stored("tblAccGrp", 11).AsBool("Balance"));
   EXPECT_FALSE(Stored("tblAccount", 1920).AsBool("Balance"));
@@ -258,10 +258,10 @@ TEST_P(GroupTreeTest, EditingARootDebtorGroupRewritesTheCollectiveAccountOfItsDi
 TEST_P(GroupTreeTest, MembersMoveIntoAGroupAndBeforeAnotherMember) {
   LockUntil(3);
   auto tree = Accounts();
-  fx.acc().data().ClearNeedRecalc();
+  fx.acc().recalc_mark().ClearNeedRecalc();
   // Onto a result group: a result account at once, locked months or not.
   ASSERT_TRUE(tree.MoveMember(1920, 30));
-  EXPECT_TRUE(fx.acc().data().NeedsRecalc());
+  EXPECT_TRUE(fx.acc().recalc_mark().NeedsRecalc());
   EXPECT_EQ(Int("tblAccount", 1920, "GroupNo"), 30);
   EXPECT_FALSE(Stored("tblAccount", 1920).AsBool("Balance"));
   EXPECT_EQ(tree.MoveMember(1920, 99).error(), kTargetNoText);

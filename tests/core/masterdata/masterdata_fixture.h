@@ -34,7 +34,9 @@ class MasterDataTest : public ::testing::TestWithParam<BackendKind> {
   db::Table& Position(const std::string& component, std::int64_t no, accounting::TableMode mode) {
     auto& t = fx.table(component);
     t.SetIndex("idxNo");
-    if (mode != accounting::TableMode::tmInsert) EXPECT_TRUE(t.FindKey({no})) << component << " " << no;
+    if (mode != accounting::TableMode::tmInsert) {
+      EXPECT_TRUE(t.FindKey({no})) << component << " " << no;
+    }
     return t;
   }
 

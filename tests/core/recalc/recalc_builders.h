@@ -21,13 +21,13 @@ struct LineSpec {
   double sum = 0.0;
   bool debit = true;
   int curr_code = 0;  // whole word: year stamp * 256 + currency code
-  std::optional<long long> dept, dim1, dim2, dim3;
+  std::optional<long long> dept{}, dim1{}, dim2{}, dim3{};
   int options = 0;  // extra bits besides the debit bit
 };
 
 struct BudgetSpec {
   std::optional<long long> acc_no = 1000;
-  std::optional<long long> dept, dim1, dim2, dim3;
+  std::optional<long long> dept{}, dim1{}, dim2{}, dim3{};
   double bud1 = 0, bud2 = 0, bud3 = 0, bud4 = 0;
 };
 

@@ -68,7 +68,7 @@ class RecalcTest : public ::testing::TestWithParam<Setting> {
 
   recalc::RecalcOutcome Run(bool check_opening = false) {
     errors_.lines.clear();
-    fx_->acc().data().MarkNeedRecalc();
+    fx_->acc().recalc_mark().MarkNeedRecalc();
     auto result = recalc::RecalculateBalances(fx_->acc(), errors_, {check_opening, GetParam().strategy});
     EXPECT_TRUE(result.ok()) << result.error();
     return result.ok() ? *result : recalc::RecalcOutcome{};
@@ -89,7 +89,7 @@ TEST_P(RecalcTest, PeriodArraysOfTheExampleAndTheInUseBit) {
 
   const auto outcome = Run();
   EXPECT_TRUE(outcome.success) << ::testing::PrintToString(errors_.lines);
-  EXPECT_FALSE(fx_->acc().data().NeedsRecalc());
+  EXPECT_FALSE(fx_->acc().recalc_mark().NeedsRecalc());
   EXPECT_EQ(fx_->acc().state.last_month, 3);
   EXPECT_EQ(fx_->acc().state.this_month, 3);
 
@@ -143,7 +143,7 @@ TEST_P(RecalcTest, ForeignLedgerFollowsTheRatesAndTheCurrencyOfEachLine) {
   EXPECT_EQ(fx_->acc().state.last_month, 4);
   for (const auto& t : books_->ReadAll("tblTrans")) EXPECT_EQ(t.AsInt("CurrCode") >> 8, 26) << t.AsInt("VoucherNo");
   // The display currency was native before and is native again.
-  EXPECT_EQ(fx_->acc().data().DisplayCurrency(), 0);
+  EXPECT_EQ(fx_->acc().display_currency().DisplayCurrency(), 0);
 }
 
 TEST_P(RecalcTest, CollectiveAccountsTakeTheirMembersOpeningBalancesAndMovements) {
@@ -192,7 +192,7 @@ TEST_P(RecalcTest, EveryBadLineGetsItsMessageInPeriodAndVoucherOrder) {
 
   const auto outcome = Run();
   EXPECT_FALSE(outcome.success);
-  EXPECT_TRUE(fx_->acc().data().NeedsRecalc());
+  EXPECT_TRUE(fx_->acc().recalc_mark().NeedsRecalc());
   const std::vector<std::string> expected = {
       "*20 Nogroup's group does not exist",
       "Error in period!!!  (Voucher no: 5)",
@@ -227,7 +227,7 @@ TEST_P(RecalcTest, NonFiniteAndOversizedFiguresAreReportedAndNotSummed) {
 
   const auto outcome = Run();
   EXPECT_FALSE(outcome.success);
-  EXPECT_TRUE(fx_->acc().data().NeedsRecalc());
+  EXPECT_TRUE(fx_->acc().recalc_mark().NeedsRecalc());
   const std::vector<std::string> expected = {
       "Error in opening balance inf of Accounts 2000!",
       "Error in amount inf!!!  (Voucher no: 1)",
@@ -350,9 +350,10 @@ TEST_P(RecalcTest, OpeningBalanceCheckLooksAtBalanceSheetAccountsOnly) {
     books_->SetOpenBalance("tblAccount", 2000, c.suppliers);
     books_->SetOpenBalance("tblAccount", 3000, c.sales);
     EXPECT_EQ(Run(true).success, c.balanced) << c.suppliers;
-    if (!c.balanced)
+    if (!c.balanced) {
       EXPECT_EQ(errors_.lines, (std::vector<std::string>{"The sum of the account's OPENING balances is NOT balanced!",
                                                           "Difference between Debit and Credit is: 0.01"}));
+    }
     // Without the box checked nothing is compared.
     EXPECT_TRUE(Run(false).success) << c.suppliers;
   }
@@ -399,7 +400,7 @@ TEST_P(RecalcTest, AFailedWriteBackIsUndoneWholeAndTheRunFails) {
   // The accounts were written before the debtors failed: undone with them.
   EXPECT_TRUE(Account(3000).IsNull("baMnthLedge"));
   EXPECT_EQ(Account(3000).AsInt("TransCount"), 0);
-  EXPECT_TRUE(fx_->acc().data().NeedsRecalc());
+  EXPECT_TRUE(fx_->acc().recalc_mark().NeedsRecalc());
   EXPECT_FALSE(fx_->db().InTransaction());
 }
 

@@ -132,7 +132,9 @@ TEST_P(RateRecordTest, ValidationMessagesInTheirOrder) {
   for (const auto& c : cases) {
     const auto problem = ValidateRate(fx.acc(), c.form, std::nullopt);
     EXPECT_EQ(problem ? problem->message : "", c.message) << c.form.date;
-    if (problem) EXPECT_EQ(problem->focus, RateField::kDate);
+    if (problem) {
+      EXPECT_EQ(problem->focus, RateField::kDate);
+    }
   }
 
   LockUntil(0);
@@ -158,16 +160,15 @@ TEST_P(RateRecordTest, ValidationMessagesInTheirOrder) {
 }
 
 TEST_P(RateRecordTest, StoringNumbersStampsAndMarksForRecalculation) {
-  auto& data = fx.acc().data();
-  data.SetDisplayCurrency(1, false);
-  ASSERT_FALSE(data.NeedsRecalc());
+  fx.acc().display_currency().SetDisplayCurrency(1, false);
+  ASSERT_FALSE(fx.acc().recalc_mark().NeedsRecalc());
 
   auto stored = StoreRate(fx.acc(), Form(MakeDayMonth(1, 3)), std::nullopt);
   ASSERT_TRUE(stored.ok()) << stored.error();
-  EXPECT_DOUBLE_EQ(data.RateAt(MakeDayMonth(15, 2)), 1.0);
-  EXPECT_DOUBLE_EQ(data.RateAt(MakeDayMonth(1, 3)), 0.125);
-  EXPECT_DOUBLE_EQ(data.RateAt(MakeDayMonth(31, 12)), 0.125);
-  EXPECT_TRUE(data.NeedsRecalc());
+  EXPECT_DOUBLE_EQ(fx.acc().display_currency().RateAt(MakeDayMonth(15, 2)), 1.0);
+  EXPECT_DOUBLE_EQ(fx.acc().display_currency().RateAt(MakeDayMonth(1, 3)), 0.125);
+  EXPECT_DOUBLE_EQ(fx.acc().display_currency().RateAt(MakeDayMonth(31, 12)), 0.125);
+  EXPECT_TRUE(fx.acc().recalc_mark().NeedsRecalc());
 
   // The three seeded opening rates hold 0..2, so the new record is 3.
   EXPECT_EQ(*stored, 3);
@@ -183,7 +184,7 @@ TEST_P(RateRecordTest, StoringNumbersStampsAndMarksForRecalculation) {
   auto edited = StoreRate(fx.acc(), changed, *stored);
   ASSERT_TRUE(edited.ok()) << edited.error();
   EXPECT_EQ(*edited, *stored);
-  EXPECT_DOUBLE_EQ(data.RateAt(MakeDayMonth(1, 3)), 0.1);
+  EXPECT_DOUBLE_EQ(fx.acc().display_currency().RateAt(MakeDayMonth(1, 3)), 0.1);
   auto again = StoreRate(fx.acc(), changed, std::nullopt);
   ASSERT_FALSE(again.ok());
   EXPECT_NE(again.error().find("You have already another EUR"), std::string::npos);
@@ -202,7 +203,7 @@ TEST_P(RateRecordTest, RefusedWithoutRightsOrForTheNativeCurrency) {
   ASSERT_FALSE(seeded_native.ok());
   EXPECT_EQ(seeded_native.error(), "You are not supposed to edit the transaction currency!");
   EXPECT_FALSE(StoreRate(fx.acc(), Form(MakeDayMonth(1, 3), 5), std::nullopt).ok());
-  EXPECT_FALSE(fx.acc().data().NeedsRecalc());
+  EXPECT_FALSE(fx.acc().recalc_mark().NeedsRecalc());
 }
 
 TEST_P(RateRecordTest, NewFormTakesPresetsOrTheRateOfTheDay) {

@@ -65,7 +65,7 @@ TEST_P(PostingTest, NewVouchersAreNumberedAndWrittenWithTheirRememberedValues) {
   EXPECT_EQ(save.AsInt("LastTransAccNo"), 7000);
   EXPECT_EQ(save.AsInt("LastTransDept"), 200);
   EXPECT_EQ(save.AsInt("LastTransDim1"), 10);
-  EXPECT_EQ(v->fx.acc().data().TextOfNumber(save.AsInt("LastTransTxtNo")), "Office chairs");
+  EXPECT_EQ(v->fx.acc().text_register().TextOfNumber(save.AsInt("LastTransTxtNo")), "Office chairs");
   EXPECT_DOUBLE_EQ(save.AsFloat("LastTransSum"), 40);
   EXPECT_EQ(save.AsInt("LastTransOptions"), 128);
   EXPECT_DOUBLE_EQ(v->session.run_voucher_total, 120);
@@ -86,7 +86,7 @@ TEST_P(PostingTest, NewVouchersAreNumberedAndWrittenWithTheirRememberedValues) {
 TEST_P(PostingTest, AnUnchangedVoucherIsWrittenButDoesNotNeedRecalculation) {
   SaveNew(80);
   ASSERT_TRUE(MarkIfWritten(v->fx.acc(), v->session));
-  v->fx.acc().data().ClearNeedRecalc();
+  v->fx.acc().recalc_mark().ClearNeedRecalc();
 
   ASSERT_TRUE(model().Prepare(accounting::TableMode::tmEdit, 1));
   EXPECT_EQ(model().NumberLabel(), "#1");
@@ -95,7 +95,7 @@ TEST_P(PostingTest, AnUnchangedVoucherIsWrittenButDoesNotNeedRecalculation) {
   ASSERT_TRUE(same) << same.error();
   EXPECT_FALSE(same->posted.written);
   EXPECT_FALSE(MarkIfWritten(v->fx.acc(), v->session));
-  EXPECT_FALSE(v->fx.acc().data().NeedsRecalc());
+  EXPECT_FALSE(v->fx.acc().recalc_mark().NeedsRecalc());
 
   ASSERT_TRUE(model().Prepare(accounting::TableMode::tmEdit, 1));
   ASSERT_TRUE(model().OpenLine());
@@ -109,7 +109,7 @@ TEST_P(PostingTest, AnUnchangedVoucherIsWrittenButDoesNotNeedRecalculation) {
   EXPECT_TRUE(changed->posted.written);
   EXPECT_EQ(StoredLines(1), (std::vector<std::string>{"1:-12/90.000000/160", "2:3000/90.000000/0"}));
   EXPECT_TRUE(MarkIfWritten(v->fx.acc(), v->session));
-  EXPECT_TRUE(v->fx.acc().data().NeedsRecalc());
+  EXPECT_TRUE(v->fx.acc().recalc_mark().NeedsRecalc());
 }
 
 TEST_P(PostingTest, AVoucherOfALockedMonthIsNeitherWrittenNorMovedOut) {
@@ -204,13 +204,13 @@ TEST_P(PostingTest, CloseCheckAsksOnlyWhenSomethingWouldBeLost) {
 // The mark is stored with the voucher: a program that dies before any editor
 // closes (or a CLI run cut short) still leaves the balances marked stale.
 TEST_P(PostingTest, TheFirstSavedVoucherMarksTheAccountingInItsOwnTransaction) {
-  v->fx.acc().data().ClearNeedRecalc();
+  v->fx.acc().recalc_mark().ClearNeedRecalc();
   SaveNew(80);
   EXPECT_TRUE(v->session.data_written);  // MarkIfWritten has not run
-  EXPECT_TRUE(v->fx.acc().data().NeedsRecalc());
+  EXPECT_TRUE(v->fx.acc().recalc_mark().NeedsRecalc());
 
   // A save that fails takes its mark back with everything else.
-  v->fx.acc().data().ClearNeedRecalc();
+  v->fx.acc().recalc_mark().ClearNeedRecalc();
   const std::string trans = v->fx.table("tblTrans").name();
   auto& backend = v->fx.db().backend();
   if (GetParam() == BackendKind::Sqlite)
@@ -221,7 +221,7 @@ TEST_P(PostingTest, TheFirstSavedVoucherMarksTheAccountingInItsOwnTransaction) {
   ASSERT_TRUE(v->Line("7000", 5));
   ASSERT_TRUE(v->Line("1920", -5));
   EXPECT_THROW((void)model().Save(SaveAction::kSave), EngineError);
-  EXPECT_FALSE(v->fx.acc().data().NeedsRecalc());
+  EXPECT_FALSE(v->fx.acc().recalc_mark().NeedsRecalc());
 }
 
 TEST_P(PostingTest, EveryLineMustPassTheStoredLineRules) {

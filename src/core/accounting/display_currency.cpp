@@ -1,6 +1,7 @@
 // The display currency, its rate list and the conversion of amounts.
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/display_currency.h"
+#include "accounting/key_codes.h"
 
 namespace qv::accounting {
 
@@ -18,15 +19,15 @@ std::vector<RateEntry> ReadRates(db::Table& cursor, int currency) {
 
 }  // namespace
 
-std::string DataServices::CurrencyCode(int index) const {
+std::string CurrencyDisplay::CurrencyCode(int index) const {
   const auto& currencies = acc_.profile().currencies;
   if (index < 0 || index >= static_cast<int>(currencies.size())) return "";
   return currencies[static_cast<size_t>(index)].code;
 }
 
-std::string DataServices::DisplayCurrencyCode() const { return CurrencyCode(display_currency_); }
+std::string CurrencyDisplay::DisplayCurrencyCode() const { return CurrencyCode(display_currency_); }
 
-std::vector<std::string> DataServices::FillCurrencyList(bool only_two) const {
+std::vector<std::string> CurrencyDisplay::FillCurrencyList(bool only_two) const {
   std::vector<std::string> list;
   if (only_two) {
     list.push_back(CurrencyCode(0));
@@ -37,7 +38,19 @@ std::vector<std::string> DataServices::FillCurrencyList(bool only_two) const {
   return list;
 }
 
-void DataServices::ApplyDisplayCurrency(int index) {
+void CurrencyDisplay::Reset() {
+  scale_ = 1.0;
+  int current = 0;
+  auto& save = acc_.table("tblSave");
+  if (save.active()) {
+    save.First();
+    if (!save.IsEmpty()) current = static_cast<int>(save.AsInt("CurrentCurrency"));
+  }
+  if (current < 0 || current >= static_cast<int>(acc_.profile().currencies.size())) current = 0;
+  ApplyDisplayCurrency(current);
+}
+
+void CurrencyDisplay::ApplyDisplayCurrency(int index) {
   display_currency_ = index;
   const auto& currencies = acc_.profile().currencies;
   if (index >= 0 && index < static_cast<int>(currencies.size())) {
@@ -51,7 +64,7 @@ void DataServices::ApplyDisplayCurrency(int index) {
   RebuildRateList();
 }
 
-void DataServices::SetDisplayCurrency(int index, bool updated) {
+void CurrencyDisplay::SetDisplayCurrency(int index, bool updated) {
   const int wanted = updated ? (index == 1 ? acc_.state.updated_currency : 0) : index;
   if (wanted < 0 || wanted >= static_cast<int>(acc_.profile().currencies.size())) return;
   auto& save = acc_.table("tblSave");
@@ -67,28 +80,27 @@ void DataServices::SetDisplayCurrency(int index, bool updated) {
   ApplyDisplayCurrency(wanted);
 }
 
-void DataServices::RebuildRateList() {
+void CurrencyDisplay::RebuildRateList() {
   rate_list_.clear();
-  db::Table* rates = TableOf("tblCurrency");
-  if (rates && rates->active()) {
-    auto cursor = Cursor("tblCurrency", "idxCurr_Date");
+  if (acc_.table("tblCurrency").active()) {
+    auto cursor = acc_.codes().Cursor("tblCurrency", "idxCurr_Date");
     rate_list_ = ReadRates(*cursor, display_currency_);
   }
   rate_list_.push_back({kEndOfRatesWord, 0.0});
 }
 
-double DataServices::RateAt(std::uint16_t day_month) const { return RateFromList(rate_list_, day_month); }
+double CurrencyDisplay::RateAt(std::uint16_t day_month) const { return RateFromList(rate_list_, day_month); }
 
-double DataServices::RateOf(int currency, std::uint16_t day_month) {
-  auto cursor = Cursor("tblCurrency", "idxCurr_Date");
+double CurrencyDisplay::RateOf(int currency, std::uint16_t day_month) {
+  auto cursor = acc_.codes().Cursor("tblCurrency", "idxCurr_Date");
   return RateFromList(ReadRates(*cursor, currency), day_month);
 }
 
-std::string DataServices::FormatAmount(double value, NumberSeparators separators) const {
-  return FormatWithPicture(value * scale, display_picture_, separators);
+std::string CurrencyDisplay::FormatAmount(double value, NumberSeparators separators) const {
+  return FormatWithPicture(value * scale_, display_picture_, separators);
 }
 
-double DataServices::SignedAmount(const db::Record& transaction, std::uint16_t rate_date) const {
+double CurrencyDisplay::SignedAmount(const db::Record& transaction, std::uint16_t rate_date) const {
   const int code = static_cast<int>(transaction.AsInt("CurrCode") & 0xFF);
   const double sum = transaction.AsFloat("Sum");
   double amount = 0.0;

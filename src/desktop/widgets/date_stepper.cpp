@@ -1,4 +1,4 @@
-#include "vouchers/date_stepper.h"
+#include "widgets/date_stepper.h"
 
 #include <QLineEdit>
 
