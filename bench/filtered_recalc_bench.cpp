@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   qv::bench::GenerateYear(acc, {.lines = lines});
   if (bench_db.db->IsNetwork()) bench_db.db->backend().Exec("ANALYZE");
   qv::CollectedErrors full_errors;
-  acc.data().MarkNeedRecalc();
+  acc.recalc_mark().MarkNeedRecalc();
   (void)qv::recalc::RecalculateBalances(acc, full_errors);
 
   // The first department of the register.

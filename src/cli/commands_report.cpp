@@ -53,7 +53,7 @@ std::unique_ptr<QGuiApplication> MakePaintingApplication() {
 
 // Brings the balances up to date as the report generator does before a report.
 bool RecalculateWhenNeeded(accounting::Accounting& acc) {
-  if (!acc.data().NeedsRecalc()) return true;
+  if (!acc.recalc_mark().NeedsRecalc()) return true;
   std::cerr << "Accounts data has been modified since the last recalculation.\n\nRecalculation will now be "
                "performed.\n";
   if (acc.state.updated_currency == 0) acc.state.updated_currency = recalc::DefaultLedgerCurrency(acc);

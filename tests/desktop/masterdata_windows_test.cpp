@@ -129,7 +129,7 @@ TEST_P(MasterDataWindowTest, AccountRefusalsWarnAndFocusTheField) {
 }
 
 TEST_P(MasterDataWindowTest, ChangeByAnotherWorkstationIsShownAndTheTypedValuesKept) {
-  auto& window = Open<TfrmEditAccount>("tblAccount", 1920, db::TableMode::tmEdit);
+  auto& window = Open<TfrmEditAccount>("tblAccount", 1920, accounting::TableMode::tmEdit);
   Type("edNativeName", "Main bank");
   Type("edForeignName", "Hovedbank");
   {

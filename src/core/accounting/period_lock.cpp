@@ -7,7 +7,7 @@ namespace qv::accounting {
 int LockedUntilInForce(Accounting& acc) {
   if (!acc.table("tblSave").active()) return acc.state.locked_until;
   // A cursor of its own reads what is stored now and leaves the module's where it stands.
-  auto save = acc.data().Cursor("tblSave", "");
+  auto save = acc.codes().Cursor("tblSave", "");
   save->First();
   if (save->IsEmpty() || save->IsNull("LockedUntil")) return 0;
   return static_cast<int>(save->AsInt("LockedUntil"));

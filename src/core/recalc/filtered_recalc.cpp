@@ -51,7 +51,7 @@ class FilteredRun {
     const long long line_count = CountOf(run_, "tblTrans");
     run_.progress.Start("Recalculating filtered transactions", 2 * account_count + line_count);
     auto& trans = run_.acc.table("tblTrans");
-    if (trans.takes_part && trans.active()) {
+    if (run_.acc.TakesPart(trans) && trans.active()) {
       trans.CancelRange();
       trans.SetFiltered(false);
       trans.Refresh();
@@ -93,7 +93,7 @@ class FilteredRun {
 
   void CopyLines(long long record_count) {
     lines_.Clear();
-    const auto& rates = run_.acc.data().rate_list();
+    const auto& rates = run_.acc.display_currency().rate_list();
     std::array<double, kLastDate - kFirstDate + 1> rate{};
     for (int w = kFirstDate; w <= kLastDate; ++w)
       rate[w - kFirstDate] = accounting::RateFromList(rates, static_cast<std::uint16_t>(w));
@@ -264,11 +264,10 @@ bool RecalculateFilteredTransactions(accounting::Accounting& acc, const Dimensio
                                      ReportTables& tables, ErrorList& errors) {
   CountingErrors counted(errors);
   RunState run(acc, counted);
-  auto& data = acc.data();
-  const int remembered = data.DisplayCurrency();
+  const int remembered = acc.display_currency().DisplayCurrency();
   bool complete = true;
   try {
-    data.SetDisplayCurrency(run.updated_currency, false);
+    acc.display_currency().SetDisplayCurrency(run.updated_currency, false);
     FilteredRun(run, filter, tables).Run();
     SumCorporateFromCopies(run, tables.accounts, remembered != 0);
   } catch (const EngineError& e) {
@@ -280,7 +279,7 @@ bool RecalculateFilteredTransactions(accounting::Accounting& acc, const Dimensio
     complete = false;
   }
   acc.progress().Finish();
-  data.SetDisplayCurrency(remembered, false);
+  acc.display_currency().SetDisplayCurrency(remembered, false);
   return complete;
 }
 

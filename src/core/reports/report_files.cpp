@@ -113,20 +113,19 @@ std::string CsvField(std::string_view text) {
 }
 
 std::string BudgetListText(accounting::Accounting& acc) {
-  auto& data = acc.data();
   std::vector<int> levels;
   for (int k = 0; k < recalc::kFilterLists; ++k)
-    if (data.ShowLevelControls(k)) levels.push_back(k);
+    if (acc.codes().ShowLevelControls(k)) levels.push_back(k);
   std::string out;
-  for (int k : levels) out += CsvField(data.LevelCaption(acc.state.prog_lang, k + 2, false)) + ";";
+  for (int k : levels) out += CsvField(acc.codes().LevelCaption(acc.state.prog_lang, k + 2, false)) + ";";
   out += "Budget Name;Responsible;Budget total;Notes\n";
   auto cursor = OwnCursor(acc, "tblBudgetM", "idxAllDims");
   auto& masters = *cursor;
-  const std::string name_field = data.NameFieldName("tblBudgetM");
+  const std::string name_field = acc.codes().NameFieldName("tblBudgetM");
   for (masters.First(); !masters.Eof(); masters.Next()) {
     const db::Record& m = masters.record();
     for (int k : levels)
-      out += CsvField(m.IsNull(kDimFields[k]) ? "" : data.NumberToKeyText(k + 2, m.AsInt(kDimFields[k]))) + ";";
+      out += CsvField(m.IsNull(kDimFields[k]) ? "" : acc.codes().NumberToKeyText(k + 2, m.AsInt(kDimFields[k]))) + ";";
     out += CsvField(m.AsString(name_field)) + ";" + CsvField(m.AsString("Responsible")) + ";" +
            fmt::format("{:.{}f}", m.AsFloat("Result"), acc.profile().CurrencyDecimals(0)) + ";\n";
   }
@@ -138,15 +137,14 @@ Result<void> WriteBudgetList(accounting::Accounting& acc, const std::string& pat
 }
 
 std::string CorporateFileText(accounting::Accounting& acc) {
-  auto& data = acc.data();
   std::string out = "Kontonr.;Kontonavn;Budsjett\n";
   auto cursor = OwnCursor(acc, "tblCorporate", "idxNo");
   auto& corporate = *cursor;
   for (corporate.First(); !corporate.Eof(); corporate.Next()) {
     const db::Record& r = corporate.record();
     const double sum = r.AsFloat("BudgetSum");
-    out += std::to_string(r.AsInt("No")) + ";" + CsvField(data.NameText("tblCorporate", r)) + ";" +
-           (sum == 0.0 ? "" : CsvField(data.FormatAmount(sum))) + "\n";
+    out += std::to_string(r.AsInt("No")) + ";" + CsvField(acc.display_texts().NameText("tblCorporate", r)) + ";" +
+           (sum == 0.0 ? "" : CsvField(acc.display_currency().FormatAmount(sum))) + "\n";
   }
   return out + ";;=Sum(C2:c130)\n";
 }

@@ -11,27 +11,26 @@ namespace qv::reports {
 std::optional<Refusal> ReportPreparation::Prepare(const ReportRequest& request, const db::DateTime& now,
                                                   PreparedReport& out) {
   if (auto refusal = CheckRequest(acc_, request, out)) return refusal;
-  auto& data = acc_.data();
-  data.SetDisplayCurrency(out.filter.currency, false);
+  acc_.display_currency().SetDisplayCurrency(out.filter.currency, false);
   if (out.filtered) {
     recalc::ReportFilter key;
     key.dims = out.filter.dims;
     key.from_period = out.filter.from_period;
     key.to_period = out.filter.to_period;
-    if (!last_filtered_ || !(*last_filtered_ == key) || data.NeedsRecalc()) {
+    if (!last_filtered_ || !(*last_filtered_ == key) || acc_.recalc_mark().NeedsRecalc()) {
       ++filtered_runs_;
       if (!recalc::RecalculateFilteredTransactions(acc_, out.filter.dims, tables_, errors_))
         acc_.messages().Warning(kFilteringFailed);
       last_filtered_ = key;
     }
-  } else if (data.NeedsRecalc()) {
+  } else if (acc_.recalc_mark().NeedsRecalc()) {
     acc_.messages().Warning(kStaleWarning);
     if (request.currency_entry > 0 && out.filter.currency > 0) acc_.state.updated_currency = out.filter.currency;
     else acc_.state.updated_currency = recalc::DefaultLedgerCurrency(acc_);
     auto outcome = recalc::RecalculateBalances(acc_, errors_);
     if (!outcome) return Refusal{false, outcome.error()};
     if (!outcome->success) return Refusal{false, ""};
-    data.SetDisplayCurrency(out.filter.currency, false);
+    acc_.display_currency().SetDisplayCurrency(out.filter.currency, false);
   }
   out.headings = BuildHeadings(acc_, out, now);
   return std::nullopt;
@@ -40,7 +39,7 @@ std::optional<Refusal> ReportPreparation::Prepare(const ReportRequest& request, 
 void ChooseBudgetColumn(accounting::Accounting& acc, int column) {
   if (column < 1 || column > 4 || column == acc.state.current_budget) return;
   acc.state.current_budget = column;
-  acc.data().MarkNeedRecalc();
+  acc.recalc_mark().MarkNeedRecalc();
 }
 
 std::string ExportGroupText(accounting::Accounting& acc) {

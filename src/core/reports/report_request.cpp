@@ -57,7 +57,7 @@ std::string PeriodSpan(const accounting::Accounting& acc, const PreparedReport& 
 }
 
 std::string CurrencyNote(accounting::Accounting& acc, const PreparedReport& r) {
-  return "  (Currency = " + acc.data().CurrencyCode(r.filter.currency) + ")";
+  return "  (Currency = " + acc.display_currency().CurrencyCode(r.filter.currency) + ")";
 }
 
 std::string InfoLine(accounting::Accounting& acc, const PreparedReport& r) {
@@ -104,16 +104,15 @@ std::string FilterLine(accounting::Accounting& acc, const PreparedReport& r) {
   if (!r.filtered) return "";
   if (q.page == ReportPage::kStatus) return "";
   if ((q.page == ReportPage::kStatement || q.page == ReportPage::kGeneralLedger) && q.table_level != 0) return "";
-  auto& data = acc.data();
   std::string line;
   for (int k = 0; k < recalc::kFilterLists; ++k) {
     const int level = recalc::kFirstFilterLevel + k;
-    if (!data.ShowLevelControls(k)) continue;
+    if (!acc.codes().ShowLevelControls(k)) continue;
     const auto& entries = q.filter_entries[k];
     if (entries.empty() || (entries.size() == 1 && entries[0] == kAllEntry)) continue;
-    line += data.LevelCaption(q.language, level, false) + ": " + FirstWord(entries[0]);
+    line += acc.codes().LevelCaption(q.language, level, false) + ": " + FirstWord(entries[0]);
     if (entries.size() == 1 && r.single_numbers[k])
-      line += " " + data.LUDimName(kFilterComponents[k], *r.single_numbers[k], false, true);
+      line += " " + acc.codes().LUDimName(kFilterComponents[k], *r.single_numbers[k], false, true);
     for (size_t i = 1; i < entries.size(); ++i) line += ", " + FirstWord(entries[i]);
     line += "   ";
   }
@@ -152,7 +151,7 @@ std::optional<std::int64_t> FilterEntryNumber(const accounting::Accounting& acc,
   if (entry == kAllEntry || entry == kOnlyEmptyEntry) return std::nullopt;
   const std::string key = FirstWord(entry);
   if (key.empty()) return std::nullopt;
-  const std::int64_t n = const_cast<accounting::Accounting&>(acc).data().KeyTextToNumber(level, key);
+  const std::int64_t n = const_cast<accounting::Accounting&>(acc).codes().KeyTextToNumber(level, key);
   if (n < 0) return std::nullopt;
   return n;
 }
@@ -169,17 +168,16 @@ recalc::DimensionFilter BuildDimensionFilter(const accounting::Accounting& acc,
 std::optional<std::pair<std::int64_t, std::int64_t>> StoredRange(const accounting::Accounting& acc, int level,
                                                                   const std::string& from_text,
                                                                   const std::string& to_text) {
-  auto& data = const_cast<accounting::Accounting&>(acc).data();
   auto number = [&](const std::string& text) -> std::optional<std::int64_t> {
     const std::string t = text::Trim(text);
     if (t.empty()) return std::nullopt;
     if (level == 1) {
       // A debtor/creditor typed with or without its asterisk.
-      const std::int64_t n = data.KeyTextToNumber(0, t[0] == '*' ? t.substr(1) : t);
+      const std::int64_t n = const_cast<accounting::Accounting&>(acc).codes().KeyTextToNumber(0, t[0] == '*' ? t.substr(1) : t);
       if (n < 0) return std::nullopt;
       return -n;
     }
-    const std::int64_t n = data.KeyTextToNumber(level, t);
+    const std::int64_t n = const_cast<accounting::Accounting&>(acc).codes().KeyTextToNumber(level, t);
     if (n < 0) return std::nullopt;
     return n;
   };
@@ -199,7 +197,6 @@ std::optional<Refusal> CheckRequest(accounting::Accounting& acc, const ReportReq
   if (level < 0 || level >= acc.dim_level_count()) return Refusal{true, "Table type is not selected!"};
   if (request.to_period < request.from_period) return Refusal{false, "Check report periods!"};
 
-  auto& data = acc.data();
   const std::string component = LedgerComponent(level);
   NumberCursor cursor(acc, component);
   // Empty entries take the ends of the table, as the window's defaults do.
@@ -208,14 +205,14 @@ std::optional<Refusal> CheckRequest(accounting::Accounting& acc, const ReportReq
   const bool swap = level == 1;
   if (from_text.empty()) {
     const auto n = cursor.FirstNo();
-    from_text = n ? data.NumberToKeyText(level, *n) : "0";
+    from_text = n ? acc.codes().NumberToKeyText(level, *n) : "0";
   }
   if (to_text.empty()) {
     const auto n = cursor.LastNo();
-    to_text = n ? data.NumberToKeyText(level, *n) : "0";
+    to_text = n ? acc.codes().NumberToKeyText(level, *n) : "0";
   }
   if (request.page == ReportPage::kStatement && request.single_account) to_text = from_text;
-  const std::string level_name = data.LevelCaption(acc.state.prog_lang, level, false);
+  const std::string level_name = acc.codes().LevelCaption(acc.state.prog_lang, level, false);
   const auto range = StoredRange(acc, level, from_text, to_text);
   if (!range) {
     const std::string& bad = StoredRange(acc, level, from_text, from_text) ? to_text : from_text;
@@ -243,8 +240,8 @@ std::optional<Refusal> CheckRequest(accounting::Accounting& acc, const ReportReq
   }
   const std::int64_t from_shown = swap ? range->second : range->first;
   const std::int64_t to_shown = swap ? range->first : range->second;
-  out.from_name = data.KeyAndName(component, from_shown);
-  out.to_name = data.KeyAndName(component, to_shown);
+  out.from_name = acc.codes().KeyAndName(component, from_shown);
+  out.to_name = acc.codes().KeyAndName(component, to_shown);
   return std::nullopt;
 }
 

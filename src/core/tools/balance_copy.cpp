@@ -33,9 +33,9 @@ bool CarryLedger(accounting::Accounting& acc, const YearPair& years, const std::
     const double closing = money::ClosingBalance(*source, kClosingPeriod, false);
     if (!target->FindKey({source->Get("No")})) {
       ++missing;
-      acc.messages().Error("Account number: " + acc.data().AccountNoText(source->record()) + "\n" +
+      acc.messages().Error("Account number: " + acc.codes().AccountNoText(source->record()) + "\n" +
                            "does not exist in next year's accounts.\n" + "Please handle the outgoing balance of " +
-                           acc.data().FormatAmount(closing) + " manually!");
+                           acc.display_currency().FormatAmount(closing) + " manually!");
       continue;
     }
     target->Edit();
@@ -56,7 +56,7 @@ bool CarryRates(accounting::Accounting& acc, const YearPair& years, int& written
   db::Transaction tx(acc.database());
   for (int n = 1; n <= kMaxForeignCurrencies && n < static_cast<int>(currencies.size()); ++n) {
     if (currencies[static_cast<size_t>(n)].code.empty()) break;
-    const double rate = acc.data().RateOf(n, kLastOfDecember);
+    const double rate = acc.display_currency().RateOf(n, kLastOfDecember);
     if (!target->FindKey({std::int64_t{n}, kFirstOfJanuary})) continue;
     target->Edit();
     target->Set("Rate", rate);
@@ -132,7 +132,7 @@ Result<BalanceReport> CarryBalancesForward(accounting::Accounting& acc, const Ba
       "All SELECTED table's balances have now been copied from\nyear {} to {}.\n\n"
       "Please select Recalculate for next year's accounts to update parameters.",
       years.year, years.next));
-  acc.data().MarkNeedRecalc();
+  acc.recalc_mark().MarkNeedRecalc();
   return report;
 }
 

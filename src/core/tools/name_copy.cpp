@@ -143,7 +143,7 @@ class TableCopier {
 
 // The most used voucher texts, after the purge has counted them again.
 Result<long long> CopyVoucherTexts(accounting::Accounting& acc, const YearPair& years, int texts_min) {
-  auto purged = acc.data().PurgeTransactionTexts("Click OK to continue.");
+  auto purged = acc.text_register().PurgeTransactionTexts("Click OK to continue.");
   if (!purged) return Error{purged.error()};
   auto source = OpenYearTable(acc, acc.prefix(), "tblTransTxt", "idxUsed");
   auto target = OpenYearTable(acc, years.next_prefix, "tblTransTxt", "idxText");
@@ -223,7 +223,7 @@ Result<NameCopyReport> CopyReusableData(accounting::Accounting& acc, const NameC
     report.texts_added = *texts;
   }
   MarkNextYearNeedsRecalc(acc, years);
-  acc.data().MarkNeedRecalc();
+  acc.recalc_mark().MarkNeedRecalc();
   acc.messages().Information(fmt::format(
       "All SELECTED data has now been copied from\nyear {} to {}.\n\n"
       "Now please Log off, select year {} and Recalculate\nto update and verify all transferred data.",

@@ -72,7 +72,7 @@ Result<bool> CreateNextYear(accounting::Accounting& acc) {
   if (!check.missing.empty()) accounting::CreateMissingTables(next, check.missing);
   next.creating_next_year = true;
   accounting::OpenAccounting(next);
-  next.data().MarkNeedRecalc();
+  next.recalc_mark().MarkNeedRecalc();
   accounting::CloseAccounting(next);
 
   messages.Information(fmt::format(

@@ -248,7 +248,6 @@ void TfrmReports::BuildSharedPanels() {
 
 QWidget* TfrmReports::BuildFilterPanel() {
   auto& acc = shell_.acc();
-  auto& data = acc.data();
   filterPanel_ = new QWidget(this);
   filterPanel_->setObjectName("pnlFilter");
   filterPanel_->setAcceptDrops(true);
@@ -257,7 +256,7 @@ QWidget* TfrmReports::BuildFilterPanel() {
   grid->setContentsMargins(0, 0, 0, 0);
   for (int k = 0; k < recalc::kFilterLists; ++k) {
     auto* column = new QVBoxLayout;
-    const std::string caption = data.LevelCaption(acc.state.prog_lang, k + 2, false);
+    const std::string caption = acc.codes().LevelCaption(acc.state.prog_lang, k + 2, false);
     filter_buttons_[k] = NamedButton(filterPanel_, kFilterButtonNames[k], Q("Select " + caption));
     filter_buttons_[k]->setAcceptDrops(true);
     filter_buttons_[k]->installEventFilter(this);
@@ -272,7 +271,7 @@ QWidget* TfrmReports::BuildFilterPanel() {
     column->addWidget(filter_buttons_[k]);
     column->addWidget(filter_lists_[k]);
     // Only the levels in use; "&Load filter " and "&Save current filter" go with the department.
-    const bool shown = data.ShowLevelControls(k);
+    const bool shown = acc.codes().ShowLevelControls(k);
     filter_buttons_[k]->setVisible(shown);
     filter_lists_[k]->setVisible(shown);
     if (k == 0) {
@@ -320,7 +319,6 @@ QWidget* TfrmReports::BuildBottomBar() {
 
 void TfrmReports::FormShow() {
   auto& acc = shell_.acc();
-  auto& data = acc.data();
   filling_ = true;
   rbBalanceAccounts_->setChecked(true);
   ResetFilterLists();
@@ -329,7 +327,7 @@ void TfrmReports::FormShow() {
   ckUsedOnly_->setChecked(true);
   cmbSelTable_->clear();
   for (int level = 0; level < acc.dim_level_count(); ++level)
-    cmbSelTable_->addItem(Q(data.LevelCaption(acc.state.acc_lang, level, false)));
+    cmbSelTable_->addItem(Q(acc.codes().LevelCaption(acc.state.acc_lang, level, false)));
   cmbSelTable_->setCurrentIndex(0);
   cmbSelectAcc_->setCurrentIndex(0);
   cmbCriteria_->setCurrentIndex(0);

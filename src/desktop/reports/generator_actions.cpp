@@ -55,11 +55,10 @@ std::pair<QString, QString> EndsOf(accounting::Accounting& acc, int level) {
   cursor.Open();
   cursor.SetIndex("idxNo");
   if (cursor.IsEmpty()) return {};
-  auto& data = acc.data();
   cursor.First();
-  const QString first = Q(data.NumberToKeyText(level, cursor.AsInt("No")));
+  const QString first = Q(acc.codes().NumberToKeyText(level, cursor.AsInt("No")));
   cursor.Last();
-  return {first, Q(data.NumberToKeyText(level, cursor.AsInt("No")))};
+  return {first, Q(acc.codes().NumberToKeyText(level, cursor.AsInt("No")))};
 }
 
 std::pair<QString, QString> VoucherEnds(accounting::Accounting& acc) {
@@ -139,23 +138,21 @@ void TfrmReports::cmbSelTableChange(int) {
 
 void TfrmReports::TakeNumberRange() {
   auto& acc = shell_.acc();
-  auto& data = acc.data();
   const int level = ReportLevel();
   const std::string component = reports::LedgerComponent(level);
-  auto record_text = [&data, component](const db::Record& r) { return Q(data.NoNameText(component, r)); };
-  fraFromAcc_->Setup("From account", acc.table(component), data.IsAlphaLevelNo(level), record_text, record_text);
-  fraToAcc_->Setup("To account", acc.table(component), data.IsAlphaLevelNo(level), record_text, record_text);
+  auto record_text = [&acc, component](const db::Record& r) { return Q(acc.display_texts().NoNameText(component, r)); };
+  fraFromAcc_->Setup("From account", acc.table(component), acc.codes().IsAlphaLevelNo(level), record_text, record_text);
+  fraToAcc_->Setup("To account", acc.table(component), acc.codes().IsAlphaLevelNo(level), record_text, record_text);
   const auto [first, last] = EndsOf(acc, level);
   fraFromAcc_->SetText(first);
   fraToAcc_->SetText(last);
 }
 
 void TfrmReports::FillCurrencyList() {
-  auto& data = shell_.acc().data();
   const bool short_list = reports::PageUsesShortCurrencyList(page());
   cmbCurrency_->clear();
-  for (const auto& code : data.FillCurrencyList(short_list)) cmbCurrency_->addItem(Q(code));
-  const int current = data.DisplayCurrency();
+  for (const auto& code : shell_.acc().display_currency().FillCurrencyList(short_list)) cmbCurrency_->addItem(Q(code));
+  const int current = shell_.acc().display_currency().DisplayCurrency();
   cmbCurrency_->setCurrentIndex(short_list ? (current != 0 && cmbCurrency_->count() > 1 ? 1 : 0) : current);
   cmbCurrencyChange(cmbCurrency_->currentIndex());
 }
@@ -165,7 +162,7 @@ void TfrmReports::cmbCurrencyChange(int index) {
   if (index < 0) return;
   const bool short_list = reports::PageUsesShortCurrencyList(page());
   const int currency = index == 0 ? 0 : short_list ? acc.state.updated_currency : index;
-  acc.data().SetDisplayCurrency(currency, false);
+  acc.display_currency().SetDisplayCurrency(currency, false);
 }
 
 void TfrmReports::cmbLanguageChange(int index) {
@@ -217,7 +214,7 @@ bool TfrmReports::HandleListEvent(int level_index, QEvent* event) {
       const QString text = QString::fromUtf8(drop->mimeData()->data(kLookupRecordMime));
       if (text.isEmpty() || text.section(';', 0, 0).toInt() != level_index) return true;
       const qint64 number = text.section(';', 1, 1).toLongLong();
-      AddFilterEntry(level_index, Q(shell_.acc().data().LUDimName(kDimComponents[level_index], number, false, true)));
+      AddFilterEntry(level_index, Q(shell_.acc().codes().LUDimName(kDimComponents[level_index], number, false, true)));
       drop->acceptProposedAction();
       return true;
     }
@@ -260,7 +257,7 @@ void TfrmReports::btnSelectClick(int level_index) {
   if (!lookup_) {
     lookup_ = std::make_unique<TfrmLookUp>(shell_.acc(), this);
     connect(lookup_.get(), &TfrmLookUp::recordPicked, this, [this](int level, qint64 number, const QString&) {
-      AddFilterEntry(level, Q(shell_.acc().data().LUDimName(kDimComponents[level], number, false, true)));
+      AddFilterEntry(level, Q(shell_.acc().codes().LUDimName(kDimComponents[level], number, false, true)));
     });
     // Delete in the lookup list takes the current entry off the list of its level.
     lookup_->grid()->installEventFilter(this);
@@ -347,7 +344,6 @@ void TfrmReports::btnExportFilterClick() { SaveFilterTo(Q(ExportFilterPath())); 
 
 void TfrmReports::btnSelectBudgetsClick() {
   auto& acc = shell_.acc();
-  auto& data = acc.data();
   ResetFilterLists();
   QDialog dialog(this);
   dialog.setObjectName("frmSelBudg");
@@ -360,7 +356,7 @@ void TfrmReports::btnSelectBudgetsClick() {
   grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
   static const char* const kFields[] = {"DeptNo", "Dim1No", "Dim2No", "Dim3No"};
   QStringList headings;
-  for (int k = 0; k < recalc::kFilterLists; ++k) headings << Q(data.LevelCaption(acc.state.acc_lang, k + 2, false));
+  for (int k = 0; k < recalc::kFilterLists; ++k) headings << Q(acc.codes().LevelCaption(acc.state.acc_lang, k + 2, false));
   headings << "Name" << "Total budget";
   grid->setColumnCount(headings.size());
   grid->setHorizontalHeaderLabels(headings);
@@ -374,11 +370,11 @@ void TfrmReports::btnSelectBudgetsClick() {
   for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
     for (int k = 0; k < recalc::kFilterLists; ++k)
       if (!rows[r].IsNull(kFields[k]))
-        grid->setItem(r, k, new QTableWidgetItem(Q(data.NumberToKeyText(k + 2, rows[r].AsInt(kFields[k])))));
-    grid->setItem(r, 4, new QTableWidgetItem(Q(data.NameText("tblBudgetM", rows[r]))));
-    grid->setItem(r, 5, new QTableWidgetItem(Q(data.BudgetResultText(rows[r]))));
+        grid->setItem(r, k, new QTableWidgetItem(Q(acc.codes().NumberToKeyText(k + 2, rows[r].AsInt(kFields[k])))));
+    grid->setItem(r, 4, new QTableWidgetItem(Q(acc.display_texts().NameText("tblBudgetM", rows[r]))));
+    grid->setItem(r, 5, new QTableWidgetItem(Q(acc.display_texts().BudgetResultText(rows[r]))));
   }
-  for (int k = 0; k < recalc::kFilterLists; ++k) grid->setColumnHidden(k, !data.ShowLevelControls(k));
+  for (int k = 0; k < recalc::kFilterLists; ++k) grid->setColumnHidden(k, !acc.codes().ShowLevelControls(k));
   grid->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
   layout->addWidget(grid);
   auto* buttons = new QDialogButtonBox(&dialog);
@@ -393,8 +389,8 @@ void TfrmReports::btnSelectBudgetsClick() {
   for (const auto& range : grid->selectedRanges())
     for (int r = range.topRow(); r <= range.bottomRow(); ++r)
       for (int k = 0; k < recalc::kFilterLists; ++k)
-        if (data.ShowLevelControls(k) && !rows[r].IsNull(kFields[k]))
-          AddFilterEntry(k, Q(data.LUDimName(kDimComponents[k], rows[r].AsInt(kFields[k]), false, true)));
+        if (acc.codes().ShowLevelControls(k) && !rows[r].IsNull(kFields[k]))
+          AddFilterEntry(k, Q(acc.codes().LUDimName(kDimComponents[k], rows[r].AsInt(kFields[k]), false, true)));
 }
 
 reports::ReportRequest TfrmReports::BuildRequest() const {
@@ -454,7 +450,7 @@ void TfrmReports::done(int result) {
   // The window stays open while a report it started is shown.
   if (in_preview_) return;
   auto& acc = shell_.acc();
-  acc.data().export_number_display = false;
+  acc.codes().SetExportNumbers(false);
   if (lookup_) lookup_->close();
   (void)used_only_before_;
   QDialog::done(result);

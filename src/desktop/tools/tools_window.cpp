@@ -296,7 +296,7 @@ void TfrmTools::btnLockMonthClick() {
 }
 
 void TfrmTools::btnPurgeClick() {
-  auto purged = shell_.acc().data().PurgeTransactionTexts("");
+  auto purged = shell_.acc().text_register().PurgeTransactionTexts("");
   if (!purged) shell_.messages().Error(purged.error());
 }
 

@@ -14,9 +14,9 @@ std::string LedgerComponent(int level) {
 std::optional<double> OpeningBalanceOf(accounting::Accounting& acc, int level, std::int64_t number, int period) {
   // Debtors/creditors are kept in their own table whatever level asked.
   const int table_level = level == 0 && number < 0 ? 1 : level;
-  auto cursor = acc.data().Cursor(LedgerComponent(table_level), "idxNo");
+  auto cursor = acc.codes().Cursor(LedgerComponent(table_level), "idxNo");
   if (!cursor->FindKey({db::Value(number)})) return std::nullopt;
-  return money::OpeningBalance(*cursor, period, acc.data().DisplayCurrency() != 0);
+  return money::OpeningBalance(*cursor, period, acc.display_currency().DisplayCurrency() != 0);
 }
 
 }  // namespace qv::reports

@@ -17,7 +17,7 @@ namespace {
 // The first or last `No` of a table in idxNo order.
 std::optional<std::int64_t> EndNumber(accounting::Accounting& acc, const std::string& component,
                                       const std::string& index, const char* field, bool last) {
-  auto cursor = acc.data().Cursor(component, index);
+  auto cursor = acc.codes().Cursor(component, index);
   if (last)
     cursor->Last();
   else
@@ -35,28 +35,27 @@ std::string OfficeName(accounting::Accounting& acc) {
 Result<std::int64_t> RangeNumber(accounting::Accounting& acc, int level, const std::optional<std::string>& typed,
                                  bool last) {
   const std::string component = LedgerComponent(level);
-  const std::string caption = acc.data().LevelCaption(acc.state.acc_lang, level, false);
+  const std::string caption = acc.codes().LevelCaption(acc.state.acc_lang, level, false);
   if (!typed) {
     // Debtors/creditors are stored negative: the first shown is the last stored.
     const auto n = EndNumber(acc, component, "idxNo", "No", level == 1 ? !last : last);
     if (!n) return Error{fmt::format("{} has no records", caption)};
     return *n;
   }
-  const std::int64_t n = acc.data().KeyTextToNumber(level, *typed);
-  if (n == -1 || !acc.data().Cursor(component, "idxNo")->FindKey({db::Value(n)}))
+  const std::int64_t n = acc.codes().KeyTextToNumber(level, *typed);
+  if (n == -1 || !acc.codes().Cursor(component, "idxNo")->FindKey({db::Value(n)}))
     return Error{fmt::format("{} #{} not found!", caption, *typed)};
   return n;
 }
 
 std::string NoName(accounting::Accounting& acc, int level, std::int64_t number) {
-  return acc.data().KeyAndName(LedgerComponent(level), number);
+  return acc.codes().KeyAndName(LedgerComponent(level), number);
 }
 
 }  // namespace
 
 Result<std::unique_ptr<report::PageSource>> PrepareLedgerReport(accounting::Accounting& acc,
                                                                 const LedgerReportRequest& request) {
-  auto& data = acc.data();
   const bool transactions = request.kind == LedgerReportKind::Transactions;
   const int level = transactions ? 0 : request.level;
   if (level < 0 || level >= acc.dim_level_count()) return Error{"Table type is not selected!"};
@@ -69,14 +68,14 @@ Result<std::unique_ptr<report::PageSource>> PrepareLedgerReport(accounting::Acco
 
   if (request.currency) {
     const int index = *request.currency;
-    if (data.CurrencyCode(index).empty()) return Error{fmt::format("There is no currency number {}.", index)};
+    if (acc.display_currency().CurrencyCode(index).empty()) return Error{fmt::format("There is no currency number {}.", index)};
     // Stored foreign balances exist only for the updated currency.
     if (!transactions && index != 0 && index != acc.state.updated_currency)
-      return Error{fmt::format("The ledger balances are kept in {} and {} only.", data.CurrencyCode(0),
-                               data.CurrencyCode(acc.state.updated_currency))};
-    data.SetDisplayCurrency(index, false);
+      return Error{fmt::format("The ledger balances are kept in {} and {} only.", acc.display_currency().CurrencyCode(0),
+                               acc.display_currency().CurrencyCode(acc.state.updated_currency))};
+    acc.display_currency().SetDisplayCurrency(index, false);
   }
-  const std::string currency = data.DisplayCurrencyCode();
+  const std::string currency = acc.display_currency().DisplayCurrencyCode();
   const std::string year = std::to_string(acc.state.year);
   const std::string period_text = fmt::format("Period: {} to {} {}  (Currency = {})", accounting::PeriodName(from_period),
                                               accounting::PeriodName(to_period), year, currency);
@@ -92,7 +91,7 @@ Result<std::unique_ptr<report::PageSource>> PrepareLedgerReport(accounting::Acco
         *target = fallback;
         continue;
       }
-      const std::int64_t n = data.KeyTextToNumber(0, **typed);
+      const std::int64_t n = acc.codes().KeyTextToNumber(0, **typed);
       if (n < 0) return Error{fmt::format("Voucher #{} not found!", **typed)};
       *target = n;
     }

@@ -6,7 +6,7 @@
 namespace qv::reports {
 
 void SetReportPage(report::ReportDefinition& def, accounting::Accounting& acc) {
-  auto options = acc.data().Cursor("tblOption", "");
+  auto options = acc.codes().Cursor("tblOption", "");
   options->First();
   if (!options->Eof() && !options->IsNull("BottomMargin")) {
     const auto margin = options->AsInt("BottomMargin");
@@ -22,7 +22,7 @@ report::Rgb StripeColour(const accounting::Accounting& acc) {
 void SetBalanceLabels(accounting::Accounting& acc, report::Band& band, double amount) {
   auto& debit = band.Item("lblDebit");
   auto& credit = band.Item("lblCredit");
-  const std::string text = acc.data().FormatAmount(amount);
+  const std::string text = acc.display_currency().FormatAmount(amount);
   debit.caption = amount > 0 ? text : "";
   debit.value = amount > 0 ? std::optional<double>(amount) : std::nullopt;
   credit.caption = amount > 0 ? "" : text;

@@ -47,7 +47,7 @@ class StatementReport {
   StatementReport(accounting::Accounting& acc, const StatementOptions& options) : acc_(acc), options_(options) {
     const auto key = KeyOfLevel(options.level);
     key_field_ = key.field;
-    auto cursor = acc.data().Cursor("tblTrans", key.index);
+    auto cursor = acc.codes().Cursor("tblTrans", key.index);
     std::int64_t lo = std::min(options.from_no, options.to_no);
     std::int64_t hi = std::max(options.from_no, options.to_no);
     cursor->SetRange({db::Value(lo)}, {db::Value(hi)});
@@ -74,7 +74,7 @@ class StatementReport {
     return SingleRecord() ? options_.from_period : static_cast<int>(data_->record().AsInt("Period"));
   }
   std::string NumberText(std::int64_t number) const {
-    return acc_.data().NumberToKeyText(options_.level == 0 && number < 0 ? 1 : options_.level, number);
+    return acc_.codes().NumberToKeyText(options_.level == 0 && number < 0 ? 1 : options_.level, number);
   }
   Band ColumnTitles() const;
   Band BalanceBand(const char* name) const;
@@ -144,7 +144,7 @@ void StatementReport::Build() {
     state_.first = true;
     state_.closing = false;
     state_.number = CurrentNumber();
-    std::string name = acc_.data().KeyAndName(LedgerComponent(options_.level == 0 && state_.number < 0 ? 1 : options_.level),
+    std::string name = acc_.codes().KeyAndName(LedgerComponent(options_.level == 0 && state_.number < 0 ? 1 : options_.level),
                                              state_.number);
     band.Item("lblItem").caption = name.empty() ? "[Unknown]" : name;
   };

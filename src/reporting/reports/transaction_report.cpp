@@ -16,7 +16,7 @@ namespace {
 class TransactionReport {
  public:
   TransactionReport(accounting::Accounting& acc, const TransactionReportOptions& options) : acc_(acc) {
-    auto cursor = acc.data().Cursor("tblTrans", "idxVNo");
+    auto cursor = acc.codes().Cursor("tblTrans", "idxVNo");
     cursor->SetRange({db::Value(options.from_voucher)}, {db::Value(options.to_voucher)});
     if (options.from_period > 1 || options.to_period < accounting::kClosingPeriod)
       FilterPeriods(*cursor, options.from_period, options.to_period);
@@ -52,7 +52,7 @@ void TransactionReport::Build(const TransactionReportOptions& options) {
   def.title = "Transaction report";
   def.master = data_.get();
   ReportHeadings headings = options.headings;
-  headings.information_line += "  (Currency = " + acc_.data().DisplayCurrencyCode() + ")";
+  headings.information_line += "  (Currency = " + acc_.display_currency().DisplayCurrencyCode() + ")";
   def.page_header = HeadingBand(headings, def.PrintableWidth());
   def.before_print = [this] {
     count_ = 0;
@@ -63,10 +63,10 @@ void TransactionReport::Build(const TransactionReportOptions& options) {
   const int language = acc_.state.acc_lang;
   const std::string captions[] = {"Vouch.#",
                                   "Accnt#",
-                                  acc_.data().LevelCaption(language, 2),
-                                  acc_.data().LevelCaption(language, 3),
-                                  acc_.data().LevelCaption(language, 4),
-                                  acc_.data().LevelCaption(language, 5),
+                                  acc_.codes().LevelCaption(language, 2),
+                                  acc_.codes().LevelCaption(language, 3),
+                                  acc_.codes().LevelCaption(language, 4),
+                                  acc_.codes().LevelCaption(language, 5),
                                   "Text",
                                   "Debet",
                                   "Credit"};

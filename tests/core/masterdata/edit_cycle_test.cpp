@@ -147,14 +147,14 @@ TEST_P(EditCycleTest, StoringOverAnotherWorkstationsChangeIsRefusedAndTheEditKep
     other.Set(field, std::move(value));
     other.Post();
   };
-  auto editor = OpenAccount(3000, db::TableMode::tmEdit);
+  auto editor = OpenAccount(3000, accounting::TableMode::tmEdit);
   editor->form.native_name = "Sales of goods";
   editor->form.foreign_name = "Salg";
   // The recalculation's period arrays are no edit: the store goes through.
   write_elsewhere("baMnthLedge", db::Bytes(104, 1));
   ASSERT_TRUE(editor->Press(EditAction::kSave).ok());
 
-  editor = OpenAccount(3000, db::TableMode::tmEdit);
+  editor = OpenAccount(3000, accounting::TableMode::tmEdit);
   editor->form.native_name = "Sales of services";
   write_elsewhere("ForeignName", std::string("Omsetning"));
   auto outcome = editor->Press(EditAction::kSaveClose);
@@ -166,7 +166,7 @@ TEST_P(EditCycleTest, StoringOverAnotherWorkstationsChangeIsRefusedAndTheEditKep
   EXPECT_EQ(stored.AsString("ForeignName"), "Omsetning");
 
   // Reopened, the editor reads the other change and stores on top of it.
-  editor = OpenAccount(3000, db::TableMode::tmEdit);
+  editor = OpenAccount(3000, accounting::TableMode::tmEdit);
   editor->form.native_name = "Sales of services";
   ASSERT_TRUE(editor->Press(EditAction::kSaveClose).ok());
   stored = Stored("tblAccount", 3000);

@@ -41,7 +41,7 @@ class FilteredRecalcTest : public ::testing::TestWithParam<test::BackendKind> {
     books_->AddBudgetItem({.acc_no = 4000, .bud1 = 0});  // all zero: the pass cleans it away
 
     CollectedErrors full_errors;
-    fx_->acc().data().MarkNeedRecalc();
+    fx_->acc().recalc_mark().MarkNeedRecalc();
     auto full = recalc::RecalculateBalances(fx_->acc(), full_errors);
     ASSERT_TRUE(full.ok() && full->success) << ::testing::PrintToString(full_errors.lines);
   }
@@ -129,14 +129,14 @@ TEST_P(FilteredRecalcTest, TheLedgerTablesAreLeftAsTheyWere) {
   EXPECT_EQ(books_->ReadAll("tblTrans"), lines);
   EXPECT_EQ(books_->ReadAll("tblDept"), depts);
   EXPECT_EQ(books_->ReadAll("tblBudgetD"), budget);
-  EXPECT_EQ(fx_->acc().data().DisplayCurrency(), 0);
+  EXPECT_EQ(fx_->acc().display_currency().DisplayCurrency(), 0);
 }
 
 TEST_P(FilteredRecalcTest, BudgetItemsOfAMissingAccountAreReportedAndKept) {
   books_->AddBudgetItem({.acc_no = 5555, .dept = 10, .bud1 = 3});
   ASSERT_TRUE(Run({.lists = {{{10}, {}, {}, {}}}}));
   ASSERT_EQ(errors_.lines.size(), 1u);
-  EXPECT_EQ(errors_.lines[0], fx_->acc().data().LevelCaption(0, 1, false) + " number 5555 not found!!!");
+  EXPECT_EQ(errors_.lines[0], fx_->acc().codes().LevelCaption(0, 1, false) + " number 5555 not found!!!");
   EXPECT_EQ(books_->ReadAll("tblBudgetD").size(), 3u);
 }
 

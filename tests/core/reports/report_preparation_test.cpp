@@ -34,7 +34,7 @@ class ReportsTest : public ::testing::TestWithParam<test::BackendKind> {
   }
 
   accounting::Accounting& acc() { return fx_->acc(); }
-  std::string Caption(int level) { return acc().data().LevelCaption(acc().state.prog_lang, level, false); }
+  std::string Caption(int level) { return acc().codes().LevelCaption(acc().state.prog_lang, level, false); }
 
   ReportRequest Request(ReportPage page, std::string from = "1000", std::string to = "3000") {
     ReportRequest r;
@@ -164,7 +164,7 @@ TEST_P(ReportsTest, FilterLineNamesTheSingleEntryAndListsTheOthers) {
 TEST_P(ReportsTest, FilteredFiguresAreRebuiltOnlyWhenFilterOrPeriodsChange) {
   CollectedErrors errors;
   reports::ReportPreparation prep(acc(), errors);
-  acc().data().ClearNeedRecalc();
+  acc().recalc_mark().ClearNeedRecalc();
   fx_->messages().log.clear();
   auto request = Request(ReportPage::kGeneralLedger);
   request.filter_entries[0] = {"100 Administration"};
@@ -182,10 +182,10 @@ TEST_P(ReportsTest, FilteredFiguresAreRebuiltOnlyWhenFilterOrPeriodsChange) {
   // Without a filter stale balances are recalculated first, after a warning.
   request.filter_entries[0] = {"[all]"};
   reports::ChooseBudgetColumn(acc(), acc().state.current_budget);
-  EXPECT_FALSE(acc().data().NeedsRecalc());
+  EXPECT_FALSE(acc().recalc_mark().NeedsRecalc());
   reports::ChooseBudgetColumn(acc(), 2);
   EXPECT_EQ(acc().state.current_budget, 2);
-  EXPECT_TRUE(acc().data().NeedsRecalc());
+  EXPECT_TRUE(acc().recalc_mark().NeedsRecalc());
   const auto refusal = prep.Prepare(request, now, out);
   // The debtors/creditors name a collective account 1500 that does not exist: the recalculation fails silently.
   ASSERT_TRUE(refusal.has_value());
@@ -201,7 +201,7 @@ TEST_P(ReportsTest, FilteredFiguresAreRebuiltOnlyWhenFilterOrPeriodsChange) {
   }
   errors.lines.clear();
   ASSERT_FALSE(prep.Prepare(request, now, out)) << ::testing::PrintToString(errors.lines);
-  EXPECT_FALSE(acc().data().NeedsRecalc());
+  EXPECT_FALSE(acc().recalc_mark().NeedsRecalc());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReportsTest, ::testing::ValuesIn(test::Backends()),
@@ -272,9 +272,8 @@ TEST(BudgetFilesTest, BudgetListAndCorporateFileHaveTheirLines) {
   masters.Set("Result", 1500.0);
   masters.Post();
   const std::string list = reports::BudgetListText(fx.acc());
-  const auto& data = fx.acc().data();
   std::string header;
-  for (int level = 2; level < fx.acc().dim_level_count(); ++level) header += data.LevelCaption(0, level, false) + ";";
+  for (int level = 2; level < fx.acc().dim_level_count(); ++level) header += fx.acc().codes().LevelCaption(0, level, false) + ";";
   const std::string dims_after_dept(fx.acc().dim_level_count() - 3, ';');
   EXPECT_EQ(list, header + "Budget Name;Responsible;Budget total;Notes\n100;" + dims_after_dept +
                       "\"Admin; north\";Kari;1500.00;\n");
@@ -289,7 +288,7 @@ TEST(BudgetFilesTest, BudgetListAndCorporateFileHaveTheirLines) {
     corporate.Post();
   }
   EXPECT_EQ(reports::CorporateFileText(fx.acc()), "Kontonr.;Kontonavn;Budsjett\n10;Costs;\n20;Revenue;" +
-                                                      reports::CsvField(fx.acc().data().FormatAmount(1234.5)) +
+                                                      reports::CsvField(fx.acc().display_currency().FormatAmount(1234.5)) +
                                                       "\n;;=Sum(C2:c130)\n");
 }
 

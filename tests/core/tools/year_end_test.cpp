@@ -261,7 +261,7 @@ TEST_P(YearEndTest, CarriesClosingBalancesRatesAndABudgetVersionAndRefusesOnceJa
   const auto errors = fx_.messages().Texts(Kind::kError);
   ASSERT_EQ(errors.size(), errors_before + 1);
   EXPECT_EQ(errors.back(), "Account number: 1900\ndoes not exist in next year's accounts.\n"
-                           "Please handle the outgoing balance of " + acc_.data().FormatAmount(40.0) + " manually!");
+                           "Please handle the outgoing balance of " + acc_.display_currency().FormatAmount(40.0) + " manually!");
 
   auto accounts = NextYear("tblAccount", "idxNo");
   ASSERT_TRUE(accounts->FindKey({std::int64_t{1000}}));
@@ -286,7 +286,7 @@ TEST_P(YearEndTest, CarriesClosingBalancesRatesAndABudgetVersionAndRefusesOnceJa
   auto save = NextYear("tblSave");
   save->First();
   EXPECT_TRUE(save->AsBool("NeedRecalc"));
-  EXPECT_TRUE(acc_.data().NeedsRecalc());
+  EXPECT_TRUE(acc_.recalc_mark().NeedsRecalc());
 
   const std::string once = NextYearDump();
   ASSERT_TRUE(tools::CarryBalancesForward(acc_, {.budget_version = 3}));

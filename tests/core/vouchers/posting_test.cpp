@@ -120,19 +120,19 @@ TEST_P(PostingTest, AVoucherOfALockedMonthIsNeitherWrittenNorMovedOut) {
   ASSERT_TRUE(v->Line("3000", -5, "Goods", "100"));
   ASSERT_TRUE(model().Validate());
   v->SetSingle("tblSave", "LockedUntil", std::int64_t{3});
-  EXPECT_EQ(PostVoucher(v->fx.acc(), v->session, model().Draft(), db::TableMode::tmInsert).error(),
+  EXPECT_EQ(PostVoucher(v->fx.acc(), v->session, model().Draft(), accounting::TableMode::tmInsert).error(),
             "Voucher Period already locked!");
   EXPECT_EQ(NextVoucherNumber(v->fx.acc()), 2);
 
   // The stored voucher of March opens for looking only, even in edit mode,
   // and cannot be moved to an open month.
-  ASSERT_TRUE(model().Prepare(db::TableMode::tmEdit, 1));
+  ASSERT_TRUE(model().Prepare(accounting::TableMode::tmEdit, 1));
   EXPECT_FALSE(model().CanSave());
   EXPECT_EQ(model().hint(), "Voucher period locked.  No Editing...");
   model().SetPeriod(4);
   auto draft = model().Draft();
   draft.period = 4;
-  EXPECT_EQ(PostVoucher(v->fx.acc(), v->session, draft, db::TableMode::tmEdit).error(),
+  EXPECT_EQ(PostVoucher(v->fx.acc(), v->session, draft, accounting::TableMode::tmEdit).error(),
             "Voucher Period already locked!");
   EXPECT_EQ(StoredLines(1), (std::vector<std::string>{"1:-12/80.000000/160", "2:3000/80.000000/0"}));
 }
