@@ -1,0 +1,159 @@
+// The general ledger of all accounts over a generated year (generate_year.h):
+// time to the first page as the preview gets it, the whole report laid out
+// and kept packed as the preview keeps it, and the whole report written to
+// PDF, with pages per second and peak memory of each step.
+// SQLite in a temporary folder. Usage: bench_report_bench [lines]
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <QGuiApplication>
+
+#include "accounting/data_services.h"
+#include "accounting/gate.h"
+#include "accounting/profile_store.h"
+#include "generate_year.h"
+#include "recalc/recalculation.h"
+#include "reporting/engine/exports.h"
+#include "reporting/engine/report_file.h"
+#include "reporting/reports/ledger_request.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+long PeakMegabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) / 1024;
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+// Processor time of this process: the figure that holds on a machine shared with other work.
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Resident memory now, heap and mapped files apart ("RssAnon 120 MB, RssFile 30 MB").
+std::string ResidentParts() {
+  std::ifstream status("/proc/self/status");
+  std::string line, out;
+  while (std::getline(status, line))
+    if (line.rfind("RssAnon:", 0) == 0 || line.rfind("RssFile:", 0) == 0)
+      out += (out.empty() ? "" : ", ") + line.substr(0, 8) + " " + std::to_string(std::atol(line.c_str() + 8) / 1024) + " MB";
+  return out;
+}
+
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+std::unique_ptr<qv::report::PageSource> GeneralLedger(qv::accounting::Accounting& acc) {
+  qv::reports::LedgerReportRequest request;
+  request.kind = qv::reports::LedgerReportKind::GeneralLedger;
+  request.to_period = 13;
+  auto source = qv::reports::PrepareLedgerReport(acc, request);
+  if (!source) {
+    std::fprintf(stderr, "the report was refused: %s\n", source.error().c_str());
+    std::exit(2);
+  }
+  return std::move(*source);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long long lines = argc > 1 ? std::atoll(argv[1]) : 1000000;
+  ::setenv("QV_PASSWORD_HASH_COST", "min", 1);
+  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication app(argc, argv);
+  const auto folder = std::filesystem::temp_directory_path() / "qv-bench-report";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  auto db = qv::db::Database::OpenSqlite((folder / "VIDoredozi.db").string());
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  std::printf("%s, %lld lines\n", db->Location().c_str(), lines);
+
+  qv::RecordedMessages messages;
+  qv::NoProgress progress;
+  qv::accounting::Accounting acc(*db, messages, progress);
+  acc.SetProfile(qv::accounting::DemoProfile());
+  auto gate = qv::accounting::RunGate(acc, "01", 2026, [](qv::accounting::LoginCode) {
+    return std::optional<qv::accounting::Credentials>({"ADMIN", "vomek"});
+  });
+  if (gate.outcome != qv::accounting::GateOutcome::kOpened) {
+    std::fprintf(stderr, "the accounting did not open\n");
+    return 2;
+  }
+  acc.state.updated_currency = 1;
+  auto start = Clock::now();
+  qv::bench::GenerateYear(acc, {.lines = lines});
+  std::printf("%-34s %8.3f s\n", "generate", Seconds(start));
+  qv::CollectedErrors errors;
+  start = Clock::now();
+  auto outcome = qv::recalc::RecalculateBalances(acc, errors);
+  if (!outcome || !outcome->success) {
+    std::fprintf(stderr, "the recalculation failed\n");
+    return 2;
+  }
+  std::printf("%-34s %8.3f s\n", "recalculation", Seconds(start));
+
+  {
+    ResetPeak();
+    start = Clock::now();
+    const double cpu = CpuSeconds();
+    auto source = GeneralLedger(acc);
+    auto page = source->NextPage();
+    std::printf("%-34s %8.3f s (cpu %.3f s)  peak %4ld MB\n", "first page (prepare + lay out)", Seconds(start),
+                CpuSeconds() - cpu, PeakMegabytes());
+    if (!page) return 2;
+  }
+  {
+    // The preview's way: every page laid out and kept packed.
+    ResetPeak();
+    start = Clock::now();
+    const double cpu_start = CpuSeconds();
+    auto source = GeneralLedger(acc);
+    qv::report::PageStore store;
+    while (auto page = source->NextPage()) store.Add(*page);
+    const double seconds = Seconds(start);
+    const double cpu = CpuSeconds() - cpu_start;
+    std::printf("%-34s %8.3f s (cpu %.3f s)  %6d pages %6.0f pages/s (%6.0f per cpu s)  peak %4ld MB  packed %.1f MB\n",
+                "all pages kept packed", seconds, cpu, store.size(), store.size() / seconds, store.size() / cpu,
+                PeakMegabytes(), store.Bytes() / 1048576.0);
+    std::printf("    resident at the end: %s\n", ResidentParts().c_str());
+  }
+  {
+    ResetPeak();
+    start = Clock::now();
+    const double cpu_start = CpuSeconds();
+    auto source = GeneralLedger(acc);
+    const auto path = (folder / "general-ledger.pdf").string();
+    auto written = qv::report::ExportReport(*source, qv::report::ExportFormat::Pdf, path);
+    const double seconds = Seconds(start);
+    const double cpu = CpuSeconds() - cpu_start;
+    if (!written) {
+      std::fprintf(stderr, "%s\n", written.error().c_str());
+      return 2;
+    }
+    std::printf("%-34s %8.3f s (cpu %.3f s)  %6d pages %6.0f pages/s (%6.0f per cpu s)  peak %4ld MB  %.0f MB file\n",
+                "whole report to PDF", seconds, cpu, *written, *written / seconds, *written / cpu, PeakMegabytes(),
+                std::filesystem::file_size(path) / 1048576.0);
+    std::printf("    resident at the end: %s\n", ResidentParts().c_str());
+  }
+  acc.SetPrefix(acc.prefix(), acc.dim_level_count());
+  db.reset();
+  std::filesystem::remove_all(folder);
+  return 0;
+}

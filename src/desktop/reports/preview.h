@@ -1,0 +1,121 @@
+#pragma once
+// The report preview `TQuorPreview`: shows the pages of a report while they
+// are still being made (status "BUSY"), pages and zooms through them, prints
+// them, saves them as a report file or exports them, and loads a saved
+// report. Every report of the program is shown through ShowReportPreview.
+#include <QDialog>
+#include <memory>
+
+#include "base/messages.h"
+#include "reporting/engine/band_report.h"
+#include "reporting/engine/exports.h"
+#include "reporting/engine/report_file.h"
+
+class QAction;
+class QLabel;
+class QPrinter;
+class QScrollArea;
+class QTimer;
+
+namespace qv::desktop {
+
+class PageView;
+
+class TQuorPreview : public QDialog {
+  Q_OBJECT
+
+ public:
+  enum class Zoom { Fit, Actual, Width };
+  enum class Status { Ready, Busy, Finished };
+
+  // Takes the source of the pages; making them starts once the event loop runs.
+  TQuorPreview(QWidget* parent, std::unique_ptr<report::PageSource> source);
+  ~TQuorPreview() override;
+
+  // Where the window's messages go; message boxes unless set (not owned).
+  void SetMessages(Messages* messages) { messages_ = messages; }
+
+  Status status() const { return status_; }
+  int page_count() const { return pages_.size(); }
+  int current_page() const { return current_; }  // 1-based; 0 without pages
+  Zoom zoom() const { return zoom_; }
+  const report::PageStore& pages() const { return pages_; }
+
+  // The window's own actions, for the tool bar and its keys.
+  QAction* first_page_action() const { return first_; }
+  QAction* previous_page_action() const { return previous_; }
+  QAction* next_page_action() const { return next_; }
+  QAction* last_page_action() const { return last_; }
+  QAction* print_action() const { return print_; }
+  QAction* save_action() const { return save_; }
+  QAction* load_action() const { return load_; }
+  QAction* zoom_action(Zoom zoom) const;
+  QLabel* status_panel(int index) const { return panels_[index]; }
+  QScrollArea* page_area() const;
+
+  void ShowPage(int page);
+  void SetZoom(Zoom zoom);
+  // Makes pages until the report is complete (tests and callers that cannot wait).
+  void FinishGenerating();
+  // Loads a saved report in place of the shown one; shows "File does not
+  // exist" or the reason the file cannot be read and keeps the report.
+  bool LoadReport(const QString& path);
+  // Saves (report file) or exports all pages; shows the error on failure.
+  bool SaveReport(const QString& path, report::ExportFormat format);
+  // Prints pages first..last (1-based; 0 = all) on a set-up printer.
+  void PrintPages(QPrinter& printer, int first = 0, int last = 0);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private slots:
+  void GenerateSome();
+  void btnFirstClick();
+  void btnPriorClick();
+  void btnNextClick();
+  void btnLastClick();
+  void btnPrintClick();
+  void btnSaveClick();
+  void btnLoadClick();
+
+ private:
+  void BuildToolBar(class QToolBar* bar);
+  void PageArrived();
+  void UpdateStatus();
+  void EnableOutput();
+  void ScrollBy(int increments);
+  Messages& messages();
+
+  std::unique_ptr<report::PageSource> source_;
+  report::PageStore pages_;
+  std::string title_;
+  Status status_ = Status::Ready;
+  Zoom zoom_ = Zoom::Width;
+  int current_ = 0;
+  bool first_page_pending_ = true;
+  bool told_empty_ = false;
+  PageView* view_ = nullptr;
+  QScrollArea* area_ = nullptr;
+  QTimer* timer_ = nullptr;
+  QAction* first_ = nullptr;
+  QAction* previous_ = nullptr;
+  QAction* next_ = nullptr;
+  QAction* last_ = nullptr;
+  QAction* zoom_fit_ = nullptr;
+  QAction* zoom_100_ = nullptr;
+  QAction* zoom_width_ = nullptr;
+  QAction* print_ = nullptr;
+  QAction* save_ = nullptr;
+  QAction* load_ = nullptr;
+  QLabel* panels_[3] = {};
+  Messages* messages_ = nullptr;
+  std::unique_ptr<Messages> boxes_;
+};
+
+// Shows the report in a preview window and returns when it is closed.
+void ShowReportPreview(QWidget* parent, std::unique_ptr<report::PageSource> source);
+
+}  // namespace qv::desktop

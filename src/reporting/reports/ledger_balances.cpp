@@ -1,0 +1,22 @@
+#include "ledger_balances.h"
+
+#include "accounting/accounting.h"
+#include "accounting/data_services.h"
+#include "money/period_array.h"
+
+namespace qv::reports {
+
+std::string LedgerComponent(int level) {
+  static constexpr const char* kComponents[] = {"tblAccount", "tblDebCrd", "tblDept", "tblDim1", "tblDim2", "tblDim3"};
+  return kComponents[level >= 0 && level < 6 ? level : 0];
+}
+
+std::optional<double> OpeningBalanceOf(accounting::Accounting& acc, int level, std::int64_t number, int period) {
+  // Debtors/creditors are kept in their own table whatever level asked.
+  const int table_level = level == 0 && number < 0 ? 1 : level;
+  auto cursor = acc.data().Cursor(LedgerComponent(table_level), "idxNo");
+  if (!cursor->FindKey({db::Value(number)})) return std::nullopt;
+  return money::OpeningBalance(*cursor, period, acc.data().DisplayCurrency() != 0);
+}
+
+}  // namespace qv::reports

@@ -1,0 +1,120 @@
+// `report` on the demo accounting with its year of data, read back from the files it writes.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "cli_runner.h"
+
+namespace qv::test {
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class ReportCommandTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new CliFolder();
+    ASSERT_EQ(folder_->Cli("demo --with-data", kEnv).status, 0);
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  CliRun Report(const std::string& args) { return folder_->Cli("report " + args, kEnv); }
+  std::string Path(const std::string& name) { return folder_->dir() + "/" + name; }
+
+  static constexpr const char* kEnv = "QUORVANT_PASSWORD=vomek";
+  static CliFolder* folder_;
+};
+CliFolder* ReportCommandTest::folder_ = nullptr;
+
+TEST_F(ReportCommandTest, GeneralLedgerCountsEveryPrintedLine) {
+  const auto run = Report("general-ledger --format csv --output '" + Path("gl.csv") + "'");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("page(s) written to"), std::string::npos);
+  const std::string csv = Slurp(Path("gl.csv"));
+  // A detail line starts with the voucher number and the date.
+  const std::regex detail("^\\d+,\\d\\d\\.\\d\\d\\.2026,");
+  std::istringstream lines(csv);
+  int details = 0;
+  std::string line, last;
+  while (std::getline(lines, line)) {
+    if (std::regex_search(line, detail)) ++details;
+    if (!line.empty() && line != "\r") last = line;
+  }
+  EXPECT_GT(details, 100);
+  EXPECT_EQ(last, "Total number of transactions: " + std::to_string(details) + "\r");
+  EXPECT_NE(csv.find("General ledger for "), std::string::npos);
+}
+
+TEST_F(ReportCommandTest, StatementOfOneAccountAsSpreadsheetAndPdf) {
+  const auto xlsx = Report("statement --from 1920 --to-period 1 --format xlsx --output '" + Path("st.xlsx") + "'");
+  ASSERT_EQ(xlsx.status, 0) << xlsx.out;
+  const auto sheet = RunCommand("unzip -p '" + Path("st.xlsx") + "' xl/worksheets/sheet1.xml").out;
+  EXPECT_NE(sheet.find("<t>Balance pr. End of 13di Veviz 2025</t>"), std::string::npos);
+  EXPECT_NE(sheet.find("<v>640000</v>"), std::string::npos);
+  EXPECT_NE(sheet.find("<t>Balance pr. 31. January 2026</t>"), std::string::npos);
+  EXPECT_EQ(sheet.find("02.2026"), std::string::npos);  // February is left out
+
+  const auto pdf = Report("statement --from 1920 --from-period March --to-period march --format pdf --output '" +
+                          Path("st.pdf") + "'");
+  ASSERT_EQ(pdf.status, 0) << pdf.out;
+  const auto text = RunCommand("pdftotext -layout '" + Path("st.pdf") + "' -").out;
+  EXPECT_NE(text.find("Account statement for 1920"), std::string::npos) << text;
+  EXPECT_NE(text.find("Period: March to March 2026"), std::string::npos);
+  EXPECT_NE(text.find("Balance pr. 28. February 2026"), std::string::npos);
+}
+
+TEST_F(ReportCommandTest, TransactionsInEveryFormat) {
+  for (const char* format : {"pdf", "csv", "xlsx", "html", "svg", "odt", "qrp"}) {
+    const std::string path = Path(std::string("tr.") + format);
+    const auto run = Report(std::string("transactions --from 1 --to 3 --format ") + format + " --output '" + path + "'");
+    ASSERT_EQ(run.status, 0) << format << ": " << run.out;
+    struct stat st{};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0) << format;
+    EXPECT_GT(st.st_size, 100) << format;
+  }
+  const std::string csv = Slurp(Path("tr.csv"));
+  EXPECT_NE(csv.find("Vouch.#,Accnt#,"), std::string::npos);
+  EXPECT_NE(csv.find("transaction(s) printed"), std::string::npos);
+  EXPECT_EQ(csv.find("\r\n4,"), std::string::npos);  // voucher 4 is outside the range
+}
+
+TEST_F(ReportCommandTest, RefusalsGiveTheirMessageAndWriteNothing) {
+  struct Case {
+    std::string args;
+    int status;
+    std::string message;
+  };
+  const std::string out = " --output '" + Path("refused.csv") + "'";
+  const Case cases[] = {
+      {"statement --from-period 5 --to-period 3 --format csv" + out, 1, "Check report periods!"},
+      {"statement --from 99999 --format csv" + out, 1, "#99999 not found!"},
+      {"general-ledger --currency ISK --format csv" + out, 1, "The ledger balances are kept in"},
+      {"general-ledger --currency XYZ --format csv" + out, 2, "--currency XYZ is not a currency"},
+      {"general-ledger --format doc" + out, 2, "--format takes pdf"},
+      {"balance-sheet --format csv" + out, 2, "unknown report balance-sheet"},
+      {"general-ledger --from-period 14 --format csv" + out, 2, "--from-period needs a period"},
+      {"general-ledger --format csv --output '" + Path("no/such/folder/r.csv") + "'", 1,
+       "Cannot write the report to " + Path("no/such/folder/r.csv")},
+  };
+  for (const auto& c : cases) {
+    const auto run = Report(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.out;
+    EXPECT_NE(run.out.find(c.message), std::string::npos) << c.args << "\n" << run.out;
+    struct stat st{};
+    EXPECT_NE(::stat(Path("refused.csv").c_str(), &st), 0) << c.args;
+  }
+}
+
+}  // namespace
+}  // namespace qv::test

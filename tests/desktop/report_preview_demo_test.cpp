@@ -1,0 +1,54 @@
+// The preview over the demo accounting's general ledger, as the report
+// generator will show it. With QV_SHOT_DIR set, the window is also saved as
+// a picture there for a person to look at.
+#include <QAction>
+#include <QLabel>
+#include <QTest>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "demo/demo_data.h"
+#include "desktop_fixture.h"
+#include "reporting/reports/ledger_request.h"
+#include "reports/preview.h"
+
+namespace qv::desktop::test {
+namespace {
+
+class ReportPreviewDemoTest : public DesktopTest {};
+
+TEST_P(ReportPreviewDemoTest, ShowsTheGeneralLedgerOfTheDemoYear) {
+  ASSERT_TRUE(OpenDemoAccounting());
+  auto& acc = shell_->acc();
+  auto demo = demo::WriteDemoData(acc);
+  ASSERT_TRUE(demo) << demo.error();
+  reports::LedgerReportRequest request;
+  request.kind = reports::LedgerReportKind::GeneralLedger;
+  auto source = reports::PrepareLedgerReport(acc, request);
+  ASSERT_TRUE(source) << source.error();
+
+  TQuorPreview preview(nullptr, std::move(*source));
+  preview.SetMessages(&messages_);
+  preview.resize(1100, 900);
+  preview.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+  preview.FinishGenerating();
+  EXPECT_GT(preview.page_count(), 20);
+  EXPECT_EQ(preview.windowTitle(), "General ledger");
+  const auto first = preview.pages().At(0).PlainText();
+  EXPECT_NE(first.find("Demo Trading AS, Main office - 2026"), std::string::npos);
+  EXPECT_NE(first.find("Current item:"), std::string::npos);
+  const auto last = preview.pages().At(preview.page_count() - 1).PlainText();
+  EXPECT_NE(last.find("Total number of transactions: "), std::string::npos);
+  if (const char* dir = std::getenv("QV_SHOT_DIR")) {
+    preview.grab().save(QString(dir) + "/preview-first.png");
+    QTest::keyClick(&preview, Qt::Key_End, Qt::ControlModifier);
+    preview.grab().save(QString(dir) + "/preview-last.png");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ReportPreviewDemoTest, ::testing::ValuesIn(qv::test::Backends()),
+                         [](const auto& info) { return qv::test::BackendName(info.param); });
+
+}  // namespace
+}  // namespace qv::desktop::test

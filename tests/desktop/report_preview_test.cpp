@@ -1,0 +1,168 @@
+// The report preview over sample reports: status panels, buttons, keys,
+// generation while the window is open, saving and loading.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "reporting/sample_report.h"
+#include "reports/preview.h"
+#include "support/test_db.h"
+
+namespace qv::desktop {
+namespace {
+
+std::unique_ptr<report::PageSource> Sample(int rows) {
+  auto r = std::make_shared<qv::test::SampleReport>(qv::test::ManyRows(rows, 50));
+  return std::make_unique<report::BandReportGenerator>(r->def, r);
+}
+
+// A report whose every band is left out: no page at all.
+std::unique_ptr<report::PageSource> Empty() {
+  auto r = std::make_shared<qv::test::SampleReport>(std::vector<qv::test::SampleRow>{});
+  for (auto* band : {&*r->def.page_header, &*r->def.column_header, &*r->def.summary, &*r->def.page_footer})
+    band->before_print = [](report::Band&, bool& print) { print = false; };
+  return std::make_unique<report::BandReportGenerator>(r->def, r);
+}
+
+struct Preview {
+  explicit Preview(std::unique_ptr<report::PageSource> source) : window(nullptr, std::move(source)) {
+    window.SetMessages(&messages);
+    window.resize(900, 700);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+  QString Panel(int i) const { return window.status_panel(i)->text(); }
+  std::vector<bool> Navigation() const {
+    return {window.first_page_action()->isEnabled(), window.previous_page_action()->isEnabled(),
+            window.next_page_action()->isEnabled(), window.last_page_action()->isEnabled()};
+  }
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(&window, static_cast<Qt::Key>(key), modifiers);
+  }
+
+  RecordedMessages messages;
+  TQuorPreview window;
+};
+
+TEST(ReportPreview, AOnePageReportHasNoPagingAndShowsPageOneOfOne) {
+  Preview p(Sample(10));
+  EXPECT_EQ(p.window.windowTitle(), "Sample");
+  p.window.FinishGenerating();
+  EXPECT_EQ(p.window.page_count(), 1);
+  EXPECT_EQ(p.Navigation(), (std::vector<bool>{false, false, false, false}));
+  EXPECT_EQ(p.Panel(0), "Title: Sample");
+  EXPECT_EQ(p.Panel(1), "Status: FINISHED");
+  EXPECT_EQ(p.Panel(2), "Page 1 of 1");
+  EXPECT_TRUE(p.window.print_action()->isEnabled());
+  EXPECT_TRUE(p.window.save_action()->isEnabled());
+  EXPECT_EQ(p.window.zoom(), TQuorPreview::Zoom::Width);
+}
+
+TEST(ReportPreview, ShowsTheFirstPageWhileBusyAndKeepsPrintAndSaveOffUntilFinished) {
+  Preview p(Sample(200000));
+  QTest::qWait(1);  // one slice of generation
+  QApplication::processEvents();
+  ASSERT_GT(p.window.page_count(), 0);
+  EXPECT_EQ(p.window.status(), TQuorPreview::Status::Busy);
+  EXPECT_EQ(p.Panel(1), "Status: BUSY");
+  EXPECT_EQ(p.window.current_page(), 1);
+  EXPECT_FALSE(p.window.print_action()->isEnabled());
+  EXPECT_FALSE(p.window.save_action()->isEnabled());
+  EXPECT_EQ(p.Navigation(), (std::vector<bool>{false, false, true, true}));
+  p.window.FinishGenerating();
+  EXPECT_EQ(p.Panel(1), "Status: FINISHED");
+  EXPECT_GT(p.window.page_count(), 3000);
+  EXPECT_TRUE(p.window.print_action()->isEnabled());
+  EXPECT_TRUE(p.window.save_action()->isEnabled());
+  // Pages are kept packed: far less than their display lists would take.
+  EXPECT_LT(p.window.pages().Bytes() / static_cast<size_t>(p.window.page_count()), 4000u);
+}
+
+TEST(ReportPreview, KeysPageScrollAndClose) {
+  Preview p(Sample(400));
+  p.window.FinishGenerating();
+  const int pages = p.window.page_count();
+  ASSERT_GT(pages, 3);
+  p.window.SetZoom(TQuorPreview::Zoom::Actual);
+  auto* bar = p.window.page_area()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+
+  p.Key(Qt::Key_PageDown);
+  EXPECT_EQ(p.window.current_page(), 2);
+  p.Key(Qt::Key_End);  // scrolls only
+  EXPECT_EQ(p.window.current_page(), 2);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  p.Key(Qt::Key_Home);
+  EXPECT_EQ(bar->value(), 0);
+  p.Key(Qt::Key_Down);
+  EXPECT_EQ(bar->value(), 2 * bar->singleStep());
+  p.Key(Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(bar->value(), std::min(bar->maximum(), 42 * bar->singleStep()));
+  EXPECT_EQ(p.window.current_page(), 2);
+  p.Key(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(p.window.current_page(), pages);
+  EXPECT_EQ(p.Panel(2), QString("Page %1 of %1").arg(pages));
+  EXPECT_EQ(p.Navigation(), (std::vector<bool>{true, true, false, false}));
+  p.Key(Qt::Key_PageUp);
+  EXPECT_EQ(p.window.current_page(), pages - 1);
+  p.Key(Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(p.window.current_page(), 1);
+  p.Key(Qt::Key_S);  // swallowed without Ctrl
+  EXPECT_TRUE(p.window.isVisible());
+  p.Key(Qt::Key_Escape);
+  EXPECT_FALSE(p.window.isVisible());
+}
+
+TEST(ReportPreview, ZoomButtonsScaleThePage) {
+  Preview p(Sample(10));
+  p.window.FinishGenerating();
+  auto* page = p.window.page_area()->widget();
+  const int width = page->width();
+  p.window.zoom_action(TQuorPreview::Zoom::Fit)->trigger();
+  EXPECT_EQ(p.window.zoom(), TQuorPreview::Zoom::Fit);
+  EXPECT_LE(page->height(), p.window.page_area()->viewport()->height());
+  EXPECT_LT(page->width(), width);
+  p.window.zoom_action(TQuorPreview::Zoom::Width)->trigger();
+  EXPECT_EQ(page->width(), width);
+}
+
+TEST(ReportPreview, SavesAndLoadsTheSamePagesAndKeepsTheReportWhenTheFileIsMissing) {
+  const std::string dir = qv::test::TempDir();
+  const QString path = QString::fromStdString(dir + "/saved.QRP");
+  std::vector<report::Page> saved;
+  {
+    Preview p(Sample(300));
+    p.window.FinishGenerating();
+    ASSERT_TRUE(p.window.SaveReport(path, report::ExportFormat::Qrp));
+    for (int i = 0; i < p.window.page_count(); ++i) saved.push_back(p.window.pages().At(i));
+    EXPECT_FALSE(p.window.SaveReport(QString::fromStdString(dir + "/none/x.csv"), report::ExportFormat::Csv));
+    EXPECT_EQ(p.messages.Texts(RecordedMessages::Entry::kError).size(), 1u);
+  }
+  Preview q(Sample(10));
+  q.window.FinishGenerating();
+  EXPECT_FALSE(q.window.LoadReport(QString::fromStdString(dir + "/missing.QRP")));
+  EXPECT_EQ(q.messages.Texts(RecordedMessages::Entry::kInformation),
+            std::vector<std::string>{"File does not exist"});
+  EXPECT_EQ(q.window.page_count(), 1);
+  ASSERT_TRUE(q.window.LoadReport(path));
+  ASSERT_EQ(q.window.page_count(), static_cast<int>(saved.size()));
+  for (int i = 0; i < q.window.page_count(); ++i) EXPECT_EQ(q.window.pages().At(i), saved[static_cast<size_t>(i)]);
+  EXPECT_EQ(q.window.current_page(), 1);
+  EXPECT_EQ(q.Panel(2), QString("Page 1 of %1").arg(saved.size()));
+}
+
+TEST(ReportPreview, AFinishedReportWithoutPagesSaysSoOnce) {
+  Preview p(Empty());
+  p.window.FinishGenerating();
+  EXPECT_EQ(p.window.page_count(), 0);
+  EXPECT_EQ(p.Panel(2), "Page 0 of 0");
+  EXPECT_EQ(p.messages.Texts(RecordedMessages::Entry::kInformation),
+            std::vector<std::string>{"No records matching search criteria!"});
+}
+
+}  // namespace
+}  // namespace qv::desktop

@@ -1,0 +1,353 @@
+// The account statement, the general ledger and the transaction report over
+// a small accounting, read back through the pages' display lists.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "accounting/data_services.h"
+#include "recalc/recalculation.h"
+#include "recalc_builders.h"
+#include "reporting/engine/exports.h"
+#include "reporting/reports/ledger_request.h"
+#include "reporting/reports/statement_report.h"
+#include "reporting/reports/transaction_report.h"
+
+namespace qv {
+namespace {
+
+using accounting::MakeDayMonth;
+using test::LineSpec;
+
+// Rows of a report after its page header and column titles: each row the
+// non-empty texts of a printed line, joined by " | ".
+struct Printed {
+  std::vector<std::vector<std::string>> pages;
+  std::vector<std::string> All() const {
+    std::vector<std::string> out;
+    for (const auto& p : pages) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  }
+};
+
+Printed Print(report::PageSource& source, size_t heading_rows = 2) {
+  Printed printed;
+  while (auto page = source.NextPage()) {
+    std::vector<std::string> rows;
+    for (const auto& row : report::PageRows(*page)) {
+      std::string line;
+      for (const report::TextItem* t : row) {
+        if (t->text.empty()) continue;
+        line += (line.empty() ? "" : " | ") + t->text;
+      }
+      rows.push_back(line);
+    }
+    rows.erase(rows.begin(), rows.begin() + static_cast<long>(std::min(heading_rows, rows.size())));
+    printed.pages.push_back(std::move(rows));
+  }
+  return printed;
+}
+
+LineSpec Line(long long voucher, int period, long long acc_no, double sum, bool debit = true, int curr_code = 0) {
+  LineSpec line;
+  line.voucher = voucher;
+  line.period = period;
+  line.date = MakeDayMonth(3, period);
+  line.acc_no = acc_no;
+  line.sum = sum;
+  line.debit = debit;
+  line.curr_code = curr_code;
+  return line;
+}
+
+TEST(BalanceLabel, NamesTheDayBeforeOrAfterThePeriod) {
+  struct Case {
+    int period, year;
+    bool first, closing;
+    const char* label;
+  };
+  const Case cases[] = {
+      {1, 2026, true, false, "Balance pr. End of 13di Veviz 2025"},
+      {1, 2026, false, false, "Balance pr. 31. January 2026"},
+      {3, 2026, true, false, "Balance pr. 28. February 2026"},
+      {3, 2024, true, false, "Balance pr. 29. February 2024"},
+      {5, 2026, false, true, "Balance pr. 31. May 2026"},
+      {4, 2026, false, true, "Balance pr. 30. April 2026"},
+      {13, 2026, false, true, "Balance pr. End of 13di Veviz"},
+      {13, 2026, false, false, "Balance pr. 31. December 2026"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(reports::BalanceLabel(c.period, c.year, c.first, c.closing), c.label)
+        << c.period << " " << c.first << c.closing;
+}
+
+class LedgerReportsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fx_ = std::make_unique<test::OpenAccounting>(test::BackendKind::Sqlite);
+    books_ = std::make_unique<test::RecalcBooks>(*fx_);
+    fx_->AddAccount(1000, "Cash", true);
+    fx_->AddAccount(1500, "Bank", true);
+    fx_->AddAccount(3000, "Sales");
+    books_->SetOpenBalance("tblAccount", 1000, 1500);
+    for (int group : {1, 2, 3}) books_->SetGroupCollective(group, 1500);
+  }
+
+  void Recalculate() {
+    acc().state.updated_currency = 1;
+    CollectedErrors errors;
+    auto outcome = recalc::RecalculateBalances(acc(), errors);
+    ASSERT_TRUE(outcome) << outcome.error();
+    ASSERT_TRUE(outcome->success) << ::testing::PrintToString(errors.lines);
+  }
+
+  accounting::Accounting& acc() { return fx_->acc(); }
+
+  Printed Statement(std::int64_t from, std::int64_t to, int from_period, int to_period, bool ledger, int level = 0) {
+    reports::StatementOptions options;
+    options.level = level;
+    options.from_no = from;
+    options.to_no = to;
+    options.from_period = from_period;
+    options.to_period = to_period;
+    options.general_ledger = ledger;
+    options.headings.title_line = "Title";
+    auto source = reports::MakeStatementReport(acc(), options);
+    return Print(*source);
+  }
+
+  // A sale of `sum` on 3000 against 1000 in `period`.
+  void Sale(long long voucher, int period, double sum, int curr_code = 0) {
+    LineSpec line;
+    line.voucher = voucher;
+    line.period = period;
+    line.date = MakeDayMonth(10, period);
+    line.sum = sum;
+    line.curr_code = curr_code;
+    books_->AddLine(line);
+    line.acc_no = 3000;
+    line.debit = false;
+    books_->AddLine(line);
+  }
+
+  std::unique_ptr<test::OpenAccounting> fx_;
+  std::unique_ptr<test::RecalcBooks> books_;
+};
+
+TEST_F(LedgerReportsTest, AnAccountWithoutLinesButAnOpeningBalancePrintsThatBalanceOnce) {
+  Recalculate();
+  const auto printed = Statement(1000, 1000, 1, 13, false);
+  EXPECT_EQ(printed.All(), (std::vector<std::string>{"Current item: | 1000 Cash",
+                                                      "Balance pr. End of 13di Veviz 2025 | 1,500.00"}));
+  // The amount stands under "Debet".
+  reports::StatementOptions options;
+  options.from_no = options.to_no = 1000;
+  auto source = reports::MakeStatementReport(acc(), options);
+  const auto page = source->NextPage();
+  const auto amount = std::find_if(page->texts.begin(), page->texts.end(),
+                                   [](const report::TextItem& t) { return t.text == "1,500.00"; });
+  ASSERT_NE(amount, page->texts.end());
+  EXPECT_EQ(amount->x, 10 + 128);
+}
+
+TEST_F(LedgerReportsTest, WithoutLinesOrBalanceOnlyTheHeadingsPrint) {
+  Recalculate();
+  EXPECT_EQ(Statement(1500, 1500, 1, 13, false).All(), std::vector<std::string>{});
+  EXPECT_EQ(Statement(1500, 1500, 1, 13, true).All(), std::vector<std::string>{});
+}
+
+TEST_F(LedgerReportsTest, AStatementOfPeriodsThreeToFiveStartsFromTheStoredBalanceOfFebruary) {
+  Sale(1, 1, 100);
+  Sale(2, 2, 200);
+  Sale(3, 3, 30);
+  Sale(4, 3, 40);
+  Sale(5, 5, 50);
+  Sale(6, 7, 70);
+  Recalculate();
+  const auto printed = Statement(1000, 1000, 3, 5, false);
+  ASSERT_EQ(printed.pages.size(), 1u);
+  EXPECT_EQ(printed.All(), (std::vector<std::string>{
+                               "Current item: | 1000 Cash",
+                               "Balance pr. 28. February 2026 | 1,800.00",
+                               "3 | 10.03.2026 | 3 | 30.00",
+                               "4 | 10.03.2026 | 3 | 40.00",
+                               "Balance pr. 30. April 2026 | (Account: 1000) | 1,870.00",
+                               "5 | 10.05.2026 | 5 | 50.00",
+                               "Balance pr. 31. May 2026 | 3 transaction(s) printed | (Account: 1000) | 1,920.00",
+                           }));
+}
+
+TEST_F(LedgerReportsTest, CreditBalancesStandUnderCreditWithTheirSign) {
+  Sale(1, 2, 250);
+  Recalculate();
+  const auto printed = Statement(3000, 3000, 1, 13, false).All();
+  ASSERT_EQ(printed.size(), 4u);
+  EXPECT_EQ(printed[1], "Balance pr. 31. January 2026 | 0.00");  // the first line is of February
+  EXPECT_EQ(printed[2], "1 | 10.02.2026 | 2 | 250.00");
+  EXPECT_EQ(printed[3], "Balance pr. 28. February 2026 | 1 transaction(s) printed | (Account: 3000) | -250.00");
+}
+
+TEST_F(LedgerReportsTest, ALineInAThirdCurrencyShowsOnlyItsCurrencyAndLeavesTheBalance) {
+  Sale(1, 2, 100);
+  Sale(2, 2, 999, /*curr_code=*/3);
+  Recalculate();
+  const auto printed = Statement(1000, 1000, 1, 13, false).All();
+  ASSERT_EQ(printed.size(), 5u);
+  EXPECT_EQ(printed[3], "2 | 10.02.2026 | 2 | [Only ISK]");
+  EXPECT_EQ(printed[4], "Balance pr. 28. February 2026 | 2 transaction(s) printed | (Account: 1000) | 1,600.00");
+}
+
+TEST_F(LedgerReportsTest, AsStatementEachRecordStartsAPageAsGeneralLedgerTheyShareOneAndEndWithTheCount) {
+  Sale(1, 1, 100);
+  Sale(2, 2, 200);
+  Recalculate();
+  const auto statement = Statement(1, 9999, 1, 13, false);
+  ASSERT_EQ(statement.pages.size(), 2u);
+  EXPECT_EQ(statement.pages[0].front(), "Current item: | 1000 Cash");
+  EXPECT_EQ(statement.pages[1].front(), "Current item: | 3000 Sales");
+  // Statements show the balance at each period change.
+  EXPECT_EQ(statement.pages[0].size(), 6u);
+
+  const auto ledger = Statement(1, 9999, 1, 13, true);
+  ASSERT_EQ(ledger.pages.size(), 1u);
+  EXPECT_EQ(ledger.All(), (std::vector<std::string>{
+                              "Current item: | 1000 Cash",
+                              "Balance pr. End of 13di Veviz 2025 | 1,500.00",
+                              "1 | 10.01.2026 | 1 | 100.00",
+                              "2 | 10.02.2026 | 2 | 200.00",
+                              "Balance pr. 28. February 2026 | 2 transaction(s) printed | (Account: 1000) | 1,800.00",
+                              "Current item: | 3000 Sales",
+                              "Balance pr. End of 13di Veviz 2025 | 0.00",
+                              "1 | 10.01.2026 | 1 | 100.00",
+                              "2 | 10.02.2026 | 2 | 200.00",
+                              "Balance pr. 28. February 2026 | 2 transaction(s) printed | (Account: 3000) | -300.00",
+                              "Total number of transactions: 4",
+                          }));
+}
+
+TEST_F(LedgerReportsTest, ADebtorCreditorRangeSelectsTheStoredNegativeNumbers) {
+  for (long long no : {10, 15, 20, 25}) {
+    fx_->AddDebCred(no, "Customer " + std::to_string(no), 1500);
+    books_->AddLine(Line(no, 2, -no, 10));
+    books_->AddLine(Line(no, 2, 3000, 10, false));
+  }
+  Recalculate();
+  const auto printed = Statement(-10, -20, 1, 13, true, /*level=*/1).All();
+  std::vector<std::string> items;
+  for (const auto& row : printed)
+    if (row.rfind("Current item:", 0) == 0) items.push_back(row);
+  EXPECT_EQ(items, (std::vector<std::string>{"Current item: | *20 Customer 20", "Current item: | *15 Customer 15",
+                                             "Current item: | *10 Customer 10"}));
+  EXPECT_EQ(printed.back(), "Total number of transactions: 3");
+}
+
+TEST_F(LedgerReportsTest, StripesAlternateAndRestartWhiteAfterEachBalanceBand) {
+  for (int v = 1; v <= 3; ++v) Sale(v, 1, 10 * v);
+  Sale(4, 2, 5);
+  Recalculate();
+  reports::StatementOptions options;
+  options.from_no = options.to_no = 1000;
+  auto source = reports::MakeStatementReport(acc(), options);
+  const auto page = source->NextPage();
+  // Only January's second row is striped; February's single row is white again.
+  ASSERT_EQ(page->rects.size(), 1u);
+  const auto row = std::find_if(page->texts.begin(), page->texts.end(),
+                                [&](const report::TextItem& t) { return t.y == page->rects[0].y && t.text == "2"; });
+  EXPECT_NE(row, page->texts.end());
+}
+
+TEST_F(LedgerReportsTest, TransactionReportListsLinesWithAccountsDimensionsAndTheCount) {
+  fx_->AddDimension(2, 10, "Sales dept");
+  auto with_dept = Line(7, 2, 1000, 80);
+  with_dept.dept = 10;
+  books_->AddLine(with_dept);
+  books_->AddLine(Line(7, 2, 3000, 80, false));
+  books_->AddLine(Line(9, 3, 1000, 5, true, 3));
+  Sale(12, 4, 1);
+  Recalculate();
+  reports::TransactionReportOptions options;
+  options.from_voucher = 7;
+  options.to_voucher = 9;
+  options.headings.information_line = "Transaction report";
+  auto source = reports::MakeTransactionReport(acc(), options);
+  const auto printed = Print(*source, 0).All();
+  ASSERT_GE(printed.size(), 5u);
+  // The page header is one printed line: title, page number, information, filter and created lines.
+  EXPECT_NE(printed[0].find("Transaction report  (Currency = NOK)"), std::string::npos) << printed[0];
+  const auto rows = std::vector<std::string>(printed.end() - 4, printed.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"7 | 1000 | 10 | 80.00", "7 | 3000 | 80.00", "9 | 1000 | [Only ISK]",
+                                            "3 transaction(s) printed"}));
+}
+
+TEST_F(LedgerReportsTest, AnEmptyTransactionReportPrintsNothing) {
+  Recalculate();
+  reports::TransactionReportOptions options;
+  options.from_voucher = 100;
+  options.to_voucher = 200;
+  auto source = reports::MakeTransactionReport(acc(), options);
+  EXPECT_EQ(Print(*source, 0).pages.size(), 0u);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+class LedgerRequestTest : public LedgerReportsTest {};
+
+TEST_F(LedgerRequestTest, HeadingsAreMarkedPreliminaryWhileTheToPeriodIsNotLocked) {
+  Sale(1, 2, 10);
+  Recalculate();
+  for (const int locked_until : {3, 5}) {
+    acc().state.locked_until = locked_until;
+    reports::LedgerReportRequest request;
+    request.kind = reports::LedgerReportKind::Statement;
+    request.from = "1000";
+    request.to_period = 5;
+    auto source = reports::PrepareLedgerReport(acc(), request);
+    ASSERT_TRUE(source) << source.error();
+    const auto page = (*source)->NextPage();
+    const auto heading = page->LineTexts(0);
+    std::string info, created;
+    for (const auto* t : heading) {
+      if (t->text.find("Account statement for") != std::string::npos) info = t->text;
+      if (t->text.rfind("Report created", 0) == 0) created = t->text;
+    }
+    const bool preliminary = locked_until < 5;
+    EXPECT_EQ(info, std::string(preliminary ? "Preliminary* " : "") +
+                        "Account statement for 1000 Cash\nPeriod: January to May 2026  (Currency = NOK)");
+    EXPECT_EQ(created.ends_with("  *The month of May is not yet locked."), preliminary) << created;
+  }
+}
+
+TEST_F(LedgerRequestTest, ChecksPeriodsAndRangeNumbers) {
+  Recalculate();
+  struct Case {
+    reports::LedgerReportKind kind;
+    int level;
+    std::optional<std::string> from, to;
+    int from_period;
+    std::optional<int> to_period;
+    std::string error;
+  };
+  const Case cases[] = {
+      {reports::LedgerReportKind::Statement, 0, "1000", {}, 5, 3, "Check report periods!"},
+      {reports::LedgerReportKind::GeneralLedger, 0, "1000", "4711", 1, {}, "Accounts #4711 not found!"},
+      {reports::LedgerReportKind::GeneralLedger, 1, "*99", {}, 1, {}, "Debtors/creditors #*99 not found!"},
+      {reports::LedgerReportKind::GeneralLedger, 0, {}, {}, 1, {}, ""},
+  };
+  for (const auto& c : cases) {
+    reports::LedgerReportRequest request;
+    request.kind = c.kind;
+    request.level = c.level;
+    request.from = c.from;
+    request.to = c.to;
+    request.from_period = c.from_period;
+    request.to_period = c.to_period;
+    auto source = reports::PrepareLedgerReport(acc(), request);
+    EXPECT_EQ(source ? "" : source.error(), c.error);
+  }
+}
+
+}  // namespace
+}  // namespace qv
