@@ -4,7 +4,10 @@
 #include <fstream>
 #include <tuple>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTimer>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -15,6 +18,8 @@
 #include "app/data_windows.h"
 #include "desktop_fixture.h"
 #include "reports/generator.h"
+#include "reports/ledger_previews.h"
+#include "reports/preview.h"
 
 namespace qv::desktop::test {
 namespace {
@@ -56,7 +61,7 @@ class ReportGeneratorTest : public DesktopTest {
     window_ = std::make_unique<TfrmReports>(*shell_);
   }
   void TearDown() override {
-    RegisterReportPreview(ReportPage::kGeneralLedger, nullptr);
+    RegisterLedgerPreviews();
     window_.reset();
     DesktopTest::TearDown();
   }
@@ -115,6 +120,7 @@ TEST_P(ReportGeneratorTest, SharedControlsMoveOntoThePageShown) {
 }
 
 TEST_P(ReportGeneratorTest, PreviewHandsThePreparedRequestToTheRegisteredPreview) {
+  RegisterReportPreview(ReportPage::kGeneralLedger, nullptr);
   window_->page_control()->setCurrentIndex(static_cast<int>(ReportPage::kGeneralLedger));
   window_->btnPreviewClick();
   EXPECT_TRUE(Shown(Kind::kInformation, kReportNotAvailable));
@@ -135,6 +141,58 @@ TEST_P(ReportGeneratorTest, PreviewHandsThePreparedRequestToTheRegisteredPreview
   EXPECT_GT(lines, 0u);
   EXPECT_NE(seen.headings.info.find("General ledger for "), std::string::npos);
   EXPECT_NE(seen.headings.filter.find(": 100 "), std::string::npos);
+}
+
+// Presses "Preview" and, once the preview window is up, makes all its pages
+// and closes it. The pages' plain texts; empty when no preview opened.
+std::vector<std::string> PreviewPages(TfrmReports& window, Messages& messages, const char* shot = nullptr) {
+  std::vector<std::string> pages;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* preview = qobject_cast<TQuorPreview*>(w);
+      if (!preview || !preview->isVisible()) continue;
+      poll.stop();
+      preview->SetMessages(&messages);
+      preview->FinishGenerating();
+      for (int p = 0; p < preview->page_count(); ++p) pages.push_back(preview->pages().At(p).PlainText());
+      if (const char* dir = std::getenv("QV_SHOT_DIR"); dir && shot) {
+        preview->showNormal();
+        preview->resize(1000, 800);
+        preview->grab().save(QString("%1/%2.png").arg(dir, shot));
+      }
+      preview->reject();
+      return;
+    }
+  });
+  poll.start(10);
+  window.btnPreviewClick();
+  return pages;
+}
+
+TEST_P(ReportGeneratorTest, PreviewShowsTheReportOfTheLedgerPages) {
+  struct Case {
+    ReportPage page;
+    std::vector<std::string> expected;  // texts of the first page, in order
+  } cases[] = {
+      {ReportPage::kGeneralLedger,
+       {"General ledger for 1920 Bank - 3000 Sales", "Period: ", "1920", "Bank", "250.00", "3000", "Sales"}},
+      {ReportPage::kTransactions, {"Transaction report from #1 to #1", "1920", "3000", "250.00"}},
+  };
+  for (const auto& c : cases) {
+    const char* caption = reports::PageCaption(c.page);
+    window_->page_control()->setCurrentIndex(static_cast<int>(c.page));
+    for (const char* edit : {"edFromVoucher", "edToVoucher"}) window_->findChild<QLineEdit*>(edit)->setText("1");
+    const auto pages = PreviewPages(*window_, messages_, caption);
+    ASSERT_FALSE(pages.empty()) << caption;
+    EXPECT_TRUE(messages_.log.empty()) << caption << ": " << messages_.log.front().text;
+    std::size_t at = 0;
+    for (const auto& text : c.expected) {
+      const auto found = pages[0].find(text, at);
+      ASSERT_NE(found, std::string::npos) << caption << ": " << text << "\n" << pages[0];
+      at = found + text.size();
+    }
+  }
 }
 
 TEST_P(ReportGeneratorTest, RefusedRequestsShowTheirMessage) {

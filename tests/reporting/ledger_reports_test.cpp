@@ -110,7 +110,7 @@ class LedgerReportsTest : public ::testing::Test {
     options.from_period = from_period;
     options.to_period = to_period;
     options.general_ledger = ledger;
-    options.headings.title_line = "Title";
+    options.headings.title = "Title";
     auto source = reports::MakeStatementReport(acc(), options);
     return Print(*source);
   }
@@ -267,7 +267,7 @@ TEST_F(LedgerReportsTest, TransactionReportListsLinesWithAccountsDimensionsAndTh
   reports::TransactionReportOptions options;
   options.from_voucher = 7;
   options.to_voucher = 9;
-  options.headings.information_line = "Transaction report";
+  options.headings.info = "Transaction report";
   auto source = reports::MakeTransactionReport(acc(), options);
   const auto printed = Print(*source, 0).All();
   ASSERT_GE(printed.size(), 5u);

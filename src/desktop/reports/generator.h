@@ -63,6 +63,7 @@ class TfrmReports : public QDialog {
   QTabWidget* page_control() const { return PageControl_; }
   QListWidget* filter_list(int level_index) const { return filter_lists_[level_index]; }
   TfrmLookUp* lookup() const { return lookup_.get(); }
+  Shell& shell() const { return shell_; }
 
   // The entry "key name" goes to the list of `level_index` (0 department ..
   // 3 Dim3), after a leading "[all]" or "[only empty]" is taken away.

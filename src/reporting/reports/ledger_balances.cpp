@@ -6,11 +6,6 @@
 
 namespace qv::reports {
 
-std::string LedgerComponent(int level) {
-  static constexpr const char* kComponents[] = {"tblAccount", "tblDebCrd", "tblDept", "tblDim1", "tblDim2", "tblDim3"};
-  return kComponents[level >= 0 && level < 6 ? level : 0];
-}
-
 std::optional<double> OpeningBalanceOf(accounting::Accounting& acc, int level, std::int64_t number, int period) {
   // Debtors/creditors are kept in their own table whatever level asked.
   const int table_level = level == 0 && number < 0 ? 1 : level;

@@ -6,14 +6,15 @@
 #include <optional>
 #include <string>
 
+#include "reports/report_request.h"
+
 namespace qv::accounting {
 class Accounting;
 }
 
 namespace qv::reports {
 
-// The ledger table of a dimension level: tblAccount, tblDebCrd, tblDept, tblDim1..3.
-std::string LedgerComponent(int level);
+// LedgerComponent(level), the ledger table of a dimension level, comes with the report request.
 
 // Balance of record `number` of the level at the start of `period`, in the
 // display currency (the foreign arrays when it is not the native one);

@@ -97,7 +97,7 @@ Result<std::unique_ptr<report::PageSource>> PrepareLedgerReport(accounting::Acco
     }
     options.from_period = from_period;
     options.to_period = to_period;
-    headings.information_line = fmt::format("Transaction report from #{} to #{}", accounting::PeriodName(from_period),
+    headings.info = fmt::format("Transaction report from #{} to #{}", accounting::PeriodName(from_period),
                                             accounting::PeriodName(to_period));
     options.headings = headings;
     return MakeTransactionReport(acc, options);
@@ -122,7 +122,7 @@ Result<std::unique_ptr<report::PageSource>> PrepareLedgerReport(accounting::Acco
   information += options.general_ledger ? "General ledger for " : "Account statement for ";
   information += from_name;
   if (to_name != from_name) information += " - " + to_name;
-  headings.information_line = information + "\n" + period_text;
+  headings.info = information + "\n" + period_text;
   options.headings = headings;
   return MakeStatementReport(acc, options);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "reporting/engine/band_report.h"
+#include "reports/report_request.h"
 
 namespace qv::accounting {
 class Accounting;
@@ -11,13 +12,8 @@ class Accounting;
 
 namespace qv::reports {
 
-struct ReportHeadings {
-  std::string title_line;
-  std::string information_line;  // may hold a line break
-  std::string filter_line;
-  std::string created_line;
-  std::string page_word = "page ";
-};
+// ReportHeadings (title, information, filter and created lines) is the
+// report request's own: whoever prepares a report composes it.
 
 // Title line (organisation name in the report language, office, year) and
 // the created line ("Report created <date> at <time> by <user> ") with the

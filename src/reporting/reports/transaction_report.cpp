@@ -52,7 +52,7 @@ void TransactionReport::Build(const TransactionReportOptions& options) {
   def.title = "Transaction report";
   def.master = data_.get();
   ReportHeadings headings = options.headings;
-  headings.information_line += "  (Currency = " + acc_.display_currency().DisplayCurrencyCode() + ")";
+  headings.info += "  (Currency = " + acc_.display_currency().DisplayCurrencyCode() + ")";
   def.page_header = HeadingBand(headings, def.PrintableWidth());
   def.before_print = [this] {
     count_ = 0;
