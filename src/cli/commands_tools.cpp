@@ -80,11 +80,11 @@ Result<std::set<std::string>> ComponentsFromLetters(const std::string& list) {
   std::set<std::string> components;
   for (const auto& token : text::Split(list, ',')) {
     const std::string letter = text::Upper(text::Trim(token));
-    const auto* spec = letter.size() == 1 ? catalogue::ByLetter(letter[0]) : nullptr;
+    const auto* entry = letter.size() == 1 ? catalogue::ByLetter(letter[0]) : nullptr;
     const tools::NameCopyItem* chosen = nullptr;
     for (const auto& item : tools::NameCopyItems())
       for (const auto& c : item.components)
-        if (spec && c == spec->component) chosen = &item;
+        if (entry && c == entry->component) chosen = &item;
     if (!chosen) {
       std::string letters;
       for (const auto& item : tools::NameCopyItems())

@@ -47,10 +47,10 @@ std::vector<db::Value> KeyOf(const db::Table& table, const std::vector<std::stri
   return key;
 }
 
-const std::vector<std::string>& IndexFields(const catalogue::TableSpec& spec, const std::string& index) {
-  for (const auto& i : spec.def.indexes)
+const std::vector<std::string>& IndexFields(const catalogue::TableSpec& entry, const std::string& index) {
+  for (const auto& i : entry.def.indexes)
     if (i.name == index) return i.fields;
-  throw std::logic_error("no index " + index + " on " + spec.component);
+  throw std::logic_error("no index " + index + " on " + entry.component);
 }
 
 class TableCopier {
@@ -59,7 +59,7 @@ class TableCopier {
 
   // nullopt when the table was copied or skipped; the error that stops the step otherwise.
   std::optional<std::string> Copy(const std::string& component, NameCopyReport& report) {
-    const auto& spec = *catalogue::ByComponent(component);
+    const auto& entry = *catalogue::ByComponent(component);
     const CopyRule rule = RuleOf(component);
     const std::string index = rule == CopyRule::kPreferences      ? ""
                               : rule == CopyRule::kBudgetLines    ? "idxAllDims"
@@ -70,7 +70,7 @@ class TableCopier {
     if (!source || !target) return MissingNextYearText(years_.next);
 
     if (target->RecordCount() > DefaultRecords(acc_, component) &&
-        !acc_.messages().Confirm("The " + spec.display_name + " table contains ALREADY some records!\n" +
+        !acc_.messages().Confirm("The " + entry.display_name + " table contains ALREADY some records!\n" +
                                  "Do you still want to overwrite this with data from last year?")) {
       report.skipped.push_back(component);
       return std::nullopt;
@@ -78,15 +78,15 @@ class TableCopier {
 
     db::Transaction tx(acc_.database());
     long long added = 0, n = 0;
-    const auto& key_fields = rule == CopyRule::kPreferences ? std::vector<std::string>{} : IndexFields(spec, index);
+    const auto& key_fields = rule == CopyRule::kPreferences ? std::vector<std::string>{} : IndexFields(entry, index);
     for (source->First(); !source->Eof(); source->Next()) {
       if (++n % kProgressEvery == 0)
-        acc_.progress().Step(n, "Copying records from " + spec.display_name + ". record #" + std::to_string(n));
+        acc_.progress().Step(n, "Copying records from " + entry.display_name + ". record #" + std::to_string(n));
       if (rule == CopyRule::kPreferences) {
         target->First();
         if (target->IsEmpty()) target->Append();
         else target->Edit();
-        if (auto problem = CopyFields(*source, *target, spec)) return problem;
+        if (auto problem = CopyFields(*source, *target, entry)) return problem;
         target->Set("Year", std::int64_t{years_.next});
         target->Post();
         ++added;
@@ -107,7 +107,7 @@ class TableCopier {
       const long long next_fav_no =
           rule == CopyRule::kFavouriteTexts ? acc_.services().FFLastNumber(*target, "idxNo", "No") + 1 : 0;
       target->Append();
-      if (auto problem = CopyFields(*source, *target, spec)) return problem;
+      if (auto problem = CopyFields(*source, *target, entry)) return problem;
       if (rule == CopyRule::kBudgetLines)
         for (const char* bud : {"Bud1", "Bud2", "Bud3", "Bud4"}) target->Clear(bud);
       if (rule == CopyRule::kFavouriteTexts) target->Set("No", std::int64_t{next_fav_no});
@@ -123,14 +123,14 @@ class TableCopier {
 
  private:
   // Every stored, non-empty field by name.
-  std::optional<std::string> CopyFields(const db::Table& source, db::Table& target, const catalogue::TableSpec& spec) {
+  std::optional<std::string> CopyFields(const db::Table& source, db::Table& target, const catalogue::TableSpec& entry) {
     const auto& fields = source.def().fields;
     for (size_t i = 0; i < fields.size(); ++i) {
       const auto& value = source.Get(fields[i].name);
       if (db::IsNull(value)) continue;
       if (!target.HasField(fields[i].name)) {
         target.Cancel();
-        return fmt::format("Error copying field no {} name: {} in {}", i, fields[i].name, spec.display_name);
+        return fmt::format("Error copying field no {} name: {} in {}", i, fields[i].name, entry.display_name);
       }
       target.Set(fields[i].name, value);
     }
@@ -209,8 +209,8 @@ Result<NameCopyReport> CopyReusableData(accounting::Accounting& acc, const NameC
   TableCopier copier(acc, years);
   for (const auto& component : CopyOrder()) {
     if (!choice.components.count(component)) continue;
-    const auto* spec = catalogue::ByComponent(component);
-    if (!catalogue::TakesPart(*spec, acc.dim_level_count())) continue;
+    const auto* entry = catalogue::ByComponent(component);
+    if (!catalogue::TakesPart(*entry, acc.dim_level_count())) continue;
     if (auto problem = copier.Copy(component, report)) {
       progress.Finish();
       return Error{*problem};

@@ -40,11 +40,11 @@ Result<void> CheckYearEndRights(const accounting::Accounting& acc, const std::st
 
 std::unique_ptr<db::Table> OpenYearTable(accounting::Accounting& acc, const std::string& prefix,
                                          const std::string& component, const std::string& index) {
-  const auto* spec = catalogue::ByComponent(component);
-  if (!spec) throw std::logic_error("unknown table component " + component);
-  const std::string name = prefix + spec->letter;
+  const auto* entry = catalogue::ByComponent(component);
+  if (!entry) throw std::logic_error("unknown table component " + component);
+  const std::string name = prefix + entry->letter;
   if (!acc.database().TableExists(name)) return nullptr;
-  auto table = std::make_unique<db::Table>(acc.database(), name, spec->def);
+  auto table = std::make_unique<db::Table>(acc.database(), name, entry->def);
   table->Open();
   if (!index.empty()) table->SetIndex(index);
   return table;

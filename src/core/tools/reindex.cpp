@@ -11,8 +11,8 @@ Result<int> RebuildAllIndexes(accounting::Accounting& acc) {
   progress.Start("Rebuilding indexes", static_cast<long long>(names.size()));
   int done = 0;
   for (const auto& name : names) {
-    const auto* spec = catalogue::ByTableName(name);
-    const std::string display = spec ? spec->display_name : name;
+    const auto* entry = catalogue::ByTableName(name);
+    const std::string display = entry ? entry->display_name : name;
     progress.Step(done, "Rebuilding indexes - " + display);
     try {
       acc.database().RebuildIndexes(name);

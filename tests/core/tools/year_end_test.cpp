@@ -40,11 +40,11 @@ class YearEndTest : public ::testing::TestWithParam<test::BackendKind> {
   // modification times a rerun restamps.
   std::string NextYearDump() {
     std::string dump;
-    for (const auto& spec : catalogue::Tables()) {
-      if (!catalogue::TakesPart(spec, acc_.dim_level_count()) || spec.component == "tblSave") continue;
-      auto t = NextYear(spec.component);
+    for (const auto& entry : catalogue::Tables()) {
+      if (!catalogue::TakesPart(entry, acc_.dim_level_count()) || entry.component == "tblSave") continue;
+      auto t = NextYear(entry.component);
       for (t->First(); !t->Eof(); t->Next())
-        dump += spec.component + " " + accounting::RecordToJson(t->record()) + "\n";
+        dump += entry.component + " " + accounting::RecordToJson(t->record()) + "\n";
     }
     return std::regex_replace(dump, std::regex("\"LastModified\":\"[^\"]*\""), "");
   }
