@@ -2,7 +2,8 @@
 // time to the first page as the preview gets it, the whole report laid out
 // and kept packed as the preview keeps it, and the whole report written to
 // PDF, with pages per second and peak memory of each step.
-// SQLite in a temporary folder. Usage: bench_report_bench [lines]
+// SQLite in a temporary folder, or PostgreSQL when QV_TEST_PG names a server.
+// Usage: bench_report_bench [lines]
 #include <sys/resource.h>
 
 #include <chrono>
@@ -16,8 +17,7 @@
 #include <QGuiApplication>
 
 #include "accounting/data_services.h"
-#include "accounting/gate.h"
-#include "accounting/profile_store.h"
+#include "bench_support.h"
 #include "generate_year.h"
 #include "recalc/recalculation.h"
 #include "reporting/engine/exports.h"
@@ -26,19 +26,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-long PeakMegabytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) / 1024;
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024;
-}
+using qv::bench::Clock;
+using qv::bench::PeakMegabytes;
+using qv::bench::ResetPeak;
+using qv::bench::Seconds;
 
 // Processor time of this process: the figure that holds on a machine shared with other work.
 double CpuSeconds() {
@@ -57,8 +48,6 @@ std::string ResidentParts() {
   return out;
 }
 
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 std::unique_ptr<qv::report::PageSource> GeneralLedger(qv::accounting::Accounting& acc) {
   qv::reports::LedgerReportRequest request;
   request.kind = qv::reports::LedgerReportKind::GeneralLedger;
@@ -75,27 +64,17 @@ std::unique_ptr<qv::report::PageSource> GeneralLedger(qv::accounting::Accounting
 
 int main(int argc, char** argv) {
   const long long lines = argc > 1 ? std::atoll(argv[1]) : 1000000;
-  ::setenv("QV_PASSWORD_HASH_COST", "min", 1);
   if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QGuiApplication app(argc, argv);
-  const auto folder = std::filesystem::temp_directory_path() / "qv-bench-report";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  auto db = qv::db::Database::OpenSqlite((folder / "VIDoredozi.db").string());
+  qv::bench::BenchDatabase bench_db("qv_bench_report");
+  const auto folder = bench_db.folder.empty() ? std::filesystem::temp_directory_path() : bench_db.folder;
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  std::printf("%s, %lld lines\n", db->Location().c_str(), lines);
+  std::printf("%s, %lld lines\n", bench_db.db->Location().c_str(), lines);
 
   qv::RecordedMessages messages;
   qv::NoProgress progress;
-  qv::accounting::Accounting acc(*db, messages, progress);
-  acc.SetProfile(qv::accounting::DemoProfile());
-  auto gate = qv::accounting::RunGate(acc, "01", 2026, [](qv::accounting::LoginCode) {
-    return std::optional<qv::accounting::Credentials>({"ADMIN", "vomek"});
-  });
-  if (gate.outcome != qv::accounting::GateOutcome::kOpened) {
-    std::fprintf(stderr, "the accounting did not open\n");
-    return 2;
-  }
+  qv::accounting::Accounting acc(*bench_db.db, messages, progress);
+  if (!qv::bench::OpenBenchAccounting(acc)) return 2;
   acc.state.updated_currency = 1;
   auto start = Clock::now();
   qv::bench::GenerateYear(acc, {.lines = lines});
@@ -152,8 +131,7 @@ int main(int argc, char** argv) {
                 std::filesystem::file_size(path) / 1048576.0);
     std::printf("    resident at the end: %s\n", ResidentParts().c_str());
   }
+  std::filesystem::remove(folder / "general-ledger.pdf");
   acc.SetPrefix(acc.prefix(), acc.dim_level_count());
-  db.reset();
-  std::filesystem::remove_all(folder);
   return 0;
 }
