@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli_runner.h"
+#include "support/test_db.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ class CliUsage : public ::testing::Test {
 int Mode(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
-}
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 TEST_F(CliUsage, HelpPrintsUsageAndEveryUnknownArgumentExitsTwo) {
@@ -85,8 +79,8 @@ TEST_F(CliUsage, TheRememberedChoiceLivesOutsideTheDesktopSettings) {
   // Without options the CLI opens what it opened last.
   const auto check = Cli("check");
   EXPECT_NE(check.out.find("0 of 25 tables missing"), std::string::npos) << check.out;
-  EXPECT_EQ(Read(Path("settings.conf")), desktop_settings);
-  const auto remembered = Read(Path("quorvant-cli.conf"));
+  EXPECT_EQ(qv::test::ReadWholeFile(Path("settings.conf")), desktop_settings);
+  const auto remembered = qv::test::ReadWholeFile(Path("quorvant-cli.conf"));
   EXPECT_NE(remembered.find("Office=02"), std::string::npos) << remembered;
   EXPECT_NE(remembered.find("Year=2025"), std::string::npos) << remembered;
 }

@@ -8,16 +8,10 @@
 #include <sstream>
 
 #include "cli_runner.h"
+#include "support/test_db.h"
 
 namespace qv::test {
 namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class ReportCommandTest : public ::testing::Test {
  protected:
@@ -41,7 +35,7 @@ TEST_F(ReportCommandTest, GeneralLedgerCountsEveryPrintedLine) {
   const auto run = Report("general-ledger --format csv --output '" + Path("gl.csv") + "'");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("page(s) written to"), std::string::npos);
-  const std::string csv = Slurp(Path("gl.csv"));
+  const std::string csv = ReadWholeFile(Path("gl.csv"));
   // A detail line starts with the voucher number and the date.
   const std::regex detail("^\\d+,\\d\\d\\.\\d\\d\\.2026,");
   std::istringstream lines(csv);
@@ -83,7 +77,7 @@ TEST_F(ReportCommandTest, TransactionsInEveryFormat) {
     ASSERT_EQ(::stat(path.c_str(), &st), 0) << format;
     EXPECT_GT(st.st_size, 100) << format;
   }
-  const std::string csv = Slurp(Path("tr.csv"));
+  const std::string csv = ReadWholeFile(Path("tr.csv"));
   EXPECT_NE(csv.find("Vouch.#,Accnt#,"), std::string::npos);
   EXPECT_NE(csv.find("transaction(s) printed"), std::string::npos);
   EXPECT_EQ(csv.find("\r\n4,"), std::string::npos);  // voucher 4 is outside the range

@@ -15,13 +15,6 @@
 namespace qv::test {
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 std::string Output(const std::string& command) {
   std::string out;
   FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
@@ -61,7 +54,7 @@ TEST_F(ExportsTest, CsvHasOneRowPerPrintedLine) {
   const std::string path = dir_ + "/r.csv";
   auto written = Export(QuotingRows(), report::ExportFormat::Csv, path);
   ASSERT_TRUE(written) << written.error();
-  EXPECT_EQ(Slurp(path),
+  EXPECT_EQ(ReadWholeFile(path),
             "Sample,page 1\r\nText,\"Amount, total\"\r\nA\r\nplain,1250\r\n\"with, comma\",2\r\n"
             "\"say \"\"hi\"\"\",3\r\n3 rows\r\nB\r\næøå €,4\r\n1 rows\r\nEnd of sample\r\nfooter\r\n");
 }
@@ -122,7 +115,7 @@ TEST_F(ExportsTest, DamagedTruncatedForeignAndOtherVersionFilesAreRefused) {
     auto gen = r.Generator();
     ASSERT_TRUE(report::ExportReport(*gen, report::ExportFormat::Qrp, good));
   }
-  const std::string bytes = Slurp(good);
+  const std::string bytes = ReadWholeFile(good);
   struct Case {
     std::string name;
     std::string content;
@@ -173,7 +166,7 @@ TEST_F(ExportsTest, AFailedExportKeepsTheEarlierFile) {
   ::mkdir((path + ".d").c_str(), 0700);
   auto ok = Export(ManyRows(3, 5), report::ExportFormat::Csv, path);
   ASSERT_TRUE(ok);
-  EXPECT_NE(Slurp(path).find("row 2"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(path).find("row 2"), std::string::npos);
   auto onto_folder = Export(ManyRows(3, 5), report::ExportFormat::Xlsx, path + ".d");
   EXPECT_FALSE(onto_folder);
 }

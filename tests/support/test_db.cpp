@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -94,5 +96,12 @@ std::unique_ptr<db::Database> NewDatabase(BackendKind kind) {
 
 std::string LastPostgresConninfo() { return last_pg; }
 std::string LastSqliteFile() { return last_sqlite; }
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
 
 }  // namespace qv::test

@@ -24,5 +24,7 @@ std::unique_ptr<db::Database> NewDatabase(BackendKind kind);
 // second connection (another workstation) to the same database.
 std::string LastPostgresConninfo();
 std::string LastSqliteFile();
+// The whole content of a file, byte for byte; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
 
 }  // namespace qv::test
