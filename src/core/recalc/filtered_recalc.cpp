@@ -18,8 +18,6 @@ namespace {
 constexpr std::int64_t kInUseBit = 128;
 constexpr std::int64_t kDebitBit = 128;
 constexpr std::int64_t kBalanceBit = 32;
-constexpr int kFirstDate = 257;
-constexpr int kLastDate = 3103;
 // The step text of the line loop changes every this many lines: a text per
 // ten lines would cost more than the copy itself on a million lines.
 constexpr long long kLinesPerStep = 1000;
@@ -94,9 +92,9 @@ class FilteredRun {
   void CopyLines(long long record_count) {
     lines_.Clear();
     const auto& rates = run_.acc.display_currency().rate_list();
-    std::array<double, kLastDate - kFirstDate + 1> rate{};
-    for (int w = kFirstDate; w <= kLastDate; ++w)
-      rate[w - kFirstDate] = accounting::RateFromList(rates, static_cast<std::uint16_t>(w));
+    std::array<double, kLastLineDate - kFirstLineDate + 1> rate{};
+    for (int w = kFirstLineDate; w <= kLastLineDate; ++w)
+      rate[w - kFirstLineDate] = accounting::RateFromList(rates, static_cast<std::uint16_t>(w));
     const std::int64_t foreign_code = run_.updated_currency + 1;
 
     auto sql = run_.NewSql();
@@ -138,7 +136,7 @@ class FilteredRun {
       if (!filter_.Accepts(l.Dims())) continue;
       double amount = (l.options & kDebitBit) ? l.sum : -l.sum;
       double foreign = 0.0;
-      if (code == 0) foreign = (l.date >= kFirstDate && l.date <= kLastDate) ? amount * rate[l.date - kFirstDate] : 0.0;
+      if (code == 0) foreign = (l.date >= kFirstLineDate && l.date <= kLastLineDate) ? amount * rate[l.date - kFirstLineDate] : 0.0;
       else if (code == foreign_code) std::swap(amount, foreign);
       AddToAccount(l.acc_no, static_cast<int>(l.period), amount, foreign);
     }

@@ -281,22 +281,28 @@ void WriteLevel(RunState& run, int c, bool& check_opening) {
   check_opening = false;
 }
 
-// Writes every level in one transaction; false when it had to be undone.
-bool WriteBack(RunState& run, bool check_opening) {
-  if (run.db.InTransaction()) run.acc.messages().Error("Someone is currently modifying a record!!");
+// Writes every level and commits the run's transaction; false when the run
+// had to be undone (then nothing of it is stored, repairs included).
+bool WriteBack(RunState& run, db::Transaction& tx, bool check_opening) {
+  const auto undo = [&run](const char* what) {
+    try {
+      run.db.Rollback();
+    } catch (...) {
+      // The write's own failure is the one to report.
+    }
+    run.errors.AddErrorLine(std::string("The recalculated balances could not be written; nothing was stored.\n") +
+                            what);
+  };
   try {
-    db::Transaction tx(run.db);
     for (int c = 1; c <= kCacheLevels; ++c)
       if (run.InUse(c)) WriteLevel(run, c, check_opening);
     tx.Commit();
     return true;
   } catch (const EngineError& e) {
     if (e.code() == engine_code::kConnectionLost) throw;
-    run.errors.AddErrorLine(std::string("The recalculated balances could not be written; nothing was stored.\n") +
-                            e.what());
+    undo(e.what());
   } catch (const std::exception& e) {
-    run.errors.AddErrorLine(std::string("The recalculated balances could not be written; nothing was stored.\n") +
-                            e.what());
+    undo(e.what());
   }
   return false;
 }
@@ -357,6 +363,10 @@ void Run(RunState& run, const RecalcOptions& options, RecalcOutcome& out, int re
   acc.display_currency().SetDisplayCurrency(run.updated_currency, false);
   const auto detached = Detach(acc);
 
+  if (run.db.InTransaction()) acc.messages().Error("Someone is currently modifying a record!!");
+  // One transaction from the first repair to the last balance written: a run
+  // stopped anywhere, even by a kill, leaves the books as they were.
+  db::Transaction tx(run.db);
   ValidateReferences(run);
   {
     CacheReader reader(run);
@@ -366,7 +376,7 @@ void Run(RunState& run, const RecalcOptions& options, RecalcOutcome& out, int re
   RunTransactionPass(run, options.strategy);
   acc.state.last_month = run.last_month;
   CalculateBudget(run);
-  out.rolled_back = !WriteBack(run, options.check_opening_balances);
+  out.rolled_back = !WriteBack(run, tx, options.check_opening_balances);
   acc.state.this_month = acc.state.last_month;
   SumCorporateBudgets(run, remembered_currency != 0);
   Reattach(acc, detached);

@@ -16,6 +16,13 @@
 
 namespace qv::recalc {
 
+// The dates a line may carry in the month * 256 + day encoding: 1 January to
+// the 30th day of the closing period (the day is not checked against the
+// month). A closing entry dated in period 13 is as valid as one of December;
+// it is converted at the rate in force at the end of the year.
+constexpr int kFirstLineDate = 257;
+constexpr int kLastLineDate = 13 * 256 + 30;
+
 // Counts the lines it passes on: any line makes the run fail.
 class CountingErrors : public ErrorList {
  public:

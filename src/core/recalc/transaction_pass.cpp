@@ -13,8 +13,6 @@
 namespace qv::recalc {
 namespace {
 
-constexpr int kFirstDate = 257;   // 1 January
-constexpr int kLastDate = 3103;   // 31 December (the day is not checked against the month)
 // Figures at or beyond this size are no amounts: 15 digits is what a double holds exactly.
 constexpr double kAmountLimit = 1e15;
 constexpr std::int64_t kDebitBit = 128;
@@ -67,8 +65,8 @@ class LinePass {
  public:
   explicit LinePass(RunState& run) : run_(run), foreign_code_(run.updated_currency + 1) {
     const auto& list = run.acc.display_currency().rate_list();
-    for (int w = kFirstDate; w <= kLastDate; ++w)
-      rate_[w - kFirstDate] = accounting::RateFromList(list, static_cast<std::uint16_t>(w));
+    for (int w = kFirstLineDate; w <= kLastLineDate; ++w)
+      rate_[w - kFirstLineDate] = accounting::RateFromList(list, static_cast<std::uint16_t>(w));
   }
 
   Kind KindOf(std::int64_t curr_code) const {
@@ -90,7 +88,7 @@ class LinePass {
       Fail(l, "Error in period!!!  (Voucher no: " + voucher + ")");
       bad = true;
     }
-    if (l.date < kFirstDate || l.date > kLastDate) {
+    if (l.date < kFirstLineDate || l.date > kLastLineDate) {
       Fail(l, "Error in date!!!  (Voucher no: " + voucher + ")");
       bad = true;
     }
@@ -105,7 +103,7 @@ class LinePass {
     if (bad) return;
     double amount = (l.options & kDebitBit) ? l.sum : -l.sum;
     double foreign = 0.0;
-    if (kind == Kind::kNormal) foreign = amount * rate_[l.date - kFirstDate];
+    if (kind == Kind::kNormal) foreign = amount * rate_[l.date - kFirstLineDate];
     else if (kind == Kind::kForeignOnly) std::swap(amount, foreign);
     const int period = static_cast<int>(l.period);
     for (int c = 1; c <= kCacheLevels; ++c) {
@@ -158,14 +156,14 @@ class LinePass {
 
   std::map<std::int64_t, bool>& bit_fixes() { return bit_fixes_; }
   int foreign_code() const { return foreign_code_; }
-  const std::array<double, kLastDate - kFirstDate + 1>& rates() const { return rate_; }
+  const std::array<double, kLastLineDate - kFirstLineDate + 1>& rates() const { return rate_; }
 
  private:
   void Fail(const Line& l, std::string text) { errors_.push_back({l.period, l.voucher, l.rid, std::move(text)}); }
 
   RunState& run_;
   int foreign_code_;
-  std::array<double, kLastDate - kFirstDate + 1> rate_{};
+  std::array<double, kLastLineDate - kFirstLineDate + 1> rate_{};
   std::vector<PendingError> errors_;
   std::map<std::int64_t, bool> bit_fixes_;  // account number -> wanted balance-sheet bit
 };
@@ -186,7 +184,7 @@ std::string LineChecksPass() {
   return fmt::format(
       "{} BETWEEN 1 AND 13 AND {} BETWEEN {} AND {} AND {} <> 0 AND {} IS NOT NULL AND {} IS NOT NULL AND {} IS NOT NULL"
       " AND ({} IS NULL OR ({} > -{:.1f} AND {} < {:.1f}))",
-      Q("Period"), Q("Date"), kFirstDate, kLastDate, Q("AccNo"), Q("Period"), Q("Date"), Q("AccNo"), Q("Sum"), Q("Sum"),
+      Q("Period"), Q("Date"), kFirstLineDate, kLastLineDate, Q("AccNo"), Q("Period"), Q("Date"), Q("AccNo"), Q("Sum"), Q("Sum"),
       kAmountLimit, Q("Sum"), kAmountLimit);
 }
 
@@ -243,8 +241,8 @@ std::string RateExpr(Sql& sql, const std::vector<std::pair<int, double>>& segmen
 // The rate of each accepted date as a search tree over the dates where it changes.
 std::string RateOfDate(Sql& sql, const LinePass& pass) {
   std::vector<std::pair<int, double>> segments;
-  for (int w = kFirstDate; w <= kLastDate; ++w) {
-    const double r = pass.rates()[w - kFirstDate];
+  for (int w = kFirstLineDate; w <= kLastLineDate; ++w) {
+    const double r = pass.rates()[w - kFirstLineDate];
     if (segments.empty() || segments.back().second != r) segments.emplace_back(w, r);
   }
   return RateExpr(sql, segments, 0, segments.size() - 1);

@@ -216,6 +216,23 @@ TEST_P(RecalcTest, EveryBadLineGetsItsMessageInPeriodAndVoucherOrder) {
   EXPECT_EQ(Account(1500).AsInt("TransCount"), 0);
 }
 
+// A closing entry may be dated in period 13 (days 1 to 30): it counts, at the
+// rate in force at the end of the year; a day past the 30th is refused.
+TEST_P(RecalcTest, ClosingPeriodDatesCountAtTheYearEndRate) {
+  fx_->AddRate(1, MakeDayMonth(1, 12), 0.5);
+  fx_->acc().state.updated_currency = 1;
+  books_->AddLine({.voucher = 1, .period = 13, .date = MakeDayMonth(30, 13), .acc_no = 3000, .sum = 40});
+  auto outcome = Run();
+  EXPECT_TRUE(outcome.success) << ::testing::PrintToString(errors_.lines);
+  EXPECT_EQ(money::ClosingBalance(Account(3000), 13, false), 40);
+  EXPECT_EQ(money::ReadPeriodArray(Account(3000), "baForeignLedge")[12], 20);
+
+  books_->AddLine({.voucher = 2, .period = 13, .date = MakeDayMonth(31, 13), .acc_no = 3000, .sum = 1});
+  outcome = Run();
+  EXPECT_FALSE(outcome.success);
+  EXPECT_EQ(errors_.lines, std::vector<std::string>{"Error in date!!!  (Voucher no: 2)"});
+}
+
 // Figures no input accepts any more, stored by another program: reported,
 // left out of every sum, and the run fails instead of writing inf or NaN.
 TEST_P(RecalcTest, NonFiniteAndOversizedFiguresAreReportedAndNotSummed) {
@@ -382,6 +399,8 @@ TEST_P(RecalcTest, AFailedWriteBackIsUndoneWholeAndTheRunFails) {
   books_->AddLine({.voucher = 1, .period = 1, .acc_no = 3000, .sum = 40, .debit = false});
   const std::string debcred = db::Database::Quote(fx_->table("tblDebCrd").name());
   const std::string column = db::Database::Quote("baMnthLedge");
+  // A stale collective account the run repairs before it sums: the repair goes with the rest.
+  fx_->db().backend().Exec("UPDATE " + debcred + " SET " + db::Database::Quote("BalanceAccount") + " = 4321");
   if (GetParam().kind == test::BackendKind::Sqlite) {
     fx_->db().backend().Exec("CREATE TRIGGER refuse BEFORE UPDATE OF " + column + " ON " + debcred +
                              " BEGIN SELECT RAISE(ABORT, 'refused by test'); END");
@@ -400,6 +419,7 @@ TEST_P(RecalcTest, AFailedWriteBackIsUndoneWholeAndTheRunFails) {
   // The accounts were written before the debtors failed: undone with them.
   EXPECT_TRUE(Account(3000).IsNull("baMnthLedge"));
   EXPECT_EQ(Account(3000).AsInt("TransCount"), 0);
+  EXPECT_EQ(books_->Read("tblDebCrd", -10).AsInt("BalanceAccount"), 4321);
   EXPECT_TRUE(fx_->acc().recalc_mark().NeedsRecalc());
   EXPECT_FALSE(fx_->db().InTransaction());
 }
