@@ -19,6 +19,7 @@
 #include "command_registry.h"
 #include "masterdata/account_editor.h"
 #include "masterdata/debcred_editor.h"
+#include "masterdata/register_fields.h"
 #include "masterdata/dim_editor.h"
 #include "session.h"
 
@@ -189,13 +190,16 @@ int AccountEdit(Session& s, const std::vector<std::string>& args) { return Accou
 
 // --- debtors/creditors ---
 
-const std::set<std::string> kDebCredFields{"no",  "name",  "address1", "address2",    "zip",   "city",
-                                            "phone", "fax", "contact",  "description", "group", "opening"};
+std::set<std::string> DebCredOptions() {
+  std::set<std::string> options{"no", "group", "opening"};
+  for (const auto& t : masterdata::kDebCredTexts) options.insert(t.option);
+  return options;
+}
 
 int DebCredCommand(Session& session, const std::vector<std::string>& args, bool adding) {
   const std::string usage = adding ? "debcred-add --no=N --name=TEXT [--group=N] [...]"
                                    : "debcred-edit NO [--no=N] [--name=TEXT] [...]";
-  auto split = SplitArguments(args, kDebCredFields);
+  auto split = SplitArguments(args, DebCredOptions());
   if (!split) return Bad(split.error());
   const auto& a = *split;
   if (a.positional.size() != (adding ? 0u : 1u)) return Usage(usage);
@@ -218,11 +222,8 @@ int DebCredCommand(Session& session, const std::vector<std::string>& args, bool 
   if (!OpenForChange(editor, adding)) return Refuse(accounting::RightsWarningText());
 
   auto& f = editor.form;
-  const std::pair<const char*, std::string*> texts[] = {
-      {"no", &f.number},       {"name", &f.name},   {"address1", &f.address1}, {"address2", &f.address2},
-      {"zip", &f.zip},         {"city", &f.city},   {"phone", &f.phone},       {"fax", &f.fax},
-      {"contact", &f.contact}, {"description", &f.description}};
-  for (const auto& [name, field] : texts) TextOption(a, name, *field);
+  TextOption(a, "no", f.number);
+  for (const auto& t : masterdata::kDebCredTexts) TextOption(a, t.option, f.*t.member);
   auto group = IntegerOption(a, "group", f.group_no);
   auto opening = AmountOption(a, "opening", f.open_balance);
   if (!group) return Bad(group.error());

@@ -4,6 +4,7 @@
 #include "accounting/data_services.h"
 #include "base/text.h"
 #include "masterdata/lookups.h"
+#include "masterdata/register_fields.h"
 
 namespace qv::masterdata {
 namespace {
@@ -23,15 +24,7 @@ void DebCredEditor::Reinit() {
 
   form = DebCredForm{};
   form.number = adding ? "" : std::to_string(-memory.AsInt("No"));
-  form.name = memory.AsString("Name");
-  form.address1 = memory.AsString("A1");
-  form.address2 = memory.AsString("A2");
-  form.zip = memory.AsString("Zip");
-  form.city = memory.AsString("City");
-  form.phone = memory.AsString("Phone");
-  form.fax = memory.AsString("Fax");
-  form.contact = memory.AsString("Contact");
-  form.description = memory.AsString("Description");
+  for (const auto& t : kDebCredTexts) form.*t.member = memory.AsString(t.field);
   form.group_no = memory.AsInt("GroupNo");
   form.open_balance = memory.AsFloat("OpenBalance");
   shown_ = form;
@@ -86,13 +79,7 @@ std::optional<std::int64_t> DebCredEditor::TypedNumber() const {
 
 void DebCredEditor::FormToMemory() {
   auto& memory = cycle_.memory();
-  const struct {
-    const char* field;
-    const std::string& value;
-  } texts[] = {{"Name", form.name},         {"A1", form.address1}, {"A2", form.address2},
-               {"Zip", form.zip},           {"City", form.city},   {"Phone", form.phone},
-               {"Fax", form.fax},           {"Contact", form.contact}, {"Description", form.description}};
-  for (const auto& t : texts) SetField(memory, t.field, t.value);
+  for (const auto& t : kDebCredTexts) SetField(memory, t.field, form.*t.member);
   if (form.group_no != shown_.group_no) (void)ApplyGroupChoice(form.group_no);
   if (state_.open_balance_enabled) SetField(memory, "OpenBalance", form.open_balance);
   if (const auto n = TypedNumber(); n && *n > 0 && state_.number_enabled) SetField(memory, "No", -*n);
@@ -109,17 +96,8 @@ std::optional<Problem> DebCredEditor::CheckOtherFields() {
     return Problem{"The opening balance cannot be changed while a month is locked!", "OpenBalance"};
   if (const auto problem = OpeningBalanceProblem(acc_, form.open_balance); !problem.empty())
     return Problem{problem, "OpenBalance"};
-  const struct {
-    const char* field;
-    const char* caption;
-    const std::string& value;
-  } texts[] = {{"Name", "The name", form.name},          {"A1", "Address 1", form.address1},
-               {"A2", "Address 2", form.address2},       {"Zip", "The zip code", form.zip},
-               {"City", "The city", form.city},          {"Phone", "The phone number", form.phone},
-               {"Fax", "The fax number", form.fax},      {"Contact", "The contact person", form.contact},
-               {"Description", "The description", form.description}};
-  for (const auto& t : texts)
-    if (auto too_long = TooLongText(cycle_.memory(), t.field, t.caption, t.value); !too_long.empty())
+  for (const auto& t : kDebCredTexts)
+    if (auto too_long = TooLongText(cycle_.memory(), t.field, t.what, form.*t.member); !too_long.empty())
       return Problem{too_long, t.field};
   return std::nullopt;
 }

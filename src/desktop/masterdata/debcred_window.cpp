@@ -4,7 +4,6 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 
 #include "accounting/accounting.h"
 #include "app/shell.h"
@@ -34,14 +33,7 @@ TfrmEditDebCred::TfrmEditDebCred(accounting::Accounting& acc, Messages& messages
   number_ = new QLineEdit;
   number_->setObjectName("edLedgNo");
   number_hint_ = AddKeyRow("Number:", number_);
-  AddText("Name:", "edName", "Name");
-  AddText("Address 1", "edA1", "A1");
-  AddText("Address 2", "edA2", "A2");
-  AddText("Zip Code.", "edZip", "Zip");
-  AddText("City:", "edCity", "City");
-  AddText("Phone no:", "edPhone", "Phone");
-  AddText("Fax:", "edFax", "Fax");
-  AddText("Contact person", "edContact", "Contact");
+  texts_.AddRows(fields(), masterdata::kDebCredTexts, false);
 
   group_ = new QComboBox;
   group_->setObjectName("cmbDebCrdGrp");
@@ -54,10 +46,7 @@ TfrmEditDebCred::TfrmEditDebCred(accounting::Accounting& acc, Messages& messages
   open_balance_->setObjectName("edOpenBalance");
   open_balance_->setAlignment(Qt::AlignRight);
   fields()->addRow("Opening balance", open_balance_);
-  description_ = new QPlainTextEdit;
-  description_->setObjectName("memDescription");
-  description_->setTabChangesFocus(true);
-  fields()->addRow("Description", description_);
+  texts_.AddRows(fields(), masterdata::kDebCredTexts, true);
   trans_count_ = new QLabel;
   trans_count_->setObjectName("lblTransCount");
   fields()->addRow("Number of transactions", trans_count_);
@@ -68,54 +57,27 @@ TfrmEditDebCred::TfrmEditDebCred(accounting::Accounting& acc, Messages& messages
 
 TfrmEditDebCred::~TfrmEditDebCred() = default;
 
-QLineEdit* TfrmEditDebCred::AddText(const char* caption, const char* name, const char* field) {
-  auto* edit = new QLineEdit;
-  edit->setObjectName(name);
-  fields()->addRow(caption, edit);
-  texts_.emplace_back(field, edit);
-  return edit;
-}
-
-namespace {
-
-// The form's text member of a stored field.
-std::string* TextOf(masterdata::DebCredForm& form, const std::string& field) {
-  if (field == "Name") return &form.name;
-  if (field == "A1") return &form.address1;
-  if (field == "A2") return &form.address2;
-  if (field == "Zip") return &form.zip;
-  if (field == "City") return &form.city;
-  if (field == "Phone") return &form.phone;
-  if (field == "Fax") return &form.fax;
-  if (field == "Contact") return &form.contact;
-  return nullptr;
-}
-
-}  // namespace
-
 void TfrmEditDebCred::ShowRecord() {
   auto& form = editor_.form;
   const auto& state = editor_.state();
   number_->setText(Q(form.number));
   number_->setEnabled(state.number_enabled);
   ShowKeyHint(number_, number_hint_, state.number_hint);
-  for (auto& [field, edit] : texts_) edit->setText(Q(*TextOf(form, field)));
+  texts_.Show(form);
   SelectNumber(group_, form.group_no);
   group_->setEnabled(state.group_enabled);
   balance_account_->setText(Q(state.balance_account_text));
   shown_balance_ = AmountText(acc_, form.open_balance);
   open_balance_->setText(Q(shown_balance_));
   open_balance_->setEnabled(state.open_balance_enabled);
-  description_->setPlainText(Q(form.description));
   trans_count_->setText(QString::number(state.trans_count));
 }
 
 bool TfrmEditDebCred::ReadRecord(bool quiet) {
   auto& form = editor_.form;
   form.number = number_->text().toStdString();
-  for (auto& [field, edit] : texts_) *TextOf(form, field) = edit->text().toStdString();
+  texts_.Read(form);
   if (group_->currentIndex() >= 0) form.group_no = group_->currentData().toLongLong();
-  form.description = description_->toPlainText().toStdString();
   return ReadOpenBalance(open_balance_->text(), shown_balance_, form.open_balance, quiet);
 }
 
@@ -123,10 +85,7 @@ QWidget* TfrmEditDebCred::ControlOf(const std::string& field) const {
   if (field == "No") return number_;
   if (field == "GroupNo") return group_;
   if (field == "OpenBalance") return open_balance_;
-  if (field == "Description") return description_;
-  for (const auto& [name, edit] : texts_)
-    if (name == field) return edit;
-  return nullptr;
+  return texts_.ControlOf(field);
 }
 
 void TfrmEditDebCred::ChooseGroup(int index) {

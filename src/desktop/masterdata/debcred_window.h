@@ -3,13 +3,10 @@
 // over the headless debtor/creditor editor. The browse window positions
 // tblDebCrd and passes the mode to Start.
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "masterdata/debcred_editor.h"
 #include "masterdata/master_edit_window.h"
-
-class QPlainTextEdit;
+#include "masterdata/text_bindings.h"
 
 namespace qv::desktop {
 
@@ -33,17 +30,15 @@ class TfrmEditDebCred : public MasterEditWindow {
 
  private:
   void ChooseGroup(int index);
-  QLineEdit* AddText(const char* caption, const char* name, const char* field);
 
   masterdata::DebCredEditor editor_;
   std::string shown_balance_;
-  std::vector<std::pair<std::string, QLineEdit*>> texts_;  // stored field, control
+  TextBindings<masterdata::DebCredForm> texts_;
   QLineEdit* number_;
   QLabel* number_hint_;
   QComboBox* group_;
   QLabel* balance_account_;
   QLineEdit* open_balance_;
-  QPlainTextEdit* description_;
   QLabel* trans_count_;
 };
 

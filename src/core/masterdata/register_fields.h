@@ -1,0 +1,42 @@
+#pragma once
+// The plain text fields of each master register, described once: the stored
+// field, the member of the editor's form, the window's caption and control,
+// the command-line option and the field's name in messages. The core editor
+// copies and checks them, the window lays them out and binds them, and the
+// CLI takes its options from the same table. A field's width is the stored
+// field's, read from the record it is written to.
+#include <span>
+#include <string>
+
+#include "masterdata/debcred_editor.h"
+
+namespace qv::masterdata {
+
+template <typename Form>
+struct TextFieldSpec {
+  const char* field;          // stored field: "A1"
+  std::string Form::*member;  // the form's member
+  const char* caption;        // the window's label: "Address 1"
+  const char* control;        // the window control's object name: "edA1"
+  const char* option;         // the command-line option: "address1"
+  const char* what;           // the field in a "too long" message: "Address 1"
+  bool multi_line = false;    // a memo rather than a one-line field
+};
+
+using DebCredTextField = TextFieldSpec<DebCredForm>;
+
+// The debtor/creditor's text fields in the window's order.
+inline constexpr DebCredTextField kDebCredTexts[] = {
+    {"Name", &DebCredForm::name, "Name:", "edName", "name", "The name"},
+    {"A1", &DebCredForm::address1, "Address 1", "edA1", "address1", "Address 1"},
+    {"A2", &DebCredForm::address2, "Address 2", "edA2", "address2", "Address 2"},
+    {"Zip", &DebCredForm::zip, "Zip Code.", "edZip", "zip", "The zip code"},
+    {"City", &DebCredForm::city, "City:", "edCity", "city", "The city"},
+    {"Phone", &DebCredForm::phone, "Phone no:", "edPhone", "phone", "The phone number"},
+    {"Fax", &DebCredForm::fax, "Fax:", "edFax", "fax", "The fax number"},
+    {"Contact", &DebCredForm::contact, "Contact person", "edContact", "contact", "The contact person"},
+    {"Description", &DebCredForm::description, "Description", "memDescription", "description", "The description",
+     true},
+};
+
+}  // namespace qv::masterdata
