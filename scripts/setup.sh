@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build ccache g++ pkg-config
+  cmake ninja-build ccache g++ pkg-config clang-14 libclang-rt-14-dev
   libsqlite3-dev libpq-dev libicu-dev libsodium-dev libfmt-dev nlohmann-json3-dev
   libzip-dev zipcmp zipmerge ziptool
   qt6-base-dev qt6-svg-dev qt6-tools-dev libgl1-mesa-dev

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Kills `quorvant-cli post`, `load` and `recalc` at random moments and checks
-# the accounting after every kill:
+# Kills `quorvant-cli post`, `load`, `recalc` and `year-end balances` at random
+# moments and checks the accounting after every kill:
 #   - `check --integrity` finds nothing (the engine's own check, every voucher
 #     has its lines and every line its voucher, vouchers balance, no voucher
 #     number twice);
 #   - post: every voucher of the file is there whole or not at all, NeedRecalc
 #     is set once one was saved, and `post --resume` then posts the rest once;
 #   - load: the table holds all the file's records or none of them;
-#   - recalc: the balances are those from before the run or those a whole run
-#     writes, never a mix, and NeedRecalc stays set while they are not the new
-#     ones.
+#   - recalc: the ledger tables (balances, groups, the lines' stamps and bits)
+#     are those from before the run or those a whole run writes, never a mix,
+#     and NeedRecalc stays set while they are not the new ones;
+#   - year-end balances: next year's accounts, debtors/creditors and rates are
+#     each as before the run or as a whole run leaves them, and running the
+#     command again completes the carry-forward.
 # On PostgreSQL every other kill ends the server's backend with
 # pg_terminate_backend instead of killing the client.
 #
@@ -84,7 +87,7 @@ setup() {
     "$CLI" --settings "$WORK/settings.conf" $WHERE profile-import "$WORK/crs.qvp" >/dev/null ||
       fail "the profile CRS cannot be stored"
     psql "$QV_TEST_PG" -d VIDoredozi -qAtc "SELECT 'DROP TABLE \"' || tablename || '\";' FROM pg_tables
-      WHERE tablename LIKE 'CRS0126%'" 2>/dev/null | psql "$QV_TEST_PG" -d VIDoredozi -q >/dev/null 2>&1
+      WHERE tablename LIKE 'CRS012%'" 2>/dev/null | psql "$QV_TEST_PG" -d VIDoredozi -q >/dev/null 2>&1
   else
     WHERE="--data $WORK/data"
     PREFIX=DEM0126
@@ -148,12 +151,11 @@ run_load() {
   echo "$ENGINE load: $survived of $KILLS kills survived ($CUT interrupted the command before its end)"
 }
 
-# The figures a recalculation writes: every record's number, period arrays,
-# counts and budget sums. (Its reference validation, which tidies groups and
-# option bits before the write-back, commits on its own and is left out.)
+# What a recalculation may write: the balances and counts of every record,
+# the repairs of groups and option bits, the year stamps and bits of the lines.
 balances() {
-  (cli dump A; cli dump L; cli dump D) 2>/dev/null |
-    grep -oE '"(No|ba[A-Za-z]+|TransCount|BudCount|CalcedBudget|CalcedForBudget)":(\[[^]]*\]|[^,}]*)'
+  local t
+  for t in A G L H D T; do cli dump $t 2>/dev/null; done
 }
 
 run_recalc() {
@@ -181,6 +183,40 @@ run_recalc() {
   echo "$ENGINE recalc: $survived of $KILLS kills survived ($CUT interrupted the command before its end)"
 }
 
+next_cli() { "$CLI" --settings "$WORK/settings.conf" $WHERE --password vomek --prefix "$NEXT" "$@" </dev/null; }
+
+run_year_end() {
+  CUT=0
+  local survived=0 t out after
+  local year=${PREFIX: -2}
+  NEXT="${PREFIX%??}$(printf '%02d' $((10#$year + 1)))"
+  cli year-end create --yes >/dev/null 2>&1 || fail "year-end create"
+  cli year-end copy --yes --tables A,L,H,G >/dev/null 2>&1 || fail "year-end copy"
+  for ((KILL = 1; KILL <= KILLS; KILL++)); do
+    # New figures this year, so that a whole run changes next year's opening balances.
+    cli post "$(voucher_file "y$KILL" 2)" >/dev/null 2>&1 || fail "post before the year end"
+    cli recalc >/dev/null 2>&1 || fail "recalc before the year end"
+    declare -A before=() middle=()
+    for t in A L C; do before[$t]=$(next_cli dump $t 2>/dev/null); done
+    background year-end balances >/dev/null 2>&1 &
+    interrupt $! 400
+    out=$(next_cli check --integrity 2>&1) || fail "check --integrity of next year: $out"
+    for t in A L C; do middle[$t]=$(next_cli dump $t 2>/dev/null); done
+    cli year-end balances >/dev/null 2>&1 || fail "year-end balances after the kill"
+    for t in A L C; do
+      after=$(next_cli dump $t 2>/dev/null)
+      [ "${middle[$t]}" = "${before[$t]}" ] || [ "${middle[$t]}" = "$after" ] || {
+        diff <(echo "${middle[$t]}") <(echo "$after") | cut -c1-400 | head -6 >&2
+        fail "next year's table $t is neither as before nor as after the carry-forward"
+      }
+      # The new voucher moved the bank's balance: a whole run changes the accounts.
+      [ $t != A ] || [ "${before[A]}" != "$after" ] || fail "the carry-forward changed no opening balance"
+    done
+    survived=$((survived + 1))
+  done
+  echo "$ENGINE year-end balances: $survived of $KILLS kills survived ($CUT interrupted the command before its end)"
+}
+
 for ENGINE in "${ENGINES[@]}"; do
   COMMAND=setup
   KILL=0
@@ -189,5 +225,5 @@ for ENGINE in "${ENGINES[@]}"; do
     continue
   fi
   setup
-  for COMMAND in post load recalc; do "run_$COMMAND"; done
+  for COMMAND in post load recalc year_end; do "run_$COMMAND"; done
 done

@@ -1,0 +1,15 @@
+// The organisation profile file: parsed, then checked as an import would.
+#include "accounting/profile.h"
+#include "accounting/profile_store.h"
+#include "fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto profile = qv::accounting::ParseProfile(qv::fuzz::AsText(data, size));
+  if (profile) {
+    (void)qv::accounting::ValidateProfile(*profile);
+    // What is accepted must write out and read back.
+    auto again = qv::accounting::ParseProfile(qv::accounting::WriteProfile(*profile));
+    if (!again) __builtin_trap();
+  }
+  return 0;
+}
