@@ -106,6 +106,18 @@ void BudgetEditor::Open(accounting::TableMode mode) {
   at_open_ = Take();
 }
 
+void BudgetEditor::OpenOn(const BudgetDims& combination, accounting::TableMode mode) {
+  auto& save = acc_.table("tblSave");
+  if (save.active() && !save.IsEmpty()) {
+    save.First();
+    save.Edit();
+    for (int i = 0; i < 4; ++i) save.Set(kSaveFields[i], DimValue(combination[i]));
+    save.Post();
+  }
+  Open(mode);
+  if (inserting()) dims = combination;
+}
+
 BudgetEditor::Snapshot BudgetEditor::Take() const {
   return {dims, text::Trim(native_name), text::Trim(foreign_name), text::Trim(responsible), notes, rows_};
 }
@@ -237,8 +249,15 @@ Result<bool> BudgetEditor::CopyLeftToCurrent() {
   if (left_version_ == 0 || left_version_ == current_version_) return false;
   if (!messages_.Confirm("Are you sure you want to copy the left column\nbudget amounts to the current budget?"))
     return false;
-  for (auto& row : rows_) row.sums[current_version_ - 1] = row.sums[left_version_ - 1];
+  if (auto copied = CopyVersion(left_version_, current_version_); !copied) return Error{copied.error()};
   return true;
+}
+
+Result<void> BudgetEditor::CopyVersion(int from, int to) {
+  if (auto w = Writable(); !w) return w;
+  if (from < 1 || from > kBudgetVersions || to < 1 || to > kBudgetVersions) return Error{"Budget versions are #1 to #4."};
+  for (auto& row : rows_) row.sums[to - 1] = row.sums[from - 1];
+  return Ok();
 }
 
 void BudgetEditor::SetEntryCurrency(int index) {

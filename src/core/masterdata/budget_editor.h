@@ -88,6 +88,10 @@ class BudgetEditor {
   // the result accounts in number order; a stored item of any other account
   // shows "Account N not found!!!" and is left out (and so dropped by a save).
   void Open(accounting::TableMode mode);
+  // Open on the combination `combination`, written to tblSave first (a
+  // script names the combination instead of choosing it in the browse
+  // window). A new budget starts with it chosen, not yet continued.
+  void OpenOn(const BudgetDims& combination, accounting::TableMode mode);
 
   accounting::TableMode mode() const { return mode_; }
   bool read_only() const { return mode_ == accounting::TableMode::tmBrowse; }
@@ -130,6 +134,8 @@ class BudgetEditor {
   void SetLeftVersion(int version);
   // "&Copy Left to current" after its confirmation; false when not done.
   Result<bool> CopyLeftToCurrent();
+  // Every row's amount of version `from` into version `to` (1..4), without a question.
+  Result<void> CopyVersion(int from, int to);
 
   // The entry currency (index in the currency list) and its rate, entry
   // units per native unit. Choosing a foreign one tells the person.

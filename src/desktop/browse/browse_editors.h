@@ -37,6 +37,8 @@ using BrowseAction = std::function<void(Shell& shell, QWidget* parent, accountin
 
 // The action behind the "&Groups" button.
 inline constexpr const char* kGroupsAction = "groups";
+// The action behind "Bud": the budgets of tblAccount's current account.
+inline constexpr const char* kRevealBudgetAction = "reveal budget";
 
 void RegisterBrowseAction(const std::string& name, BrowseAction action);
 // Null when no action of that name is registered.

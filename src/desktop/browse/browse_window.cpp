@@ -156,6 +156,11 @@ void TfrmBrowse::BuildWidgets() {
   btnLedges->setObjectName("btnLedges");
   connect(btnLedges, &QPushButton::clicked, this, &TfrmBrowse::btnLedgesClick);
   lower->addWidget(btnLedges);
+  btnBudget = new QPushButton("Bud");
+  btnBudget->setObjectName("btnBudget");
+  btnBudget->setToolTip("The budgets of this account");
+  connect(btnBudget, &QPushButton::clicked, this, &TfrmBrowse::btnBudgetClick);
+  lower->addWidget(btnBudget);
   layout->addWidget(lower_panel_);
   BuildFavouritesPanel(layout);
 
