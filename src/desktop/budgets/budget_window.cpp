@@ -181,6 +181,7 @@ void TfrmEditBudget::BuildHeader(QWidget* box) {
   currency_label->setBuddy(cmbEntryCurrency_);
   lblExRate_ = new QLabel("USE exchange rate", box);
   edExRate_ = NamedEdit(box, "edExRate", 20);
+  edExRate_->installEventFilter(this);
   lblExRate_->setBuddy(edExRate_);
   for (QWidget* w : std::initializer_list<QWidget*>{current_label, cmbCurrent_, left_label, cmbLeft_, btnCopyLeft_,
                                                     currency_label, cmbEntryCurrency_, lblExRate_, edExRate_})
@@ -486,6 +487,11 @@ void TfrmEditBudget::btnRevealClick() {
 bool TfrmEditBudget::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
+    // Enter in the rate applies it; it does not save the budget.
+    if (watched == edExRate_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+      RateEdited();
+      return true;
+    }
     // Del in a dimension field empties it.
     for (int i = 0; i < 4; ++i) {
       if (watched == cmbDim_[i] && key->key() == Qt::Key_Delete && cmbDim_[i]->isEnabled()) {
