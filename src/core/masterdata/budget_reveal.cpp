@@ -12,7 +12,8 @@ namespace qv::masterdata {
 std::string MonthCellText(double amount, char separator) {
   char buffer[64];
   // The shortest text that reads back as the same amount.
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, amount == 0.0 ? 0.0 : amount).ptr;
+  const auto end =
+      std::to_chars(buffer, buffer + sizeof buffer, amount == 0.0 ? 0.0 : amount, std::chars_format::fixed).ptr;
   std::string out(buffer, end);
   for (auto& c : out)
     if (c == '.') c = separator;

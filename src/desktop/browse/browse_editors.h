@@ -23,7 +23,7 @@ class Shell;
 using BrowseEditor = std::function<bool(Shell& shell, QWidget* parent, accounting::TableMode mode)>;
 
 void RegisterBrowseEditor(accounting::BrowsePage page, BrowseEditor editor);
-// Null when no editor is registered for the page.
+// Null when no editor (or an empty one) is registered for the page.
 const BrowseEditor* FindBrowseEditor(accounting::BrowsePage page);
 
 struct BrowseEditorRegistrar {

@@ -78,7 +78,7 @@ void RegisterBrowseEditor(BrowsePage page, BrowseEditor editor) { Editors()[page
 
 const BrowseEditor* FindBrowseEditor(BrowsePage page) {
   auto it = Editors().find(page);
-  return it == Editors().end() ? nullptr : &it->second;
+  return it == Editors().end() || !it->second ? nullptr : &it->second;
 }
 
 void RegisterBrowseAction(const std::string& name, BrowseAction action) { Actions()[name] = std::move(action); }
