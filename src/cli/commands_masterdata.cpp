@@ -1,9 +1,11 @@
-// Commands that add and change accounts, debtors/creditors, departments and
-// dimension records through the same editors as the windows: the record is
-// opened in its editor, the options fill the form, and "Save+Close" runs the
-// editor's checks and stores it. A refused record prints the editor's
-// message and stores nothing.
+// Commands that add and change accounts, debtors/creditors, departments,
+// dimension records and budgets through the same editors as the windows: the
+// record is opened in its editor, the options fill the form, and "Save+Close"
+// (for a budget "Save values") runs the editor's checks and stores it. A
+// refused record prints the editor's message and stores nothing.
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -18,6 +20,8 @@
 #include "cli_io.h"
 #include "command_registry.h"
 #include "masterdata/account_editor.h"
+#include "masterdata/budget_editor.h"
+#include "masterdata/budget_reveal.h"
 #include "masterdata/debcred_editor.h"
 #include "masterdata/register_fields.h"
 #include "masterdata/dim_editor.h"
@@ -289,6 +293,215 @@ int DimCommand(Session& session, const std::vector<std::string>& args, bool addi
 int DimAdd(Session& s, const std::vector<std::string>& args) { return DimCommand(s, args, true); }
 int DimEdit(Session& s, const std::vector<std::string>& args) { return DimCommand(s, args, false); }
 
+// --- budgets ---
+
+const std::set<std::string> kBudgetFields{"dept", "dim1", "dim2", "dim3", "version", "name", "foreign-name",
+                                          "responsible"};
+
+// The combination from --dept, --dim1, --dim2 and --dim3 (key texts).
+Result<masterdata::BudgetDims> BudgetDimsOption(accounting::Accounting& acc, const Arguments& a) {
+  static const char* const kOptions[] = {"dept", "dim1", "dim2", "dim3"};
+  masterdata::BudgetDims dims;
+  for (int i = 0; i < 4; ++i) {
+    const auto it = a.fields.find(kOptions[i]);
+    if (it == a.fields.end() || text::Trim(it->second).empty()) continue;
+    const std::int64_t no = acc.codes().KeyTextToNumber(i + 2, it->second);
+    if (no < 0) return Error{"--" + std::string(kOptions[i]) + " needs a key of that level, not " + it->second};
+    dims[i] = no;
+  }
+  return dims;
+}
+
+std::string DimsText(accounting::Accounting& acc, const masterdata::BudgetDims& dims) {
+  static const char* const kOptions[] = {"dept", "dim1", "dim2", "dim3"};
+  std::string out;
+  for (int i = 0; i < 4; ++i)
+    if (dims[i]) out += fmt::format("{}--{}={}", out.empty() ? "" : " ", kOptions[i], acc.codes().NumberToKeyText(i + 2, *dims[i]));
+  return out.empty() ? "(no dimensions)" : out;
+}
+
+Result<int> VersionOption(const Arguments& a, const std::string& name, int current) {
+  auto v = IntegerOption(a, name, current);
+  if (!v) return Error{v.error()};
+  if (*v < 1 || *v > masterdata::kBudgetVersions) return Error{"--" + name + " is a budget version from 1 to 4"};
+  return static_cast<int>(*v);
+}
+
+int Budgets(Session& session, const std::vector<std::string>& args) {
+  if (args.size() != 1) return UsageError(args[0]);
+  auto opened = session.Open();
+  if (!opened) return Bad(opened.error());
+  auto& acc = **opened;
+  auto masters = acc.codes().Cursor("tblBudgetM", "idxAllDims");
+  std::cout << fmt::format("{:>4} {:<12} {:<12} {:<12} {:<12} {:<30} {:<20} {:>18}\n", "No", "Department", "Dim1",
+                           "Dim2", "Dim3", "Name", "Responsible", "Total (current)");
+  for (masters->First(); !masters->IsEmpty() && !masters->Eof(); masters->Next()) {
+    std::string keys[4];
+    static const char* const kFields[] = {"DeptNo", "Dim1No", "Dim2No", "Dim3No"};
+    for (int i = 0; i < 4; ++i)
+      if (!masters->IsNull(kFields[i])) keys[i] = acc.codes().NumberToKeyText(i + 2, masters->AsInt(kFields[i]));
+    std::cout << fmt::format("{:>4} {:<12} {:<12} {:<12} {:<12} {:<30} {:<20} {:>18.2f}\n", masters->AsInt("No"), keys[0],
+                             keys[1], keys[2], keys[3], masters->AsString("NativeName"),
+                             masters->AsString("Responsible"), masters->AsFloat("Result"));
+  }
+  return exit_code::kDone;
+}
+
+// The budget of the combination the options name, opened in its editor.
+struct OpenedBudget {
+  accounting::Accounting* acc = nullptr;
+  Arguments args;
+  masterdata::BudgetDims dims;
+};
+
+Result<OpenedBudget> OpenBudgetArguments(Session& session, const std::vector<std::string>& args, std::size_t positional) {
+  auto split = SplitArguments(args, kBudgetFields);
+  if (!split) return Error{split.error()};
+  if (split->positional.size() != positional) return Error{""};
+  auto opened = session.Open();
+  if (!opened) return Error{opened.error()};
+  auto dims = BudgetDimsOption(**opened, *split);
+  if (!dims) return Error{dims.error()};
+  return OpenedBudget{*opened, *split, *dims};
+}
+
+int BudgetShow(Session& session, const std::vector<std::string>& args) {
+  auto opened = OpenBudgetArguments(session, args, 0);
+  if (!opened) return opened.error().empty() ? UsageError(args[0]) : Bad(opened.error());
+  auto& acc = *opened->acc;
+  RecordedMessages boxes;
+  masterdata::BudgetEditor editor(acc, boxes);
+  editor.OpenOn(opened->dims, accounting::TableMode::tmBrowse);
+  if (!editor.found()) return Refuse("There is no budget for " + DimsText(acc, opened->dims));
+  for (const auto& text : boxes.Texts(RecordedMessages::Entry::kInformation)) std::cerr << OneLine(text) << "\n";
+  const bool one_version = opened->args.fields.count("version") > 0;
+  auto version = VersionOption(opened->args, "version", editor.current_version());
+  if (!version) return Bad(version.error());
+  if (one_version) {
+    // The lines as budget-set reads them: account;amount;January..December.
+    for (const auto& row : editor.rows()) {
+      const bool months = std::any_of(row.months.begin(), row.months.end(), [](double m) { return m != 0.0; });
+      if (row.sums[*version - 1] == 0.0 && !months) continue;
+      std::cout << row.acc_no << ";" << masterdata::MonthCellText(row.sums[*version - 1]);
+      if (months)
+        for (double m : row.months) std::cout << ";" << masterdata::MonthCellText(m);
+      std::cout << "\n";
+    }
+    return exit_code::kDone;
+  }
+  std::cout << fmt::format("Budget {} / {}  {}\nResponsible: {}\nCurrent version: #{}\n", editor.native_name,
+                           editor.foreign_name, DimsText(acc, opened->dims), editor.responsible, editor.current_version());
+  std::cout << fmt::format("{:>6} {:<30} {:>16} {:>16} {:>16} {:>16} {:>16}\n", "Acct", "Name", "#1", "#2", "#3", "#4",
+                           "Months");
+  for (const auto& row : editor.rows()) {
+    double months = 0;
+    for (double m : row.months) months += m;
+    if (std::all_of(row.sums.begin(), row.sums.end(), [](double x) { return x == 0.0; }) && months == 0.0) continue;
+    std::cout << fmt::format("{:>6} {:<30} {:>16.2f} {:>16.2f} {:>16.2f} {:>16.2f} {:>16.2f}\n", row.display_no,
+                             row.name, row.sums[0], row.sums[1], row.sums[2], row.sums[3], months);
+  }
+  const auto totals = editor.Totals();
+  std::cout << fmt::format("{:>6} {:<30} {:>16} current version total {:.2f}\n", "", "", "", totals.current);
+  return exit_code::kDone;
+}
+
+// Opens the budget for a change, a new one when none exists and the names
+// are given; an error text (already printed) when that is refused.
+std::optional<int> OpenForBudgetChange(masterdata::BudgetEditor& editor, RecordedMessages& boxes, OpenedBudget& ob) {
+  editor.OpenOn(ob.dims, accounting::TableMode::tmEdit);
+  if (editor.read_only()) return Refuse(accounting::RightsWarningText());
+  if (!editor.found()) {
+    editor.OpenOn(ob.dims, accounting::TableMode::tmInsert);
+    boxes.log.clear();
+    if (editor.Continue() != masterdata::ContinueOutcome::kShown) {
+      for (const auto& text : boxes.Texts(RecordedMessages::Entry::kError)) Refuse(text);
+      return exit_code::kRefused;
+    }
+  }
+  TextOption(ob.args, "name", editor.native_name);
+  TextOption(ob.args, "foreign-name", editor.foreign_name);
+  TextOption(ob.args, "responsible", editor.responsible);
+  return std::nullopt;
+}
+
+int SaveBudget(accounting::Accounting& acc, masterdata::BudgetEditor& editor, const OpenedBudget& ob,
+               const std::string& done) {
+  const bool adding = editor.inserting();
+  const auto outcome = editor.Save();
+  if (!outcome.ok()) {
+    for (const auto& problem : outcome.problems) Refuse(problem.message);
+    if (!outcome.store_error.empty()) Refuse(outcome.store_error);
+    return exit_code::kRefused;
+  }
+  std::cout << (adding ? "Added budget " : "Changed budget ") << DimsText(acc, ob.dims) << ": " << done << "\n";
+  return exit_code::kDone;
+}
+
+// One line of a budget file: account;amount or account;amount;January..December.
+std::optional<std::string> SetBudgetLine(masterdata::BudgetEditor& editor, int version, const std::string& line) {
+  const auto fields = text::Split(line, ';');
+  if (fields.size() != 2 && fields.size() != 2 + masterdata::kBudgetMonths)
+    return "a line holds account;amount or account;amount and twelve monthly amounts";
+  const auto acc_no = text::ParseInt(text::Trim(fields[0]));
+  const auto row = acc_no ? editor.RowOf(*acc_no) : std::nullopt;
+  if (!row) return "account " + text::Trim(fields[0]) + " is no result account of this accounting";
+  const auto amount = masterdata::ParsePlainNumber(fields[1]);
+  if (!amount) return amount.error();
+  if (auto set = editor.SetAmount(*row, version, *amount); !set) return set.error();
+  if (fields.size() == 2) return std::nullopt;
+  std::array<std::string, masterdata::kBudgetMonths> cells;
+  std::copy(fields.begin() + 2, fields.end(), cells.begin());
+  const auto months = masterdata::ParseMonthCells(cells);
+  if (!months) return months.error();
+  if (auto set = editor.SetMonths(*row, *months); !set) return set.error();
+  return std::nullopt;
+}
+
+int BudgetSet(Session& session, const std::vector<std::string>& args) {
+  auto opened = OpenBudgetArguments(session, args, 1);
+  if (!opened) return opened.error().empty() ? UsageError(args[0]) : Bad(opened.error());
+  auto& acc = *opened->acc;
+  const std::string path = opened->args.positional[0];
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Bad("cannot read " + path);
+  RecordedMessages boxes;
+  masterdata::BudgetEditor editor(acc, boxes);
+  if (auto refused = OpenForBudgetChange(editor, boxes, *opened)) return *refused;
+  auto version = VersionOption(opened->args, "version", editor.current_version());
+  if (!version) return Bad(version.error());
+  std::string line;
+  int number = 0;
+  int set = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (text::Trim(line).empty() || text::Trim(line).front() == '#') continue;
+    if (const auto problem = text::PlainTextProblem(line); !problem.empty())
+      return Bad(fmt::format("{} line {}: {}", path, number, problem));
+    if (auto problem = SetBudgetLine(editor, *version, line))
+      return Bad(fmt::format("{} line {}: {}", path, number, OneLine(*problem)));
+    ++set;
+  }
+  return SaveBudget(acc, editor, *opened, fmt::format("{} line(s) of version #{} set", set, *version));
+}
+
+int BudgetCopy(Session& session, const std::vector<std::string>& args) {
+  auto opened = OpenBudgetArguments(session, args, 2);
+  if (!opened) return opened.error().empty() ? UsageError(args[0]) : Bad(opened.error());
+  auto& acc = *opened->acc;
+  const auto from = text::ParseInt(opened->args.positional[0]);
+  const auto to = text::ParseInt(opened->args.positional[1]);
+  if (!from || !to || *from < 1 || *from > 4 || *to < 1 || *to > 4) return Bad("FROM and TO are budget versions from 1 to 4");
+  RecordedMessages boxes;
+  masterdata::BudgetEditor editor(acc, boxes);
+  editor.OpenOn(opened->dims, accounting::TableMode::tmEdit);
+  if (editor.read_only()) return Refuse(accounting::RightsWarningText());
+  if (!editor.found()) return Refuse("There is no budget for " + DimsText(acc, opened->dims));
+  if (auto copied = editor.CopyVersion(static_cast<int>(*from), static_cast<int>(*to)); !copied)
+    return Refuse(copied.error());
+  return SaveBudget(acc, editor, *opened, fmt::format("version #{} copied into #{}", *from, *to));
+}
+
 const CommandRegistrar kAccountAdd(
     "account-add", {AccountAdd,
                     "account-add --no=N --name=TEXT --foreign-name=TEXT [--group=N] [--opening=AMOUNT] [...]",
@@ -308,6 +521,19 @@ const CommandRegistrar kDimAdd("dim-add", {DimAdd, "dim-add LEVEL --key=KEY --na
 const CommandRegistrar kDimEdit(
     "dim-edit", {DimEdit, "dim-edit LEVEL KEY [--key=KEY] [--name=TEXT] [--foreign-name=TEXT]",
                  "change a department or dimension record"});
+const CommandRegistrar kBudgets("budgets", {Budgets, "budgets", "list the budgets with their combinations and current-version totals"});
+const CommandRegistrar kBudgetShow(
+    "budget-show", {BudgetShow, "budget-show [--dept=KEY] [--dim1=KEY] [--dim2=KEY] [--dim3=KEY] [--version=N]",
+                    "show a budget's lines; with --version, that version's lines as budget-set reads them"});
+const CommandRegistrar kBudgetSet(
+    "budget-set",
+    {BudgetSet,
+     "budget-set FILE [--dept=KEY] [--dim1=KEY] [--dim2=KEY] [--dim3=KEY] [--version=N] [--name=TEXT] "
+     "[--foreign-name=TEXT] [--responsible=TEXT]",
+     "set amounts of a budget version from a file of account;amount[;January..December] lines (a new budget needs both names)"});
+const CommandRegistrar kBudgetCopy(
+    "budget-copy", {BudgetCopy, "budget-copy FROM TO [--dept=KEY] [--dim1=KEY] [--dim2=KEY] [--dim3=KEY]",
+                    "copy budget version FROM into version TO in one budget"});
 
 }  // namespace
 }  // namespace qv::cli

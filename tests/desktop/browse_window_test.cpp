@@ -204,10 +204,14 @@ TEST_P(BrowseTest, CurrenciesPageSaysWhoseRateEachRowIs) {
 }
 
 TEST_P(BrowseTest, MissingEditorIsReportedNotFaked) {
+  // Every page has its editor; the budget page's is taken away for the test.
+  const BrowseEditor budget_editor = *FindBrowseEditor(accounting::BrowsePage::kBudget);
+  RegisterBrowseEditor(accounting::BrowsePage::kBudget, {});
   TfrmBrowse w(*shell_);
   w.FormShow();
   w.SetPage(accounting::BrowsePage::kBudget);
   w.btnEditClick();
+  RegisterBrowseEditor(accounting::BrowsePage::kBudget, budget_editor);
   EXPECT_TRUE(Shown(RecordedMessages::Entry::Kind::kInformation, "The editor of this register is not available yet."));
 }
 

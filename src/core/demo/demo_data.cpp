@@ -1,5 +1,6 @@
 #include "demo/demo_data.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -13,6 +14,7 @@
 #include "masterdata/dim_editor.h"
 #include "masterdata/group_tree.h"
 #include "money/period_array.h"
+#include "money/rounding.h"
 #include "recalc/month_lock.h"
 #include "recalc/recalculation.h"
 #include "vouchers/currency.h"
@@ -205,8 +207,8 @@ class Writer {
 
   // A budget is stored as its editor saves one: the master with its
   // combination, then in one transaction the items numbered from 0, only
-  // those whose weighted versions round to something; the master's result is
-  // the sum of those weights.
+  // those with an amount in some version or month; the master's result is
+  // the total of the current version.
   Result<void> Budgets() {
     auto& masters = acc_.table("tblBudgetM");
     auto& items = acc_.table("tblBudgetD");
@@ -216,8 +218,11 @@ class Writer {
       double result = 0.0;
       int no = 0;
       for (const auto& item : b.items) {
-        const double w = item.yearly[0] + 2 * item.yearly[1] + 3 * item.yearly[2] + 4 * item.yearly[3];
-        if (std::round(w) == 0.0) continue;
+        const int decimals = acc_.profile().CurrencyDecimals(0);
+        const auto has_amount = [decimals](double x) { return money::RoundTo(x, decimals) != 0.0; };
+        if (std::none_of(std::begin(item.yearly), std::end(item.yearly), has_amount) &&
+            std::none_of(item.months.begin(), item.months.end(), has_amount))
+          continue;
         items.Append();
         items.Set("No", std::int64_t{no++});
         items.Set("AccNo", std::int64_t{item.account});
@@ -228,7 +233,7 @@ class Writer {
         money::WritePeriodArray(items, "baMnthSum", months);
         acc_.services().StampRecord(items, user, true);
         items.Post();
-        result += w;
+        result += item.yearly[std::clamp(acc_.state.current_budget, 1, 4) - 1];
         ++summary_.budget_items;
       }
       masters.Append();

@@ -23,7 +23,7 @@ class Shell;
 using BrowseEditor = std::function<bool(Shell& shell, QWidget* parent, accounting::TableMode mode)>;
 
 void RegisterBrowseEditor(accounting::BrowsePage page, BrowseEditor editor);
-// Null when no editor is registered for the page.
+// Null when no editor (or an empty one) is registered for the page.
 const BrowseEditor* FindBrowseEditor(accounting::BrowsePage page);
 
 struct BrowseEditorRegistrar {
@@ -37,6 +37,8 @@ using BrowseAction = std::function<void(Shell& shell, QWidget* parent, accountin
 
 // The action behind the "&Groups" button.
 inline constexpr const char* kGroupsAction = "groups";
+// The action behind "Bud": the budgets of tblAccount's current account.
+inline constexpr const char* kRevealBudgetAction = "reveal budget";
 
 void RegisterBrowseAction(const std::string& name, BrowseAction action);
 // Null when no action of that name is registered.

@@ -95,6 +95,8 @@ void TfrmBrowse::UpdatePageButtons(bool empty) {
   btnPrintVoucher->setToolTip(can_print ? "Print the current voucher" : kNoVoucherReport);
   btnExRate->setEnabled(transactions && !empty);
   btnLedges->setEnabled(accounting::IsLedgerPage(page_) && !empty);
+  btnBudget->setVisible(page_ == BrowsePage::kAccounts && !empty && !CurrentTable().AsBool("Balance"));
+  lblBudgetTotal->setVisible(page_ == BrowsePage::kBudget);
   const bool favourites = page_ == BrowsePage::kFavTexts;
   btnFavUp->setEnabled(favourites && permissions_.may_edit);
   btnFavDown->setEnabled(favourites && permissions_.may_edit);
@@ -145,6 +147,16 @@ void TfrmBrowse::btnAuditClick() {
 void TfrmBrowse::btnLedgesClick() {
   if (!accounting::IsLedgerPage(page_) || CurrentTable().IsEmpty()) return;
   ShowMonthlyBalances(shell_, this, accounting::BrowseComponent(page_));
+}
+
+void TfrmBrowse::btnBudgetClick() {
+  if (page_ != BrowsePage::kAccounts || CurrentTable().IsEmpty() || CurrentTable().AsBool("Balance")) return;
+  const BrowseAction* reveal = FindBrowseAction(kRevealBudgetAction);
+  if (!reveal) {
+    shell_.messages().Information("This function is not available yet.");
+    return;
+  }
+  (*reveal)(shell_, this, page_);
 }
 
 TfrmAudit* TfrmBrowse::Audit() const { return static_cast<TfrmAudit*>(audit_.data()); }

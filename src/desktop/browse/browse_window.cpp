@@ -78,7 +78,7 @@ void RegisterBrowseEditor(BrowsePage page, BrowseEditor editor) { Editors()[page
 
 const BrowseEditor* FindBrowseEditor(BrowsePage page) {
   auto it = Editors().find(page);
-  return it == Editors().end() ? nullptr : &it->second;
+  return it == Editors().end() || !it->second ? nullptr : &it->second;
 }
 
 void RegisterBrowseAction(const std::string& name, BrowseAction action) { Actions()[name] = std::move(action); }
@@ -156,6 +156,11 @@ void TfrmBrowse::BuildWidgets() {
   btnLedges->setObjectName("btnLedges");
   connect(btnLedges, &QPushButton::clicked, this, &TfrmBrowse::btnLedgesClick);
   lower->addWidget(btnLedges);
+  btnBudget = new QPushButton("Bud");
+  btnBudget->setObjectName("btnBudget");
+  btnBudget->setToolTip("The budgets of this account");
+  connect(btnBudget, &QPushButton::clicked, this, &TfrmBrowse::btnBudgetClick);
+  lower->addWidget(btnBudget);
   layout->addWidget(lower_panel_);
   BuildFavouritesPanel(layout);
 

@@ -73,6 +73,8 @@ class TfrmBrowse : public QMainWindow {
   void btnAuditClick();
   // Ledger pages: "Month's balances".
   void btnLedgesClick();
+  // Accounts page, result accounts: "Bud", the account's budgets.
+  void btnBudgetClick();
   // Accounts and Payables pages: the group tree window, then the page again.
   void btnGroupClick();
   // The audit window "&Audit" opened, null when none is open.
@@ -154,6 +156,7 @@ class TfrmBrowse : public QMainWindow {
   QPushButton* btnPrintVoucher = nullptr;
   QPushButton* btnAudit = nullptr;
   QPushButton* btnLedges = nullptr;
+  QPushButton* btnBudget = nullptr;
   QPushButton* btnFavUp = nullptr;
   QPushButton* btnFavDown = nullptr;
   QPushButton* btnFavCopy = nullptr;

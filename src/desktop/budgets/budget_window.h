@@ -1,0 +1,103 @@
+#pragma once
+// The budget editor `TfrmEditBudget` ("Edit budget amounts") over
+// masterdata::BudgetEditor: the header with the combination, descriptions,
+// versions and entry currency; the grid of result accounts whose current
+// version column is the only editable one; the summary line; "Continue and
+// enter Budget Amounts", "Save values", "Close"/"Cancel" and "Display this
+// account's other budgets". The row menu (also Ctrl+M) opens the monthly
+// split of the row under the cursor. A view shows everything read-only.
+#include <memory>
+
+#include <QDialog>
+
+#include "base/messages.h"
+#include "masterdata/budget_editor.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QWidget;
+
+namespace qv::accounting {
+class Accounting;
+}
+
+namespace qv::desktop {
+
+class TfrmEditBudget : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `acc` and `messages` are not owned and outlive the window.
+  TfrmEditBudget(accounting::Accounting& acc, Messages& messages, QWidget* parent = nullptr);
+  ~TfrmEditBudget() override;
+
+  // Opens on tblSave's combination in `mode`, as the browse window prepared it.
+  void Start(accounting::TableMode mode);
+  masterdata::BudgetEditor& editor() { return *editor_; }
+  bool data_written() const { return editor_->data_written(); }
+
+  void btnContinueClick();
+  void btnSaveClick();
+  void btnCopyLeftClick();
+  void btnRevealClick();
+  // "Open monthly budget form" for the current row.
+  void OpenMonthlyForm();
+
+ protected:
+  void reject() override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildHeader(QWidget* box);
+  void FillDimensionLists();
+  void ShowHeader();
+  void ShowRows();
+  void ShowRow(int row);
+  void ShowTotals();
+  void ShowEnabling();
+  void ReadHeader();
+  void CellChanged(int row, int column);
+  void VersionChosen();
+  void CurrencyChosen(int index);
+  void RateEdited();
+  void DescrClick(int level_index);
+  void NotesClick();
+  QString Amount(double value) const;
+
+  accounting::Accounting& acc_;
+  Messages& messages_;
+  std::unique_ptr<masterdata::BudgetEditor> editor_;
+  QLabel* lblTitle_ = nullptr;
+  QLabel* lblDim_[4] = {};
+  QComboBox* cmbDim_[4] = {};
+  QPushButton* btnDescr_[4] = {};
+  QLabel* lblNative_ = nullptr;
+  QLineEdit* edNativeName_ = nullptr;
+  QLabel* lblForeign_ = nullptr;
+  QLineEdit* edForeignName_ = nullptr;
+  QPushButton* btnNotes_ = nullptr;
+  QComboBox* cmbCurrent_ = nullptr;
+  QComboBox* cmbLeft_ = nullptr;
+  QPushButton* btnCopyLeft_ = nullptr;
+  QComboBox* cmbEntryCurrency_ = nullptr;
+  QLabel* lblExRate_ = nullptr;
+  QLineEdit* edExRate_ = nullptr;
+  QWidget* amounts_ = nullptr;
+  QTableWidget* grid_ = nullptr;
+  QLabel* lblTotals_ = nullptr;
+  QLabel* lblRunning_ = nullptr;
+  QLabel* lblSalary_ = nullptr;
+  QLabel* lblInvestment_ = nullptr;
+  QPushButton* btnContinue_ = nullptr;
+  QPushButton* btnSave_ = nullptr;
+  QPushButton* btnClose_ = nullptr;
+  QPushButton* btnReveal_ = nullptr;
+  bool filling_ = false;
+  bool closing_ = false;
+};
+
+}  // namespace qv::desktop
