@@ -22,7 +22,8 @@
 #include "recalc/recalculation.h"
 #include "reporting/engine/exports.h"
 #include "reporting/engine/report_file.h"
-#include "reporting/reports/ledger_request.h"
+#include "reporting/reports/ledger_reports.h"
+#include "reports/report_preparation.h"
 
 namespace {
 
@@ -48,16 +49,21 @@ std::string ResidentParts() {
   return out;
 }
 
-std::unique_ptr<qv::report::PageSource> GeneralLedger(qv::accounting::Accounting& acc) {
-  qv::reports::LedgerReportRequest request;
-  request.kind = qv::reports::LedgerReportKind::GeneralLedger;
+// The general ledger of all accounts over every period, prepared as the
+// report generator prepares it. `preparation` holds the memory tables of a
+// filtered report and outlives the pages.
+std::unique_ptr<qv::report::PageSource> GeneralLedger(qv::accounting::Accounting& acc,
+                                                      qv::reports::ReportPreparation& preparation) {
+  qv::reports::ReportRequest request;
+  request.page = qv::reports::ReportPage::kGeneralLedger;
   request.to_period = 13;
-  auto source = qv::reports::PrepareLedgerReport(acc, request);
-  if (!source) {
-    std::fprintf(stderr, "the report was refused: %s\n", source.error().c_str());
+  request.used_only = false;
+  qv::reports::PreparedReport prepared;
+  if (const auto refusal = preparation.Prepare(request, qv::db::Now(), prepared)) {
+    std::fprintf(stderr, "the report was refused: %s\n", refusal->text.c_str());
     std::exit(2);
   }
-  return std::move(*source);
+  return qv::reports::MakeLedgerReport(acc, prepared, preparation.tables());
 }
 
 }  // namespace
@@ -87,12 +93,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::printf("%-34s %8.3f s\n", "recalculation", Seconds(start));
+  qv::reports::ReportPreparation preparation(acc, errors);
 
   {
     ResetPeak();
     start = Clock::now();
     const double cpu = CpuSeconds();
-    auto source = GeneralLedger(acc);
+    auto source = GeneralLedger(acc, preparation);
     auto page = source->NextPage();
     std::printf("%-34s %8.3f s (cpu %.3f s)  peak %4ld MB\n", "first page (prepare + lay out)", Seconds(start),
                 CpuSeconds() - cpu, PeakMegabytes());
@@ -103,7 +110,7 @@ int main(int argc, char** argv) {
     ResetPeak();
     start = Clock::now();
     const double cpu_start = CpuSeconds();
-    auto source = GeneralLedger(acc);
+    auto source = GeneralLedger(acc, preparation);
     qv::report::PageStore store;
     while (auto page = source->NextPage()) store.Add(*page);
     const double seconds = Seconds(start);
@@ -117,7 +124,7 @@ int main(int argc, char** argv) {
     ResetPeak();
     start = Clock::now();
     const double cpu_start = CpuSeconds();
-    auto source = GeneralLedger(acc);
+    auto source = GeneralLedger(acc, preparation);
     const auto path = (folder / "general-ledger.pdf").string();
     auto written = qv::report::ExportReport(*source, qv::report::ExportFormat::Pdf, path);
     const double seconds = Seconds(start);
