@@ -13,6 +13,7 @@
 #include "command_registry.h"
 #include "reporting/engine/exports.h"
 #include "reporting/reports/ledger_reports.h"
+#include "reporting/reports/voucher_report.h"
 #include "reports/report_files.h"
 #include "reports/report_preparation.h"
 #include "session.h"
@@ -28,16 +29,20 @@ using reports::ReportPage;
 using ReportMaker = std::unique_ptr<report::PageSource> (*)(accounting::Accounting&, const reports::PreparedReport&,
                                                             const recalc::ReportTables&);
 
-// One entry per report name: the generator's page it stands for and what makes its pages.
+// One entry per report name: the generator's page it stands for, what makes
+// its pages, and whether it prints one voucher (`--number N`).
 struct ReportName {
   const char* name;
   ReportPage page;
   ReportMaker make;
+  bool one_voucher = false;
 };
 constexpr ReportName kReports[] = {
     {"statement", ReportPage::kStatement, reports::MakeLedgerReport},
     {"general-ledger", ReportPage::kGeneralLedger, reports::MakeLedgerReport},
     {"transactions", ReportPage::kTransactions, reports::MakeLedgerReport},
+    {"vouchers", ReportPage::kVouchers, reports::MakeVoucherPages},
+    {"voucher", ReportPage::kVouchers, reports::MakeHardcopyPages, true},
 };
 
 constexpr const char* kTables[] = {"accounts", "debcred", "dept", "dim1", "dim2", "dim3"};
@@ -229,6 +234,9 @@ int Report(Session& session, const std::vector<std::string>& args) {
   }
   auto typed = ParseReportOptions(args);
   if (!typed) return Fail(typed.error(), exit_code::kUsage);
+  if (chosen->one_voucher != typed->number.has_value())
+    return Fail(chosen->one_voucher ? "report voucher needs --number N" : "--number goes with report voucher",
+                exit_code::kUsage);
   const auto format = report::FormatFromName(*typed->format);
   if (!format) return Fail("--format takes pdf, csv, xlsx, html, svg, odt or qrp", exit_code::kUsage);
 
@@ -244,6 +252,12 @@ int Report(Session& session, const std::vector<std::string>& args) {
   }
   request->currency_entry = *currency;
 
+  if (chosen->one_voucher) {
+    auto lines = acc.codes().Cursor("tblTrans", "idxNo");
+    lines->SetRange({db::Value(request->from_voucher)}, {db::Value(request->from_voucher)});
+    lines->First();
+    if (lines->Eof()) return Fail(fmt::format("Voucher #{} not found!", request->from_voucher), exit_code::kRefused);
+  }
   PrintedErrors errors;
   reports::ReportPreparation preparation(acc, errors);
   reports::PreparedReport prepared;
@@ -260,11 +274,13 @@ int Report(Session& session, const std::vector<std::string>& args) {
 
 const CommandRegistrar kReport(
     "report", {Report,
-               "report statement|general-ledger|transactions [--from N --to N] [--from-period P --to-period P] "
+               "report statement|general-ledger|transactions|vouchers [--from N --to N] [--from-period P --to-period P] "
                "[--table accounts|debcred|dept|dim1|dim2|dim3] [--filter-dept N,N] [--filter-dim1 N,N] "
                "[--filter-dim2 N,N] [--filter-dim3 N,N] [--filter-file FILE.flt] [--currency CODE] "
                "[--language native|foreign] --format pdf|csv|xlsx|html|svg|odt|qrp --output FILE",
-               "write a report to a file; the range is of the table's numbers (voucher numbers for transactions)"});
+               "write a report to a file; the range is of the table's numbers (voucher numbers for transactions "
+               "and vouchers); report voucher --number N [--currency CODE] --format F --output FILE prints one "
+               "voucher's hardcopy"});
 
 }  // namespace
 }  // namespace qv::cli

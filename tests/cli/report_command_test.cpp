@@ -125,6 +125,28 @@ TEST_F(ReportCommandTest, ADepartmentFilterFromTheOptionOrAFilterFileLeavesOther
   EXPECT_GT(rows, 10);
 }
 
+TEST_F(ReportCommandTest, VoucherReportAndHardcopyInEveryFormat) {
+  for (const char* format : {"pdf", "csv", "xlsx", "html", "svg", "odt", "qrp"}) {
+    for (const std::string args : {"vouchers --from 5 --to 9", "voucher --number 8"}) {
+      const std::string path = Path(args.substr(0, args.find(' ')) + "." + format);
+      const auto run = Report(args + " --format " + format + " --output '" + path + "'");
+      ASSERT_EQ(run.status, 0) << args << " " << format << ": " << run.out;
+      struct stat st{};
+      ASSERT_EQ(::stat(path.c_str(), &st), 0) << format;
+      EXPECT_GT(st.st_size, 100) << format;
+    }
+  }
+  const std::string range = ReadWholeFile(Path("vouchers.csv"));
+  EXPECT_NE(range.find("Voucher report from #5 to #9"), std::string::npos);
+  for (int v = 5; v <= 9; ++v) EXPECT_NE(range.find("\n#" + std::to_string(v) + "  -  "), std::string::npos) << v;
+  EXPECT_EQ(range.find("\n#10  -  "), std::string::npos);
+  const std::string one = ReadWholeFile(Path("voucher.csv"));
+  EXPECT_NE(one.find("Single Voucher Report   (Currency = "), std::string::npos);
+  EXPECT_NE(one.find("Hardcopy voucher details,#8  -  "), std::string::npos);
+  EXPECT_NE(one.find("Accumulated totals"), std::string::npos);
+  EXPECT_NE(one.find("The accountant"), std::string::npos);
+}
+
 TEST_F(ReportCommandTest, RefusalsGiveTheirMessageAndWriteNothing) {
   struct Case {
     std::string args;
@@ -143,6 +165,8 @@ TEST_F(ReportCommandTest, RefusalsGiveTheirMessageAndWriteNothing) {
       {"general-ledger --currency XYZ --format csv" + out, 2, "--currency XYZ is not a currency"},
       {"general-ledger --format doc" + out, 2, "--format takes pdf"},
       {"balance-sheet --format csv" + out, 2, "unknown report balance-sheet"},
+      {"voucher --format csv" + out, 2, "report voucher needs --number N"},
+      {"voucher --number 60000 --format csv" + out, 1, "Voucher #60000 not found!"},
       {"general-ledger --from-period 14 --format csv" + out, 2, "--from-period needs a period"},
       {"general-ledger --filter-dept 999 --format csv" + out, 2, "--filter-dept: Department #999 not found!"},
       {"general-ledger --filter-file '" + Path("missing.flt") + "' --format csv" + out, 2, "missing.flt"},
