@@ -1,10 +1,13 @@
 // The lazy grid model over a table of a few thousand rows, and the browse
 // window's buttons and headings on an open accounting.
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "accounting/data_services.h"
@@ -14,6 +17,7 @@
 #include "browse/browse_editors.h"
 #include "browse/browse_window.h"
 #include "desktop_fixture.h"
+#include "reports/preview.h"
 #include "vouchers/voucher_repair.h"
 
 namespace qv::desktop::test {
@@ -236,8 +240,9 @@ TEST_P(BrowseTest, PageButtonsFollowRightsAndHooks) {
     w.FormShow();
     EXPECT_TRUE(Button(w, "btnExRate")->isEnabled());
     EXPECT_TRUE(Button(w, "btnAudit")->isEnabled());
-    EXPECT_FALSE(Button(w, "btnPrintVoucher")->isEnabled());
-    EXPECT_EQ(Button(w, "btnPrintVoucher")->toolTip().toStdString(), "The voucher report is not available yet.");
+    // The voucher hardcopy is registered at start-up and open to every user.
+    EXPECT_TRUE(Button(w, "btnPrintVoucher")->isEnabled());
+    EXPECT_EQ(Button(w, "btnPrintVoucher")->toolTip().toStdString(), "Print the current voucher");
     w.SetPage(accounting::BrowsePage::kFavTexts);
     EXPECT_FALSE(Button(w, "btnExRate")->isVisible());
     EXPECT_FALSE(Button(w, "btnAudit")->isEnabled());
@@ -249,16 +254,47 @@ TEST_P(BrowseTest, PageButtonsFollowRightsAndHooks) {
   }
 
   std::vector<int> printed;
-  SetVoucherPrintHook([&](Shell&, QWidget*, int voucher_no) { printed.push_back(voucher_no); });
+  auto registered = SetVoucherPrintHook([&](Shell&, QWidget*, int voucher_no) { printed.push_back(voucher_no); });
   TfrmBrowse w(*shell_);
   w.FormShow();
   ASSERT_TRUE(Button(w, "btnPrintVoucher")->isEnabled());
   Button(w, "btnPrintVoucher")->click();
-  SetVoucherPrintHook({});
+  SetVoucherPrintHook(std::move(registered));
   EXPECT_EQ(printed, std::vector<int>{5}) << "line 10 belongs to voucher 5";
   Button(w, "btnExRate")->click();
   EXPECT_TRUE(Shown(RecordedMessages::Entry::Kind::kInformation,
                     "Current transaction's exchange rate:\n\nNOK against NOK: 1"));
+}
+
+// "Voucher" previews the hardcopy of the current line's voucher.
+TEST_P(BrowseTest, TheVoucherButtonPreviewsTheHardcopyOfTheCurrentVoucher) {
+  AddTransactions(10);
+  TfrmBrowse w(*shell_);
+  w.FormShow();
+  std::string first_page;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* preview = qobject_cast<TQuorPreview*>(top);
+      if (!preview || !preview->isVisible()) continue;
+      poll.stop();
+      preview->SetMessages(&messages_);
+      preview->FinishGenerating();
+      if (preview->page_count() > 0) first_page = preview->pages().At(0).PlainText();
+      if (const char* dir = std::getenv("QV_SHOT_DIR")) {
+        preview->showNormal();
+        preview->resize(1000, 800);
+        preview->grab().save(QString(dir) + "/voucher-hardcopy.png");
+      }
+      preview->reject();
+      return;
+    }
+  });
+  poll.start(10);
+  Button(w, "btnPrintVoucher")->click();
+  for (const char* text : {"Single Voucher Report   (Currency = ", "#5", "Hardcopy voucher details", "#5  -  ",
+                           "1 transaction(s) printed", "Accumulated totals", "The accountant", "The manager"})
+    EXPECT_NE(first_page.find(text), std::string::npos) << text << "\n" << first_page;
 }
 
 TEST_P(BrowseTest, AuditWindowLivesOnTheTransactionsPageOnly) {

@@ -43,6 +43,13 @@ class ReportGeneratorTest : public DesktopTest {
       accounts.Set("GroupNo", std::int64_t{1});
       accounts.Post();
     }
+    auto& header = acc.table("tblVoucher");
+    header.Append();
+    header.Set("No", std::int64_t{1});
+    header.Set("Period", std::int64_t{2});
+    header.Set("Date", std::int64_t{257 + 256});
+    header.Set("CurrCode", std::int64_t{26 * 256});
+    header.Post();
     auto& lines = acc.table("tblTrans");
     for (auto [no, acc_no, debit] : {std::tuple{1, 1920, true}, std::tuple{2, 3000, false}}) {
       lines.Append();
@@ -170,7 +177,7 @@ std::vector<std::string> PreviewPages(TfrmReports& window, Messages& messages, c
   return pages;
 }
 
-TEST_P(ReportGeneratorTest, PreviewShowsTheReportOfTheLedgerPages) {
+TEST_P(ReportGeneratorTest, PreviewShowsTheReportOfTheLedgerAndVoucherPages) {
   struct Case {
     ReportPage page;
     std::vector<std::string> expected;  // texts of the first page, in order
@@ -178,6 +185,9 @@ TEST_P(ReportGeneratorTest, PreviewShowsTheReportOfTheLedgerPages) {
       {ReportPage::kGeneralLedger,
        {"General ledger for 1920 Bank - 3000 Sales", "Period: ", "1920", "Bank", "250.00", "3000", "Sales"}},
       {ReportPage::kTransactions, {"Transaction report from #1 to #1", "1920", "3000", "250.00"}},
+      {ReportPage::kVouchers,
+       {"Voucher report from #1 to #1", "#1  -  ", "February", "1920", "250.00", "3000", "250.00",
+        "2 transaction(s) printed"}},
   };
   for (const auto& c : cases) {
     const char* caption = reports::PageCaption(c.page);

@@ -29,12 +29,12 @@ struct Column {
   Align align;
 };
 constexpr Column kColumns[] = {
-    {"No", 0, 10, Align::Left},           {"_AccNo", 11, 15.5, Align::Left},      {"_DeptCode", 27, 14.5, Align::Left},
+    {"No", 0, 12, Align::Left},           {"_AccNo", 13, 13.5, Align::Left},      {"_DeptCode", 27, 14.5, Align::Left},
     {"_Dim1Code", 42, 14.5, Align::Left}, {"_Dim2Code", 57, 14.5, Align::Left}, {"_Dim3Code", 72, 14.5, Align::Left},
     {"_Text", 87, 47, Align::Left},       {"_Debit", 135, 26, Align::Right},    {"_Credit", 164, 26, Align::Right},
 };
 // The hardcopy's second line of a transaction: account and department names.
-constexpr double kNameX = 11, kNameWidth = 75, kDeptNameX = 87, kDeptNameWidth = 47;
+constexpr double kNameX = 13, kNameWidth = 73, kDeptNameX = 87, kDeptNameWidth = 47;
 
 // The running state of one report run.
 struct RunState {
