@@ -1,13 +1,10 @@
 // The lazy grid model over a table of a few thousand rows, and the browse
 // window's buttons and headings on an open accounting.
 #include <QAbstractItemModelTester>
-#include <QApplication>
-#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "accounting/data_services.h"
@@ -17,7 +14,6 @@
 #include "browse/browse_editors.h"
 #include "browse/browse_window.h"
 #include "desktop_fixture.h"
-#include "reports/preview.h"
 #include "vouchers/voucher_repair.h"
 
 namespace qv::desktop::test {
@@ -271,27 +267,9 @@ TEST_P(BrowseTest, TheVoucherButtonPreviewsTheHardcopyOfTheCurrentVoucher) {
   AddTransactions(10);
   TfrmBrowse w(*shell_);
   w.FormShow();
-  std::string first_page;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      auto* preview = qobject_cast<TQuorPreview*>(top);
-      if (!preview || !preview->isVisible()) continue;
-      poll.stop();
-      preview->SetMessages(&messages_);
-      preview->FinishGenerating();
-      if (preview->page_count() > 0) first_page = preview->pages().At(0).PlainText();
-      if (const char* dir = std::getenv("QV_SHOT_DIR")) {
-        preview->showNormal();
-        preview->resize(1000, 800);
-        preview->grab().save(QString(dir) + "/voucher-hardcopy.png");
-      }
-      preview->reject();
-      return;
-    }
-  });
-  poll.start(10);
-  Button(w, "btnPrintVoucher")->click();
+  const auto pages = PreviewPagesOf([&] { Button(w, "btnPrintVoucher")->click(); }, messages_, "voucher-hardcopy");
+  ASSERT_EQ(pages.size(), 1u);
+  const std::string& first_page = pages[0];
   for (const char* text : {"Single Voucher Report   (Currency = ", "#5", "Hardcopy voucher details", "#5  -  ",
                            "1 transaction(s) printed", "Accumulated totals", "The accountant", "The manager"})
     EXPECT_NE(first_page.find(text), std::string::npos) << text << "\n" << first_page;

@@ -150,31 +150,9 @@ TEST_P(ReportGeneratorTest, PreviewHandsThePreparedRequestToTheRegisteredPreview
   EXPECT_NE(seen.headings.filter.find(": 100 "), std::string::npos);
 }
 
-// Presses "Preview" and, once the preview window is up, makes all its pages
-// and closes it. The pages' plain texts; empty when no preview opened.
+// Presses "Preview" and returns the pages of the preview it opens.
 std::vector<std::string> PreviewPages(TfrmReports& window, Messages& messages, const char* shot = nullptr) {
-  std::vector<std::string> pages;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      auto* preview = qobject_cast<TQuorPreview*>(w);
-      if (!preview || !preview->isVisible()) continue;
-      poll.stop();
-      preview->SetMessages(&messages);
-      preview->FinishGenerating();
-      for (int p = 0; p < preview->page_count(); ++p) pages.push_back(preview->pages().At(p).PlainText());
-      if (const char* dir = std::getenv("QV_SHOT_DIR"); dir && shot) {
-        preview->showNormal();
-        preview->resize(1000, 800);
-        preview->grab().save(QString("%1/%2.png").arg(dir, shot));
-      }
-      preview->reject();
-      return;
-    }
-  });
-  poll.start(10);
-  window.btnPreviewClick();
-  return pages;
+  return PreviewPagesOf([&] { window.btnPreviewClick(); }, messages, shot);
 }
 
 TEST_P(ReportGeneratorTest, PreviewShowsTheReportOfTheLedgerAndVoucherPages) {

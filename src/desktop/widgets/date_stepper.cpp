@@ -10,13 +10,12 @@ DateStepper::DateStepper(QWidget* parent) : QAbstractSpinBox(parent) {
   setObjectName("udDate");
   setButtonSymbols(UpDownArrows);
   lineEdit()->setReadOnly(true);
-  // Only the arrows show: no frame around an empty field, and as wide as the
-  // style draws its buttons, so they are not squeezed beside a sliver of field.
-  setFrame(false);
+  // The style's buttons at their full width beside a short empty field, so
+  // the arrows are not squeezed against the frame.
   QStyleOptionSpinBox option;
   initStyleOption(&option);
   const QRect up = style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, this);
-  setFixedWidth(qMax(up.width(), 14) + 4);
+  setFixedWidth(qMax(up.width(), 14) + 12);
 }
 
 void DateStepper::stepBy(int steps) { emit stepped(steps); }
