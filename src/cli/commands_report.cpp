@@ -245,6 +245,13 @@ int Report(Session& session, const std::vector<std::string>& args) {
   auto& acc = **opened;
   auto request = RequestOf(acc, *chosen, *typed);
   if (!request) return Fail(request.error(), exit_code::kUsage);
+  // The generator hides its filter panel where a filter would change nothing.
+  const bool filter_given = typed->filter_file || std::any_of(std::begin(typed->filters), std::end(typed->filters),
+                                                              [](const auto& f) { return f.has_value(); });
+  if (filter_given && !reports::PageShowsFilter(chosen->page, request->table_level))
+    return Fail(fmt::format("report {} takes no dimension filter{}", chosen->name,
+                            request->table_level != 0 ? " on that table" : ""),
+                exit_code::kUsage);
   const auto currency = CurrencyEntry(acc, chosen->page, typed->currency);
   if (!currency) {
     const bool unknown = !vouchers::CurrencyIndexFromText(acc.profile(), *typed->currency);
