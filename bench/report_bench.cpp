@@ -147,6 +147,7 @@ int main(int argc, char** argv) {
       const std::int64_t stamp = (acc.state.year % 100) * 256;
       for (std::int64_t v = 1; v <= 10000; ++v) headers.Add({V{v}, V{std::int64_t{1}}, V{std::int64_t{257}}, V{stamp}});
     }
+    const size_t messages_before = messages.log.size();
     qv::reports::VoucherReportOptions options;
     options.from_voucher = 1;
     options.to_voucher = 10000;
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
     if (!TimedPdf("10,000 vouchers to PDF", [&] { return qv::reports::MakeVoucherReport(acc, options); },
                   (folder / "vouchers.pdf").string()))
       return 2;
-    std::printf("    %zu messages (unbalanced or missing vouchers)\n", messages.log.size());
+    std::printf("    %zu messages (unbalanced or missing vouchers)\n", messages.log.size() - messages_before);
   }
   acc.SetPrefix(acc.prefix(), acc.dim_level_count());
   return 0;
