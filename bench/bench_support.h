@@ -35,6 +35,13 @@ inline long PeakMegabytes() {
 
 inline void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+// Processor time of this process: the figure that holds on a machine shared with other work.
+inline double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // A database named `name`: a file in a fresh temporary folder (removed by the
 // destructor), or a fresh database on the server of QV_TEST_PG.
 struct BenchDatabase {

@@ -89,10 +89,13 @@ int main(int argc, char** argv) {
     qv::CollectedErrors errors;
     qv::bench::ResetPeak();
     const auto start = Clock::now();
+    const double cpu = qv::bench::CpuSeconds();
     const bool done = qv::recalc::RecalculateFilteredTransactions(acc, filter, tables, errors);
     const double seconds = qv::bench::Seconds(start);
-    std::printf("filtered recalculation, department %lld: %zu lines copied, %zu accounts, %.3f s, peak %ld MB%s\n",
+    std::printf("filtered recalculation, department %lld: %zu lines copied, %zu accounts, %.3f s (cpu %.3f s), "
+                "peak %ld MB%s\n",
                 dept_no, tables.transactions.size(), tables.accounts.records().size(), seconds,
+                qv::bench::CpuSeconds() - cpu,
                 qv::bench::PeakMegabytes(), done ? "" : "  (failed)");
     for (size_t i = 0; i < errors.lines.size() && i < 5; ++i) std::printf("  %s\n", errors.lines[i].c_str());
     if (!done) status = 1;

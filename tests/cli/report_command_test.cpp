@@ -83,6 +83,70 @@ TEST_F(ReportCommandTest, TransactionsInEveryFormat) {
   EXPECT_EQ(csv.find("\r\n4,"), std::string::npos);  // voucher 4 is outside the range
 }
 
+// Detail lines of a CSV report: those that start with a voucher number and a date.
+int DetailLines(const std::string& csv) {
+  const std::regex detail("^\\d+,\\d\\d\\.\\d\\d\\.2026,");
+  std::istringstream lines(csv);
+  int count = 0;
+  for (std::string line; std::getline(lines, line);) count += std::regex_search(line, detail) ? 1 : 0;
+  return count;
+}
+
+TEST_F(ReportCommandTest, ADepartmentFilterFromTheOptionOrAFilterFileLeavesOtherDepartmentsOut) {
+  const std::string range = "general-ledger --from 3000 --to 3100 --format csv --output '";
+  ASSERT_EQ(Report(range + Path("all.csv") + "'").status, 0);
+  ASSERT_EQ(Report(range + Path("d200.csv") + "' --filter-dept 200").status, 0);
+  {
+    std::ofstream flt(Path("sales.flt"));
+    flt << "%%FiltDepts%%\n200 Sales\n%%FiltDim1%%\n";
+  }
+  ASSERT_EQ(Report(range + Path("file.csv") + "' --filter-file '" + Path("sales.flt") + "'").status, 0);
+  const std::string all = ReadWholeFile(Path("all.csv"));
+  const std::string d200 = ReadWholeFile(Path("d200.csv"));
+  const std::string from_file = ReadWholeFile(Path("file.csv"));
+  EXPECT_EQ(DetailLines(from_file), DetailLines(d200));
+  EXPECT_NE(from_file.find("Department: 200"), std::string::npos);
+  EXPECT_LT(DetailLines(d200), DetailLines(all));
+  EXPECT_GT(DetailLines(d200), 0);
+  EXPECT_NE(d200.find("Department: 200"), std::string::npos);
+  EXPECT_EQ(all.find("Department: "), std::string::npos);
+
+  // The transaction report shows department 200 alone in its department column.
+  ASSERT_EQ(Report("transactions --filter-dept 200 --format csv --output '" + Path("tr200.csv") + "'").status, 0);
+  std::istringstream lines(ReadWholeFile(Path("tr200.csv")));
+  int rows = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const std::regex row("^\\d+,-?\\d+,([^,]*),");
+    std::smatch m;
+    if (!std::regex_search(line, m, row)) continue;
+    ++rows;
+    EXPECT_EQ(m[1], "200") << line;
+  }
+  EXPECT_GT(rows, 10);
+}
+
+TEST_F(ReportCommandTest, VoucherReportAndHardcopyInEveryFormat) {
+  for (const char* format : {"pdf", "csv", "xlsx", "html", "svg", "odt", "qrp"}) {
+    for (const std::string args : {"vouchers --from 5 --to 9", "voucher --number 8"}) {
+      const std::string path = Path(args.substr(0, args.find(' ')) + "." + format);
+      const auto run = Report(args + " --format " + format + " --output '" + path + "'");
+      ASSERT_EQ(run.status, 0) << args << " " << format << ": " << run.out;
+      struct stat st{};
+      ASSERT_EQ(::stat(path.c_str(), &st), 0) << format;
+      EXPECT_GT(st.st_size, 100) << format;
+    }
+  }
+  const std::string range = ReadWholeFile(Path("vouchers.csv"));
+  EXPECT_NE(range.find("Voucher report from #5 to #9"), std::string::npos);
+  for (int v = 5; v <= 9; ++v) EXPECT_NE(range.find("\n#" + std::to_string(v) + "  -  "), std::string::npos) << v;
+  EXPECT_EQ(range.find("\n#10  -  "), std::string::npos);
+  const std::string one = ReadWholeFile(Path("voucher.csv"));
+  EXPECT_NE(one.find("Single Voucher Report   (Currency = "), std::string::npos);
+  EXPECT_NE(one.find("Hardcopy voucher details,#8  -  "), std::string::npos);
+  EXPECT_NE(one.find("Accumulated totals"), std::string::npos);
+  EXPECT_NE(one.find("The accountant"), std::string::npos);
+}
+
 TEST_F(ReportCommandTest, RefusalsGiveTheirMessageAndWriteNothing) {
   struct Case {
     std::string args;
@@ -90,6 +154,10 @@ TEST_F(ReportCommandTest, RefusalsGiveTheirMessageAndWriteNothing) {
     std::string message;
   };
   const std::string out = " --output '" + Path("refused.csv") + "'";
+  {
+    std::ofstream bad(Path("bad.flt"));
+    bad << "200 Sales\n";
+  }
   const Case cases[] = {
       {"statement --from-period 5 --to-period 3 --format csv" + out, 1, "Check report periods!"},
       {"statement --from 99999 --format csv" + out, 1, "#99999 not found!"},
@@ -97,7 +165,16 @@ TEST_F(ReportCommandTest, RefusalsGiveTheirMessageAndWriteNothing) {
       {"general-ledger --currency XYZ --format csv" + out, 2, "--currency XYZ is not a currency"},
       {"general-ledger --format doc" + out, 2, "--format takes pdf"},
       {"balance-sheet --format csv" + out, 2, "unknown report balance-sheet"},
+      {"voucher --format csv" + out, 2, "report voucher needs --number N"},
+      {"vouchers --filter-dept 200 --format csv" + out, 2, "report vouchers takes no dimension filter"},
+      {"statement --table dept --filter-dept 200 --format csv" + out, 2,
+       "report statement takes no dimension filter on that table"},
+      {"voucher --number 60000 --format csv" + out, 1, "Voucher #60000 not found!"},
       {"general-ledger --from-period 14 --format csv" + out, 2, "--from-period needs a period"},
+      {"general-ledger --filter-dept 999 --format csv" + out, 2, "--filter-dept: Department #999 not found!"},
+      {"general-ledger --filter-file '" + Path("missing.flt") + "' --format csv" + out, 2, "missing.flt"},
+      {"general-ledger --filter-file '" + Path("bad.flt") + "' --format csv" + out, 2,
+       "Listbox name token (%%) not found"},
       {"general-ledger --format csv --output '" + Path("no/such/folder/r.csv") + "'", 1,
        "Cannot write the report to " + Path("no/such/folder/r.csv")},
   };

@@ -240,8 +240,9 @@ TEST_P(BrowseTest, PageButtonsFollowRightsAndHooks) {
     w.FormShow();
     EXPECT_TRUE(Button(w, "btnExRate")->isEnabled());
     EXPECT_TRUE(Button(w, "btnAudit")->isEnabled());
-    EXPECT_FALSE(Button(w, "btnPrintVoucher")->isEnabled());
-    EXPECT_EQ(Button(w, "btnPrintVoucher")->toolTip().toStdString(), "The voucher report is not available yet.");
+    // The voucher hardcopy is registered at start-up and open to every user.
+    EXPECT_TRUE(Button(w, "btnPrintVoucher")->isEnabled());
+    EXPECT_EQ(Button(w, "btnPrintVoucher")->toolTip().toStdString(), "Print the current voucher");
     w.SetPage(accounting::BrowsePage::kFavTexts);
     EXPECT_FALSE(Button(w, "btnExRate")->isVisible());
     EXPECT_FALSE(Button(w, "btnAudit")->isEnabled());
@@ -253,16 +254,29 @@ TEST_P(BrowseTest, PageButtonsFollowRightsAndHooks) {
   }
 
   std::vector<int> printed;
-  SetVoucherPrintHook([&](Shell&, QWidget*, int voucher_no) { printed.push_back(voucher_no); });
+  auto registered = SetVoucherPrintHook([&](Shell&, QWidget*, int voucher_no) { printed.push_back(voucher_no); });
   TfrmBrowse w(*shell_);
   w.FormShow();
   ASSERT_TRUE(Button(w, "btnPrintVoucher")->isEnabled());
   Button(w, "btnPrintVoucher")->click();
-  SetVoucherPrintHook({});
+  SetVoucherPrintHook(std::move(registered));
   EXPECT_EQ(printed, std::vector<int>{5}) << "line 10 belongs to voucher 5";
   Button(w, "btnExRate")->click();
   EXPECT_TRUE(Shown(RecordedMessages::Entry::Kind::kInformation,
                     "Current transaction's exchange rate:\n\nNOK against NOK: 1"));
+}
+
+// "Voucher" previews the hardcopy of the current line's voucher.
+TEST_P(BrowseTest, TheVoucherButtonPreviewsTheHardcopyOfTheCurrentVoucher) {
+  AddTransactions(10);
+  TfrmBrowse w(*shell_);
+  w.FormShow();
+  const auto pages = PreviewPagesOf([&] { Button(w, "btnPrintVoucher")->click(); }, messages_, "voucher-hardcopy");
+  ASSERT_EQ(pages.size(), 1u);
+  const std::string& first_page = pages[0];
+  for (const char* text : {"Single Voucher Report   (Currency = ", "#5", "Hardcopy voucher details", "#5  -  ",
+                           "1 transaction(s) printed", "Accumulated totals", "The accountant", "The manager"})
+    EXPECT_NE(first_page.find(text), std::string::npos) << text << "\n" << first_page;
 }
 
 TEST_P(BrowseTest, AuditWindowLivesOnTheTransactionsPageOnly) {

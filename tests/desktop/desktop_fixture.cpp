@@ -1,5 +1,7 @@
 #include "desktop_fixture.h"
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include "accounting/gate.h"
 #include "accounting/profile_store.h"
 #include "app/login_dialog.h"
+#include "reports/preview.h"
 
 namespace qv::desktop::test {
 
@@ -97,6 +100,32 @@ bool DesktopTest::OpenDemoAccounting() {
     return std::optional<accounting::Credentials>({"ADMIN", "vomek"});
   });
   return gate.outcome == accounting::GateOutcome::kOpened;
+}
+
+
+std::vector<std::string> PreviewPagesOf(const std::function<void()>& open, Messages& messages, const char* shot) {
+  std::vector<std::string> pages;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* preview = qobject_cast<TQuorPreview*>(w);
+      if (!preview || !preview->isVisible()) continue;
+      poll.stop();
+      preview->SetMessages(&messages);
+      preview->FinishGenerating();
+      for (int p = 0; p < preview->page_count(); ++p) pages.push_back(preview->pages().At(p).PlainText());
+      if (const char* dir = std::getenv("QV_SHOT_DIR"); dir && shot) {
+        preview->showNormal();
+        preview->resize(1000, 800);
+        preview->grab().save(QString("%1/%2.png").arg(dir, shot));
+      }
+      preview->reject();
+      return;
+    }
+  });
+  poll.start(10);
+  open();
+  return pages;
 }
 
 }  // namespace qv::desktop::test

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QPointer>
 #include <QTimer>
@@ -37,6 +38,13 @@ class ModalDriver : public QObject {
 ModalDriver::Step Login(const std::string& id, const std::string& password);
 // Presses "&Cancel" of the login dialog.
 ModalDriver::Step CancelLogin();
+
+// Runs `open`, which shows a report preview modally; once the preview is up,
+// makes all its pages and closes it (saving a picture named `shot` in
+// QV_SHOT_DIR when both are set). The pages' plain texts; empty when no
+// preview opened.
+std::vector<std::string> PreviewPagesOf(const std::function<void()>& open, Messages& messages,
+                                        const char* shot = nullptr);
 
 class DesktopTest : public ::testing::TestWithParam<qv::test::BackendKind> {
  protected:

@@ -43,6 +43,13 @@ class ReportGeneratorTest : public DesktopTest {
       accounts.Set("GroupNo", std::int64_t{1});
       accounts.Post();
     }
+    auto& header = acc.table("tblVoucher");
+    header.Append();
+    header.Set("No", std::int64_t{1});
+    header.Set("Period", std::int64_t{2});
+    header.Set("Date", std::int64_t{257 + 256});
+    header.Set("CurrCode", std::int64_t{26 * 256});
+    header.Post();
     auto& lines = acc.table("tblTrans");
     for (auto [no, acc_no, debit] : {std::tuple{1, 1920, true}, std::tuple{2, 3000, false}}) {
       lines.Append();
@@ -143,34 +150,12 @@ TEST_P(ReportGeneratorTest, PreviewHandsThePreparedRequestToTheRegisteredPreview
   EXPECT_NE(seen.headings.filter.find(": 100 "), std::string::npos);
 }
 
-// Presses "Preview" and, once the preview window is up, makes all its pages
-// and closes it. The pages' plain texts; empty when no preview opened.
+// Presses "Preview" and returns the pages of the preview it opens.
 std::vector<std::string> PreviewPages(TfrmReports& window, Messages& messages, const char* shot = nullptr) {
-  std::vector<std::string> pages;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      auto* preview = qobject_cast<TQuorPreview*>(w);
-      if (!preview || !preview->isVisible()) continue;
-      poll.stop();
-      preview->SetMessages(&messages);
-      preview->FinishGenerating();
-      for (int p = 0; p < preview->page_count(); ++p) pages.push_back(preview->pages().At(p).PlainText());
-      if (const char* dir = std::getenv("QV_SHOT_DIR"); dir && shot) {
-        preview->showNormal();
-        preview->resize(1000, 800);
-        preview->grab().save(QString("%1/%2.png").arg(dir, shot));
-      }
-      preview->reject();
-      return;
-    }
-  });
-  poll.start(10);
-  window.btnPreviewClick();
-  return pages;
+  return PreviewPagesOf([&] { window.btnPreviewClick(); }, messages, shot);
 }
 
-TEST_P(ReportGeneratorTest, PreviewShowsTheReportOfTheLedgerPages) {
+TEST_P(ReportGeneratorTest, PreviewShowsTheReportOfTheLedgerAndVoucherPages) {
   struct Case {
     ReportPage page;
     std::vector<std::string> expected;  // texts of the first page, in order
@@ -178,6 +163,9 @@ TEST_P(ReportGeneratorTest, PreviewShowsTheReportOfTheLedgerPages) {
       {ReportPage::kGeneralLedger,
        {"General ledger for 1920 Bank - 3000 Sales", "Period: ", "1920", "Bank", "250.00", "3000", "Sales"}},
       {ReportPage::kTransactions, {"Transaction report from #1 to #1", "1920", "3000", "250.00"}},
+      {ReportPage::kVouchers,
+       {"Voucher report from #1 to #1", "#1  -  ", "February", "1920", "250.00", "3000", "250.00",
+        "2 transaction(s) printed"}},
   };
   for (const auto& c : cases) {
     const char* caption = reports::PageCaption(c.page);

@@ -9,7 +9,8 @@
 
 #include "demo/demo_data.h"
 #include "desktop_fixture.h"
-#include "reporting/reports/ledger_request.h"
+#include "reporting/reports/ledger_reports.h"
+#include "reports/report_preparation.h"
 #include "reports/preview.h"
 
 namespace qv::desktop::test {
@@ -22,12 +23,16 @@ TEST_P(ReportPreviewDemoTest, ShowsTheGeneralLedgerOfTheDemoYear) {
   auto& acc = shell_->acc();
   auto demo = demo::WriteDemoData(acc);
   ASSERT_TRUE(demo) << demo.error();
-  reports::LedgerReportRequest request;
-  request.kind = reports::LedgerReportKind::GeneralLedger;
-  auto source = reports::PrepareLedgerReport(acc, request);
-  ASSERT_TRUE(source) << source.error();
+  reports::ReportRequest request;
+  request.page = reports::ReportPage::kGeneralLedger;
+  request.to_period = 12;
+  CollectedErrors errors;
+  reports::ReportPreparation preparation(acc, errors);
+  reports::PreparedReport prepared;
+  const auto refusal = preparation.Prepare(request, db::Now(), prepared);
+  ASSERT_FALSE(refusal) << refusal->text;
 
-  TQuorPreview preview(nullptr, std::move(*source));
+  TQuorPreview preview(nullptr, reports::MakeLedgerReport(acc, prepared, preparation.tables()));
   preview.SetMessages(&messages_);
   preview.resize(1100, 900);
   preview.show();

@@ -3,9 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <cstdio>
+#include <regex>
 #include <gtest/gtest.h>
 
 #include "reporting/sample_report.h"
@@ -80,6 +83,66 @@ TEST(ReportPreview, ShowsTheFirstPageWhileBusyAndKeepsPrintAndSaveOffUntilFinish
   EXPECT_TRUE(p.window.save_action()->isEnabled());
   // Pages are kept packed: far less than their display lists would take.
   EXPECT_LT(p.window.pages().Bytes() / static_cast<size_t>(p.window.page_count()), 4000u);
+}
+
+// Pages of a PDF file as pdfinfo counts them; -1 when it cannot be read.
+int PdfPages(const std::string& path) {
+  std::string out;
+  if (FILE* pipe = ::popen(("pdfinfo '" + path + "' 2>/dev/null").c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    ::pclose(pipe);
+  }
+  std::smatch m;
+  return std::regex_search(out, m, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(m[1]) : -1;
+}
+
+// "Print" goes through the printer set-up and prints on the QPrinter it set
+// up: here a PDF file, all pages or a chosen range; while pages are still
+// made it does nothing.
+TEST(ReportPreview, PrintsThroughThePrinterItSetUpOnlyWhenFinished) {
+  const std::string dir = qv::test::TempDir();
+  int offered = -1;
+  std::string file;
+  int from = 0, to = 0;
+  auto setup = [&](QPrinter& printer, int pages) {
+    offered = pages;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(file));
+    if (from > 0) {
+      printer.setPrintRange(QPrinter::PageRange);
+      printer.setFromTo(from, to);
+    }
+    return true;
+  };
+  {
+    Preview busy(Sample(200000));
+    busy.window.SetPrintSetup(setup);
+    QTest::qWait(1);
+    ASSERT_EQ(busy.window.status(), TQuorPreview::Status::Busy);
+    busy.Key(Qt::Key_P, Qt::ControlModifier);
+    busy.window.print_action()->trigger();
+    EXPECT_EQ(offered, -1);
+  }
+
+  Preview p(Sample(400));
+  p.window.SetPrintSetup(setup);
+  p.window.FinishGenerating();
+  const int pages = p.window.page_count();
+  ASSERT_GT(pages, 3);
+  const struct {
+    const char* name;
+    int from, to, expected;
+  } cases[] = {{"all.pdf", 0, 0, pages}, {"range.pdf", 2, 3, 2}};
+  for (const auto& c : cases) {
+    file = dir + "/" + c.name;
+    from = c.from;
+    to = c.to;
+    p.Key(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(offered, pages) << c.name;
+    EXPECT_EQ(PdfPages(file), c.expected) << c.name;
+  }
+  EXPECT_TRUE(p.messages.log.empty());
 }
 
 TEST(ReportPreview, KeysPageScrollAndClose) {

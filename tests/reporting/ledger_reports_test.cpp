@@ -8,7 +8,8 @@
 #include "recalc/recalculation.h"
 #include "recalc_builders.h"
 #include "reporting/engine/exports.h"
-#include "reporting/reports/ledger_request.h"
+#include "reporting/reports/ledger_reports.h"
+#include "reports/report_preparation.h"
 #include "reporting/reports/statement_report.h"
 #include "reporting/reports/transaction_report.h"
 
@@ -293,60 +294,95 @@ TEST_F(LedgerReportsTest, AnEmptyTransactionReportPrintsNothing) {
 namespace qv {
 namespace {
 
-class LedgerRequestTest : public LedgerReportsTest {};
-
-TEST_F(LedgerRequestTest, HeadingsAreMarkedPreliminaryWhileTheToPeriodIsNotLocked) {
-  Sale(1, 2, 10);
-  Recalculate();
-  for (const int locked_until : {3, 5}) {
-    acc().state.locked_until = locked_until;
-    reports::LedgerReportRequest request;
-    request.kind = reports::LedgerReportKind::Statement;
-    request.from = "1000";
-    request.to_period = 5;
-    auto source = reports::PrepareLedgerReport(acc(), request);
-    ASSERT_TRUE(source) << source.error();
-    const auto page = (*source)->NextPage();
-    const auto heading = page->LineTexts(0);
-    std::string info, created;
-    for (const auto* t : heading) {
-      if (t->text.find("Account statement for") != std::string::npos) info = t->text;
-      if (t->text.rfind("Report created", 0) == 0) created = t->text;
+// Reports prepared as the report generator prepares them, with and without a
+// department filter.
+class FilteredLedgerTest : public LedgerReportsTest {
+ protected:
+  void SetUp() override {
+    LedgerReportsTest::SetUp();
+    fx_->AddDimension(2, 10, "North");
+    fx_->AddDimension(2, 20, "South");
+    // Sales of 100 in department 10 and 40 in department 20, each against cash.
+    for (auto [voucher, dept, sum] : {std::tuple{1, 10, 100.0}, std::tuple{2, 20, 40.0}}) {
+      auto cash = Line(voucher, 2, 1000, sum);
+      cash.dept = dept;
+      books_->AddLine(cash);
+      auto sale = Line(voucher, 2, 3000, sum, false);
+      sale.dept = dept;
+      books_->AddLine(sale);
     }
-    const bool preliminary = locked_until < 5;
-    EXPECT_EQ(info, std::string(preliminary ? "Preliminary* " : "") +
-                        "Account statement for 1000 Cash\nPeriod: January to May 2026  (Currency = NOK)");
-    EXPECT_EQ(created.ends_with("  *The month of May is not yet locked."), preliminary) << created;
+    // A result account (of a result group) with an opening balance: the
+    // filtered figures leave it out.
+    books_->SetField("tblAccount", 3000, "GroupNo", std::int64_t{3});
+    books_->SetOpenBalance("tblAccount", 3000, -7);
+    Recalculate();
+    preparation_ = std::make_unique<reports::ReportPreparation>(acc(), errors_);
   }
-}
 
-TEST_F(LedgerRequestTest, ChecksPeriodsAndRangeNumbers) {
-  Recalculate();
+  Printed Prepared(reports::ReportPage page, std::vector<std::string> departments) {
+    reports::ReportRequest request;
+    request.page = page;
+    request.from_text = "1000";
+    request.to_text = "3000";
+    request.single_account = false;
+    request.used_only = false;
+    request.to_period = 13;
+    request.from_voucher = 1;
+    request.to_voucher = 2;
+    request.filter_entries[0] = std::move(departments);
+    reports::PreparedReport prepared;
+    const auto refusal = preparation_->Prepare(request, db::Now(), prepared);
+    EXPECT_FALSE(refusal) << refusal->text;
+    auto source = reports::MakeLedgerReport(acc(), prepared, preparation_->tables());
+    return Print(*source);
+  }
+
+  CollectedErrors errors_;
+  std::unique_ptr<reports::ReportPreparation> preparation_;
+};
+
+TEST_F(FilteredLedgerTest, ADepartmentFilterPrintsOnlyItsLinesAndFilteredBalances) {
   struct Case {
-    reports::LedgerReportKind kind;
-    int level;
-    std::optional<std::string> from, to;
-    int from_period;
-    std::optional<int> to_period;
-    std::string error;
+    const char* what;
+    std::vector<std::string> departments;
+    std::vector<std::string> rows;
   };
   const Case cases[] = {
-      {reports::LedgerReportKind::Statement, 0, "1000", {}, 5, 3, "Check report periods!"},
-      {reports::LedgerReportKind::GeneralLedger, 0, "1000", "4711", 1, {}, "Accounts #4711 not found!"},
-      {reports::LedgerReportKind::GeneralLedger, 1, "*99", {}, 1, {}, "Debtors/creditors #*99 not found!"},
-      {reports::LedgerReportKind::GeneralLedger, 0, {}, {}, 1, {}, ""},
+      {"no filter: stored balances, every line",
+       {"[all]"},
+       {"Current item: | 1000 Cash", "Balance pr. 31. January 2026 | 1,500.00", "1 | 03.02.2026 | 2 | 100.00",
+        "2 | 03.02.2026 | 2 | 40.00",
+        "Balance pr. 28. February 2026 | 2 transaction(s) printed | (Account: 1000) | 1,640.00",
+        "Current item: | 3000 Sales", "Balance pr. 31. January 2026 | -7.00", "1 | 03.02.2026 | 2 | 100.00",
+        "2 | 03.02.2026 | 2 | 40.00",
+        "Balance pr. 28. February 2026 | 2 transaction(s) printed | (Account: 3000) | -147.00",
+        "Total number of transactions: 4"}},
+      // The balance-sheet account keeps its stored opening balance; the
+      // result account's opening balance is not part of the filtered figures.
+      {"department 10",
+       {"10 North"},
+       {"Current item: | 1000 Cash", "Balance pr. 31. January 2026 | 1,500.00", "1 | 03.02.2026 | 2 | 100.00",
+        "Balance pr. 28. February 2026 | 1 transaction(s) printed | (Account: 1000) | 1,600.00",
+        "Current item: | 3000 Sales", "Balance pr. 31. January 2026 | 0.00", "1 | 03.02.2026 | 2 | 100.00",
+        "Balance pr. 28. February 2026 | 1 transaction(s) printed | (Account: 3000) | -100.00",
+        "Total number of transactions: 2"}},
+      {"both departments: every line, no result opening balance",
+       {"10 North", "20 South"},
+       {"Current item: | 1000 Cash", "Balance pr. 31. January 2026 | 1,500.00", "1 | 03.02.2026 | 2 | 100.00",
+        "2 | 03.02.2026 | 2 | 40.00",
+        "Balance pr. 28. February 2026 | 2 transaction(s) printed | (Account: 1000) | 1,640.00",
+        "Current item: | 3000 Sales", "Balance pr. 31. January 2026 | 0.00", "1 | 03.02.2026 | 2 | 100.00",
+        "2 | 03.02.2026 | 2 | 40.00",
+        "Balance pr. 28. February 2026 | 2 transaction(s) printed | (Account: 3000) | -140.00",
+        "Total number of transactions: 4"}},
   };
-  for (const auto& c : cases) {
-    reports::LedgerReportRequest request;
-    request.kind = c.kind;
-    request.level = c.level;
-    request.from = c.from;
-    request.to = c.to;
-    request.from_period = c.from_period;
-    request.to_period = c.to_period;
-    auto source = reports::PrepareLedgerReport(acc(), request);
-    EXPECT_EQ(source ? "" : source.error(), c.error);
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(Prepared(reports::ReportPage::kGeneralLedger, c.departments).All(), c.rows) << c.what;
+}
+
+TEST_F(FilteredLedgerTest, TheTransactionReportListsOnlyTheFilteredLines) {
+  EXPECT_EQ(Prepared(reports::ReportPage::kTransactions, {"20 South"}).All(),
+            (std::vector<std::string>{"2 | 1000 | 20 | 40.00", "2 | 3000 | 20 | 40.00", "2 transaction(s) printed"}));
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ struct BrowseEditorRegistrar {
   }
 };
 
+// Prints the hardcopy of voucher `voucher_no` as the browse window's
+// "Voucher" does (the print hook the report code sets); nothing while none is set.
+void PrintVoucherHardcopy(Shell& shell, QWidget* parent, int voucher_no);
+
 // Opens a window modally for the browse window's current page.
 using BrowseAction = std::function<void(Shell& shell, QWidget* parent, accounting::BrowsePage page)>;
 

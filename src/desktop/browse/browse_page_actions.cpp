@@ -1,6 +1,8 @@
 // The browse window's page-specific actions: the favourites page, "=",
 // "Voucher", "&Audit", "Month's balances" and the voucher editor's round
 // trip from the transactions page.
+#include <utility>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -27,11 +29,13 @@ VoucherPrintHook& PrintHook() {
   return hook;
 }
 
-constexpr const char* kNoVoucherReport = "The voucher report is not available yet.";
-
 }  // namespace
 
-void SetVoucherPrintHook(VoucherPrintHook hook) { PrintHook() = std::move(hook); }
+VoucherPrintHook SetVoucherPrintHook(VoucherPrintHook hook) { return std::exchange(PrintHook(), std::move(hook)); }
+
+void PrintVoucherHardcopy(Shell& shell, QWidget* parent, int voucher_no) {
+  if (PrintHook()) PrintHook()(shell, parent, voucher_no);
+}
 
 void TfrmBrowse::BuildPageButtons(QLayout* buttons) {
   auto button = [&](QPushButton*& b, const char* name, const char* caption, void (TfrmBrowse::*slot)()) {
@@ -92,7 +96,7 @@ void TfrmBrowse::UpdatePageButtons(bool empty) {
   btnPrintVoucher->setVisible(transactions);
   const bool can_print = static_cast<bool>(PrintHook());
   btnPrintVoucher->setEnabled(transactions && can_print && !empty);
-  btnPrintVoucher->setToolTip(can_print ? "Print the current voucher" : kNoVoucherReport);
+  btnPrintVoucher->setToolTip("Print the current voucher");
   btnExRate->setEnabled(transactions && !empty);
   btnLedges->setEnabled(accounting::IsLedgerPage(page_) && !empty);
   btnBudget->setVisible(page_ == BrowsePage::kAccounts && !empty && !CurrentTable().AsBool("Balance"));
@@ -136,7 +140,7 @@ void TfrmBrowse::btnExRateClick() {
 void TfrmBrowse::btnPrintVoucherClick() {
   auto& trans = shell_.acc().table("tblTrans");
   if (!PrintHook() || page_ != BrowsePage::kTransactions || !trans.active() || trans.IsEmpty()) return;
-  PrintHook()(shell_, this, static_cast<int>(trans.AsInt("VoucherNo")));
+  PrintVoucherHardcopy(shell_, this, static_cast<int>(trans.AsInt("VoucherNo")));
 }
 
 void TfrmBrowse::btnAuditClick() {

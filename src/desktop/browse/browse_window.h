@@ -33,10 +33,11 @@ namespace qv::desktop {
 class Shell;
 class TfrmAudit;
 
-// Prints the voucher `voucher_no` (the "Voucher" button). The report code
-// sets it; while none is set the button is disabled.
+// Prints the voucher `voucher_no` (the "Voucher" button): the report code
+// sets it at start-up; while none is set the button is disabled. Returns the
+// hook set before.
 using VoucherPrintHook = std::function<void(Shell& shell, QWidget* parent, int voucher_no)>;
-void SetVoucherPrintHook(VoucherPrintHook hook);
+VoucherPrintHook SetVoucherPrintHook(VoucherPrintHook hook);
 
 class TfrmBrowse : public QMainWindow {
  public:

@@ -17,12 +17,6 @@ class Accounting;
 
 namespace qv::desktop {
 
-// The report of a prepared statement, general ledger or transaction request;
-// null for the other pages. A filtered request reads `tables`.
-std::unique_ptr<report::PageSource> MakeLedgerReport(accounting::Accounting& acc,
-                                                     const reports::PreparedReport& prepared,
-                                                     recalc::ReportTables& tables);
-
 // Shows a report's pages and returns when the window closes.
 using PreviewShower = std::function<void(QWidget* parent, std::unique_ptr<report::PageSource> source)>;
 

@@ -343,12 +343,16 @@ void TQuorPreview::changeEvent(QEvent* event) {
 
 void TQuorPreview::btnPrintClick() {
   QPrinter printer(QPrinter::HighResolution);
-  QPrintDialog dialog(&printer, this);
-  if (status_ == Status::Finished && pages_.size() > 0) {
-    dialog.setMinMax(1, pages_.size());
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
-  }
-  if (dialog.exec() != QDialog::Accepted) return;
+  const int pages = status_ == Status::Finished ? pages_.size() : 0;
+  const bool confirmed = print_setup_ ? print_setup_(printer, pages) : [&] {
+    QPrintDialog dialog(&printer, this);
+    if (pages > 0) {
+      dialog.setMinMax(1, pages);
+      dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+    }
+    return dialog.exec() == QDialog::Accepted;
+  }();
+  if (!confirmed) return;
   const bool range = printer.printRange() == QPrinter::PageRange;
   PrintPages(printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
 }

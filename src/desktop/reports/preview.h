@@ -4,6 +4,7 @@
 // them, saves them as a report file or exports them, and loads a saved
 // report. Every report of the program is shown through ShowReportPreview.
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 #include "base/messages.h"
@@ -64,6 +65,12 @@ class TQuorPreview : public QDialog {
   bool SaveReport(const QString& path, report::ExportFormat format);
   // Prints pages first..last (1-based; 0 = all) on a set-up printer.
   void PrintPages(QPrinter& printer, int first = 0, int last = 0);
+  // What sets up the printer when "Print" is pressed: given the printer and
+  // the page count of a finished report (0 while pages are still made), it
+  // returns true to print with the printer's settings. The print dialog
+  // unless replaced (a test prints to a PDF file through it).
+  using PrintSetup = std::function<bool(QPrinter& printer, int pages)>;
+  void SetPrintSetup(PrintSetup setup) { print_setup_ = std::move(setup); }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -113,6 +120,7 @@ class TQuorPreview : public QDialog {
   QLabel* panels_[3] = {};
   Messages* messages_ = nullptr;
   std::unique_ptr<Messages> boxes_;
+  PrintSetup print_setup_;
 };
 
 // Shows the report in a preview window and returns when it is closed.

@@ -819,7 +819,8 @@ vouchers::PostingSession& ProgramPostingSession() {
   return session;
 }
 
-void OpenVoucherEditor(Shell& shell, QWidget* parent, accounting::TableMode mode, std::optional<int> voucher_no) {
+void OpenVoucherEditor(Shell& shell, QWidget* parent, accounting::TableMode mode, std::optional<int> voucher_no,
+                       VoucherPrintHook print) {
   if (!voucher_no)
     mode = accounting::TableMode::tmInsert;
   else if (mode == accounting::TableMode::tmInsert)
@@ -828,6 +829,7 @@ void OpenVoucherEditor(Shell& shell, QWidget* parent, accounting::TableMode mode
   {
     TfrmEditVoucher editor(shell.acc(), session, shell.messages(), parent);
     editor.RememberGeometry(shell.settings_path());
+    editor.SetPrintHook(std::move(print));
     if (auto started = editor.Start(mode, voucher_no.value_or(0)); !started) {
       shell.messages().Error(started.error());
     } else {

@@ -199,6 +199,8 @@ vouchers::PostingSession& ProgramPostingSession();
 // Opens the editor modally: a new voucher without `voucher_no`, else that
 // voucher in `mode` (tmEdit when it is tmInsert). When the editor has closed,
 // the accounting is marked for recalculation if a save wrote anything.
-void OpenVoucherEditor(Shell& shell, QWidget* parent, accounting::TableMode mode, std::optional<int> voucher_no);
+// `print` is what the "Voucher registration" dialog's "Voucher" runs.
+void OpenVoucherEditor(Shell& shell, QWidget* parent, accounting::TableMode mode, std::optional<int> voucher_no,
+                       VoucherPrintHook print = {});
 
 }  // namespace qv::desktop

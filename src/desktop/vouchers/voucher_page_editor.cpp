@@ -15,7 +15,10 @@ const BrowseEditorRegistrar kVoucherPage(
         if (!lines.active() || lines.IsEmpty()) return false;
         voucher_no = static_cast<int>(lines.AsInt("VoucherNo"));
       }
-      OpenVoucherEditor(shell, parent, mode, voucher_no);
+      // "Voucher" of the registration dialog prints as the browse window's "Voucher" does.
+      OpenVoucherEditor(shell, parent, mode, voucher_no, [&shell, parent](std::int64_t saved) {
+        PrintVoucherHardcopy(shell, parent, static_cast<int>(saved));
+      });
       // The editor marks the accounting for recalculation itself when a save wrote anything.
       return false;
     });

@@ -1,5 +1,6 @@
 #include "exports.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -63,7 +64,23 @@ std::vector<Page> AllPages(PageSource& source) {
   return pages;
 }
 
+// The PDF writer builds every page's content in buffers of a few hundred
+// kilobytes that it frees again; with glibc's default thresholds each of them
+// is mapped and unmapped afresh, which page faults cost a fifth of the time on
+// long reports. Kept in the heap instead, they are reused.
+void KeepLargeBuffersInTheHeap() {
+#ifdef __GLIBC__
+  static const bool kTuned = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    return true;
+  }();
+  (void)kTuned;
+#endif
+}
+
 Result<int> WritePdf(PageSource& source, const std::string& path) {
+  KeepLargeBuffersInTheHeap();
   // The PDF writer closes its device when done, which a QSaveFile does not allow.
   return WriteThroughTempPath(path, [&](const std::string& temp) {
     QPdfWriter pdf(QString::fromStdString(temp));

@@ -1,6 +1,7 @@
 #include "statement_report.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -45,21 +46,23 @@ struct RunState {
 class StatementReport {
  public:
   StatementReport(accounting::Accounting& acc, const StatementOptions& options) : acc_(acc), options_(options) {
-    const auto key = KeyOfLevel(options.level);
-    key_field_ = key.field;
-    auto cursor = acc.codes().Cursor("tblTrans", key.index);
-    std::int64_t lo = std::min(options.from_no, options.to_no);
-    std::int64_t hi = std::max(options.from_no, options.to_no);
-    cursor->SetRange({db::Value(lo)}, {db::Value(hi)});
-    const int from = options.from_period;
-    FilterPeriods(*cursor, from, options.to_period);
-    data_ = std::make_unique<TransactionData>(acc, std::move(cursor));
+    const std::int64_t lo = std::min(options.from_no, options.to_no);
+    const std::int64_t hi = std::max(options.from_no, options.to_no);
+    if (options.filtered) {
+      data_ = std::make_unique<TransactionData>(acc, options.filtered->transactions.lines(), FilteredLines(lo, hi));
+    } else {
+      const auto key = KeyOfLevel(options.level);
+      auto cursor = acc.codes().Cursor("tblTrans", key.index);
+      cursor->SetRange({db::Value(lo)}, {db::Value(hi)});
+      FilterPeriods(*cursor, options.from_period, options.to_period);
+      data_ = std::make_unique<TransactionData>(acc, std::move(cursor));
+    }
+    key_field_ = KeyOfLevel(options.level).field;
     data_->First();
     no_lines_ = data_->Eof();
     if (no_lines_) {
       // Without lines the record's opening balance still prints once, when there is one.
-      const double opening = OpeningBalanceOf(acc, options.level, options.from_no, from).value_or(0.0);
-      if (opening != 0.0) data_ = nullptr;
+      if (OpeningOf(options.from_no).value_or(0.0) != 0.0) data_ = nullptr;
     }
     Build();
   }
@@ -76,6 +79,13 @@ class StatementReport {
   std::string NumberText(std::int64_t number) const {
     return acc_.codes().NumberToKeyText(options_.level == 0 && number < 0 ? 1 : options_.level, number);
   }
+  std::optional<double> OpeningOf(std::int64_t number) const {
+    return OpeningBalanceOf(acc_, options_.level, number, options_.from_period,
+                            options_.filtered ? &options_.filtered->accounts : nullptr);
+  }
+  // Positions of the memory lines that pass the filter and the ranges, in
+  // the order of the report table's key, period and voucher number.
+  std::vector<std::uint32_t> FilteredLines(std::int64_t lo, std::int64_t hi) const;
   Band ColumnTitles() const;
   Band BalanceBand(const char* name) const;
 
@@ -97,6 +107,28 @@ class StatementReport {
   bool no_lines_ = false;
   RunState state_;
 };
+
+std::vector<std::uint32_t> StatementReport::FilteredLines(std::int64_t lo, std::int64_t hi) const {
+  recalc::ReportFilter filter;
+  filter.dims = options_.dims;
+  filter.from_period = options_.from_period;
+  filter.to_period = options_.to_period;
+  filter.from_no = lo;
+  filter.to_no = hi;
+  const int level = options_.level;
+  const auto& lines = options_.filtered->transactions.lines();
+  std::vector<std::uint32_t> order;
+  for (std::uint32_t i = 0; i < lines.size(); ++i)
+    if (recalc::AcceptsLine(filter, level, lines[i])) order.push_back(i);
+  // The memory table is usually already in account order; a stable sort keeps
+  // equal keys in stored order either way.
+  auto key = [&](std::uint32_t i) {
+    const auto& l = lines[i];
+    return std::make_tuple(l.KeyOf(level).value_or(0), l.period, l.voucher_no);
+  };
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+  return order;
+}
 
 Band StatementReport::ColumnTitles() const {
   Band band(BandKind::ColumnHeader, 6);
@@ -179,7 +211,7 @@ void StatementReport::Build() {
     account.enabled = !state_.first;
     account.caption = "(Account: " + NumberText(state_.number) + ")";
     if (state_.first) {
-      state_.balance = OpeningBalanceOf(acc_, options_.level, state_.number, options_.from_period).value_or(0.0);
+      state_.balance = OpeningOf(state_.number).value_or(0.0);
       state_.first = false;
     }
     state_.stripe = 0;

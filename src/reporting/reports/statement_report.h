@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "recalc/filtered_tables.h"
 #include "reporting/engine/band_report.h"
 #include "report_headings.h"
 
@@ -28,14 +29,21 @@ struct StatementOptions {
   int to_period = 13;
   bool general_ledger = false;
   ReportHeadings headings;
+  // Under a dimension filter: the filtered recalculation's memory tables (not
+  // owned; they outlive the report) and the filter. The report then reads the
+  // lines of `mtblTransReport` that pass the filter and the accounts'
+  // balances of `mtblAccReport`.
+  const recalc::ReportTables* filtered = nullptr;
+  recalc::DimensionFilter dims;
 };
 
 // "Balance pr. " and the date or period end of the balance before (or, when
 // `closing`, after) the lines of `period`; `first` for a record's first balance.
 std::string BalanceLabel(int period, int year, bool first, bool closing);
 
-// The report over the accounting's stored lines and balances, in the display
-// currency and report language set on the accounting. The accounting must
+// The report over the accounting's stored lines and balances (or the memory
+// tables of `options.filtered`), in the display currency and report language
+// set on the accounting. The accounting must
 // stay open while pages are made.
 std::unique_ptr<report::PageSource> MakeStatementReport(accounting::Accounting& acc, const StatementOptions& options);
 

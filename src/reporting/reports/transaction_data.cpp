@@ -20,9 +20,40 @@ void FilterPeriods(db::Table& cursor, int from_period, int to_period) {
 TransactionData::TransactionData(accounting::Accounting& acc, std::unique_ptr<db::Table> cursor)
     : acc_(acc), cursor_(std::move(cursor)) {}
 
-void TransactionData::First() { cursor_->First(); }
-void TransactionData::Next() { cursor_->Next(); }
-bool TransactionData::Eof() const { return cursor_->Eof(); }
+TransactionData::TransactionData(accounting::Accounting& acc, const std::vector<recalc::ReportLine>& lines,
+                                 std::vector<std::uint32_t> order)
+    : acc_(acc), lines_(&lines), order_(std::move(order)), current_(&acc.table("tblTrans").def()) {}
+
+void TransactionData::Load() {
+  if (position_ >= order_.size()) return;
+  const recalc::ReportLine& l = (*lines_)[order_[position_]];
+  auto optional = [](const std::optional<std::int64_t>& v) { return v ? db::Value(*v) : db::Value{}; };
+  current_.Set("No", db::Value(std::int64_t{l.no}));
+  current_.Set("VoucherNo", db::Value(std::int64_t{l.voucher_no}));
+  current_.Set("AccNo", optional(l.AccNo()));
+  static constexpr const char* kDims[] = {"DeptNo", "Dim1No", "Dim2No", "Dim3No"};
+  for (int k = 0; k < recalc::kFilterLists; ++k) current_.Set(kDims[k], optional(l.Dim(k)));
+  current_.Set("Date", db::Value(std::int64_t{l.date}));
+  current_.Set("Period", db::Value(std::int64_t{l.period}));
+  current_.Set("TextNo", db::Value(std::int64_t{l.text_no}));
+  current_.Set("Sum", db::Value(l.sum));
+  current_.Set("Options", db::Value(std::int64_t{l.options}));
+  current_.Set("CurrCode", db::Value(std::int64_t{l.curr_code}));
+}
+
+void TransactionData::First() {
+  if (cursor_) return cursor_->First();
+  position_ = 0;
+  Load();
+}
+
+void TransactionData::Next() {
+  if (cursor_) return cursor_->Next();
+  if (position_ < order_.size()) ++position_;
+  Load();
+}
+
+bool TransactionData::Eof() const { return cursor_ ? cursor_->Eof() : position_ >= order_.size(); }
 
 double TransactionData::SignedAmount() const {
   const auto& rec = record();

@@ -1,5 +1,7 @@
 #include "transaction_report.h"
 
+#include <algorithm>
+
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
 #include "report_layout.h"
@@ -16,11 +18,15 @@ namespace {
 class TransactionReport {
  public:
   TransactionReport(accounting::Accounting& acc, const TransactionReportOptions& options) : acc_(acc) {
-    auto cursor = acc.codes().Cursor("tblTrans", "idxVNo");
-    cursor->SetRange({db::Value(options.from_voucher)}, {db::Value(options.to_voucher)});
-    if (options.from_period > 1 || options.to_period < accounting::kClosingPeriod)
-      FilterPeriods(*cursor, options.from_period, options.to_period);
-    data_ = std::make_unique<TransactionData>(acc, std::move(cursor));
+    if (options.filtered) {
+      data_ = std::make_unique<TransactionData>(acc, options.filtered->transactions.lines(), FilteredLines(options));
+    } else {
+      auto cursor = acc.codes().Cursor("tblTrans", "idxVNo");
+      cursor->SetRange({db::Value(options.from_voucher)}, {db::Value(options.to_voucher)});
+      if (options.from_period > 1 || options.to_period < accounting::kClosingPeriod)
+        FilterPeriods(*cursor, options.from_period, options.to_period);
+      data_ = std::make_unique<TransactionData>(acc, std::move(cursor));
+    }
     Build(options);
   }
 
@@ -28,12 +34,28 @@ class TransactionReport {
 
  private:
   void Build(const TransactionReportOptions& options);
+  static std::vector<std::uint32_t> FilteredLines(const TransactionReportOptions& options);
 
   accounting::Accounting& acc_;
   std::unique_ptr<TransactionData> data_;
   int count_ = 0;
   int stripe_ = 0;
 };
+
+std::vector<std::uint32_t> TransactionReport::FilteredLines(const TransactionReportOptions& options) {
+  const auto& lines = options.filtered->transactions.lines();
+  std::vector<std::uint32_t> order;
+  for (std::uint32_t i = 0; i < lines.size(); ++i) {
+    const auto& l = lines[i];
+    if (l.voucher_no < options.from_voucher || l.voucher_no > options.to_voucher) continue;
+    if (l.period < options.from_period || l.period > options.to_period) continue;
+    if (options.dims.Accepts(l.Dims())) order.push_back(i);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return std::pair(lines[a].voucher_no, lines[a].no) < std::pair(lines[b].voucher_no, lines[b].no);
+  });
+  return order;
+}
 
 // Columns: voucher, account, four dimensions, text, debit, credit.
 struct Column {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "recalc/filtered_tables.h"
 #include "reporting/engine/band_report.h"
 #include "report_headings.h"
 
@@ -19,6 +20,11 @@ struct TransactionReportOptions {
   int from_period = 1;
   int to_period = 13;
   ReportHeadings headings;
+  // Under a dimension filter: the filtered recalculation's memory tables (not
+  // owned; they outlive the report) and the filter, whose lines are listed
+  // in voucher and line number order.
+  const recalc::ReportTables* filtered = nullptr;
+  recalc::DimensionFilter dims;
 };
 
 std::unique_ptr<report::PageSource> MakeTransactionReport(accounting::Accounting& acc,

@@ -1,0 +1,35 @@
+// The voucher reports in the preview: the report generator's "Vouchers" page,
+// and the single-voucher hardcopy behind the browse window's "Voucher" (which
+// the "Voucher registration" dialog reaches too).
+#include "accounting/accounting.h"
+#include "app/shell.h"
+#include "browse/browse_window.h"
+#include "reporting/reports/voucher_report.h"
+#include "reports/generator.h"
+#include "reports/preview.h"
+
+namespace qv::desktop {
+namespace {
+
+void PreviewVoucherPage(QWidget* parent, const reports::PreparedReport& prepared, recalc::ReportTables& tables) {
+  auto* generator = qobject_cast<TfrmReports*>(parent);
+  if (!generator) return;
+  ShowReportPreview(parent, reports::MakeVoucherPages(generator->shell().acc(), prepared, tables));
+}
+
+void PrintHardcopy(Shell& shell, QWidget* parent, int voucher_no) {
+  reports::VoucherReportOptions options;
+  options.from_voucher = options.to_voucher = voucher_no;
+  options.hardcopy = true;
+  options.headings = reports::HardcopyHeadings(shell.acc());
+  ShowReportPreview(parent, reports::MakeVoucherReport(shell.acc(), options));
+}
+
+const bool kRegistered = [] {
+  RegisterReportPreview(reports::ReportPage::kVouchers, PreviewVoucherPage);
+  SetVoucherPrintHook(PrintHardcopy);
+  return true;
+}();
+
+}  // namespace
+}  // namespace qv::desktop
