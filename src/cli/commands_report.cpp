@@ -10,6 +10,8 @@
 #include "base/text.h"
 #include "command_registry.h"
 #include "recalc/recalculation.h"
+#include "painting.h"
+#include "report_names.h"
 #include "reporting/engine/exports.h"
 #include "reporting/reports/ledger_request.h"
 #include "session.h"
@@ -41,16 +43,6 @@ int PeriodFromText(const std::string& typed) {
   return 0;
 }
 
-// Painting text needs a GUI application; the command makes one without a display.
-std::unique_ptr<QGuiApplication> MakePaintingApplication() {
-  if (QGuiApplication::instance()) return nullptr;
-  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "quorvant-cli";
-  static char* argv[] = {name, nullptr};
-  return std::make_unique<QGuiApplication>(argc, argv);
-}
-
 // Brings the balances up to date as the report generator does before a report.
 bool RecalculateWhenNeeded(accounting::Accounting& acc) {
   if (!acc.recalc_mark().NeedsRecalc()) return true;
@@ -68,6 +60,8 @@ int Report(Session& session, const std::vector<std::string>& args) {
   const ReportName* chosen = nullptr;
   for (const auto& r : kReports)
     if (args[1] == r.name) chosen = &r;
+  if (const auto other = ReportNames().find(args[1]); !chosen && other != ReportNames().end())
+    return other->second(session, args);
   if (!chosen) return Refuse(fmt::format("unknown report {} (statement, general-ledger, transactions)", args[1]));
   reports::LedgerReportRequest request;
   request.kind = chosen->kind;

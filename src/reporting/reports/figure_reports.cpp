@@ -1,0 +1,71 @@
+#include "figure_reports.h"
+
+#include "accounting/accounting.h"
+#include "balance_report.h"
+#include "ledger_rows.h"
+
+namespace qv::reports {
+
+namespace {
+
+int BalanceFilterState(DisplaySelection display) {
+  switch (display) {
+    case DisplaySelection::kBalance:
+      return 1;
+    case DisplaySelection::kResult:
+      return 0;
+    default:
+      return -1;
+  }
+}
+
+LedgerQuery QueryOf(const PreparedReport& prepared, recalc::ReportTables& tables) {
+  const ReportRequest& q = prepared.request;
+  LedgerQuery query;
+  query.level = q.table_level;
+  query.from_no = prepared.filter.from_no;
+  query.to_no = prepared.filter.to_no;
+  query.from_period = prepared.filter.from_period;
+  query.to_period = prepared.filter.to_period;
+  query.view = ReportView(q, q.table_level);
+  if (prepared.filtered) query.filtered = &tables.accounts;
+  return query;
+}
+
+std::unique_ptr<report::PageSource> BalanceReport(accounting::Accounting& acc, const PreparedReport& prepared,
+                                                  recalc::ReportTables& tables) {
+  BalanceListOptions options;
+  options.budget_mode = prepared.request.table_level >= 2 && !prepared.filtered;
+  options.headings = prepared.headings;
+  return MakeBalanceList(acc, ReadLedgerRows(acc, QueryOf(prepared, tables)), options);
+}
+
+}  // namespace
+
+accounting::ViewFilters ReportView(const ReportRequest& request, int level) {
+  accounting::ViewFilters view;
+  view.used_only = request.used_only;
+  if (level == 0) view.balance_filter_state = BalanceFilterState(request.display);
+  return view;
+}
+
+bool IsFigureReportPage(ReportPage page) {
+  switch (page) {
+    case ReportPage::kBalances:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::unique_ptr<report::PageSource> MakeFigureReport(accounting::Accounting& acc, const PreparedReport& prepared,
+                                                     recalc::ReportTables& tables) {
+  switch (prepared.request.page) {
+    case ReportPage::kBalances:
+      return BalanceReport(acc, prepared, tables);
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace qv::reports

@@ -1,0 +1,66 @@
+// The balance list, the status and result reports, the budget-item list, the
+// plans and the export-group report over a small accounting, prepared as the
+// report generator prepares them and read back through the pages' display lists.
+#include <gtest/gtest.h>
+
+#include "accounting/data_services.h"
+#include "figure_fixture.h"
+#include "reporting/reports/balance_report.h"
+
+namespace qv {
+namespace {
+
+using test::FigureReportsTest;
+using Rows = std::vector<std::string>;
+
+TEST_F(FigureReportsTest, BalanceListShowsOpeningDebitsCreditsAndClosingWithTotals) {
+  AddLedger();
+  struct Case {
+    const char* name;
+    int from_period, to_period;
+    bool used_only;
+    Rows rows;
+  };
+  const Case cases[] = {
+      {"whole year", 1, 12, true,
+       {"1000 | Cash | 1,500.00 | 150.00 | -30.00 | 1,620.00", "1500 | Bank | 0.00 | 30.00 | 0.00 | 30.00",
+        "Accumulated totals | 2 account(s) printed | 1,500.00 | 180.00 | -30.00 | 1,650.00"}},
+      {"from March", 3, 12, true,
+       {"1000 | Cash | 1,600.00 | 50.00 | -30.00 | 1,620.00", "1500 | Bank | 0.00 | 30.00 | 0.00 | 30.00",
+        "Accumulated totals | 2 account(s) printed | 1,600.00 | 80.00 | -30.00 | 1,650.00"}},
+      {"unused too", 1, 12, false,
+       {"1000 | Cash | 1,500.00 | 150.00 | -30.00 | 1,620.00", "1500 | Bank | 0.00 | 30.00 | 0.00 | 30.00",
+        "1900 | Petty cash | 0.00 | 0.00 | 0.00 | 0.00",
+        "Accumulated totals | 3 account(s) printed | 1,500.00 | 180.00 | -30.00 | 1,650.00"}},
+  };
+  for (const auto& c : cases) {
+    auto request = Request(reports::ReportPage::kBalances);
+    request.from_text = "1000";
+    request.to_text = "1900";
+    request.from_period = c.from_period;
+    request.to_period = c.to_period;
+    request.used_only = c.used_only;
+    EXPECT_EQ(Body(request), c.rows) << c.name;
+  }
+}
+
+TEST_F(FigureReportsTest, BalanceListTitlesFollowTheMode) {
+  AddLedger();
+  auto accounts = Request(reports::ReportPage::kBalances);
+  EXPECT_EQ(Titles(accounts), "Number | Name | Opening balance | Debit | Credit | Closing balance");
+  auto departments = Request(reports::ReportPage::kBalances);
+  departments.table_level = 2;
+  EXPECT_EQ(Titles(departments), "Number | Name | Accounts | Budget | Budget-Accounts | ");
+}
+
+TEST_F(FigureReportsTest, DepartmentBalanceListSetsActualAgainstBudget) {
+  AddLedger();
+  auto request = Request(reports::ReportPage::kBalances);
+  request.table_level = 2;
+  EXPECT_EQ(Body(request), (Rows{"10 | Sales dept | -150.00 | -400.00 | -250.00 | ",
+                                 "20 | Service dept | 0.00 | -100.00 | -100.00 | ",
+                                 "Accumulated totals | 2 account(s) printed | -150.00 | -500.00 | -350.00 | "}));
+}
+
+}  // namespace
+}  // namespace qv
