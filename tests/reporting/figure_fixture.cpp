@@ -39,7 +39,7 @@ void FigureReportsTest::AddLedger() {
   fx_->AddAccount(1900, "Petty cash", true, 11);
   fx_->AddAccount(3000, "Sales", false, 21);
   fx_->AddAccount(3100, "Services", false, 21);
-  fx_->AddAccount(3900, "Other", false, 211);
+  fx_->AddAccount(3900, "Other", false, 2);
   for (const auto& [no, sort] : {std::pair{1000, 1}, {1500, 2}, {1900, 3}, {3000, 2}, {3100, 1}, {3900, 1}})
     books_->SetField("tblAccount", no, "SortValue", db::Value(std::int64_t{sort}));
   books_->SetOpenBalance("tblAccount", 1000, 1500);

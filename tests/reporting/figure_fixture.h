@@ -22,7 +22,8 @@ class FigureReportsTest : public ::testing::Test {
   // Groups: 1 "Assets" (balance) with child 11 "Current assets"; 2 "Income"
   // (result) with child 21 "Sales income" and grandchild 211 "Other income".
   // Accounts 1000 Cash (group 11, opening 1,500), 1500 Bank (11), 1900 Petty
-  // cash (11, no lines), 3000 Sales (21), 3100 Services (21), 3900 Other (211).
+  // cash (11, no lines), 3100 Services and 3000 Sales (21, in that order),
+  // 3900 Other (2); group 211 has no accounts.
   // Sales on 1000/3000 of 100 in February and 50 in May (department 10 on
   // the sales line), 30 from 1000 to 1500 in March; budgets of column 1:
   // 3000 dept 10 -400, 3100 dept 20 -100, 3900 none. Recalculated.

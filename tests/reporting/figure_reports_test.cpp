@@ -64,3 +64,49 @@ TEST_F(FigureReportsTest, DepartmentBalanceListSetsActualAgainstBudget) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+using test::FigureReportsTest;
+using Rows = std::vector<std::string>;
+
+const std::string kIncomeTotals = "-150.00 | -500.00 | -350.00 | 30.00 | ---";
+
+TEST_F(FigureReportsTest, ResultReportLevelsOfDetailPrintExactlyTheirLines) {
+  AddLedger();
+  struct Case {
+    int detail;
+    Rows rows;
+  };
+  const std::string summary = "Result in the period: | -150.00 | -500.00 | -350.00 |  | ";
+  const Case cases[] = {
+      {0,
+       {"Income", "3900 Other | 0.00 | 0.00 | 0.00 | --- | ---", "Sales income",
+        "3100 Services | 0.00 | -100.00 | -100.00 | 0.00 | ---", "3000 Sales | -150.00 | -400.00 | -250.00 | 37.50 | ---",
+        "Other income", "Subtotal for Other income | 0.00 | 0.00 | 0.00 | --- | ---",
+        "Subtotal for Sales income | " + kIncomeTotals, "Total Income | " + kIncomeTotals, summary}},
+      {1, {"Total Income | " + kIncomeTotals, summary}},
+      {2,
+       {"Income", "3900 Other | 0.00 | 0.00 | 0.00 | --- | ---", "Sales income | " + kIncomeTotals,
+        "Total Income | " + kIncomeTotals, summary}},
+  };
+  for (const auto& c : cases) {
+    auto request = Request(reports::ReportPage::kResult);
+    request.used_only = false;
+    request.detail_level = c.detail;
+    EXPECT_EQ(Body(request), c.rows) << "level of detail " << c.detail;
+  }
+}
+
+TEST_F(FigureReportsTest, StatusReportListsBalanceGroupsWithOpeningDebitsCreditsAndClosing) {
+  AddLedger();
+  const std::string totals = "1,500.00 | 180.00 | -30.00 | 1,650.00";
+  EXPECT_EQ(Body(Request(reports::ReportPage::kStatus)),
+            (Rows{"Assets", "Current assets", "1000 Cash | 1,500.00 | 150.00 | -30.00 | 1,620.00",
+                  "1500 Bank | 0.00 | 30.00 | 0.00 | 30.00", "Subtotal for Current assets | " + totals,
+                  "Total Assets | " + totals, "Assets - Debts: | " + totals}));
+}
+
+}  // namespace
+}  // namespace qv

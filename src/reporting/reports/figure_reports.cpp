@@ -3,6 +3,7 @@
 #include "accounting/accounting.h"
 #include "balance_report.h"
 #include "ledger_rows.h"
+#include "status_report.h"
 
 namespace qv::reports {
 
@@ -40,6 +41,26 @@ std::unique_ptr<report::PageSource> BalanceReport(accounting::Accounting& acc, c
   return MakeBalanceList(acc, ReadLedgerRows(acc, QueryOf(prepared, tables)), options);
 }
 
+std::unique_ptr<report::PageSource> StatusOrResult(accounting::Accounting& acc, const PreparedReport& prepared,
+                                                   recalc::ReportTables& tables) {
+  const ReportRequest& q = prepared.request;
+  const bool result = q.page == ReportPage::kResult;
+  const StatusKind kind = result ? StatusKind::kResult : q.status_debcred ? StatusKind::kDebCred : StatusKind::kBalance;
+  LedgerQuery query;
+  query.level = kind == StatusKind::kDebCred ? 1 : 0;
+  query.from_period = prepared.filter.from_period;
+  query.to_period = prepared.filter.to_period;
+  query.view.used_only = q.used_only;
+  if (kind != StatusKind::kDebCred) query.view.balance_filter_state = result ? 0 : 1;
+  if (prepared.filtered) query.filtered = &tables.accounts;
+  StatusReportOptions options;
+  options.kind = kind;
+  options.detail_level = q.detail_level;
+  options.headings = prepared.headings;
+  auto lines = BuildStatusLines(acc, kind, ReadLedgerRows(acc, query), prepared.filtered, q.detail_level);
+  return MakeStatusReport(acc, std::move(lines), options);
+}
+
 }  // namespace
 
 accounting::ViewFilters ReportView(const ReportRequest& request, int level) {
@@ -52,6 +73,8 @@ accounting::ViewFilters ReportView(const ReportRequest& request, int level) {
 bool IsFigureReportPage(ReportPage page) {
   switch (page) {
     case ReportPage::kBalances:
+    case ReportPage::kStatus:
+    case ReportPage::kResult:
       return true;
     default:
       return false;
@@ -63,6 +86,9 @@ std::unique_ptr<report::PageSource> MakeFigureReport(accounting::Accounting& acc
   switch (prepared.request.page) {
     case ReportPage::kBalances:
       return BalanceReport(acc, prepared, tables);
+    case ReportPage::kStatus:
+    case ReportPage::kResult:
+      return StatusOrResult(acc, prepared, tables);
     default:
       return nullptr;
   }
