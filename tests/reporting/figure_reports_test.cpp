@@ -110,3 +110,43 @@ TEST_F(FigureReportsTest, StatusReportListsBalanceGroupsWithOpeningDebitsCredits
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+using test::FigureReportsTest;
+using Rows = std::vector<std::string>;
+
+TEST_F(FigureReportsTest, BudgetItemsAreListedPerAccountWithTheirShareAndTotals) {
+  AddLedger();
+  // A second item on 3000 without a department, and two on 3900 that leave its budget at 0.
+  test::BudgetSpec more;
+  more.acc_no = 3000;
+  more.bud1 = -100;
+  books_->AddBudgetItem(more);
+  more.acc_no = 3900;
+  for (const auto& [dept, amount] : {std::pair{10, 50.0}, {20, -50.0}}) {
+    more.dept = dept;
+    more.bud1 = amount;
+    books_->AddBudgetItem(more);
+  }
+  Recalculate();
+  auto request = Request(reports::ReportPage::kBudget);
+  request.from_text = "3000";
+  request.to_text = "3900";
+  EXPECT_EQ(Body(request), (Rows{"3000 Sales",
+                                 "10 Sales dept | [none] | -400.00 |  |  | 80",
+                                 "[none] | [none] | -100.00 |  |  | 20",
+                                 "Total this account | -500.00",
+                                 "3100 Services",
+                                 "20 Service dept | [none] | -100.00 |  |  | 100",
+                                 "Total this account | -100.00",
+                                 "3900 Other",
+                                 "10 Sales dept | [none] | 50.00 |  |  | **",
+                                 "20 Service dept | [none] | -50.00 |  |  | **",
+                                 "Total this account | 0.00",
+                                 "5 transaction(s) printed | -600.00"}));
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,7 +1,9 @@
 #include "figure_reports.h"
 
 #include "accounting/accounting.h"
+#include "accounting/data_services.h"
 #include "balance_report.h"
+#include "budget_items_report.h"
 #include "ledger_rows.h"
 #include "status_report.h"
 
@@ -61,6 +63,17 @@ std::unique_ptr<report::PageSource> StatusOrResult(accounting::Accounting& acc, 
   return MakeStatusReport(acc, std::move(lines), options);
 }
 
+std::unique_ptr<report::PageSource> BudgetItems(accounting::Accounting& acc, const PreparedReport& prepared) {
+  BudgetItemsOptions options;
+  options.from_account = prepared.filter.from_no;
+  options.to_account = prepared.filter.to_no;
+  if (prepared.filtered) options.view.dim_filter_lists = prepared.filter.dims.lists;
+  options.headings = prepared.headings;
+  options.headings.info = "Budget items from #" + accounting::PeriodName(prepared.filter.from_period) + " to #" +
+                          accounting::PeriodName(prepared.filter.to_period);
+  return MakeBudgetItemsReport(acc, options);
+}
+
 }  // namespace
 
 accounting::ViewFilters ReportView(const ReportRequest& request, int level) {
@@ -75,6 +88,7 @@ bool IsFigureReportPage(ReportPage page) {
     case ReportPage::kBalances:
     case ReportPage::kStatus:
     case ReportPage::kResult:
+    case ReportPage::kBudget:
       return true;
     default:
       return false;
@@ -89,6 +103,8 @@ std::unique_ptr<report::PageSource> MakeFigureReport(accounting::Accounting& acc
     case ReportPage::kStatus:
     case ReportPage::kResult:
       return StatusOrResult(acc, prepared, tables);
+    case ReportPage::kBudget:
+      return BudgetItems(acc, prepared);
     default:
       return nullptr;
   }
