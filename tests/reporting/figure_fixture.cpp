@@ -1,5 +1,7 @@
 #include "figure_fixture.h"
 
+#include <algorithm>
+
 #include "accounting/data_services.h"
 #include "recalc/recalculation.h"
 #include "reporting/engine/exports.h"
@@ -96,7 +98,7 @@ reports::ReportRequest FigureReportsTest::Request(reports::ReportPage page) cons
   return request;
 }
 
-std::vector<std::string> FigureReportsTest::AllLines(const reports::ReportRequest& request) {
+std::vector<std::string> FigureReportsTest::AllLines(const reports::ReportRequest& request, bool mark_shaded) {
   reports::PreparedReport prepared;
   const auto refusal = preparation_->Prepare(request, db::DateTime{}, prepared);
   EXPECT_FALSE(refusal) << (refusal ? refusal->text : "");
@@ -107,6 +109,10 @@ std::vector<std::string> FigureReportsTest::AllLines(const reports::ReportReques
   while (auto page = source->NextPage())
     for (const auto& row : report::PageRows(*page)) {
       std::string line;
+      const bool shaded = std::any_of(page->rects.begin(), page->rects.end(), [&](const report::RectItem& r) {
+        return !row.empty() && row[0]->y >= r.y && row[0]->y < r.y + r.height;
+      });
+      if (mark_shaded && shaded) line = "# ";
       for (std::size_t i = 0; i < row.size(); ++i) line += (i ? " | " : "") + row[i]->text;
       lines.push_back(line);
     }

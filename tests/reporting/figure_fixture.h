@@ -39,8 +39,9 @@ class FigureReportsTest : public ::testing::Test {
   std::vector<std::string> Body(const reports::ReportRequest& request);
   // The column-title line of the first page.
   std::string Titles(const reports::ReportRequest& request);
-  // The printed lines of all pages, headings included.
-  std::vector<std::string> AllLines(const reports::ReportRequest& request);
+  // The printed lines of all pages, headings included; with `mark_shaded`
+  // a line on a shaded background starts with "# ".
+  std::vector<std::string> AllLines(const reports::ReportRequest& request, bool mark_shaded = false);
   // The refusal's text of a request that is refused; "" when it is not.
   std::string Refusal(const reports::ReportRequest& request);
 

@@ -5,7 +5,7 @@
 
 #include "accounting/data_services.h"
 #include "figure_fixture.h"
-#include "reporting/reports/balance_report.h"
+#include "reporting/reports/figure_reports.h"
 
 namespace qv {
 namespace {
@@ -62,15 +62,6 @@ TEST_F(FigureReportsTest, DepartmentBalanceListSetsActualAgainstBudget) {
                                  "Accumulated totals | 2 account(s) printed | -150.00 | -500.00 | -350.00 | "}));
 }
 
-}  // namespace
-}  // namespace qv
-
-namespace qv {
-namespace {
-
-using test::FigureReportsTest;
-using Rows = std::vector<std::string>;
-
 const std::string kIncomeTotals = "-150.00 | -500.00 | -350.00 | 30.00 | ---";
 
 TEST_F(FigureReportsTest, ResultReportLevelsOfDetailPrintExactlyTheirLines) {
@@ -108,15 +99,6 @@ TEST_F(FigureReportsTest, StatusReportListsBalanceGroupsWithOpeningDebitsCredits
                   "Total Assets | " + totals, "Assets - Debts: | " + totals}));
 }
 
-}  // namespace
-}  // namespace qv
-
-namespace qv {
-namespace {
-
-using test::FigureReportsTest;
-using Rows = std::vector<std::string>;
-
 TEST_F(FigureReportsTest, BudgetItemsAreListedPerAccountWithTheirShareAndTotals) {
   AddLedger();
   // A second item on 3000 without a department, and two on 3900 that leave its budget at 0.
@@ -134,18 +116,92 @@ TEST_F(FigureReportsTest, BudgetItemsAreListedPerAccountWithTheirShareAndTotals)
   auto request = Request(reports::ReportPage::kBudget);
   request.from_text = "3000";
   request.to_text = "3900";
+  // An empty department orders like 0, before department 10.
   EXPECT_EQ(Body(request), (Rows{"3000 Sales",
-                                 "10 Sales dept | [none] | -400.00 |  |  | 80",
-                                 "[none] | [none] | -100.00 |  |  | 20",
+                                 "[none] | [none] | -100.00 | [none] | [none] | 20",
+                                 "10 Sales dept | [none] | -400.00 | [none] | [none] | 80",
                                  "Total this account | -500.00",
                                  "3100 Services",
-                                 "20 Service dept | [none] | -100.00 |  |  | 100",
+                                 "20 Service dept | [none] | -100.00 | [none] | [none] | 100",
                                  "Total this account | -100.00",
                                  "3900 Other",
-                                 "10 Sales dept | [none] | 50.00 |  |  | **",
-                                 "20 Service dept | [none] | -50.00 |  |  | **",
+                                 "10 Sales dept | [none] | 50.00 | [none] | [none] | **",
+                                 "20 Service dept | [none] | -50.00 | [none] | [none] | **",
                                  "Total this account | 0.00",
                                  "5 transaction(s) printed | -600.00"}));
+}
+
+TEST_F(FigureReportsTest, PlansListRecordsWithTheirGroupsShadingTheFirstRow) {
+  AddLedger();
+  books_->SetField("tblAccount", 1900, "GroupNo", db::Value{});
+  books_->SetField("tblAccount", 3100, "GroupNo", db::Value(std::int64_t{99}));
+  const std::string footer = "Report created 1970-01-01 at 00:00 by ADMIN  | page 1";
+  auto accounts = Request(reports::ReportPage::kAccountingPlan);
+  accounts.used_only = false;
+  accounts.from_text = accounts.to_text = "1000";  // the number range does not apply
+  EXPECT_EQ(AllLines(accounts, true),
+            (Rows{"Demo Trading AS, Main office - 2026 | Accounts plan", "Num. | Group | Name",
+                  "# 1000 | Current assets | Cash", "1500 | Current assets | Bank", "# 1900 | [none] | Petty cash",
+                  "3000 | Sales income | Sales", "# 3100 | [NOT FOUND] | Services", "3900 | Income | Other",
+                  "6 | account lines printed", footer}));
+
+  auto departments = Request(reports::ReportPage::kAccountingPlan);
+  departments.table_level = 2;
+  EXPECT_EQ(AllLines(departments), (Rows{"Demo Trading AS, Main office - 2026 | " +
+                                             acc().codes().LevelCaption(0, 2) + " plan",
+                                         "Num. |  | Name", "10 | Sales dept", "20 | Service dept",
+                                         "2 | account lines printed", footer}));
+
+  auto result_only = Request(reports::ReportPage::kAccountingPlan);
+  result_only.used_only = false;
+  result_only.display = reports::DisplaySelection::kResult;
+  EXPECT_EQ(Body(result_only), (Rows{"3000 | Sales income | Sales", "3100 | [NOT FOUND] | Services",
+                                     "3900 | Income | Other", "3 | account lines printed", footer}));
+}
+
+TEST_F(FigureReportsTest, GroupPlanShowsEmptyGroupsAndCountsOnlyPrintedAccounts) {
+  AddLedger();
+  auto grouped = Request(reports::ReportPage::kAccountingPlan);
+  grouped.sorted_by_groups = true;
+  EXPECT_EQ(AllLines(grouped, true),
+            (Rows{"Demo Trading AS, Main office - 2026 | Accounts plan", "Num. | Name", "Assets", "Current assets",
+                  "# 1000 Cash", "1500 Bank", "Income", "Sales income", "# 3100 Services", "3000 Sales",
+                  "Other income", "4 accounts printed", "Report created 1970-01-01 at 00:00 by ADMIN  | page 1"}));
+  // "Income" keeps its caption though its one account (3900, unused) is filtered out.
+  // A group plan of departments shows nothing.
+  grouped.table_level = 2;
+  reports::PreparedReport prepared;
+  ASSERT_FALSE(preparation_->Prepare(grouped, db::DateTime{}, prepared));
+  EXPECT_EQ(reports::MakeFigureReport(acc(), prepared, preparation_->tables()), nullptr);
+}
+
+TEST_F(FigureReportsTest, ExportGroupsTotalPerCodeAndDimensionsAndCloseWithTheCounterTotal) {
+  AddLedger();
+  for (const auto& [no, code] : {std::pair{1000, "CSH"}, {1500, "BNK"}, {3000, "SAL"}})
+    books_->SetField("tblAccount", no, "ExportCodeStr", db::Value(std::string(code)));
+  // Voucher 4 puts department 10 on all three accounts.
+  for (const auto& [no, sum, debit] : {std::tuple{1000, 100.0, true}, {1500, 30.0, false}, {3000, 70.0, false}}) {
+    test::LineSpec line;
+    line.voucher = 4;
+    line.period = 6;
+    line.date = accounting::MakeDayMonth(10, 6);
+    line.acc_no = no;
+    line.sum = sum;
+    line.debit = debit;
+    line.dept = 10;
+    books_->AddLine(line);
+  }
+  Recalculate();
+  auto request = Request(reports::ReportPage::kExportGroups);
+  EXPECT_EQ(Refusal(request), "This report makes no sense\nif there is no filter applied!");
+
+  reports::StoreExportGroupText(acc(), "sal");
+  request.filter_entries[0] = {"10 Sales dept"};
+  // SAL (department 10: -220.00) is the code accumulated against and is left out; the first row is white.
+  const auto lines = AllLines(request, true);
+  EXPECT_EQ(Rows(lines.begin() + 2, lines.end()),
+            (Rows{"BNK | 10 |  |  |  | -30.00", "# CSH | 10 |  |  |  | 100.00", "SAL | Accumulated total: | -70.00",
+                  "Report created 1970-01-01 at 00:00 by ADMIN   *The month of December is not yet locked. | page 1"}));
 }
 
 }  // namespace

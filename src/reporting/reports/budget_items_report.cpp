@@ -37,7 +37,8 @@ constexpr double kShareX = 178, kShareWidth = 12;
 class BudgetItemsReport {
  public:
   BudgetItemsReport(accounting::Accounting& acc, const BudgetItemsOptions& options) : acc_(acc) {
-    auto cursor = acc.codes().Cursor("tblBudgetD", "idxAllDims");
+    cursor_ = acc.codes().Cursor("tblBudgetD", "idxAllDims");
+    auto& cursor = cursor_;
     cursor->SetRange({db::Value(options.from_account), db::Value(kLowestDim), db::Value(kLowestDim),
                       db::Value(kLowestDim), db::Value(kLowestDim)},
                      {db::Value(options.to_account), db::Value(kHighestDim), db::Value(kHighestDim),
@@ -56,6 +57,8 @@ class BudgetItemsReport {
   void Build(const BudgetItemsOptions& options);
 
   accounting::Accounting& acc_;
+  // The items read; they refer to their cursor's table definition.
+  std::unique_ptr<db::Table> cursor_;
   std::vector<db::Record> items_;
   RowData data_;
   int count_ = 0;

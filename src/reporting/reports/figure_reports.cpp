@@ -4,7 +4,10 @@
 #include "accounting/data_services.h"
 #include "balance_report.h"
 #include "budget_items_report.h"
+#include "export_groups_report.h"
 #include "ledger_rows.h"
+#include "plan_report.h"
+#include "reports/report_preparation.h"
 #include "status_report.h"
 
 namespace qv::reports {
@@ -74,6 +77,22 @@ std::unique_ptr<report::PageSource> BudgetItems(accounting::Accounting& acc, con
   return MakeBudgetItemsReport(acc, options);
 }
 
+std::unique_ptr<report::PageSource> Plan(accounting::Accounting& acc, const PreparedReport& prepared) {
+  PlanOptions options;
+  options.level = prepared.request.table_level;
+  options.view = ReportView(prepared.request, options.level);
+  options.headings = prepared.headings;
+  return prepared.request.sorted_by_groups ? MakeGroupPlanReport(acc, options) : MakePlanReport(acc, options);
+}
+
+std::unique_ptr<report::PageSource> ExportGroups(accounting::Accounting& acc, const PreparedReport& prepared,
+                                                 recalc::ReportTables& tables) {
+  ExportGroupsOptions options;
+  options.accumulate_against = ExportGroupText(acc);
+  options.headings = prepared.headings;
+  return MakeExportGroupsReport(acc, BuildExportTable(acc, tables, prepared.filter), options);
+}
+
 }  // namespace
 
 accounting::ViewFilters ReportView(const ReportRequest& request, int level) {
@@ -89,6 +108,8 @@ bool IsFigureReportPage(ReportPage page) {
     case ReportPage::kStatus:
     case ReportPage::kResult:
     case ReportPage::kBudget:
+    case ReportPage::kAccountingPlan:
+    case ReportPage::kExportGroups:
       return true;
     default:
       return false;
@@ -105,6 +126,10 @@ std::unique_ptr<report::PageSource> MakeFigureReport(accounting::Accounting& acc
       return StatusOrResult(acc, prepared, tables);
     case ReportPage::kBudget:
       return BudgetItems(acc, prepared);
+    case ReportPage::kAccountingPlan:
+      return Plan(acc, prepared);
+    case ReportPage::kExportGroups:
+      return ExportGroups(acc, prepared, tables);
     default:
       return nullptr;
   }
