@@ -183,6 +183,8 @@ int RunFigureReport(const FigureReport& report, Session& session, const std::vec
     if (refusal->text.empty()) return exit_code::kRefused;
     return Fail(refusal->text, exit_code::kRefused);
   }
+  if (const auto refusal = reports::ConsolidationRefusal(prepared); !refusal.empty())
+    return Fail(refusal, exit_code::kRefused);
   auto source = reports::MakeFigureReport(acc, prepared, preparation.tables());
   if (!source) return Fail("The group plan lists accounts or debtors/creditors only.", exit_code::kRefused);
   auto written = report::ExportReport(*source, *format, *parsed->output);

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "accounting/data_services.h"
+#include "accounting/opening.h"
+#include "catalogue/catalogue.h"
+#include "db/table.h"
+#include "money/period_array.h"
 #include "figure_fixture.h"
 #include "reporting/reports/figure_reports.h"
 
@@ -202,6 +206,73 @@ TEST_F(FigureReportsTest, ExportGroupsTotalPerCodeAndDimensionsAndCloseWithTheCo
   EXPECT_EQ(Rows(lines.begin() + 2, lines.end()),
             (Rows{"BNK | 10 |  |  |  | -30.00", "# CSH | 10 |  |  |  | 100.00", "SAL | Accumulated total: | -70.00",
                   "Report created 1970-01-01 at 00:00 by ADMIN   *The month of December is not yet locked. | page 1"}));
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+using test::FigureReportsTest;
+using Rows = std::vector<std::string>;
+
+// A second office's accounts, written straight into its own tables: number,
+// name, opening balance and one movement of period 2 (debit when positive).
+void WriteOfficeAccounts(accounting::Accounting& acc, const std::string& prefix,
+                         const std::vector<std::tuple<long long, std::string, double, double>>& accounts) {
+  accounting::Accounting office(acc.database(), acc.messages(), acc.progress());
+  office.SetProfile(acc.profile());
+  const auto check = accounting::CheckAccountingTables(office, prefix);
+  accounting::CreateMissingTables(office, check.missing);
+  const auto* spec = catalogue::ByComponent("tblAccount");
+  db::Table table(acc.database(), prefix + spec->letter, spec->def);
+  table.Open();
+  for (const auto& [no, name, opening, movement] : accounts) {
+    money::PeriodArray balance{}, debit{};
+    for (int p = 0; p < money::kPeriods; ++p) {
+      balance[p] = opening + (p >= 1 ? movement : 0);
+      debit[p] = p >= 1 && movement > 0 ? movement : 0;
+    }
+    table.Append();
+    table.Set("No", db::Value(std::int64_t{no}));
+    table.Set("NativeName", db::Value(name));
+    table.Set("Balance", db::Value(true));
+    table.Set("GroupNo", db::Value(std::int64_t{11}));
+    table.Set("Options", db::Value(std::int64_t{128}));
+    table.Set("OpenBalance", db::Value(opening));
+    money::WritePeriodArray(table, "baMnthLedge", balance);
+    money::WritePeriodArray(table, "baDebitLedge", debit);
+    table.Post();
+  }
+}
+
+TEST_F(FigureReportsTest, AllOfficesAddUpAccountByAccountAndNameTheMissingOnes) {
+  AddLedger();
+  auto profile = acc().profile();
+  profile.offices = {{"01", "Main office", ""}, {"02", "North", ""}, {"03", "South", ""}};
+  acc().SetProfile(profile);
+  // North has Cash too, and an account of its own.
+  WriteOfficeAccounts(acc(), profile.Prefix("02", 2026), {{1000, "Kasse", 200, 50}, {1800, "Safe", 0, -20}});
+  auto request = Request(reports::ReportPage::kBalances);
+  request.all_offices = true;
+  request.from_text = "1000";
+  request.to_text = "1900";
+  const auto lines = AllLines(request);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("All offices: Main office, North   Missing: South"), std::string::npos) << lines[0];
+  EXPECT_EQ(Rows(lines.begin() + 2, lines.end()),
+            (Rows{"1000 | Cash | 1,700.00 | 200.00 | -30.00 | 1,870.00", "1500 | Bank | 0.00 | 30.00 | 0.00 | 30.00",
+                  "1800 | Safe | 0.00 | 0.00 | -20.00 | -20.00",
+                  "Accumulated totals | 3 account(s) printed | 1,700.00 | 230.00 | -50.00 | 1,880.00"}));
+
+  // The result report adds up the same way; a dimension filter is refused.
+  auto result = Request(reports::ReportPage::kResult);
+  result.all_offices = true;
+  result.filter_entries[0] = {"10"};
+  reports::PreparedReport prepared;
+  ASSERT_FALSE(preparation_->Prepare(result, db::DateTime{}, prepared));
+  EXPECT_EQ(reports::ConsolidationRefusal(prepared), reports::kConsolidationRefused);
 }
 
 }  // namespace

@@ -19,6 +19,10 @@ void RegisterFigurePreviews() {
                                    recalc::ReportTables& tables) {
       auto* generator = qobject_cast<TfrmReports*>(parent);
       if (!generator) return;
+      if (const auto refusal = reports::ConsolidationRefusal(prepared); !refusal.empty()) {
+        generator->shell().messages().Warning(refusal);
+        return;
+      }
       // A group plan of a table without groups shows nothing.
       if (auto source = reports::MakeFigureReport(generator->shell().acc(), prepared, tables))
         ShowReportPreview(parent, std::move(source));

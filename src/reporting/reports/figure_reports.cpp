@@ -4,6 +4,7 @@
 #include "accounting/data_services.h"
 #include "balance_report.h"
 #include "budget_items_report.h"
+#include "consolidation.h"
 #include "export_groups_report.h"
 #include "ledger_rows.h"
 #include "plan_report.h"
@@ -41,8 +42,13 @@ LedgerQuery QueryOf(const PreparedReport& prepared, recalc::ReportTables& tables
 std::unique_ptr<report::PageSource> BalanceReport(accounting::Accounting& acc, const PreparedReport& prepared,
                                                   recalc::ReportTables& tables) {
   BalanceListOptions options;
-  options.budget_mode = prepared.request.table_level >= 2 && !prepared.filtered;
   options.headings = prepared.headings;
+  if (prepared.request.all_offices) {
+    auto consolidated = ReadConsolidatedRows(acc, QueryOf(prepared, tables));
+    options.headings.filter = ConsolidationLine(consolidated);
+    return MakeBalanceList(acc, std::move(consolidated.rows), options);
+  }
+  options.budget_mode = prepared.request.table_level >= 2 && !prepared.filtered;
   return MakeBalanceList(acc, ReadLedgerRows(acc, QueryOf(prepared, tables)), options);
 }
 
@@ -62,7 +68,15 @@ std::unique_ptr<report::PageSource> StatusOrResult(accounting::Accounting& acc, 
   options.kind = kind;
   options.detail_level = q.detail_level;
   options.headings = prepared.headings;
-  auto lines = BuildStatusLines(acc, kind, ReadLedgerRows(acc, query), prepared.filtered, q.detail_level);
+  std::vector<LedgerRow> rows;
+  if (q.all_offices && result) {
+    auto consolidated = ReadConsolidatedRows(acc, query);
+    options.headings.filter = ConsolidationLine(consolidated);
+    rows = std::move(consolidated.rows);
+  } else {
+    rows = ReadLedgerRows(acc, query);
+  }
+  auto lines = BuildStatusLines(acc, kind, rows, prepared.filtered, q.detail_level);
   return MakeStatusReport(acc, std::move(lines), options);
 }
 
@@ -100,6 +114,14 @@ accounting::ViewFilters ReportView(const ReportRequest& request, int level) {
   view.used_only = request.used_only;
   if (level == 0) view.balance_filter_state = BalanceFilterState(request.display);
   return view;
+}
+
+std::string ConsolidationRefusal(const PreparedReport& prepared) {
+  const ReportRequest& q = prepared.request;
+  if (!q.all_offices) return "";
+  const bool page_ok = (q.page == ReportPage::kBalances && q.table_level == 0) || q.page == ReportPage::kResult;
+  if (!page_ok || prepared.filtered) return kConsolidationRefused;
+  return "";
 }
 
 bool IsFigureReportPage(ReportPage page) {

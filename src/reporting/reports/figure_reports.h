@@ -25,6 +25,12 @@ bool IsFigureReportPage(ReportPage page);
 std::unique_ptr<report::PageSource> MakeFigureReport(accounting::Accounting& acc, const PreparedReport& prepared,
                                                      recalc::ReportTables& tables);
 
+inline constexpr const char* kConsolidationRefused =
+    "All offices are added up in the balance list of accounts and in the result report, without a dimension filter.";
+
+// Why a request for all offices cannot be made; "" when it can or does not ask for them.
+std::string ConsolidationRefusal(const PreparedReport& prepared);
+
 // The view of the report table: the display selection (accounts only) and the used-only flag.
 accounting::ViewFilters ReportView(const ReportRequest& request, int level);
 
