@@ -139,13 +139,11 @@ Result<Parsed> ParseOptions(const FigureReport& report, const std::vector<std::s
   return p;
 }
 
-// The "Currency:" entry of a currency code: the short list of the pages that
-// read stored balances offers the native and the foreign ledger currency only.
-Result<int> CurrencyEntry(accounting::Accounting& acc, ReportPage page, const std::string& typed) {
-  const auto index = vouchers::CurrencyIndexFromText(acc.profile(), typed);
-  if (!index) return Error{fmt::format("--currency {} is not a currency of the list", typed)};
-  if (*index == 0 || !reports::PageUsesShortCurrencyList(page)) return *index;
-  if (*index != acc.state.updated_currency)
+// The "Currency:" entry of a currency of the list: the short list of the pages
+// that read stored balances offers the native and the foreign ledger currency only.
+Result<int> CurrencyEntry(accounting::Accounting& acc, ReportPage page, int index) {
+  if (index == 0 || !reports::PageUsesShortCurrencyList(page)) return index;
+  if (index != acc.state.updated_currency)
     return Error{fmt::format("The ledger balances are kept in {} and {} only.", acc.display_currency().CurrencyCode(0),
                              acc.display_currency().CurrencyCode(acc.state.updated_currency))};
   return 1;
@@ -165,8 +163,10 @@ int RunFigureReport(const FigureReport& report, Session& session, const std::vec
   if (parsed->language) acc.state.acc_lang = *parsed->language;
   q.language = acc.state.acc_lang;
   if (parsed->currency) {
-    auto entry = CurrencyEntry(acc, q.page, *parsed->currency);
-    if (!entry) return Fail(entry.error(), exit_code::kUsage);
+    const auto index = vouchers::CurrencyIndexFromText(acc.profile(), *parsed->currency);
+    if (!index) return Fail(fmt::format("--currency {} is not a currency of the list", *parsed->currency), exit_code::kUsage);
+    auto entry = CurrencyEntry(acc, q.page, *index);
+    if (!entry) return Fail(entry.error(), exit_code::kRefused);
     q.currency_entry = *entry;
   }
   if (q.page == ReportPage::kResult && parsed->budget_column) reports::ChooseBudgetColumn(acc, *parsed->budget_column);
