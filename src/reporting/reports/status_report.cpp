@@ -115,7 +115,7 @@ class LineBuilder {
 struct Column {
   double x, width;
 };
-constexpr Column kResultColumns[] = {{78, 28}, {107, 28}, {136, 28}, {165, 12}, {178, 12}};
+constexpr Column kResultColumns[] = {{74, 27}, {102, 27}, {130, 27}, {159, 14}, {176, 14}};
 constexpr Column kStatusColumns[] = {{78, 26}, {105, 26}, {132, 26}, {159, 31}};
 const char* const kValueNames[] = {"lblA", "lblB", "lblC", "lblD", "lblE"};
 
@@ -180,7 +180,7 @@ void StatusReport::Build() {
   def.column_header = std::move(titles);
 
   Band detail(BandKind::Detail, Units(20));
-  detail.AddLabel("lblText", 0, 78);
+  detail.AddLabel("lblText", 0, 74);
   AddValueLabels(detail);
   const int detail_level = options_.detail_level;
   detail.before_print = [this, detail_level](Band& band, bool& print) {
@@ -191,7 +191,7 @@ void StatusReport::Build() {
     auto& text = band.Item("lblText");
     text.caption = line.text;
     text.x = Units(15) * (record ? line.level : line.level - 1);
-    text.width = 78 - text.x;
+    text.width = 74 - text.x;
     text.bold = !record;
     text.font_size = line.kind == StatusLineKind::kHeading && line.level == 1 ? 12 : 10;
     band.height = Units(line.kind == StatusLineKind::kHeading ? 23 : 20);
@@ -208,7 +208,7 @@ void StatusReport::Build() {
   const char* caption = Result()                                ? "Result in the period:"
                         : options_.kind == StatusKind::kBalance ? "Assets - Debts:"
                                                                 : "Totals Debitor groups:";
-  summary.AddLabel("lblCaption", 0, 78, Align::Left, caption);
+  summary.AddLabel("lblCaption", 0, 74, Align::Left, caption);
   AddValueLabels(summary);
   Embolden(summary);
   summary.frame_top = true;
