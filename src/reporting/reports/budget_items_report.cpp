@@ -29,8 +29,8 @@ struct DimColumn {
 // "Sum", "Credit", Dim2, Dim3, "%".
 constexpr DimColumn kDims[] = {{"DeptNo", "tblDept", "lblDept", 0, 33},
                                {"Dim1No", "tblDim1", "lblDim1", 34, 33},
-                               {"Dim2No", "tblDim2", "lblDim2", 116, 30},
-                               {"Dim3No", "tblDim3", "lblDim3", 147, 30}};
+                               {"Dim2No", "tblDim2", "lblDim2", 121, 27},
+                               {"Dim3No", "tblDim3", "lblDim3", 150, 26}};
 constexpr double kSumX = 68, kCreditX = 92, kAmountWidth = 23;
 constexpr double kShareX = 178, kShareWidth = 12;
 
