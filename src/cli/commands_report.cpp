@@ -11,6 +11,8 @@
 #include "accounting/data_services.h"
 #include "base/text.h"
 #include "command_registry.h"
+#include "painting.h"
+#include "report_names.h"
 #include "reporting/engine/exports.h"
 #include "reporting/reports/ledger_reports.h"
 #include "reporting/reports/voucher_report.h"
@@ -54,16 +56,6 @@ int PeriodFromText(const std::string& typed) {
   for (int p = 1; p <= 13; ++p)
     if (text::EqualsNoCase(typed, accounting::PeriodName(p))) return p;
   return 0;
-}
-
-// Painting text needs a GUI application; the command makes one without a display.
-std::unique_ptr<QGuiApplication> MakePaintingApplication() {
-  if (QGuiApplication::instance()) return nullptr;
-  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "quorvant-cli";
-  static char* argv[] = {name, nullptr};
-  return std::make_unique<QGuiApplication>(argc, argv);
 }
 
 // The options as typed; they become a request once the accounting is open.
@@ -228,8 +220,10 @@ int Report(Session& session, const std::vector<std::string>& args) {
   const auto* chosen = std::find_if(std::begin(kReports), std::end(kReports),
                                     [&](const ReportName& r) { return args[1] == r.name; });
   if (chosen == std::end(kReports)) {
+    if (const auto other = ReportNames().find(args[1]); other != ReportNames().end()) return other->second(session, args);
     std::string names;
     for (const auto& r : kReports) names += (names.empty() ? "" : ", ") + std::string(r.name);
+    for (const auto& [name, run] : ReportNames()) names += ", " + name;
     return Fail(fmt::format("unknown report {} ({})", args[1], names), exit_code::kUsage);
   }
   auto typed = ParseReportOptions(args);
@@ -281,7 +275,8 @@ int Report(Session& session, const std::vector<std::string>& args) {
 
 const CommandRegistrar kReport(
     "report", {Report,
-               "report statement|general-ledger|transactions|vouchers [--from N --to N] [--from-period P --to-period P] "
+               "report statement|general-ledger|transactions|vouchers|balances|status|result|budget-items|chart|group-plan|"
+               "export-groups [--from N --to N] [--from-period P --to-period P] "
                "[--table accounts|debcred|dept|dim1|dim2|dim3] [--filter-dept N,N] [--filter-dim1 N,N] "
                "[--filter-dim2 N,N] [--filter-dim3 N,N] [--filter-file FILE.flt] [--currency CODE] "
                "[--language native|foreign] --format pdf|csv|xlsx|html|svg|odt|qrp --output FILE",

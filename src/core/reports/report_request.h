@@ -79,6 +79,8 @@ struct ReportRequest {
   VoucherCriterion criterion = VoucherCriterion::kNumbers;
   bool sorted_by_groups = false;
   std::string export_code;
+  // Balance list and result report summed over every office of the organisation.
+  bool all_offices = false;
 };
 
 // The texts every report prints at its top and bottom.

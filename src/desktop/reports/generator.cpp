@@ -156,6 +156,13 @@ void TfrmReports::BuildPages() {
   ckSortedGroups_->setObjectName("ckSortedGroups");
   add(P::kAccountingPlan, ckSortedGroups_);
 
+  // The balance list and the result report may add up every office of the organisation.
+  for (auto [k, p] : {std::pair{0, P::kBalances}, {1, P::kResult}}) {
+    ckAllOffices_[k] = new QCheckBox("All offices", page(p));
+    ckAllOffices_[k]->setObjectName(k == 0 ? "ckAllOfficesBalances" : "ckAllOfficesResult");
+    add(p, ckAllOffices_[k]);
+  }
+
   auto* exports = new QWidget(page(P::kExportGroups));
   auto* export_layout = new QFormLayout(exports);
   export_layout->setContentsMargins(0, 0, 0, 0);

@@ -149,6 +149,7 @@ class TfrmReports : public QDialog {
   QRadioButton* rbDebCrdAccounts_ = nullptr;
   QComboBox* cmbCurrBudg_ = nullptr;
   QCheckBox* ckSortedGroups_ = nullptr;
+  std::array<QCheckBox*, 2> ckAllOffices_{};  // on the Balances and the Result page
   QLineEdit* edExpCode_ = nullptr;
   // Filter panel and bottom bar.
   QWidget* filterPanel_ = nullptr;

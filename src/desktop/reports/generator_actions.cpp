@@ -415,6 +415,8 @@ reports::ReportRequest TfrmReports::BuildRequest() const {
   r.criterion = static_cast<reports::VoucherCriterion>(std::max(0, cmbCriteria_->currentIndex()));
   r.sorted_by_groups = ckSortedGroups_->isChecked();
   r.export_code = edExpCode_->text().toUpper().toStdString();
+  r.all_offices = (r.page == ReportPage::kBalances && ckAllOffices_[0]->isChecked()) ||
+                  (r.page == ReportPage::kResult && ckAllOffices_[1]->isChecked());
   return r;
 }
 

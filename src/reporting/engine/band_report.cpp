@@ -232,6 +232,7 @@ void BandReportGenerator::Emit(const Band& band, double height) {
     }
     page.texts.push_back(std::move(t));
   }
+  if (band.frame_top) page.lines.push_back({left, y_, left + def_.PrintableWidth(), y_, 0.2});
   if (band.frame_bottom) page.lines.push_back({left, y_ + height, left + def_.PrintableWidth(), y_ + height, 0.2});
   y_ += height;
 }

@@ -69,6 +69,7 @@ struct Band {
   std::vector<PrintItem> items;
   Rgb colour = kWhite;
   bool frame_bottom = false;  // a line under the band
+  bool frame_top = false;     // a line over the band
   // Runs before each printing; `print` = false leaves the band out this time.
   std::function<void(Band& band, bool& print)> before_print;
 
