@@ -287,6 +287,9 @@ Result<ImportOutcome> ImportMovements(accounting::Accounting& acc, const std::st
   if (money::RoundTo(debit - credit, decimals) != 0.0)
     return Error{fmt::format("The movements of this file do not balance: debits {:.{}f}, credits {:.{}f}.", debit,
                              decimals, credit, decimals)};
+  if (options.month != 0 && h.month != options.month)
+    return Error{fmt::format("The file holds the movements of {}, not of {}.", accounting::PeriodName(h.month),
+                             accounting::PeriodName(options.month))};
   if (!text::EqualsNoCase(h.organisation, acc.profile().code))
     return Error{"The file comes from organisation " + h.organisation + ", not from " + acc.profile().code + "."};
   if (h.year != acc.state.year)

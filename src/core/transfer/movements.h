@@ -45,6 +45,8 @@ struct ImportOptions {
   bool force = false;
   // Where IMPORT.CSV goes; empty writes none.
   std::string debug_folder;
+  // When not 0, the month the file must hold (the one its name says).
+  int month = 0;
 };
 
 struct ImportOutcome {
