@@ -14,6 +14,7 @@
 #include "tools/next_year.h"
 #include "tools/tools_window.h"
 #include "tools/year_end_dialogs.h"
+#include "transfer/transfer_actions.h"
 
 namespace qv::desktop::test {
 namespace {
@@ -100,11 +101,18 @@ TEST_P(ToolsWindowTest, OnlyLockedMonthsAreExportedAndOnlyOpenOnesImported) {
   Find<QComboBox>(w.get(), "cmbTransferFrom")->setCurrentIndex(0);
   EXPECT_TRUE(plans_from->isEnabled());
 
+  std::vector<std::string> asked;
+  SetFolderChooser([&asked](QWidget*, const QString& caption, const QString&) {
+    asked.push_back(caption.toStdString());
+    return QString();
+  });
   exp_month->setCurrentIndex(0);
-  btn_export->click();
+  btn_export->click();  // cancelled in the folder dialog: nothing more happens
+  SetFolderChooser([](QWidget*, const QString&, const QString&) { return QString(); });
+  EXPECT_EQ(asked, std::vector<std::string>{
+                       "Account movement export to path - File to export: DEM0126#.X01 - Default folder - just click on OK."});
   Find<QPushButton>(w.get(), "btnConfig")->click();
-  EXPECT_EQ(messages_.Texts(Kind::kInformation),
-            (std::vector<std::string>{"This function is not available yet.", "This function is not available yet."}));
+  EXPECT_EQ(messages_.Texts(Kind::kInformation), std::vector<std::string>{"This function is not available yet."});
 }
 
 TEST_P(ToolsWindowTest, LockingAsksFirstAndRefusesAMonthWithoutVouchers) {

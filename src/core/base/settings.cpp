@@ -139,4 +139,10 @@ std::string DocumentsFolder() {
 
 std::string DefaultBackupFolder() { return DocumentsFolder() + "/Quorvant Backups"; }
 
+std::string ArchivePassword(const Settings& settings) {
+  // Joined from three parts at run time, so the whole never stands in the program file.
+  static const std::string built_in = std::string("Qvr") + "Ledger" + "Archive";
+  return settings.Get(setting::kArchivePassword, built_in);
+}
+
 }  // namespace qv

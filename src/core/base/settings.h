@@ -46,7 +46,14 @@ inline constexpr const char* kDataFolder = "DataFolder";
 inline constexpr const char* kCollation = "NameCollation";
 inline constexpr const char* kFirstAdminPassword = "Security/FirstAdministratorPassword";
 inline constexpr const char* kDefaultFirstAdminPassword = "vomek";
+// The password of backup and transfer archives; every office that exchanges
+// archives must use the same one.
+inline constexpr const char* kArchivePassword = "Security/ArchivePassword";
 }  // namespace setting
+
+// The archive password of the settings, else the built-in one (16 characters,
+// the same in every installation).
+std::string ArchivePassword(const Settings& settings);
 
 // The folder of the embedded database: the DataFolder setting, else
 // $XDG_DATA_HOME (or ~/.local/share)/Quorvant/Accounts.

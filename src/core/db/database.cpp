@@ -143,6 +143,38 @@ void Database::BulkLoad(const std::string& table, const TableDef& stored, const 
   if (rows.size() >= kRebuildFrom) backend_->Exec("ANALYZE " + Quote(table));
 }
 
+void Database::ReplaceTable(const std::string& table, const TableDef& def,
+                            const std::function<bool(std::vector<std::vector<Value>>& rows)>& next) {
+  CheckIndexes(*backend_, def);
+  Transaction tx(*this);
+  if (backend_->TableExists(table)) backend_->Exec("DROP TABLE " + Quote(table));
+  backend_->Exec(CreateTableSql(*backend_, table, def));
+  std::vector<std::vector<Value>> rows;
+  size_t total = 0;
+  while (next(rows)) {
+    backend_->BulkInsert(table, def.fields, rows);
+    total += rows.size();
+    rows.clear();
+  }
+  // Indexes built once over the whole table beat updating them row by row.
+  CreateIndexes(table, def);
+  WriteStructure(table, def);
+  if (total >= 10000) backend_->Exec("ANALYZE " + Quote(table));
+  tx.Commit();
+}
+
+void Database::ScanRows(const std::string& table, const TableDef& def,
+                        const std::function<void(const std::vector<Value>& values)>& row) {
+  std::string columns;
+  for (const auto& f : def.fields) columns += (columns.empty() ? "" : ", ") + Quote(f.name);
+  auto st = backend_->Prepare(fmt::format("SELECT {} FROM {} ORDER BY {}", columns, Quote(table), Quote(kRowIdName)));
+  std::vector<Value> values(def.fields.size());
+  while (st->Step()) {
+    for (size_t i = 0; i < values.size(); ++i) values[i] = st->Column(static_cast<int>(i), def.fields[i].type);
+    row(values);
+  }
+}
+
 void Database::CreateTable(const std::string& table, const TableDef& def) {
   CheckIndexes(*backend_, def);
   Transaction tx(*this);

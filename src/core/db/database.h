@@ -54,6 +54,17 @@ class Database {
   // for every row.
   void BulkLoad(const std::string& table, const TableDef& stored, const std::vector<std::vector<Value>>& rows,
                 long long existing_rows);
+  // Replaces every record of the table by the rows `next` hands out chunk by
+  // chunk (it returns false when none are left), in the running transaction:
+  // the table is created anew from `def` without indexes, filled, then
+  // indexed and its structure stored. Whatever throws leaves the caller's
+  // transaction to roll back.
+  void ReplaceTable(const std::string& table, const TableDef& def,
+                    const std::function<bool(std::vector<std::vector<Value>>& rows)>& next);
+  // Calls `row` with every record's values (fields of `def`, in order) in
+  // the order the records were stored.
+  void ScanRows(const std::string& table, const TableDef& def,
+                const std::function<void(const std::vector<Value>& values)>& row);
   // Names of the stored tables beginning with `prefix` (all when empty), sorted.
   std::vector<std::string> TableNames(const std::string& prefix = "");
 

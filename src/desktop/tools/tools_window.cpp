@@ -28,6 +28,7 @@
 #include "tools/next_year.h"
 #include "tools/reindex.h"
 #include "tools/year_end_dialogs.h"
+#include "transfer/transfer_actions.h"
 #include "widgets/error_list_window.h"
 #include "widgets/form_widgets.h"
 #include "widgets/window_layout.h"
@@ -93,7 +94,7 @@ QWidget* TfrmTools::UtilitiesPage() {
                                  "overwrite the current accounting with the version on the diskette!!",
                                  page));
   btnRestore_ = NamedButton(page, "btnRestore", "&Restore");
-  connect(btnRestore_, &QPushButton::clicked, this, &TfrmTools::NotAvailable);
+  connect(btnRestore_, &QPushButton::clicked, this, &TfrmTools::btnRestoreClick);
   layout->addWidget(btnRestore_, 0, Qt::AlignLeft);
   layout->addStretch();
   return page;
@@ -207,8 +208,10 @@ QWidget* TfrmTools::TransferPage() {
   layout->addWidget(plan);
   layout->addStretch();
 
-  for (auto* b : {btnExport_, btnImport_, btnTransferTo_, btnTransferFrom_})
-    connect(b, &QPushButton::clicked, this, &TfrmTools::NotAvailable);
+  connect(btnExport_, &QPushButton::clicked, this, &TfrmTools::btnExportClick);
+  connect(btnImport_, &QPushButton::clicked, this, &TfrmTools::btnImportClick);
+  connect(btnTransferTo_, &QPushButton::clicked, this, &TfrmTools::btnTransferToClick);
+  connect(btnTransferFrom_, &QPushButton::clicked, this, &TfrmTools::btnTransferFromClick);
   for (auto* box : {cmbExpMonth_, cmbImpMonth_, cmbImpOffice_, cmbTransferFrom_})
     connect(box, &QComboBox::currentIndexChanged, this, &TfrmTools::UpdateTransferButtons);
   return page;
@@ -325,6 +328,23 @@ void TfrmTools::btnTransferBalClick() {
   auto carried = tools::CarryBalancesForward(acc, dialog.Choice());
   if (!carried) shell_.messages().Error(carried.error());
   RefreshMainWindow();
+}
+
+void TfrmTools::btnRestoreClick() {
+  // The restored accounting needs a new login: this window closes with the old one.
+  if (RunRestore(shell_, this)) close();
+}
+
+void TfrmTools::btnExportClick() { RunMovementExport(shell_, this, cmbExpMonth_->currentIndex() + 1, ckDebug_->isChecked()); }
+
+void TfrmTools::btnImportClick() {
+  RunMovementImport(shell_, this, cmbImpMonth_->currentIndex() + 1, cmbImpOffice_->currentData().toString().toStdString());
+}
+
+void TfrmTools::btnTransferToClick() { RunPlanExport(shell_, this); }
+
+void TfrmTools::btnTransferFromClick() {
+  RunPlanImport(shell_, this, cmbTransferFrom_->currentData().toString().toStdString());
 }
 
 void OpenToolsWindow(Shell& shell, QWidget* main) {

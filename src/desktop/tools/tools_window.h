@@ -36,6 +36,11 @@ class TfrmTools : public QDialog {
   void btnCreateYearClick();
   void btnCopyYearClick();
   void btnTransferBalClick();
+  void btnRestoreClick();
+  void btnExportClick();
+  void btnImportClick();
+  void btnTransferToClick();
+  void btnTransferFromClick();
 
  private:
   QWidget* UtilitiesPage();

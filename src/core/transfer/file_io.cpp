@@ -1,0 +1,57 @@
+#include "transfer/file_io.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace qv::transfer {
+
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+std::optional<std::string> TemporaryBeside(const std::string& target) {
+  const std::filesystem::path p(target);
+  std::string pattern = (p.parent_path() / ("." + p.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return std::nullopt;
+  ::close(fd);
+  return pattern;
+}
+
+bool WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  const auto temp = TemporaryBeside(path);
+  if (!temp) return false;
+  const int fd = ::open(temp->c_str(), O_WRONLY | O_TRUNC);
+  bool ok = fd >= 0;
+  std::size_t done = 0;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) ok = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  if (fd >= 0) {
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+  }
+  if (ok) ok = std::rename(temp->c_str(), path.c_str()) == 0;
+  if (!ok) std::remove(temp->c_str());
+  return ok;
+}
+
+std::optional<std::string> MakeWorkFolder(const std::string& stem) {
+  std::error_code ec;
+  std::string pattern = (std::filesystem::temp_directory_path(ec) / (stem + "-XXXXXX")).string();
+  if (ec || !::mkdtemp(pattern.data())) return std::nullopt;
+  return pattern;
+}
+
+}  // namespace qv::transfer

@@ -1,0 +1,95 @@
+// "&Backup" on the main window, "&Restore" and the "Transfer" page of the
+// tools window, with the folder dialog answered by the test.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QtTest/QtTest>
+
+#include <filesystem>
+
+#include "accounting/users.h"
+#include "desktop_fixture.h"
+#include "tools/tools_window.h"
+#include "transfer/transfer_actions.h"
+
+namespace qv::desktop::test {
+namespace {
+
+using Kind = RecordedMessages::Entry::Kind;
+
+class TransferActionsTest : public DesktopTest {
+ protected:
+  void SetUp() override {
+    DesktopTest::SetUp();
+    StartMainWindow();
+    Choose(0, 0, 1);
+    ASSERT_TRUE(PressTables(Login("admin", "vomek")));
+    folder_ = qv::test::TempDir();
+    SetFolderChooser([this](QWidget*, const QString& caption, const QString&) {
+      captions_.push_back(caption.toStdString());
+      return QString::fromStdString(folder_);
+    });
+    messages_.log.clear();
+  }
+  void TearDown() override {
+    SetFolderChooser([](QWidget*, const QString&, const QString&) { return QString(); });
+    DesktopTest::TearDown();
+  }
+  void Click(QWidget* w, const char* name) { QTest::mouseClick(w->findChild<QPushButton*>(name), Qt::LeftButton); }
+
+  std::string folder_;
+  std::vector<std::string> captions_;
+};
+
+TEST_P(TransferActionsTest, BackupButtonWritesAVerifiedArchiveAndRestoreBringsItBack) {
+  auto& acc = shell_->acc();
+  Click(window_.get(), "btnBackUp");
+  EXPECT_TRUE(Shown(Kind::kInformation, "Backup operation successfully completed!")) << messages_.log.size();
+  ASSERT_EQ(captions_.size(), 1u);
+  EXPECT_EQ(captions_[0], "Target drive and folder - Default folder - just click on OK.");
+  EXPECT_TRUE(std::filesystem::exists(folder_ + "/" + acc.prefix() + "!.ZIP"));
+
+  auto& accounts = acc.table("tblAccount");
+  const auto before = accounts.RecordCount();
+  accounts.Append();
+  accounts.Set("No", std::int64_t{4999});
+  accounts.Set("NativeName", std::string("Later"));
+  accounts.Post();
+
+  TfrmTools tools(*shell_, window_.get());
+  tools.show();
+  Click(&tools, "btnRestore");  // the recorded messages answer Yes
+  EXPECT_FALSE(acc.login.LoggedIn());
+  EXPECT_FALSE(tools.isVisible());
+  ASSERT_TRUE(PressTables(Login("admin", "vomek")));
+  EXPECT_EQ(acc.table("tblAccount").RecordCount(), before);
+}
+
+TEST_P(TransferActionsTest, TransferPageExportsAndImportsWithThePartsMessages) {
+  auto& acc = shell_->acc();
+  auto profile = acc.profile();
+  profile.offices = {{"01", "Main office", "IE"}, {"02", "Branch office", "E"}};
+  acc.SetProfile(profile);
+  acc.state.locked_until = 1;
+  TfrmTools tools(*shell_, window_.get());
+
+  Click(&tools, "btnExport");  // January has no voucher in a new accounting
+  EXPECT_TRUE(Shown(Kind::kError, "No vouchers registered for this period!\nExport aborted.\n\nExport procedure failed!"));
+
+  tools.findChild<QComboBox*>("cmbImpMonth")->setCurrentIndex(1);
+  Click(&tools, "btnImport");
+  const std::string file = folder_ + "/" + acc.prefix().substr(0, 3) + "02" + acc.prefix().substr(5) + "#.X02";
+  EXPECT_TRUE(Shown(Kind::kInformation, "Preparing import from Branch office filename " + file));
+  EXPECT_TRUE(Shown(Kind::kError, "Cannot open transfer file " + file + "\n\nImport procedures failed!"));
+
+  tools.findChild<QComboBox*>("cmbTransferFrom")->setCurrentIndex(0);
+  Click(&tools, "btnTransferTo");
+  EXPECT_TRUE(Shown(Kind::kInformation, "Transfer operation successfully completed!"));
+  EXPECT_TRUE(std::filesystem::exists(folder_ + "/" + acc.prefix() + "%.ZIP"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TransferActionsTest, ::testing::ValuesIn(qv::test::Backends()),
+                         [](const auto& info) { return qv::test::BackendName(info.param); });
+
+}  // namespace
+}  // namespace qv::desktop::test
