@@ -225,8 +225,8 @@ void WriteOfficeAccounts(accounting::Accounting& acc, const std::string& prefix,
   office.SetProfile(acc.profile());
   const auto check = accounting::CheckAccountingTables(office, prefix);
   accounting::CreateMissingTables(office, check.missing);
-  const auto* spec = catalogue::ByComponent("tblAccount");
-  db::Table table(acc.database(), prefix + spec->letter, spec->def);
+  const auto* catalogued = catalogue::ByComponent("tblAccount");
+  db::Table table(acc.database(), prefix + catalogued->letter, catalogued->def);
   table.Open();
   for (const auto& [no, name, opening, movement] : accounts) {
     money::PeriodArray balance{}, debit{};

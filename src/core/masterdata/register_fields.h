@@ -13,7 +13,7 @@
 namespace qv::masterdata {
 
 template <typename Form>
-struct TextFieldSpec {
+struct TextField {
   const char* field;          // stored field: "A1"
   std::string Form::*member;  // the form's member
   const char* caption;        // the window's label: "Address 1"
@@ -23,7 +23,7 @@ struct TextFieldSpec {
   bool multi_line = false;    // a memo rather than a one-line field
 };
 
-using DebCredTextField = TextFieldSpec<DebCredForm>;
+using DebCredTextField = TextField<DebCredForm>;
 
 // The debtor/creditor's text fields in the window's order.
 inline constexpr DebCredTextField kDebCredTexts[] = {

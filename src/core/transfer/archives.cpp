@@ -112,8 +112,8 @@ Result<std::vector<TableDump>> DumpTables(accounting::Accounting& acc, const std
   db::Transaction snapshot(db);
   for (std::size_t i = 0; i < tables.size(); ++i) {
     const auto& name = tables[i];
-    const auto* spec = catalogue::ByTableName(name);
-    progress.Step(static_cast<long long>(i), spec ? spec->description : name);
+    const auto* catalogued = catalogue::ByTableName(name);
+    progress.Step(static_cast<long long>(i), catalogued ? catalogued->description : name);
     const db::TableDef def = db.ReadStructure(name);
     db::Table cursor(db, name, def);
     cursor.Open();
@@ -326,12 +326,12 @@ Result<bool> Restore(accounting::Accounting& acc, const std::string& folder, con
     db::Transaction tx(db);
     for (std::size_t i = 0; i < tables.size(); ++i) {
       const auto& name = tables[i];
-      const auto* spec = catalogue::ByTableName(name);
+      const auto* catalogued = catalogue::ByTableName(name);
       progress.Step(static_cast<long long>(i), "Now processing: " + TableEntryName(name));
       std::unique_ptr<ZipEntryStream> stream;
       auto reader = OpenTableEntry(**archive, TableEntryName(name), &stream);
       if (!reader) return Error{reader.error() + "\n\n" + kReadFailed};
-      const db::TableDef def = db.TableExists(name) ? db.ReadStructure(name) : spec->def;
+      const db::TableDef def = db.TableExists(name) ? db.ReadStructure(name) : catalogued->def;
       if (!SameShape((*reader)->def(), def))
         return Error{"The backup's table " + name + " does not have this accounting's structure.\n\n" + kReadFailed};
       auto loaded = LoadTable(db, **reader, name, def);
@@ -368,12 +368,12 @@ Result<PlanImportOutcome> ImportPlan(accounting::Accounting& acc, const std::str
     const db::Value user = std::int64_t{acc.login.user_no};
     for (std::size_t i = 0; i < tables.size(); ++i) {
       const char letter = tables[i].back();
-      const auto* spec = catalogue::ByLetter(letter);
+      const auto* catalogued = catalogue::ByLetter(letter);
       const std::string target = acc.prefix() + letter;
-      progress.Step(static_cast<long long>(i), "Processing " + spec->description);
+      progress.Step(static_cast<long long>(i), "Processing " + catalogued->description);
       std::unique_ptr<ZipEntryStream> stream;
       auto reader = OpenTableEntry(**archive, TableEntryName(tables[i]), &stream);
-      const db::TableDef def = db.TableExists(target) ? db.ReadStructure(target) : spec->def;
+      const db::TableDef def = db.TableExists(target) ? db.ReadStructure(target) : catalogued->def;
       Result<std::uint64_t> loaded = Error{reader ? "" : reader.error()};
       if (reader && !SameShape((*reader)->def(), def)) loaded = Error{"the table's structure differs from this accounting's"};
       else if (reader) {
@@ -387,7 +387,7 @@ Result<PlanImportOutcome> ImportPlan(accounting::Accounting& acc, const std::str
         if (loaded) tx.Commit();
       }
       if (loaded) outcome.tables.push_back({target, *loaded, true});
-      else failures += "\n" + spec->description + ": " + loaded.error();
+      else failures += "\n" + catalogued->description + ": " + loaded.error();
     }
     progress.Finish();
   }

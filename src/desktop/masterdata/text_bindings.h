@@ -17,51 +17,51 @@ namespace qv::desktop {
 template <typename Form>
 class TextBindings {
  public:
-  using Spec = masterdata::TextFieldSpec<Form>;
+  using Field = masterdata::TextField<Form>;
 
-  // Adds a row to `rows` for every field of `specs` whose multi_line equals `memos`.
-  template <typename Specs>
-  void AddRows(QFormLayout* rows, const Specs& specs, bool memos) {
-    for (const auto& spec : specs) {
-      if (spec.multi_line != memos) continue;
+  // Adds a row to `rows` for every field of `fields` whose multi_line equals `memos`.
+  template <typename Table>
+  void AddRows(QFormLayout* rows, const Table& fields, bool memos) {
+    for (const auto& field : fields) {
+      if (field.multi_line != memos) continue;
       QWidget* control;
-      if (spec.multi_line) {
+      if (field.multi_line) {
         auto* memo = new QPlainTextEdit;
         memo->setTabChangesFocus(true);
         control = memo;
       } else {
         control = new QLineEdit;
       }
-      control->setObjectName(spec.control);
-      rows->addRow(spec.caption, control);
-      bound_.emplace_back(&spec, control);
+      control->setObjectName(field.control);
+      rows->addRow(field.caption, control);
+      bound_.emplace_back(&field, control);
     }
   }
 
   void Show(const Form& form) const {
-    for (const auto& [spec, control] : bound_) {
-      const QString text = QString::fromStdString(form.*spec->member);
+    for (const auto& [field, control] : bound_) {
+      const QString text = QString::fromStdString(form.*field->member);
       if (auto* line = qobject_cast<QLineEdit*>(control)) line->setText(text);
       else static_cast<QPlainTextEdit*>(control)->setPlainText(text);
     }
   }
 
   void Read(Form& form) const {
-    for (const auto& [spec, control] : bound_) {
+    for (const auto& [field, control] : bound_) {
       const auto* line = qobject_cast<QLineEdit*>(control);
-      form.*spec->member =
+      form.*field->member =
           (line ? line->text() : static_cast<QPlainTextEdit*>(control)->toPlainText()).toStdString();
     }
   }
 
-  QWidget* ControlOf(const std::string& field) const {
-    for (const auto& [spec, control] : bound_)
-      if (field == spec->field) return control;
+  QWidget* ControlOf(const std::string& stored) const {
+    for (const auto& [field, control] : bound_)
+      if (stored == field->field) return control;
     return nullptr;
   }
 
  private:
-  std::vector<std::pair<const Spec*, QWidget*>> bound_;
+  std::vector<std::pair<const Field*, QWidget*>> bound_;
 };
 
 }  // namespace qv::desktop

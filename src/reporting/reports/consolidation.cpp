@@ -15,10 +15,10 @@ namespace {
 // A table of another office's accounting; null when it does not exist.
 std::unique_ptr<db::Table> OfficeTable(accounting::Accounting& acc, const std::string& prefix,
                                        const std::string& component) {
-  const auto* spec = catalogue::ByComponent(component);
-  const std::string name = prefix + spec->letter;
+  const auto* catalogued = catalogue::ByComponent(component);
+  const std::string name = prefix + catalogued->letter;
   if (!acc.database().TableExists(name)) return nullptr;
-  auto table = std::make_unique<db::Table>(acc.database(), name, spec->def);
+  auto table = std::make_unique<db::Table>(acc.database(), name, catalogued->def);
   table->Open();
   return table;
 }
