@@ -148,6 +148,8 @@ Result<db::Value> JsonToValue(const db::FieldDef& f, const json& j) {
     default: {
       if (!j.is_number_integer()) return wrong("expected a whole number");
       const auto [lo, hi] = IntegerRange(f.type);
+      if (j.is_number_unsigned() && j.get<unsigned long long>() > static_cast<unsigned long long>(hi))
+        return wrong(fmt::format("{} is outside {}..{}", j.get<unsigned long long>(), lo, hi).c_str());
       const long long v = j.is_number_unsigned() ? static_cast<long long>(j.get<unsigned long long>()) : j.get<long long>();
       if (v < lo || v > hi) return wrong(fmt::format("{} is outside {}..{}", v, lo, hi).c_str());
       return db::Value{static_cast<std::int64_t>(v)};
@@ -173,7 +175,8 @@ Result<void> RecordFromJson(const std::string& line, db::Record& record) {
   json object;
   try {
     object = json::parse(line);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // Syntax errors and numbers beyond what a double holds both end here.
     return Error{std::string("not valid JSON: ") + e.what()};
   }
   if (!object.is_object()) return Error{"expected a JSON object"};

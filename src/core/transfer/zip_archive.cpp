@@ -109,6 +109,15 @@ int ZipReader::Find(const std::string& name) const {
 }
 
 Result<std::unique_ptr<ZipEntryStream>> ZipReader::Open(int index) {
+  // Entries are stored plain or with the traditional PKWARE cipher. Anything
+  // else is damage, refused here: libzip 1.7 leaks its reader when it fails
+  // on an encryption method of its own.
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) != 0) return Error{zip_strerror(archive_)};
+  if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE &&
+      stat.encryption_method != ZIP_EM_TRAD_PKWARE)
+    return Error{"Encryption method not supported"};
   zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
   if (!file) return Error{zip_strerror(archive_)};
   return std::unique_ptr<ZipEntryStream>(new ZipEntryStream(file));

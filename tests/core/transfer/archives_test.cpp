@@ -255,7 +255,9 @@ TEST_P(ArchivesTest, PlanTransferReplacesOnlyTheAccountTables) {
   const auto after = Dumps(acc(), all);
   for (const auto& [letter, dump] : after) {
     const bool transferred = std::any_of(transfer.begin(), transfer.end(), [&](auto& t) { return t.back() == letter; });
-    if (!transferred && letter != 'S') EXPECT_EQ(dump, before.at(letter)) << letter;
+    if (!transferred && letter != 'S') {
+      EXPECT_EQ(dump, before.at(letter)) << letter;
+    }
   }
   auto& accounts = fx->table("tblAccount");
   accounts.SetIndex("idxNo");
