@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "accounting/accounting.h"
 #include "accounting/gate.h"
 #include "accounting/profile_store.h"
 #include "db/database.h"
@@ -80,5 +81,17 @@ inline bool OpenBenchAccounting(accounting::Accounting& acc) {
   std::fprintf(stderr, "the accounting did not open\n");
   return false;
 }
+
+// The demo accounting opened on a benchmark's database, with the messages and
+// progress it reports to; `opened` is false when the gate refused.
+struct BenchAccounting {
+  explicit BenchAccounting(db::Database& db, Progress* progress = nullptr)
+      : acc(db, messages, progress ? *progress : no_progress), opened(OpenBenchAccounting(acc)) {}
+
+  RecordedMessages messages;
+  NoProgress no_progress;
+  accounting::Accounting acc;
+  bool opened;
+};
 
 }  // namespace qv::bench

@@ -10,9 +10,7 @@
 
 #include <QGuiApplication>
 
-#include "bench_support.h"
-#include "generate_year.h"
-#include "recalc/recalculation.h"
+#include "report_year.h"
 #include "reporting/reports/figure_reports.h"
 #include "reports/report_preparation.h"
 
@@ -49,28 +47,14 @@ void Measure(qv::accounting::Accounting& acc, ReportPage page, const char* name)
 
 int main(int argc, char** argv) {
   const long long lines = argc > 1 ? std::atoll(argv[1]) : 1000000;
-  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  qv::bench::UseOffscreenPlatform();
   QGuiApplication app(argc, argv);
   qv::bench::BenchDatabase bench_db("qv_bench_figure_report");
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::printf("%s, %lld lines\n", bench_db.db->Location().c_str(), lines);
-
-  qv::RecordedMessages messages;
-  qv::NoProgress progress;
-  qv::accounting::Accounting acc(*bench_db.db, messages, progress);
-  if (!qv::bench::OpenBenchAccounting(acc)) return 2;
-  acc.state.updated_currency = 1;
-  auto start = Clock::now();
-  qv::bench::GenerateYear(acc, {.lines = lines});
-  std::printf("%-28s %7.3f s\n", "generate", Seconds(start));
-  qv::CollectedErrors errors;
-  start = Clock::now();
-  auto outcome = qv::recalc::RecalculateBalances(acc, errors);
-  if (!outcome || !outcome->success) {
-    std::fprintf(stderr, "the recalculation failed\n");
-    return 2;
-  }
-  std::printf("%-28s %7.3f s\n", "recalculation", Seconds(start));
+  qv::bench::BenchAccounting bench(*bench_db.db);
+  if (!bench.opened || !qv::bench::GenerateAndRecalculate(bench.acc, lines)) return 2;
+  auto& acc = bench.acc;
   for (int run = 0; run < 2; ++run) {
     Measure(acc, ReportPage::kBalances, "balance list, all accounts");
     Measure(acc, ReportPage::kResult, "result report");

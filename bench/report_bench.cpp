@@ -15,9 +15,7 @@
 #include <QGuiApplication>
 
 #include "accounting/data_services.h"
-#include "bench_support.h"
-#include "generate_year.h"
-#include "recalc/recalculation.h"
+#include "report_year.h"
 #include "reporting/engine/exports.h"
 #include "reporting/engine/report_file.h"
 #include "reporting/reports/ledger_reports.h"
@@ -86,29 +84,17 @@ bool TimedPdf(const char* what, Make make, const std::string& path) {
 
 int main(int argc, char** argv) {
   const long long lines = argc > 1 ? std::atoll(argv[1]) : 1000000;
-  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  qv::bench::UseOffscreenPlatform();
   QGuiApplication app(argc, argv);
   qv::bench::BenchDatabase bench_db("qv_bench_report");
   const auto folder = bench_db.folder.empty() ? std::filesystem::temp_directory_path() : bench_db.folder;
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::printf("%s, %lld lines\n", bench_db.db->Location().c_str(), lines);
-
-  qv::RecordedMessages messages;
-  qv::NoProgress progress;
-  qv::accounting::Accounting acc(*bench_db.db, messages, progress);
-  if (!qv::bench::OpenBenchAccounting(acc)) return 2;
-  acc.state.updated_currency = 1;
-  auto start = Clock::now();
-  qv::bench::GenerateYear(acc, {.lines = lines});
-  std::printf("%-34s %8.3f s\n", "generate", Seconds(start));
+  qv::bench::BenchAccounting bench(*bench_db.db);
+  if (!bench.opened || !qv::bench::GenerateAndRecalculate(bench.acc, lines)) return 2;
+  auto& acc = bench.acc;
   qv::CollectedErrors errors;
-  start = Clock::now();
-  auto outcome = qv::recalc::RecalculateBalances(acc, errors);
-  if (!outcome || !outcome->success) {
-    std::fprintf(stderr, "the recalculation failed\n");
-    return 2;
-  }
-  std::printf("%-34s %8.3f s\n", "recalculation", Seconds(start));
+  auto start = Clock::now();
   qv::reports::ReportPreparation preparation(acc, errors);
 
   {
@@ -147,7 +133,7 @@ int main(int argc, char** argv) {
       const std::int64_t stamp = (acc.state.year % 100) * 256;
       for (std::int64_t v = 1; v <= 10000; ++v) headers.Add({V{v}, V{std::int64_t{1}}, V{std::int64_t{257}}, V{stamp}});
     }
-    const size_t messages_before = messages.log.size();
+    const size_t messages_before = bench.messages.log.size();
     qv::reports::VoucherReportOptions options;
     options.from_voucher = 1;
     options.to_voucher = 10000;
@@ -155,7 +141,7 @@ int main(int argc, char** argv) {
     if (!TimedPdf("10,000 vouchers to PDF", [&] { return qv::reports::MakeVoucherReport(acc, options); },
                   (folder / "vouchers.pdf").string()))
       return 2;
-    std::printf("    %zu messages (unbalanced or missing vouchers)\n", messages.log.size() - messages_before);
+    std::printf("    %zu messages (unbalanced or missing vouchers)\n", bench.messages.log.size() - messages_before);
   }
   acc.SetPrefix(acc.prefix(), acc.dim_level_count());
   return 0;

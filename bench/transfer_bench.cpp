@@ -21,10 +21,9 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::printf("%s, %lld lines\n", bench_db.db->Location().c_str(), lines);
 
-  qv::RecordedMessages messages;
-  qv::NoProgress progress;
-  qv::accounting::Accounting acc(*bench_db.db, messages, progress);
-  if (!qv::bench::OpenBenchAccounting(acc)) return 2;
+  qv::bench::BenchAccounting bench(*bench_db.db);
+  if (!bench.opened) return 2;
+  auto& acc = bench.acc;
   auto start = Clock::now();
   qv::bench::GenerateYear(acc, {.lines = lines});
   std::printf("%-34s %8.3f s\n", "generate", Seconds(start));
