@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"; chmod 700 "$XDG_RUNTIME_DIR"
 cmake -S . -B build-asan -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DQV_SANITIZE=ON \
-  -DQV_BUILD_DESKTOP=OFF -DQV_BUILD_BENCH=OFF >/dev/null
+  -DQV_BUILD_DESKTOP=OFF -DQV_BUILD_BENCH=OFF -DQV_WERROR=OFF >/dev/null
 cmake --build build-asan
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1"

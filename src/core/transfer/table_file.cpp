@@ -83,7 +83,10 @@ std::uint64_t Fnv(std::uint64_t h, const std::uint8_t* p, std::size_t n) {
 
 TableFileWriter::TableFileWriter(Sink sink, const std::string& table, const db::TableDef& def, std::uint64_t records)
     : sink_(std::move(sink)), def_(def) {
-  buffer_.insert(buffer_.end(), kTableFileMagic, kTableFileMagic + sizeof kTableFileMagic);
+  // Sized before the first bytes go in: GCC 12 takes an insert into an empty
+  // vector for an overflow of a zero-sized region.
+  buffer_.reserve(kChunk + sizeof kTableFileMagic);
+  buffer_.assign(std::begin(kTableFileMagic), std::end(kTableFileMagic));
   PutBytes(buffer_, table.data(), table.size());
   const std::string structure = db::SerializeTableDef(def);
   PutBytes(buffer_, structure.data(), structure.size());
