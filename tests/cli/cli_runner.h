@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "support/test_db.h"
 
 namespace qv::test {
@@ -46,6 +48,25 @@ class CliFolder {
 
  private:
   std::string dir_;
+};
+
+// Suites of read-only commands share one demo accounting with its year of
+// data, made once per suite.
+class DemoDataSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new CliFolder();
+    ASSERT_EQ(folder_->Cli("demo --with-data", kEnv).status, 0);
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  CliRun Report(const std::string& args) { return folder_->Cli("report " + args, kEnv); }
+  std::string Path(const std::string& name) { return folder_->dir() + "/" + name; }
+
+  static constexpr const char* kEnv = "QUORVANT_PASSWORD=vomek";
+  static inline CliFolder* folder_ = nullptr;
 };
 
 }  // namespace qv::test

@@ -13,23 +13,7 @@
 namespace qv::test {
 namespace {
 
-class ReportCommandTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    folder_ = new CliFolder();
-    ASSERT_EQ(folder_->Cli("demo --with-data", kEnv).status, 0);
-  }
-  static void TearDownTestSuite() {
-    delete folder_;
-    folder_ = nullptr;
-  }
-  CliRun Report(const std::string& args) { return folder_->Cli("report " + args, kEnv); }
-  std::string Path(const std::string& name) { return folder_->dir() + "/" + name; }
-
-  static constexpr const char* kEnv = "QUORVANT_PASSWORD=vomek";
-  static CliFolder* folder_;
-};
-CliFolder* ReportCommandTest::folder_ = nullptr;
+class ReportCommandTest : public DemoDataSuite {};
 
 TEST_F(ReportCommandTest, GeneralLedgerCountsEveryPrintedLine) {
   const auto run = Report("general-ledger --format csv --output '" + Path("gl.csv") + "'");

@@ -10,23 +10,7 @@
 namespace qv::test {
 namespace {
 
-class ReportFiguresCommandTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    folder_ = new CliFolder();
-    ASSERT_EQ(folder_->Cli("demo --with-data", kEnv).status, 0);
-  }
-  static void TearDownTestSuite() {
-    delete folder_;
-    folder_ = nullptr;
-  }
-  CliRun Report(const std::string& args) { return folder_->Cli("report " + args, kEnv); }
-  std::string Path(const std::string& name) { return folder_->dir() + "/" + name; }
-
-  static constexpr const char* kEnv = "QUORVANT_PASSWORD=vomek";
-  static CliFolder* folder_;
-};
-CliFolder* ReportFiguresCommandTest::folder_ = nullptr;
+class ReportFiguresCommandTest : public DemoDataSuite {};
 
 TEST_F(ReportFiguresCommandTest, EachReportWritesItsClosingLine) {
   struct Case {

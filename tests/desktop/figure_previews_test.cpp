@@ -45,28 +45,9 @@ class FigurePreviewsTest : public DesktopTest {
       window_->show();
       window_->grab().save(QString("%1/generator-%2.png").arg(dir, name));
     }
-    std::string text;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* preview = qobject_cast<TQuorPreview*>(w);
-        if (!preview || !preview->isVisible()) continue;
-        poll.stop();
-        preview->SetMessages(&messages_);
-        preview->FinishGenerating();
-        text = preview->pages().At(0).PlainText();
-        if (dir) {
-          preview->showNormal();
-          preview->resize(1000, 800);
-          preview->grab().save(QString("%1/preview-%2.png").arg(dir, name));
-        }
-        preview->reject();
-        return;
-      }
-    });
-    poll.start(10);
-    window_->btnPreviewClick();
-    return text;
+    const std::string shot = "preview-" + name.toStdString();
+    auto pages = PreviewPagesOf([&] { window_->btnPreviewClick(); }, messages_, shot.c_str());
+    return pages.empty() ? std::string() : pages.front();
   }
 
   std::unique_ptr<TfrmReports> window_;

@@ -9,6 +9,19 @@
 
 namespace qv::reports {
 
+std::vector<std::string> LineColumnCaptions(accounting::Accounting& acc, const std::string& first) {
+  const int language = acc.state.acc_lang;
+  return {first,
+          "Accnt#",
+          acc.codes().LevelCaption(language, 2),
+          acc.codes().LevelCaption(language, 3),
+          acc.codes().LevelCaption(language, 4),
+          acc.codes().LevelCaption(language, 5),
+          "Text",
+          "Debet",
+          "Credit"};
+}
+
 void FilterPeriods(db::Table& cursor, int from_period, int to_period) {
   cursor.SetFilter([from_period, to_period](const db::Record& r) {
     const auto p = r.AsInt("Period");

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "db/table.h"
 #include "recalc/filtered_tables.h"
@@ -17,6 +18,11 @@ class Accounting;
 }
 
 namespace qv::reports {
+
+// Column captions of a transaction line: `first` (the voucher or line
+// number), account, the four dimension levels in the accounting's language,
+// text, debit, credit.
+std::vector<std::string> LineColumnCaptions(accounting::Accounting& acc, const std::string& first);
 
 // Lets only the lines of periods from..to through a cursor on tblTrans.
 void FilterPeriods(db::Table& cursor, int from_period, int to_period);

@@ -82,16 +82,7 @@ void TransactionReport::Build(const TransactionReportOptions& options) {
   };
 
   Band titles(BandKind::ColumnHeader, 6);
-  const int language = acc_.state.acc_lang;
-  const std::string captions[] = {"Vouch.#",
-                                  "Accnt#",
-                                  acc_.codes().LevelCaption(language, 2),
-                                  acc_.codes().LevelCaption(language, 3),
-                                  acc_.codes().LevelCaption(language, 4),
-                                  acc_.codes().LevelCaption(language, 5),
-                                  "Text",
-                                  "Debet",
-                                  "Credit"};
+  const auto captions = LineColumnCaptions(acc_, "Vouch.#");
   Band detail(BandKind::Detail, 4.5);
   for (size_t i = 0; i < std::size(kColumns); ++i) {
     const Column& c = kColumns[i];

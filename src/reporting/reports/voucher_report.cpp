@@ -75,16 +75,7 @@ class VoucherReport {
 };
 
 Band VoucherReport::ColumnTitles() const {
-  const int language = acc_.state.acc_lang;
-  const std::string captions[] = {"Trans#",
-                                  "Accnt#",
-                                  acc_.codes().LevelCaption(language, 2),
-                                  acc_.codes().LevelCaption(language, 3),
-                                  acc_.codes().LevelCaption(language, 4),
-                                  acc_.codes().LevelCaption(language, 5),
-                                  "Text",
-                                  "Debet",
-                                  "Credit"};
+  const auto captions = LineColumnCaptions(acc_, "Trans#");
   Band band(BandKind::ColumnHeader, options_.hardcopy ? 15 : 10.5);
   band.AddLabel("lblVoucher", 0, 100, Align::Left, "Voucher no.  -  Date  -  Period");
   for (size_t i = 0; i < std::size(kColumns); ++i) {
