@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "accounting/users.h"
+#include "demo/demo_data.h"
+#include "transfer/movements.h"
 #include "desktop_fixture.h"
 #include "tools/tools_window.h"
 #include "transfer/transfer_actions.h"
@@ -25,8 +27,9 @@ class TransferActionsTest : public DesktopTest {
     Choose(0, 0, 1);
     ASSERT_TRUE(PressTables(Login("admin", "vomek")));
     folder_ = qv::test::TempDir();
-    SetFolderChooser([this](QWidget*, const QString& caption, const QString&) {
+    SetFolderChooser([this](QWidget*, const QString& caption, const QString& start) {
       captions_.push_back(caption.toStdString());
+      starts_.push_back(start.toStdString());
       return QString::fromStdString(folder_);
     });
     messages_.log.clear();
@@ -39,14 +42,25 @@ class TransferActionsTest : public DesktopTest {
 
   std::string folder_;
   std::vector<std::string> captions_;
+  std::vector<std::string> starts_;  // the folders the dialog was opened on
 };
 
 TEST_P(TransferActionsTest, BackupButtonWritesAVerifiedArchiveAndRestoreBringsItBack) {
   auto& acc = shell_->acc();
+  auto& users = acc.table("tblUser");
+  users.SetIndex("idxNo");
+  ASSERT_TRUE(users.FindKey({db::Value(std::int64_t{0})}));
+  users.Edit();
+  users.Set("BackupPath", folder_ + "/mine");
+  users.Post();
   Click(window_.get(), "btnBackUp");
   EXPECT_TRUE(Shown(Kind::kInformation, "Backup operation successfully completed!")) << messages_.log.size();
   ASSERT_EQ(captions_.size(), 1u);
   EXPECT_EQ(captions_[0], "Target drive and folder - Default folder - just click on OK.");
+  EXPECT_EQ(starts_[0], folder_ + "/mine");  // the logged-in user's backup folder
+  EXPECT_TRUE(std::filesystem::is_directory(folder_ + "/mine"));
+  EXPECT_TRUE(acc.state.backed_up);
+  EXPECT_NE(Text("lblInfo").find("has been backed up"), std::string::npos) << Text("lblInfo");
   EXPECT_TRUE(std::filesystem::exists(folder_ + "/" + acc.prefix() + "!.ZIP"));
 
   auto& accounts = acc.table("tblAccount");
@@ -87,6 +101,29 @@ TEST_P(TransferActionsTest, TransferPageExportsAndImportsWithThePartsMessages) {
   EXPECT_TRUE(Shown(Kind::kInformation, "Transfer operation successfully completed!"));
   EXPECT_TRUE(std::filesystem::exists(folder_ + "/" + acc.prefix() + "%.ZIP"));
 }
+
+class ImportedVoucherPreviewTest : public DesktopTest {};
+
+TEST_P(ImportedVoucherPreviewTest, ShowsTheVoucherUnderTheImportHeading) {
+  ASSERT_TRUE(OpenDemoAccounting());
+  auto demo = demo::WriteDemoData(shell_->acc());
+  ASSERT_TRUE(demo) << demo.error();
+  transfer::ImportOutcome imported;
+  imported.voucher_no = 1;
+  imported.office_name = "Branch office";
+  imported.month = 2;
+  const auto pages = PreviewPagesOf([&] { PreviewImportedVoucher(*shell_, nullptr, imported); }, messages_,
+                                    "imported-voucher");
+  ASSERT_FALSE(pages.empty());
+  EXPECT_NE(pages[0].find("Imported balances from Branch office for FEBRUARY.  Voucher #1  (Currency = "),
+            std::string::npos)
+      << pages[0];
+  EXPECT_NE(pages[0].find("#1  -  "), std::string::npos) << pages[0];  // the voucher's own heading
+  EXPECT_EQ(pages[0].find("#2  -  "), std::string::npos) << pages[0];  // and no other voucher
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, ImportedVoucherPreviewTest, ::testing::Values(qv::test::BackendKind::Sqlite),
+                         [](const auto& info) { return qv::test::BackendName(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Backends, TransferActionsTest, ::testing::ValuesIn(qv::test::Backends()),
                          [](const auto& info) { return qv::test::BackendName(info.param); });

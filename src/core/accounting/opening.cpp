@@ -303,8 +303,10 @@ void SaveAccountingState(Accounting& acc) {
   EditSingleRecord(save);
   // Another workstation may have stored a later change since this one read it.
   if (st.last_modified &&
-      (save.IsNull("LastModified") || std::get<db::DateTime>(save.Get("LastModified")) < *st.last_modified))
+      (save.IsNull("LastModified") || std::get<db::DateTime>(save.Get("LastModified")) < *st.last_modified)) {
     save.Set("LastModified", *st.last_modified);
+    acc.state.backed_up = false;  // changed since the last backup
+  }
   save.Set("LockedUntil", std::int64_t{st.locked_until});
   save.Set("LastMonth", std::int64_t{st.last_month});
   save.Set("ThisMonth", std::int64_t{st.this_month});
@@ -320,6 +322,12 @@ void SaveAccountingState(Accounting& acc) {
   save.Set("BackedUp", st.backed_up);
   save.Set("CurrentBudget", std::int64_t{st.current_budget});
   save.Post();
+}
+
+void MarkBackedUp(Accounting& acc) {
+  SaveAccountingState(acc);
+  acc.state.backed_up = true;
+  SaveAccountingState(acc);
 }
 
 void CloseAccounting(Accounting& acc) {

@@ -57,8 +57,12 @@ OpenResult OpenAccounting(Accounting& acc);
 
 // Writes the in-memory saved state into `tblSave` when it is open. The stored
 // last-modified time is only ever moved forward; the last user and last use
-// are written only while somebody is logged in.
+// are written only while somebody is logged in. A change newer than the
+// stored last-modified time clears the backed-up flag.
 void SaveAccountingState(Accounting& acc);
+// Records that the accounting has just been backed up: the state is saved
+// and the backed-up flag set until the next change.
+void MarkBackedUp(Accounting& acc);
 // Stamps the user's last log-off, sets the program language to 0, saves the
 // state and closes every table.
 void CloseAccounting(Accounting& acc);

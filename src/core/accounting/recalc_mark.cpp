@@ -22,7 +22,9 @@ void RecalcMark::MarkNeedRecalc() {
   else save.Edit();
   save.Set("NeedRecalc", true);
   save.Set("LastModified", kept ? *kept : db::Now());
+  save.Set("BackedUp", false);
   save.Post();
+  acc_.state.backed_up = false;
   acc_.recalc_needed_after_open = false;
 }
 

@@ -302,6 +302,15 @@ bool StampLastLoggedIn(db::Table& users, std::string_view user_id) {
   return true;
 }
 
+std::string BackupFolderOf(db::Table& users, std::string_view user_id) {
+  UsersVisit visit(users, false);
+  if (visit.ok() && !user_id.empty() && FindUser(users, user_id)) {
+    auto folder = users.AsString("BackupPath");
+    if (!text::Trim(folder).empty()) return folder;
+  }
+  return DefaultBackupFolder();
+}
+
 UserRights TickRight(UserRights r, Right right, bool ticked) {
   if (!ticked) {
     switch (right) {

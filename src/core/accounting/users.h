@@ -117,6 +117,9 @@ int HashPlainPasswords(db::Table& users);
 // Sets `LastLoggedIn` of the user to now. Opens a closed table and closes it
 // again. False when the user is not found.
 bool StampLastLoggedIn(db::Table& users, std::string_view user_id);
+// The user's backup folder (`BackupPath`), DefaultBackupFolder() when the
+// user has none or is not found.
+std::string BackupFolderOf(db::Table& users, std::string_view user_id);
 
 // --- the user editor's rules ---
 

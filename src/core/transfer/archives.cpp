@@ -10,6 +10,7 @@
 
 #include "accounting/data_services.h"
 #include "accounting/users.h"
+#include "accounting/opening.h"
 #include "catalogue/catalogue.h"
 #include "transfer/file_io.h"
 #include "transfer/movements.h"
@@ -216,7 +217,7 @@ Result<WriteOutcome> WriteArchive(accounting::Accounting& acc, const std::string
   const std::string no_space = std::string(prompts.failure) +
                                "\n\nPlease check that there is enough available space\non the drive, and retry the "
                                "operation.";
-  if (!fs::is_directory(folder)) return Error{no_space};
+  if (!fs::is_directory(folder)) return Error{std::string(prompts.failure) + "\n\nThe folder " + folder + " does not exist."};
   if (fs::exists(outcome.path) &&
       !messages.Confirm(std::string("This folder contains already\n") + prompts.what + "\n\n" + comment +
                         "\n\nDo you want to overwrite this file?")) {
@@ -295,9 +296,11 @@ Result<WriteOutcome> Backup(accounting::Accounting& acc, const std::string& fold
       "Backed up by " + acc.login.user_id + " at " + NowText() + "\n\n" + SoftwareText(options.program) + "\n" +
       fmt::format("Last voucher number: {}\n", last_voucher) +
       (modified ? "Accounting last modified: " + TimeText(*modified) : std::string("Accounting not modified."));
-  return WriteArchive(acc, folder, BackupArchiveName(acc.prefix()),
-                      catalogue::BackupTableNames(acc.prefix(), acc.dim_level_count()), kBackupWrite, comment,
-                      options);
+  auto outcome = WriteArchive(acc, folder, BackupArchiveName(acc.prefix()),
+                              catalogue::BackupTableNames(acc.prefix(), acc.dim_level_count()), kBackupWrite, comment,
+                              options);
+  if (outcome && outcome->written) accounting::MarkBackedUp(acc);
+  return outcome;
 }
 
 Result<WriteOutcome> ExportPlan(accounting::Accounting& acc, const std::string& folder, const ArchiveOptions& options) {

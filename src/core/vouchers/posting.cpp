@@ -132,6 +132,8 @@ void WriteRemembered(accounting::Accounting& acc, const VoucherDraft& draft, boo
   if (written) {
     save.Set("NeedRecalc", true);
     save.Set("LastModified", db::Now());
+    save.Set("BackedUp", false);
+    acc.state.backed_up = false;  // a change since the last backup
   }
   save.Post();
 }

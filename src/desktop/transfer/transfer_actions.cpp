@@ -5,8 +5,13 @@
 
 #include "app/data_windows.h"
 #include "app/main_window.h"
+#include "accounting/amount_format.h"
+#include "accounting/users.h"
 #include "app/shell.h"
 #include "base/settings.h"
+#include "base/text.h"
+#include "reporting/reports/voucher_report.h"
+#include "reports/preview.h"
 #include "transfer/archives.h"
 #include "transfer/movements.h"
 
@@ -20,14 +25,16 @@ FolderChooser& Chooser() {
   return chooser;
 }
 
-QString DefaultFolder() {
-  const QString folder = QString::fromStdString(DefaultBackupFolder());
+// The logged-in user's backup folder, made when it does not exist yet.
+QString DefaultFolder(Shell& shell) {
+  auto& acc = shell.acc();
+  const QString folder = QString::fromStdString(accounting::BackupFolderOf(acc.table("tblUser"), acc.login.user_id));
   QDir().mkpath(folder);
   return folder;
 }
 
-std::string AskFolder(QWidget* parent, const QString& caption) {
-  const QString chosen = Chooser()(parent, caption + " - Default folder - just click on OK.", DefaultFolder());
+std::string AskFolder(Shell& shell, QWidget* parent, const QString& caption) {
+  const QString chosen = Chooser()(parent, caption + " - Default folder - just click on OK.", DefaultFolder(shell));
   return chosen.isEmpty() ? std::string() : QDir::toNativeSeparators(chosen).toStdString();
 }
 
@@ -41,11 +48,12 @@ void RefreshMainWindow(QWidget* window) {
 }
 
 bool WriteArchive(Shell& shell, QWidget* parent, bool plan) {
-  const auto folder = AskFolder(parent, "Target drive and folder");
+  const auto folder = AskFolder(shell, parent, "Target drive and folder");
   if (folder.empty()) return false;
   auto& acc = shell.acc();
   auto written = plan ? transfer::ExportPlan(acc, folder, Options(shell)) : transfer::Backup(acc, folder, Options(shell));
   if (!written) shell.messages().Error(written.error());
+  RefreshMainWindow(parent);  // its line on the last backup
   return written && written->written;
 }
 
@@ -57,7 +65,7 @@ bool RunBackup(Shell& shell, QWidget* parent) { return WriteArchive(shell, paren
 bool RunPlanExport(Shell& shell, QWidget* parent) { return WriteArchive(shell, parent, true); }
 
 bool RunRestore(Shell& shell, QWidget* parent) {
-  const auto folder = AskFolder(parent, "Restore from drive and folder");
+  const auto folder = AskFolder(shell, parent, "Restore from drive and folder");
   if (folder.empty()) return false;
   auto restored = transfer::Restore(shell.acc(), folder, Options(shell));
   if (!restored) shell.messages().Error(restored.error());
@@ -66,7 +74,7 @@ bool RunRestore(Shell& shell, QWidget* parent) {
 }
 
 bool RunPlanImport(Shell& shell, QWidget* parent, const std::string& office_code) {
-  const auto folder = AskFolder(parent, "Target drive and folder");
+  const auto folder = AskFolder(shell, parent, "Target drive and folder");
   if (folder.empty()) return false;
   auto imported = transfer::ImportPlan(shell.acc(), folder, office_code, Options(shell));
   if (!imported) shell.messages().Error(imported.error());
@@ -77,11 +85,11 @@ bool RunPlanImport(Shell& shell, QWidget* parent, const std::string& office_code
 bool RunMovementExport(Shell& shell, QWidget* parent, int month, bool debug) {
   auto& acc = shell.acc();
   const QString file = QString::fromStdString(transfer::MovementFileName(acc.prefix(), month));
-  const auto folder = AskFolder(parent, "Account movement export to path - File to export: " + file);
+  const auto folder = AskFolder(shell, parent, "Account movement export to path - File to export: " + file);
   if (folder.empty()) return false;
   std::string debug_folder;
   if (debug) {
-    debug_folder = AskFolder(parent, "Folder for the debugging text file");
+    debug_folder = AskFolder(shell, parent, "Folder for the debugging text file");
     if (debug_folder.empty()) return false;
   }
   auto exported = transfer::ExportMovements(acc, folder, month, debug_folder);
@@ -98,7 +106,7 @@ bool RunMovementImport(Shell& shell, QWidget* parent, int month, const std::stri
   const auto* office = acc.profile().FindOffice(office_code);
   if (!office) return false;
   const std::string name = transfer::MovementFileName(transfer::OfficePrefix(acc.prefix(), office->code), month);
-  const auto folder = AskFolder(parent, "Disk / folder to import movements from - File to import: " +
+  const auto folder = AskFolder(shell, parent, "Disk / folder to import movements from - File to import: " +
                                             QString::fromStdString(name));
   if (folder.empty()) return false;
   const std::string file = QDir(QString::fromStdString(folder)).filePath(QString::fromStdString(name)).toStdString();
@@ -118,7 +126,19 @@ bool RunMovementImport(Shell& shell, QWidget* parent, int month, const std::stri
   }
   shell.messages().Information(transfer::ImportSuccessText());
   RefreshMainWindow(parent);
+  PreviewImportedVoucher(shell, parent, *imported);
   return true;
+}
+
+void PreviewImportedVoucher(Shell& shell, QWidget* parent, const transfer::ImportOutcome& imported) {
+  auto& acc = shell.acc();
+  reports::VoucherReportOptions options;
+  options.from_voucher = options.to_voucher = imported.voucher_no;
+  options.headings = reports::HardcopyHeadings(acc);
+  options.headings.info = "Imported balances from " + imported.office_name + " for " +
+                          text::Upper(accounting::PeriodName(imported.month)) + ".  Voucher #" +
+                          std::to_string(imported.voucher_no);
+  ShowReportPreview(parent, reports::MakeVoucherReport(acc, options));
 }
 
 namespace {

@@ -10,6 +10,10 @@
 
 class QWidget;
 
+namespace qv::transfer {
+struct ImportOutcome;
+}
+
 namespace qv::desktop {
 
 class Shell;
@@ -26,5 +30,8 @@ bool RunPlanExport(Shell& shell, QWidget* parent);
 bool RunPlanImport(Shell& shell, QWidget* parent, const std::string& office_code);
 bool RunMovementExport(Shell& shell, QWidget* parent, int month, bool debug);
 bool RunMovementImport(Shell& shell, QWidget* parent, int month, const std::string& office_code);
+// The voucher report of the voucher an import made, for the voucher binder;
+// returns when its preview is closed.
+void PreviewImportedVoucher(Shell& shell, QWidget* parent, const transfer::ImportOutcome& imported);
 
 }  // namespace qv::desktop

@@ -13,6 +13,7 @@
 #include "accounting/data_exchange.h"
 #include "accounting/data_services.h"
 #include "accounting/gate.h"
+#include "accounting/opening.h"
 #include "accounting/profile_store.h"
 #include "catalogue/catalogue.h"
 #include "support/accounting_fixture.h"
@@ -109,6 +110,29 @@ TEST_P(ArchivesTest, BackupRestoresEveryTableAsItWas) {
   EXPECT_FALSE(acc().login.LoggedIn());
   ASSERT_TRUE(Reopen(acc()));
   EXPECT_EQ(Dumps(acc(), BackupTables()), before);
+}
+
+// The flag behind the main window's backup line: set by a written backup,
+// cleared by the next change.
+TEST_P(ArchivesTest, BackupFlagLastsUntilTheNextChange) {
+  auto stored = [&] {
+    auto& save = acc().table("tblSave");
+    save.First();
+    return save.AsBool("BackedUp");
+  };
+  EXPECT_FALSE(acc().state.backed_up);
+  auto backup = Backup(acc(), folder, kOptions);
+  ASSERT_TRUE(backup && backup->written);
+  EXPECT_TRUE(acc().state.backed_up);
+  EXPECT_TRUE(stored());
+  accounting::SaveAccountingState(acc());  // as at closing, with nothing changed
+  EXPECT_TRUE(stored());
+
+  PostVoucher(acc(), 10);
+  EXPECT_FALSE(acc().state.backed_up);
+  EXPECT_FALSE(stored());
+  accounting::SaveAccountingState(acc());
+  EXPECT_FALSE(stored());
 }
 
 TEST_P(ArchivesTest, BackupRestoresOnTheOtherEngine) {
