@@ -147,6 +147,7 @@ int MovementsImport(Session& session, const std::vector<std::string>& args) {
   auto opened = session.Open();
   if (!opened) return Fail(opened.error(), kUsage);
   auto& acc = **opened;
+  if (auto may = transfer::MayImportMovements(acc); !may) return Refusal(may.error());
   const auto* office = acc.profile().FindOffice(a.office);
   if (!office) return Fail("The organisation has no office " + a.office, kUsage);
   const std::string file =

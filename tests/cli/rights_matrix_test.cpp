@@ -3,6 +3,7 @@
 // above. The rights are the core's, so the command line cannot pass them by.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -15,6 +16,7 @@ struct WriteCommand {
   int level;           // the lowest rights level that may run it
   const char* tables;  // the letters of the tables it writes
   int ran = 0;         // its exit status when it ran
+  const char* ran_text = "";  // what it prints when it ran, where the status alone cannot tell
 };
 
 // From no access (0) to administration (4).
@@ -34,6 +36,16 @@ const WriteCommand kCommands[] = {
     {"dim-edit dept 600 --name=Admin{n}", 3, "D"},
     {"load A '{dir}/account{n}.jsonl'", 4, "A"},
     {"--yes purge-texts", 4, "X"},
+    {"budget-set '{dir}/budget.txt' --dept=600 --version=1 --name=Admin --foreign-name=Adm", 3, "BF"},
+    {"budget-copy 1 2 --dept=600", 3, "BF"},
+    {"backup '{dir}/backup{n}'", 1, ""},
+    {"--yes restore '{dir}/backup{n}'", 3, "AV"},
+    // There is no file to import: past the rights check the reading fails.
+    {"--yes movements-import --office 02 --month 1 '{dir}'", 3, "VT", 2, "Cannot open transfer file"},
+    // Past the rights check the recalculation fails for the groups' collective accounts.
+    {"--yes lock-month", 3, "ALT", 1, "was not locked"},
+    {"--yes plan-import '{dir}/plan' --office 02", 3, "A"},
+    {"--yes year-end create", 4, ""},
 };
 
 std::string Expand(std::string text, int level, const std::string& dir) {
@@ -62,6 +74,14 @@ class RightsMatrixTest : public ::testing::Test {
       const auto run = Admin(Expand(setup, 0, dir));
       ASSERT_EQ(run.status, 0) << setup << "\n" << run.out;
     }
+    for (const char* folder : {"plan", "backup1", "backup2", "backup3", "backup4"})
+      std::filesystem::create_directories(dir + "/" + folder);
+    // The branch office's chart for plan-import; the office used afterwards is the main one again.
+    for (const char* setup : {"--office 02 demo", "--office 02 plan-export '{dir}/plan'", "--office 01 info"}) {
+      const auto run = Admin(Expand(setup, 0, dir));
+      ASSERT_EQ(run.status, 0) << setup << "\n" << run.out;
+    }
+    Write("budget.txt", "3000;-500\n");
     for (int n = 0; n < 5; ++n) {
       const std::string key = std::to_string(n);
       Write("vouchers" + key + ".csv",
@@ -96,8 +116,10 @@ TEST_F(RightsMatrixTest, EachWriteCommandNeedsItsLevel) {
       SCOPED_TRACE(std::string(kUsers[level]) + ": " + args + "\n" + run.out);
       if (level >= command.level) {
         EXPECT_EQ(run.status, command.ran);
+        EXPECT_NE(run.out.find(command.ran_text), std::string::npos);
       } else {
-        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.status, 1);  // refused by a rule
+        if (*command.ran_text) EXPECT_EQ(run.out.find(command.ran_text), std::string::npos);
         EXPECT_TRUE(Snapshot(command.tables) == before) << "a refused command changed data";
       }
     }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Kills `quorvant-cli post`, `load`, `recalc` and `year-end balances` at random
+# Kills `quorvant-cli post`, `load`, `recalc`, `year-end balances` and `restore` at random
 # moments and checks the accounting after every kill:
 #   - `check --integrity` finds nothing (the engine's own check, every voucher
 #     has its lines and every line its voucher, vouchers balance, no voucher
@@ -12,7 +12,9 @@
 #     and NeedRecalc stays set while they are not the new ones;
 #   - year-end balances: next year's accounts, debtors/creditors and rates are
 #     each as before the run or as a whole run leaves them, and running the
-#     command again completes the carry-forward.
+#     command again completes the carry-forward;
+#   - restore: the tables are those from before the run or the backup's, never
+#     a mix, and restoring again brings back the backup.
 # On PostgreSQL every other kill ends the server's backend with
 # pg_terminate_backend instead of killing the client.
 #
@@ -221,6 +223,39 @@ run_year_end() {
   echo "$ENGINE year-end balances: $survived of $KILLS kills survived ($CUT interrupted the command before its end)"
 }
 
+# The tables a restore replaces that no reading command stamps.
+restored_tables() {
+  local t
+  for t in A L H G V T X C; do cli dump $t 2>/dev/null; done
+}
+
+run_restore() {
+  CUT=0
+  local survived=0 before middle after backup_state
+  local folder="$WORK/backup"
+  mkdir -p "$folder"
+  cli backup "$folder" --yes >/dev/null 2>&1 || fail "backup"
+  backup_state=$(restored_tables)
+  for ((KILL = 1; KILL <= KILLS; KILL++)); do
+    # A voucher after the backup, so that a whole restore changes the tables.
+    cli post "$(voucher_file "b$KILL" 2)" >/dev/null 2>&1 || fail "post before the restore"
+    before=$(restored_tables)
+    background restore "$folder" --yes >/dev/null 2>&1 &
+    interrupt $! 400
+    check_integrity
+    middle=$(restored_tables)
+    cli restore "$folder" --yes >/dev/null 2>&1 || fail "restore after the kill"
+    after=$(restored_tables)
+    [ "$after" = "$backup_state" ] || fail "a whole restore did not bring back the backup"
+    [ "$middle" = "$before" ] || [ "$middle" = "$after" ] || {
+      diff <(echo "$middle") <(echo "$after") | cut -c1-400 | head -6 >&2
+      fail "the tables are neither as before nor as the backup left them"
+    }
+    survived=$((survived + 1))
+  done
+  echo "$ENGINE restore: $survived of $KILLS kills survived ($CUT interrupted the command before its end)"
+}
+
 for ENGINE in "${ENGINES[@]}"; do
   COMMAND=setup
   KILL=0
@@ -229,5 +264,5 @@ for ENGINE in "${ENGINES[@]}"; do
     continue
   fi
   setup
-  for COMMAND in post load recalc year_end; do "run_$COMMAND"; done
+  for COMMAND in post load recalc year_end restore; do "run_$COMMAND"; done
 done

@@ -267,10 +267,15 @@ std::string ImportSuccessText() {
          "to use as a voucher in YOUR voucher binder.";
 }
 
-Result<ImportOutcome> ImportMovements(accounting::Accounting& acc, const std::string& path,
-                                      const ImportOptions& options) {
+Result<void> MayImportMovements(const accounting::Accounting& acc) {
   if (!acc.login.LoggedIn() || acc.login.rights_level < accounting::kManageAccounts)
     return Error{"Importing movements needs the right to add and edit accounts."};
+  return {};
+}
+
+Result<ImportOutcome> ImportMovements(accounting::Accounting& acc, const std::string& path,
+                                      const ImportOptions& options) {
+  if (auto may = MayImportMovements(acc); !may) return Error{may.error()};
   const auto bytes = ReadFileBytes(path);
   if (!bytes) return Error{"Cannot open transfer file " + path};
   acc.progress().Start("Extracting import information...", 0);

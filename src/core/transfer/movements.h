@@ -62,6 +62,9 @@ struct ImportOutcome {
 // then books it in one database transaction as a voucher dated the month's
 // last day, numbered above the highest voucher, every line marked imported,
 // and remembers the file's fingerprint with the voucher. Needs accounts rights.
+// The rights an import needs, checked before the file is even read.
+Result<void> MayImportMovements(const accounting::Accounting& acc);
+
 Result<ImportOutcome> ImportMovements(accounting::Accounting& acc, const std::string& path,
                                       const ImportOptions& options = {});
 
