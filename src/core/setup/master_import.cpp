@@ -103,7 +103,7 @@ class LineChecker {
     for (const auto& f : def_.fields)
       if (f.required && db::IsNull(out.record.Get(f.name)) && out.problem.empty())
         out.problem = fmt::format("{} is required and column {} is empty", f.name, f.name == "No" ? 1 : 2);
-    if (out.problem.empty()) {
+    if (out.problem.empty() && def_.Field("DateAdded")) {
       out.record.Set("DateAdded", now_);
       out.record.Set("AddedUser", std::int64_t{acc_.login.user_no});
     }
