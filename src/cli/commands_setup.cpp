@@ -1,10 +1,13 @@
 // The setup window's services for scripts: import-masters,
-// clean-export-groups and options.
+// clean-export-groups and options; and migrate, which moves the alias
+// database to another engine.
 #include <filesystem>
 #include <iostream>
 
 #include <fmt/format.h>
 
+#include "accounting/connection.h"
+#include "base/settings.h"
 #include "base/text.h"
 #include "cli_io.h"
 #include "command_registry.h"
@@ -12,6 +15,7 @@
 #include "setup/master_import.h"
 #include "setup/preferences.h"
 #include "setup/rights.h"
+#include "transfer/engine_migration.h"
 
 namespace qv::cli {
 namespace {
@@ -112,6 +116,51 @@ int Options(Session& session, const std::vector<std::string>& args) {
   return kDone;
 }
 
+// The target of migrate: the alias database on a server (made when missing
+// and the role may), or the embedded database of a folder.
+Result<std::unique_ptr<db::Database>> ConnectTarget(Session& session, const std::string& option,
+                                                    const std::string& where) {
+  const std::string collation = session.settings().Get(setting::kCollation, "");
+  accounting::Connected connected;
+  if (option == "--to-data") {
+    connected = accounting::ConnectEmbedded(where, collation);
+  } else {
+    auto address = accounting::ParseServerName(where);
+    if (!address) return Error{address.error()};
+    connected = accounting::ConnectServer(*address, collation);
+    if (connected.failure == accounting::ConnectFailure::AliasMissing) {
+      auto created = accounting::CreateAliasDatabase(*address);
+      if (!created) return Error{created.error()};
+      if (!created->empty()) std::cerr << *created << "\n";
+      connected = accounting::ConnectServer(*address, collation);
+    }
+  }
+  for (const auto& note : connected.notes) std::cerr << "note: " << note << "\n";
+  if (!connected.db) return Error{connected.message};
+  return std::move(connected.db);
+}
+
+int Migrate(Session& session, const std::vector<std::string>& args) {
+  if (args.size() != 3 || (args[1] != "--to-server" && args[1] != "--to-data")) return UsageError(args[0]);
+  auto source = session.Connect();
+  if (!source) return Fail(source.error(), kUsage);
+  auto target = ConnectTarget(session, args[1], args[2]);
+  if (!target) return Fail(target.error(), kUsage);
+  ConsoleProgress progress;
+  auto migrated = transfer::MigrateDatabase(**source, **target, progress);
+  if (!migrated) return Fail(migrated.error(), kRefused);
+  for (const auto& t : migrated->tables)
+    std::cout << fmt::format("{}: {} records, {}\n", t.name, t.records, t.identical ? "identical" : "DIFFERENT");
+  std::cout << fmt::format("{} key/value entries, {}\n", migrated->meta_keys,
+                           migrated->meta_identical ? "identical" : "DIFFERENT");
+  std::string prefixes;
+  for (const auto& p : migrated->accountings) prefixes += " " + p;
+  std::cout << fmt::format("Copied {} accounting(s) to {}:{}\n", migrated->accountings.size(), (*target)->Location(),
+                           prefixes);
+  if (!migrated->Identical()) return Fail("The copies differ; see the tables marked DIFFERENT.", kRefused);
+  return kDone;
+}
+
 const CommandRegistrar kImportMasters(
     "import-masters",
     {ImportMasters, "import-masters TABLE FILE [--erase] [--yes] [--skip-bad]",
@@ -121,6 +170,8 @@ const CommandRegistrar kCleanExportGroups("clean-export-groups",
                                            "delete export groups that repeat the number of the one before them"});
 const CommandRegistrar kOptions("options", {Options, "options [--set NAME=VALUE]...",
                                             "show the accounting's preferences, or change them (administrators)"});
+const CommandRegistrar kMigrate("migrate", {Migrate, "migrate --to-server NAME@HOST[:PORT] | --to-data DIR",
+                                            "copy every accounting of the alias database to another engine and compare"});
 
 }  // namespace
 }  // namespace qv::cli

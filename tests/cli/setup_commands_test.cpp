@@ -79,4 +79,30 @@ TEST_F(SetupCommandsTest, CleanExportGroupsCountsWhatItDeletes) {
   EXPECT_NE(run.out.find("1 deleted, 3 remaining"), std::string::npos) << run.out;
 }
 
+TEST_F(SetupCommandsTest, MigrateCopiesEveryAccountingAndRefusesATargetThatHoldsOne) {
+  ASSERT_EQ(Admin("--year 2026 account-add --no=4010 --name=Goods --foreign-name=Varer --group=4").status, 0);
+  const std::string other = folder_.dir() + "/other";
+  auto run = Admin("migrate --to-data '" + other + "'");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("DEM0126A: "), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("DIFFERENT"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Copied 1 accounting(s) to " + other + "/VIDoredozi.db: DEM0126"), std::string::npos)
+      << run.out;
+  const auto there = [&](const std::string& args) {
+    return qv::test::RunCommand("QUORVANT_PASSWORD=vomek '" + std::string(QV_CLI_PATH) + "' --settings '" +
+                                    folder_.dir() + "/settings.conf' --data '" + other + "' " + args,
+                                false);
+  };
+  for (const char* table : {"A", "L", "U", "O"})
+    EXPECT_EQ(there(std::string("--year 2026 dump ") + table).out, Admin(std::string("--year 2026 dump ") + table).out)
+        << table;
+
+  run = Admin("migrate --to-data '" + other + "'");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("The target already holds the table DEM01261; nothing was copied."), std::string::npos)
+      << run.out;
+  EXPECT_EQ(Admin("migrate --to-server nobody").status, 2);
+  EXPECT_EQ(Admin("migrate").status, 2);
+}
+
 }  // namespace
