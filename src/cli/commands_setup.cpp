@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "accounting/connection.h"
 #include "base/settings.h"
 #include "base/text.h"
 #include "cli_io.h"
@@ -116,35 +115,14 @@ int Options(Session& session, const std::vector<std::string>& args) {
   return kDone;
 }
 
-// The target of migrate: the alias database on a server (made when missing
-// and the role may), or the embedded database of a folder.
-Result<std::unique_ptr<db::Database>> ConnectTarget(Session& session, const std::string& option,
-                                                    const std::string& where) {
-  const std::string collation = session.settings().Get(setting::kCollation, "");
-  accounting::Connected connected;
-  if (option == "--to-data") {
-    connected = accounting::ConnectEmbedded(where, collation);
-  } else {
-    auto address = accounting::ParseServerName(where);
-    if (!address) return Error{address.error()};
-    connected = accounting::ConnectServer(*address, collation);
-    if (connected.failure == accounting::ConnectFailure::AliasMissing) {
-      auto created = accounting::CreateAliasDatabase(*address);
-      if (!created) return Error{created.error()};
-      if (!created->empty()) std::cerr << *created << "\n";
-      connected = accounting::ConnectServer(*address, collation);
-    }
-  }
-  for (const auto& note : connected.notes) std::cerr << "note: " << note << "\n";
-  if (!connected.db) return Error{connected.message};
-  return std::move(connected.db);
-}
-
 int Migrate(Session& session, const std::vector<std::string>& args) {
   if (args.size() != 3 || (args[1] != "--to-server" && args[1] != "--to-data")) return UsageError(args[0]);
   auto source = session.Connect();
   if (!source) return Fail(source.error(), kUsage);
-  auto target = ConnectTarget(session, args[1], args[2]);
+  // The target is made when missing, as `create` makes the source.
+  const bool to_data = args[1] == "--to-data";
+  auto target = ConnectAlias(to_data ? args[2] : "", to_data ? "" : args[2],
+                             session.settings().Get(setting::kCollation, ""), true);
   if (!target) return Fail(target.error(), kUsage);
   ConsoleProgress progress;
   auto migrated = transfer::MigrateDatabase(**source, **target, progress);
