@@ -1,8 +1,10 @@
 // The setup window's services for scripts: import-masters,
 // clean-export-groups and options; and migrate, which moves the alias
-// database to another engine.
+// database to another engine, and server, which runs the managed server of
+// the "TCP-IP" mode.
 #include <filesystem>
 #include <iostream>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -11,6 +13,7 @@
 #include "cli_io.h"
 #include "command_registry.h"
 #include "session.h"
+#include "setup/managed_server.h"
 #include "setup/master_import.h"
 #include "setup/preferences.h"
 #include "setup/rights.h"
@@ -139,6 +142,68 @@ int Migrate(Session& session, const std::vector<std::string>& args) {
   return kDone;
 }
 
+// The password of the login role, asked once: from the terminal without
+// echo, else the first line of standard input.
+std::optional<std::string> ReadRolePassword(const std::string& role) {
+  if (auto typed = ReadPasswordFromTerminal("Password of the login role " + role + ": ")) return typed;
+  std::string line;
+  if (!std::getline(std::cin, line)) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+int Server(Session& session, const std::vector<std::string>& args) {
+  if (args.size() < 2) return UsageError(args[0]);
+  const std::string& verb = args[1];
+  setup::ManagedServer server;
+  server.data_folder =
+      session.options().data_folder.empty() ? DefaultDataFolder(session.settings()) : session.options().data_folder;
+  bool force = false;
+  // A server started before keeps its port and addresses unless told otherwise.
+  if (auto before = setup::ManagedServerStatus(server); before && before->state != setup::ServerState::kNotCreated) {
+    if (before->port > 0) server.port = before->port;
+    if (!before->listen.empty()) server.listen = before->listen;
+  }
+  for (size_t i = 2; i < args.size(); ++i) {
+    const bool has_value = i + 1 < args.size();
+    if (verb == "start" && args[i] == "--port" && has_value) {
+      const auto port = text::ParseInt(args[++i]);
+      if (!port || *port < 1 || *port > 65535) return Fail("--port needs a number from 1 to 65535", kUsage);
+      server.port = static_cast<int>(*port);
+    } else if (verb == "start" && args[i] == "--listen" && has_value) {
+      server.listen = args[++i];
+    } else if (verb == "start" && args[i] == "--role" && has_value) {
+      server.role = args[++i];
+    } else if (verb == "stop" && args[i] == "--force") {
+      force = true;
+    } else {
+      return UsageError(args[0]);
+    }
+  }
+  if (verb == "status") {
+    auto status = setup::ManagedServerStatus(server);
+    if (!status) return Fail(status.error(), exit_code::kEngine);
+    std::cout << "The server in " << server.ClusterFolder() << " is " << status->Text() << "\n";
+    return kDone;
+  }
+  if (verb == "start") {
+    std::optional<std::string> password;
+    auto status = setup::ManagedServerStatus(server);
+    if (status && status->state == setup::ServerState::kNotCreated) password = ReadRolePassword(server.role);
+    auto started = setup::StartManagedServer(server, password);
+    if (!started) return Fail(started.error(), exit_code::kEngine);
+    std::cout << *started;
+    return kDone;
+  }
+  if (verb == "stop") {
+    auto stopped = setup::StopManagedServer(server, force);
+    if (!stopped) return Fail(stopped.error(), kRefused);
+    std::cout << *stopped;
+    return kDone;
+  }
+  return UsageError(args[0]);
+}
+
 const CommandRegistrar kImportMasters(
     "import-masters",
     {ImportMasters, "import-masters TABLE FILE [--erase] [--yes] [--skip-bad]",
@@ -148,6 +213,9 @@ const CommandRegistrar kCleanExportGroups("clean-export-groups",
                                            "delete export groups that repeat the number of the one before them"});
 const CommandRegistrar kOptions("options", {Options, "options [--set NAME=VALUE]...",
                                             "show the accounting's preferences, or change them (administrators)"});
+const CommandRegistrar kServer(
+    "server", {Server, "server start [--port N] [--listen ADDR] [--role NAME] | stop [--force] | status",
+               "run the PostgreSQL server of the data folder that serves the accountings to other workstations"});
 const CommandRegistrar kMigrate("migrate", {Migrate, "migrate --to-server NAME@HOST[:PORT] | --to-data DIR",
                                             "copy every accounting of the alias database to another engine and compare"});
 
