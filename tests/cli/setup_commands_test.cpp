@@ -93,7 +93,8 @@ TEST_F(SetupCommandsTest, MigrateCopiesEveryAccountingAndRefusesATargetThatHolds
                                     folder_.dir() + "/settings.conf' --data '" + other + "' " + args,
                                 false);
   };
-  for (const char* table : {"A", "L", "U", "O"})
+  // Not the users: every login stamps its user.
+  for (const char* table : {"A", "L", "G", "O"})
     EXPECT_EQ(there(std::string("--year 2026 dump ") + table).out, Admin(std::string("--year 2026 dump ") + table).out)
         << table;
 
