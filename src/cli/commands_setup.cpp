@@ -196,8 +196,11 @@ int Server(Session& session, const std::vector<std::string>& args) {
     return kDone;
   }
   if (verb == "stop") {
+    auto status = setup::ManagedServerStatus(server);
+    if (!status) return Fail(status.error(), exit_code::kEngine);
     auto stopped = setup::StopManagedServer(server, force);
-    if (!stopped) return Fail(stopped.error(), kRefused);
+    // Other clients are a refusal; anything else is the server's failure.
+    if (!stopped) return Fail(stopped.error(), status->clients > 0 && !force ? kRefused : exit_code::kEngine);
     std::cout << *stopped;
     return kDone;
   }
