@@ -3,23 +3,23 @@
 #include <gtest/gtest.h>
 
 #include "accounting/users.h"
-#include "setup/preferences.h"
+#include "setup/preference_fields.h"
 #include "support/accounting_fixture.h"
 
 namespace qv {
 namespace {
 
-class PreferencesTest : public ::testing::TestWithParam<test::BackendKind> {
+class PreferenceFieldsTest : public ::testing::TestWithParam<test::BackendKind> {
  protected:
   std::map<std::string, std::string> Values(accounting::Accounting& acc) {
     const auto fields = setup::PreferenceFields(acc);
     std::map<std::string, std::string> out;
-    for (const auto& v : setup::ReadPreferences(acc, fields)) out[v.field->name] = v.text;
+    for (const auto& v : setup::ReadPreferenceTexts(acc, fields)) out[v.field->name] = v.text;
     return out;
   }
 };
 
-TEST_P(PreferencesTest, RequirementFlagsFollowTheLevelsInUse) {
+TEST_P(PreferenceFieldsTest, RequirementFlagsFollowTheLevelsInUse) {
   for (const auto& [levels, shown] : std::vector<std::pair<int, std::vector<std::string>>>{
            {3, {"ReqDept"}}, {6, {"ReqDept", "ReqDim1", "ReqDim2", "ReqDim3"}}}) {
     test::OpenAccounting fx(GetParam(), levels);
@@ -31,7 +31,7 @@ TEST_P(PreferencesTest, RequirementFlagsFollowTheLevelsInUse) {
   }
 }
 
-TEST_P(PreferencesTest, ChangesAreStoredTogetherOrNotAtAll) {
+TEST_P(PreferenceFieldsTest, ChangesAreStoredTogetherOrNotAtAll) {
   test::OpenAccounting fx(GetParam());
   auto& acc = fx.acc();
   ASSERT_TRUE(setup::SetPreferences(acc, {{"gridstripecol", "255"}, {"ReqDim2", "yes"}, {"WarnTransBudget", " Ask "}}));
@@ -43,7 +43,7 @@ TEST_P(PreferencesTest, ChangesAreStoredTogetherOrNotAtAll) {
 
   auto refused = setup::SetPreferences(acc, {{"GridStripeCol", "0"}, {"BottomMargin", "0"}});
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "BottomMargin: \"0\" is not a whole number from 1 to 100");
+  EXPECT_EQ(refused.error(), "BottomMargin: \"0\" is not a whole number from 1 to 99");
   EXPECT_EQ(Values(acc), values);
 
   ASSERT_TRUE(setup::SetPreferences(acc, {{"GridStripeCol", "0"}}));
@@ -53,7 +53,7 @@ TEST_P(PreferencesTest, ChangesAreStoredTogetherOrNotAtAll) {
   EXPECT_FALSE(setup::SetPreferences(acc, {{"VoucherDelay", "3"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, PreferencesTest, ::testing::ValuesIn(test::Backends()),
+INSTANTIATE_TEST_SUITE_P(Engines, PreferenceFieldsTest, ::testing::ValuesIn(test::Backends()),
                          [](const auto& info) { return test::BackendName(info.param); });
 
 }  // namespace
