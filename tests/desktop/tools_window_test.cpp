@@ -69,7 +69,6 @@ TEST_P(ToolsWindowTest, TheLockButtonAndThePanelsFollowLockedUntilAndRights) {
     EXPECT_EQ(Find<QWidget>(w.get(), "pnlImport")->isEnabled(), c.import_panel);
     EXPECT_EQ(Find<QPushButton>(w.get(), "btnConfig")->isEnabled(), c.config);
     EXPECT_EQ(Find<QPushButton>(w.get(), "btnRestore")->isEnabled(), c.config);
-    EXPECT_EQ(Find<QPushButton>(w.get(), "btnCreateYear")->isEnabled(), c.rights == accounting::kAdministration);
   }
 }
 
@@ -111,8 +110,6 @@ TEST_P(ToolsWindowTest, OnlyLockedMonthsAreExportedAndOnlyOpenOnesImported) {
   SetFolderChooser([](QWidget*, const QString&, const QString&) { return QString(); });
   EXPECT_EQ(asked, std::vector<std::string>{
                        "Account movement export to path - File to export: DEM0126#.X01 - Default folder - just click on OK."});
-  Find<QPushButton>(w.get(), "btnConfig")->click();
-  EXPECT_EQ(messages_.Texts(Kind::kInformation), std::vector<std::string>{"This function is not available yet."});
 }
 
 TEST_P(ToolsWindowTest, LockingAsksFirstAndRefusesAMonthWithoutVouchers) {
@@ -171,37 +168,6 @@ TEST_P(ToolsWindowTest, TheYearEndDialogsGatherTheChoice) {
   EXPECT_EQ(choice.budget_version, 0);
   Find<QCheckBox>(&balances, "ckBudget")->click();
   EXPECT_EQ(balances.Choice().budget_version, 3);
-}
-
-TEST_P(ToolsWindowTest, TheNextYearButtonsRunTheSteps) {
-  auto w = Open(accounting::kAdministration, 0);
-  auto* create = Find<QPushButton>(w.get(), "btnCreateYear");
-  EXPECT_EQ(create->text(), "Create Year 2027's Accounts files");
-  messages_.default_answer = true;
-  create->click();
-  const std::string next = tools::YearsOf(shell_->acc()).next_prefix;
-  EXPECT_TRUE(shell_->acc().database().TableExists(next + "A"));
-
-  // Balances before anything was copied: the dialog, then the step.
-  driver_.Then([](QWidget* dialog) {
-    ASSERT_EQ(dialog->objectName(), "frmBalCopy");
-    dialog->findChild<QPushButton*>("btnContinue")->click();
-  });
-  Find<QPushButton>(w.get(), "btnTransferBal")->click();
-  EXPECT_TRUE(driver_.done());
-  EXPECT_TRUE(Shown(Kind::kInformation, "All SELECTED table's balances have now been copied from\nyear 2026 to "
-                                        "2027.\n\nPlease select Recalculate for next year's accounts to update "
-                                        "parameters."));
-
-  driver_.Then([](QWidget* dialog) {
-    ASSERT_EQ(dialog->objectName(), "frmNameCopy");
-    dialog->findChild<QPushButton*>("btnContinue")->click();
-  });
-  Find<QPushButton>(w.get(), "btnCopyYear")->click();
-  EXPECT_TRUE(driver_.done());
-  auto groups = tools::OpenYearTable(shell_->acc(), next, "tblAccGrp", "idxNo");
-  ASSERT_TRUE(groups);
-  EXPECT_GT(groups->RecordCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ToolsWindowTest, ::testing::ValuesIn(qv::test::Backends()),

@@ -10,7 +10,7 @@ namespace qv::desktop {
 
 class Shell;
 
-enum class DataWindow { kBrowse, kRecalculate, kReports, kBackup, kTools };
+enum class DataWindow { kBrowse, kRecalculate, kReports, kBackup, kTools, kSetup };
 
 using DataWindowOpener = std::function<void(Shell& shell, QWidget* main_window)>;
 

@@ -5,6 +5,7 @@
 
 #include "app/error_handler.h"
 #include "app/main_window.h"
+#include "setup/launcher_places.h"
 #include "app/shell.h"
 #include "app/single_instance.h"
 #include "app/splash.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   }
   splash->SetProgressText("Initializing forms");
   Shell shell(std::move(started->db), settings_path, DataSourceText(started->mode, started->server_name));
+  InstallLaunchersOnFirstStart(settings_path, QApplication::applicationFilePath().toStdString(), DefaultLauncherPlaces());
   TfrmAccMenu main_window(shell);
   main_window.SetSplash(splash);
   QObject::connect(&instance, &SingleInstance::activationRequested, &main_window,

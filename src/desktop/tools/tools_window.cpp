@@ -140,21 +140,8 @@ QWidget* TfrmTools::MaintenancePage() {
   connect(btnPurge_, &QPushButton::clicked, this, &TfrmTools::btnPurgeClick);
   layout->addWidget(btnPurge_);
   btnConfig_ = NamedButton(page, "btnConfig", "Program Configuration (admin only)");
-  connect(btnConfig_, &QPushButton::clicked, this, &TfrmTools::NotAvailable);
+  connect(btnConfig_, &QPushButton::clicked, this, &TfrmTools::btnConfigClick);
   layout->addWidget(btnConfig_);
-
-  // The year-end steps, until the configuration window takes them over.
-  auto* next_year = new QGroupBox("Next year (admin only)", page);
-  next_year->setObjectName("grpNextYear");
-  auto* steps = new QVBoxLayout(next_year);
-  btnCreateYear_ = NamedButton(next_year, "btnCreateYear", "");
-  btnCopyYear_ = NamedButton(next_year, "btnCopyYear", "&Copy Account Names etc. to Next Year");
-  btnTransferBal_ = NamedButton(next_year, "btnTransferBal", "&Transfer Balances to Next Year");
-  connect(btnCreateYear_, &QPushButton::clicked, this, &TfrmTools::btnCreateYearClick);
-  connect(btnCopyYear_, &QPushButton::clicked, this, &TfrmTools::btnCopyYearClick);
-  connect(btnTransferBal_, &QPushButton::clicked, this, &TfrmTools::btnTransferBalClick);
-  for (auto* b : {btnCreateYear_, btnCopyYear_, btnTransferBal_}) steps->addWidget(b);
-  layout->addWidget(next_year);
   layout->addStretch();
   return page;
 }
@@ -222,7 +209,6 @@ void TfrmTools::FormShow() {
   pages_->setCurrentIndex(0);
   const int locked_until = acc.state.locked_until;
   const bool accounts_rights = acc.login.rights_level >= accounting::kManageAccounts;
-  const bool admin = acc.login.rights_level >= accounting::kAdministration;
   const std::string own_code = acc.prefix().size() >= 5 ? acc.prefix().substr(3, 2) : "";
   const auto* office = acc.profile().FindOffice(own_code);
 
@@ -251,8 +237,6 @@ void TfrmTools::FormShow() {
   lblLock_->setEnabled(locked_until < kWholeYear);
   btnRestore_->setEnabled(accounts_rights);
   btnConfig_->setEnabled(accounts_rights);
-  btnCreateYear_->setText(Q(fmt::format("Create Year {}'s Accounts files", tools::YearsOf(acc).next)));
-  for (auto* b : {btnCreateYear_, btnCopyYear_, btnTransferBal_}) b->setEnabled(admin);
 
   lblProgPath_->setText(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
   lblDataPath_->setText(Q(acc.database().Location()));
@@ -303,31 +287,20 @@ void TfrmTools::btnPurgeClick() {
   if (!purged) shell_.messages().Error(purged.error());
 }
 
-void TfrmTools::btnCreateYearClick() {
-  auto created = tools::CreateNextYear(shell_.acc());
-  if (!created) shell_.messages().Error(created.error());
-}
-
-void TfrmTools::btnCopyYearClick() {
-  auto& acc = shell_.acc();
-  TfrmNameCopy dialog(acc, this);
-  if (dialog.exec() != QDialog::Accepted) return;
-  auto copied = tools::CopyReusableData(acc, dialog.Choice());
-  if (!copied) shell_.messages().Error(copied.error());
-  RefreshMainWindow();
-}
-
-void TfrmTools::btnTransferBalClick() {
-  auto& acc = shell_.acc();
-  if (auto allowed = tools::CheckBalanceTransfer(acc); !allowed) {
-    shell_.messages().Error(allowed.error());
+void TfrmTools::btnConfigClick() {
+  const auto* open = FindDataWindow(DataWindow::kSetup);
+  if (!open) {
+    NotAvailable();
     return;
   }
-  TfrmBalCopy dialog(acc, this);
-  if (dialog.exec() != QDialog::Accepted) return;
-  auto carried = tools::CarryBalancesForward(acc, dialog.Choice());
-  if (!carried) shell_.messages().Error(carried.error());
+  // The setup window takes this window's place while it is open.
+  QWidget* main = parentWidget();
+  hide();
+  (*open)(shell_, main);
   RefreshMainWindow();
+  if (!shell_.acc().login.LoggedIn()) return;  // the setup window's guard logged the user off
+  FormShow();
+  show();
 }
 
 void TfrmTools::btnRestoreClick() {

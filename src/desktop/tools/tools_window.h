@@ -1,8 +1,8 @@
 #pragma once
 // The tools window (`TfrmTools`): the maintenance of the open accounting on
 // four pages — index rebuild and restore, the program and data folders,
-// month locking, the text purge, the way into the configuration and the
-// year-end steps, and the movement and chart-of-accounts transfers between
+// month locking, the text purge, the way into the setup window (which holds
+// the year-end steps), and the movement and chart-of-accounts transfers between
 // offices. Non-modal; registered for the main window's "&Tools" button. The
 // rules of what is enabled and every action are the core's; this window
 // shows their texts.
@@ -33,9 +33,7 @@ class TfrmTools : public QDialog {
   void btnReIndexClick();
   void btnLockMonthClick();
   void btnPurgeClick();
-  void btnCreateYearClick();
-  void btnCopyYearClick();
-  void btnTransferBalClick();
+  void btnConfigClick();
   void btnRestoreClick();
   void btnExportClick();
   void btnImportClick();
@@ -61,9 +59,6 @@ class TfrmTools : public QDialog {
   QLabel* lblLock_;
   QPushButton* btnPurge_;
   QPushButton* btnConfig_;
-  QPushButton* btnCreateYear_;
-  QPushButton* btnCopyYear_;
-  QPushButton* btnTransferBal_;
   QWidget* pnlExport_;
   QComboBox* cmbExpMonth_;
   QPushButton* btnExport_;

@@ -145,8 +145,10 @@ int WindowHelpContext(const QString& object_name) {
       {"frmUpdate", help_context::kRecalculation},
       {"frmReports", help_context::kReportGenerator},
       {"frmTools", help_context::kTools},
-      {"frmNameCopy", help_context::kTools},
-      {"frmBalCopy", help_context::kTools},
+      {"frmNameCopy", help_context::kSetup},
+      {"frmBalCopy", help_context::kSetup},
+      {"frmAccSetup", help_context::kSetup},
+      {"frmSelectCostSharing", help_context::kSetup},
   };
   return kWindows.value(object_name, 0);
 }

@@ -31,6 +31,7 @@ inline constexpr int kMonthlyBalances = 1700;
 inline constexpr int kRecalculation = 1800;
 inline constexpr int kReportGenerator = 1900;
 inline constexpr int kTools = 8100;
+inline constexpr int kSetup = 8500;
 }  // namespace help_context
 
 // The help context of a window known by its object name ("frmBrowse"), for
