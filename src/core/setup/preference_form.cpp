@@ -1,4 +1,4 @@
-#include "setup/preferences.h"
+#include "setup/preference_form.h"
 
 #include "accounting/accounting.h"
 #include "accounting/line_rules.h"
@@ -39,7 +39,7 @@ Result<void> Check(const Preferences& p) {
 
 }  // namespace
 
-Preferences ReadPreferences(accounting::Accounting& acc) {
+Preferences ReadPreferenceForm(accounting::Accounting& acc) {
   Preferences p;
   auto& option = OptionRecord(acc);
   if (option.IsEmpty()) return p;
@@ -54,7 +54,7 @@ Preferences ReadPreferences(accounting::Accounting& acc) {
   return p;
 }
 
-Result<void> StorePreferences(accounting::Accounting& acc, const Preferences& p) {
+Result<void> StorePreferenceForm(accounting::Accounting& acc, const Preferences& p) {
   if (!acc.login.LoggedIn() || acc.login.rights_level < accounting::kAdministration)
     return Error{accounting::RightsWarningText()};
   if (auto checked = Check(p); !checked) return checked;

@@ -42,7 +42,7 @@ struct Preferences {
 };
 
 // The preferences of the open accounting; defaults for an empty table.
-Preferences ReadPreferences(accounting::Accounting& acc);
+Preferences ReadPreferenceForm(accounting::Accounting& acc);
 
 // Checks and posts the preferences into the options record (appending it to
 // an empty table), stamped with the logged-in user; the accounting's
@@ -50,7 +50,7 @@ Preferences ReadPreferences(accounting::Accounting& acc);
 // budget check mode other than 0..2, a first transaction type other than 0
 // or 1, a voucher delay outside 0..255, a bottom margin outside 1..99 mm, a
 // warning text that is not plain text of at most 50 characters, a negative colour.
-Result<void> StorePreferences(accounting::Accounting& acc, const Preferences& preferences);
+Result<void> StorePreferenceForm(accounting::Accounting& acc, const Preferences& preferences);
 
 // The check boxes ckReqDept, ckReqDim1..3 a dimension level count shows:
 // the department above 2 levels, Dim1 above 3, Dim2 above 4, Dim3 above 5.
