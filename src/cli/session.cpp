@@ -103,22 +103,17 @@ Session::~Session() {
   }
 }
 
-Result<db::Database*> Session::Connect() {
-  if (db_) return db_.get();
-  const std::string collation = settings_.Get(setting::kCollation, "");
-  std::string server = options_.server;
-  if (server.empty() && options_.client) server = settings_.Get(setting::kServerName, "");
-  if (options_.client && server.empty()) return Error{"no server given: use --server name@host[:port]"};
+Result<std::unique_ptr<db::Database>> ConnectAlias(const std::string& folder, const std::string& server,
+                                                   const std::string& collation, bool create_alias) {
   accounting::Connected connected;
   if (server.empty()) {
-    const std::string folder = options_.data_folder.empty() ? DefaultDataFolder(settings_) : options_.data_folder;
     connected = accounting::ConnectEmbedded(folder, collation);
   } else {
     auto address = accounting::ParseServerName(server);
     if (!address) return Error{address.error()};
     connected = accounting::ConnectServer(*address, collation);
     if (connected.failure == accounting::ConnectFailure::AliasMissing) {
-      if (!options_.create_alias)
+      if (!create_alias)
         return Error{connected.message + "\n`quorvant-cli --server " + server +
                      " create` makes it when your role may create databases."};
       auto created = accounting::CreateAliasDatabase(*address);
@@ -129,7 +124,18 @@ Result<db::Database*> Session::Connect() {
   }
   for (const auto& note : connected.notes) std::cerr << "note: " << note << "\n";
   if (!connected.db) return Error{connected.message};
-  db_ = std::move(connected.db);
+  return std::move(connected.db);
+}
+
+Result<db::Database*> Session::Connect() {
+  if (db_) return db_.get();
+  std::string server = options_.server;
+  if (server.empty() && options_.client) server = settings_.Get(setting::kServerName, "");
+  if (options_.client && server.empty()) return Error{"no server given: use --server name@host[:port]"};
+  const std::string folder = options_.data_folder.empty() ? DefaultDataFolder(settings_) : options_.data_folder;
+  auto connected = ConnectAlias(folder, server, settings_.Get(setting::kCollation, ""), options_.create_alias);
+  if (!connected) return Error{connected.error()};
+  db_ = std::move(*connected);
   accounting::EnsureDemoProfile(*db_);
   return db_.get();
 }

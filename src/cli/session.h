@@ -41,6 +41,13 @@ std::string RememberedChoicePath(const std::string& settings_file);
 // Parses the options; an error text for an unknown option or a missing value.
 Result<Options> ParseOptions(int argc, char** argv);
 
+// Connects to the alias database: the embedded one of `folder` when
+// `server` (name@host[:port]) is empty, else the server's; a server without
+// it gets it made with `create_alias` (said on standard error). Notes about
+// tightened file modes go to standard error.
+Result<std::unique_ptr<db::Database>> ConnectAlias(const std::string& folder, const std::string& server,
+                                                   const std::string& collation, bool create_alias);
+
 class Session {
  public:
   explicit Session(Options options);

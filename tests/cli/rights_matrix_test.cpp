@@ -34,6 +34,9 @@ const WriteCommand kCommands[] = {
     {"dim-edit dept 600 --name=Admin{n}", 3, "D"},
     {"load A '{dir}/account{n}.jsonl'", 4, "A"},
     {"--yes purge-texts", 4, "X"},
+    {"import-masters accounts '{dir}/import{n}.txt'", 4, "A"},
+    {"clean-export-groups", 4, "E"},
+    {"options --set VoucherDelay={n}", 4, "O"},
 };
 
 std::string Expand(std::string text, int level, const std::string& dir) {
@@ -69,6 +72,7 @@ class RightsMatrixTest : public ::testing::Test {
             "v" + key + ";1503;3;;Sale " + key + ";1920;;;;;1" + key + ";\n"
             "v" + key + ";1503;3;;Sale " + key + ";3000;100;;;;;1" + key + "\n");
       Write("account" + key + ".jsonl", "{\"No\":50" + key + "0,\"NativeName\":\"Loaded\",\"Balance\":true}\n");
+      Write("import" + key + ".txt", "No\tName\n60" + key + "0\tImported\n");
     }
   }
 

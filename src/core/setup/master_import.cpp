@@ -7,12 +7,11 @@
 #include "accounting/codes.h"
 #include "accounting/data_services.h"
 #include "accounting/line_rules.h"
-#include "accounting/opening.h"
-#include "accounting/users.h"
 #include "base/text.h"
 #include "catalogue/catalogue.h"
 #include "db/database.h"
 #include "setup/import_file.h"
+#include "setup/rights.h"
 
 namespace qv::setup {
 namespace {
@@ -43,14 +42,6 @@ const TargetSpec& SpecOf(ImportTarget target) {
   for (const auto& s : kTargets)
     if (s.target == target) return s;
   throw std::logic_error("unknown import target");
-}
-
-Result<void> RefusedBelowAdministrator(const accounting::Accounting& acc, const char* what) {
-  if (!acc.opened || !accounting::IsValidPrefix(acc.prefix()))
-    return Error{"Please choose the organisation, office and year of the accounting first."};
-  if (acc.login.rights_level < accounting::kAdministration)
-    return Error{std::string("You must have administrator rights to ") + what + "."};
-  return Ok();
 }
 
 // A code packs losslessly only when made of visible single-byte characters.
@@ -264,7 +255,7 @@ std::string ImportedText(long long count) { return fmt::format("Successfully imp
 
 Result<ImportReport> ImportMasters(accounting::Accounting& acc, ImportTarget target, const std::string& path,
                                    const ImportOptions& options, const ImportProgressFn& progress) {
-  if (auto allowed = RefusedBelowAdministrator(acc, "import master data"); !allowed) return Error{allowed.error()};
+  if (auto allowed = RequireAdministrator(acc, "import master data"); !allowed) return Error{allowed.error()};
   const auto& spec = SpecOf(target);
   if (!ImportTargetInUse(acc, target))
     return Error{fmt::format("The {} table is not in use in this accounting.", spec.component)};
@@ -336,7 +327,7 @@ std::string ExportGroupCleanupText(const ExportGroupCleanup& result) {
 }
 
 Result<ExportGroupCleanup> CleanUpExportGroups(accounting::Accounting& acc) {
-  if (auto allowed = RefusedBelowAdministrator(acc, "clean up the export groups"); !allowed)
+  if (auto allowed = RequireAdministrator(acc, "clean up the export groups"); !allowed)
     return Error{allowed.error()};
   auto cursor = acc.codes().Cursor("tblExpGrp", "idxNo");
   ExportGroupCleanup result;

@@ -1,0 +1,132 @@
+#include "setup/preferences.h"
+
+#include <fmt/format.h>
+
+#include "accounting/data_services.h"
+#include "accounting/line_rules.h"
+#include "base/text.h"
+#include "setup/rights.h"
+
+namespace qv::setup {
+namespace {
+
+constexpr long long kMaxColour = 0xFFFFFF;
+
+// The colour fields in the order of the in-memory colours (SavedState::colours).
+constexpr const char* kColourFields[] = {"RepStripeCol", "GridStripeCol", "GridBalanceCol", "GridDisabledCol"};
+
+PreferenceField Flag(std::string name, std::string caption) {
+  return {std::move(name), PreferenceKind::kFlag, 0, 1, std::move(caption), {}, false};
+}
+PreferenceField Number(std::string name, long long low, long long high, std::string caption,
+                       std::vector<std::string> choices = {}, bool read_only = false) {
+  return {std::move(name), PreferenceKind::kNumber, low, high, std::move(caption), std::move(choices), read_only};
+}
+
+std::optional<bool> ParseFlag(const std::string& text) {
+  const std::string t = text::Lower(text::Trim(text));
+  if (t == "yes" || t == "true" || t == "1") return true;
+  if (t == "no" || t == "false" || t == "0") return false;
+  return std::nullopt;
+}
+
+Result<db::Value> ParseValue(const PreferenceField& field, const std::string& text) {
+  switch (field.kind) {
+    case PreferenceKind::kFlag:
+      if (auto flag = ParseFlag(text)) return db::Value{*flag};
+      return Error{fmt::format("{}: \"{}\" is neither yes nor no", field.name, text)};
+    case PreferenceKind::kNumber: {
+      const auto n = text::ParseInt(text);
+      if (!n || *n < field.low || *n > field.high)
+        return Error{fmt::format("{}: \"{}\" is not a whole number from {} to {}", field.name, text, field.low,
+                                 field.high)};
+      return db::Value{std::int64_t{*n}};
+    }
+    case PreferenceKind::kText: {
+      const std::string trimmed = text::Trim(text);
+      if (auto fits = accounting::CheckFieldText(field.name, trimmed, static_cast<int>(field.high)); !fits)
+        return Error{fits.error()};
+      if (trimmed.empty()) return db::Value{};
+      return db::Value{trimmed};
+    }
+  }
+  return Error{"unknown preference kind"};
+}
+
+std::string ValueText(const PreferenceField& field, db::Table& option) {
+  if (option.IsEmpty() || option.IsNull(field.name)) return field.kind == PreferenceKind::kFlag ? "no" : "";
+  switch (field.kind) {
+    case PreferenceKind::kFlag: return option.AsBool(field.name) ? "yes" : "no";
+    case PreferenceKind::kNumber: return std::to_string(option.AsInt(field.name));
+    case PreferenceKind::kText: return option.AsString(field.name);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<PreferenceField> PreferenceFields(accounting::Accounting& acc) {
+  std::vector<PreferenceField> fields;
+  static constexpr const char* kRequirementFields[] = {"ReqDept", "ReqDim1", "ReqDim2", "ReqDim3"};
+  for (int i = 0; i < 4; ++i)
+    if (acc.codes().ShowLevelControls(i))
+      fields.push_back(Flag(kRequirementFields[i], acc.codes().LevelCaption(acc.state.prog_lang, i + 2, false) +
+                                                       " field is required for result accounts."));
+  fields.push_back(Number("FirstTransDeb", 0, 1, "Initial transaction type", {"Debit", "Credit"}));
+  fields.push_back(Number("CheckTransBudget", 0, 2, "Transaction restrictions if no budget exists:",
+                          {"Allow transactions with no budget", "Warn if transaction has no budget",
+                           "Deny transactions with no budget"}));
+  fields.push_back({"WarnTransBudget", PreferenceKind::kText, 0, 50, "Warning message if no budget exists:", {}, false});
+  fields.push_back(Number("VoucherDelay", 0, 255,
+                          "Number of seconds before voucher number window is closed automatically. (0=never)"));
+  fields.push_back(Number("ReportPaper", 1, 3, "Reports paper size", {"", "Printer default", "A4 (European)", "Letter ( USA)"},
+                          true));
+  fields.push_back(Number("BottomMargin", 1, 100, "Reports bottom margin (in mm)"));
+  fields.push_back(Number("GridBalanceCol", 0, kMaxColour, "Color balance account lines"));
+  fields.push_back(Number("GridDisabledCol", 0, kMaxColour, "Color locked month lines"));
+  fields.push_back(Number("GridStripeCol", 0, kMaxColour, "Color every 2nd grid line"));
+  fields.push_back(Number("RepStripeCol", 0, kMaxColour, "Color every 2nd report line"));
+  return fields;
+}
+
+std::vector<PreferenceValue> ReadPreferences(accounting::Accounting& acc, const std::vector<PreferenceField>& fields) {
+  auto option = acc.codes().Cursor("tblOption", "");
+  option->First();
+  std::vector<PreferenceValue> values;
+  for (const auto& f : fields) values.push_back({&f, ValueText(f, *option)});
+  return values;
+}
+
+Result<void> SetPreferences(accounting::Accounting& acc,
+                            const std::vector<std::pair<std::string, std::string>>& changes) {
+  if (auto allowed = RequireAdministrator(acc, "change the preferences"); !allowed) return allowed;
+  const auto fields = PreferenceFields(acc);
+  std::vector<std::pair<std::string, db::Value>> parsed;
+  for (const auto& [name, text] : changes) {
+    const PreferenceField* field = nullptr;
+    for (const auto& f : fields)
+      if (text::EqualsNoCase(f.name, name)) field = &f;
+    if (!field) return Error{fmt::format("{} is not a preference of this accounting", name)};
+    if (field->read_only) return Error{fmt::format("{} cannot be changed", field->name)};
+    auto value = ParseValue(*field, text);
+    if (!value) return Error{value.error()};
+    parsed.emplace_back(field->name, std::move(*value));
+  }
+
+  auto& option = acc.table("tblOption");
+  if (!option.active()) return Error{"The preferences table is not open."};
+  option.Refresh();
+  option.First();
+  if (option.IsEmpty()) option.Append();
+  else option.Edit();
+  for (const auto& [name, value] : parsed) option.Set(name, value);
+  acc.services().StampRecord(option, acc.login.user_no, false);
+  option.Post();
+  for (int i = 0; i < 4; ++i) {
+    const long long c = option.AsInt(kColourFields[i]);
+    acc.state.colours[i] = c != 0 ? c : accounting::SavedState::kDefaultColours[i];
+  }
+  return Ok();
+}
+
+}  // namespace qv::setup
