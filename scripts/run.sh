@@ -2,7 +2,9 @@
 # Sets up the machine, builds the desktop program and starts it on the
 # embedded database. The program stores the demo organisation at its first
 # start and, being the only organisation, preselects it with its first office
-# and the current year.
+# and the current year. The first start also writes the launcher "Quorvant
+# LAN Accounts" into the applications menu (and onto the desktop when there is
+# a desktop folder); the setup window's Networking page sets its mode.
 # Arguments go to the program: "CLIENT" makes it a client of the PostgreSQL
 # server named by UseServerName in the settings file.
 set -euo pipefail

@@ -15,7 +15,7 @@
 #include "session.h"
 #include "setup/managed_server.h"
 #include "setup/master_import.h"
-#include "setup/preference_fields.h"
+#include "setup/preferences.h"
 #include "setup/rights.h"
 #include "transfer/engine_migration.h"
 
@@ -84,7 +84,7 @@ int CleanExportGroups(Session& session, const std::vector<std::string>& args) {
 
 void PrintPreferences(accounting::Accounting& acc) {
   const auto fields = setup::PreferenceFields(acc);
-  for (const auto& v : setup::ReadPreferenceTexts(acc, fields)) {
+  for (const auto& v : setup::ReadPreferences(acc, fields)) {
     std::string meaning = v.field->caption;
     const auto n = text::ParseInt(v.text);
     if (n && *n >= 0 && static_cast<size_t>(*n) < v.field->choices.size() && !v.field->choices[*n].empty())

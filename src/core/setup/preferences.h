@@ -1,73 +1,50 @@
 #pragma once
-// The preferences of an accounting (its single `tblOption` record) as the
-// setup window's assignments and options pages edit them: a value read
-// whole, compared with what the window shows to see unposted changes, and
-// stored whole by an administrator. Also the rules of those pages that are
-// not presentation: which requirement boxes a level count shows, when the
-// budget warning text may be typed, the colours in force.
-#include <array>
+// The preferences of the setup window's "&Assignments" and "&Options" pages
+// as named fields of the single `tblOption` record, for `quorvant-cli
+// options`: read them as texts, and change several at once after checking
+// every one. The changes are stored through StorePreferenceForm
+// (preference_form.h), with the window's checks; only administrators change them.
 #include <string>
-#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "accounting/accounting.h"
 #include "base/error.h"
-
-namespace qv::accounting {
-class Accounting;
-}
 
 namespace qv::setup {
 
-// Where the colours stand in `Preferences::colours` and in the accounting's
-// in-memory colours (SavedState::colours): report stripes, grid stripes,
-// balance rows, disabled (locked-month) cells.
-enum ColourIndex { kRepStripe = 0, kGridStripe = 1, kGridBalance = 2, kGridDisabled = 3 };
-
-inline constexpr int kWarnTextWidth = 50;
-inline constexpr int kMaxVoucherDelay = 255;
-inline constexpr int kMinBottomMargin = 1;
-inline constexpr int kMaxBottomMargin = 99;
-// "Allow transactions with no budget", "Warn ...", "Deny ..."
-inline constexpr int kBudgetCheckModes = 3;
-
-struct Preferences {
-  int first_trans_deb = 0;              // FirstTransDeb: 0 debit, 1 credit
-  std::array<bool, 4> required{};       // ReqDept, ReqDim1, ReqDim2, ReqDim3
-  int check_trans_budget = 0;           // CheckTransBudget: 0 allow, 1 warn, 2 deny
-  std::string warn_trans_budget;        // WarnTransBudget
-  int voucher_delay = 0;                // VoucherDelay, seconds; 0 = never closes by itself
-  int report_paper = 2;                 // ReportPaper
-  int bottom_margin = 10;               // BottomMargin, mm
-  std::array<long long, 4> colours{};   // RepStripeCol, GridStripeCol, GridBalanceCol, GridDisabledCol; 0 = default
-  bool operator==(const Preferences&) const = default;
+enum class PreferenceKind {
+  kFlag,    // false/true, written "no"/"yes"
+  kNumber,  // a whole number from `low` to `high`; a choice list stores its item index
+  kText,    // at most `high` characters
 };
 
-// The preferences of the open accounting; defaults for an empty table.
-Preferences ReadPreferences(accounting::Accounting& acc);
+struct PreferenceField {
+  std::string name;     // the field of tblOption ("VoucherDelay")
+  PreferenceKind kind;
+  long long low = 0;
+  long long high = 0;
+  std::string caption;  // the window's caption of the field
+  std::vector<std::string> choices;  // the list's items by stored value, when it is a list
+  bool read_only = false;  // shown, not changed (the paper size)
+};
 
-// Checks and posts the preferences into the options record (appending it to
-// an empty table), stamped with the logged-in user; the accounting's
-// in-memory colours follow. Administrators only. Refused, storing nothing: a
-// budget check mode other than 0..2, a first transaction type other than 0
-// or 1, a voucher delay outside 0..255, a bottom margin outside 1..99 mm, a
-// warning text that is not plain text of at most 50 characters, a negative colour.
-Result<void> StorePreferences(accounting::Accounting& acc, const Preferences& preferences);
+// The fields in the window's order; the requirement flags only for the
+// dimension levels in use.
+std::vector<PreferenceField> PreferenceFields(accounting::Accounting& acc);
 
-// The check boxes ckReqDept, ckReqDim1..3 a dimension level count shows:
-// the department above 2 levels, Dim1 above 3, Dim2 above 4, Dim3 above 5.
-std::array<bool, 4> RequirementBoxesShown(int dim_level_count);
-// level name + " field is required for result accounts."
-std::string RequirementCaption(std::string_view level_name);
+struct PreferenceValue {
+  const PreferenceField* field;  // points into the list it was read with
+  std::string text;              // "yes", "12", "" for none
+};
+// The stored values of `fields` (an empty record gives empty texts).
+std::vector<PreferenceValue> ReadPreferences(accounting::Accounting& acc, const std::vector<PreferenceField>& fields);
 
-// The warning text may be typed only while transactions without a budget are warned about or denied.
-bool BudgetWarningEnabled(int check_trans_budget);
-
-// A stored colour, or its default for 0 (the disabled cells' default is the
-// platform's own colour: 0 stays 0).
-long long ColourInForce(const Preferences& preferences, ColourIndex which);
-
-// Sets every empty requirement field of the options record to false and
-// posts, as an administrator's first pass into the setup pages does;
-// nothing is written when none is empty.
-void ClearEmptyRequirements(accounting::Accounting& acc);
+// Sets the named fields (names compared without regard to case) from their
+// texts and stores the preferences whole (StorePreferenceForm: the modification
+// stamp, the colours in memory follow). Every change is checked first, so an
+// unknown or read-only name or a value out of range stores nothing and the
+// error names it. Refused below administrator rights.
+Result<void> SetPreferences(accounting::Accounting& acc, const std::vector<std::pair<std::string, std::string>>& changes);
 
 }  // namespace qv::setup

@@ -3,7 +3,7 @@
 #include "accounting/accounting.h"
 #include "accounting/gate.h"
 #include "accounting/users.h"
-#include "setup/preferences.h"
+#include "setup/preference_form.h"
 
 namespace qv::setup {
 

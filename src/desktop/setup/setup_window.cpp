@@ -361,7 +361,7 @@ QWidget* TfrmAccSetup::NetworkingPage() {
 void TfrmAccSetup::FormShow() {
   guard_.Arm();
   lblConnection_->setText(Q(shell_.data_source_text()));
-  stored_ = setup::ReadPreferences(shell_.acc());
+  stored_ = setup::ReadPreferenceForm(shell_.acc());
   ShowPreferences(stored_);
   PrepareImportButtons();
   {
@@ -412,7 +412,7 @@ void TfrmAccSetup::PreparePages() {
   }
   PrepareImportButtons();
   // The guard has just given empty requirement fields their value.
-  stored_ = setup::ReadPreferences(acc);
+  stored_ = setup::ReadPreferenceForm(acc);
   ShowPreferences(stored_);
   FillUsers();
 }
@@ -622,12 +622,12 @@ bool TfrmAccSetup::TryClose() {
   if (ShownPreferences() != stored_) {
     pending.push_back({"Assignments", kAssignments,
                        [this] {
-                         auto stored = setup::StorePreferences(shell_.acc(), ShownPreferences());
+                         auto stored = setup::StorePreferenceForm(shell_.acc(), ShownPreferences());
                          if (!stored) {
                            shell_.messages().Error(stored.error());
                            return false;
                          }
-                         stored_ = setup::ReadPreferences(shell_.acc());
+                         stored_ = setup::ReadPreferenceForm(shell_.acc());
                          return true;
                        },
                        [this] {

@@ -16,7 +16,7 @@
 #include <QDialog>
 
 #include "setup/launchers.h"
-#include "setup/preferences.h"
+#include "setup/preference_form.h"
 #include "setup/setup_rules.h"
 
 class QButtonGroup;

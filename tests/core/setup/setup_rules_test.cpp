@@ -4,7 +4,7 @@
 
 #include "accounting/accounting.h"
 #include "accounting/users.h"
-#include "setup/preferences.h"
+#include "setup/preference_form.h"
 #include "setup/setup_rules.h"
 #include "support/accounting_fixture.h"
 
@@ -62,12 +62,12 @@ TEST(RequirementBoxesTest, FollowTheLevelsInUse) {
   EXPECT_TRUE(setup::BudgetWarningEnabled(2));
 }
 
-class PreferencesTest : public ::testing::TestWithParam<test::BackendKind> {};
+class PreferenceFormTest : public ::testing::TestWithParam<test::BackendKind> {};
 
-TEST_P(PreferencesTest, StoredWholeAndReadBackWithTheColoursInForce) {
+TEST_P(PreferenceFormTest, StoredWholeAndReadBackWithTheColoursInForce) {
   test::OpenAccounting fx(GetParam());
   auto& acc = fx.acc();
-  auto p = setup::ReadPreferences(acc);
+  auto p = setup::ReadPreferenceForm(acc);
   EXPECT_EQ(p.bottom_margin, 10);
   EXPECT_EQ(p.report_paper, 2);
   p.first_trans_deb = 1;
@@ -77,8 +77,8 @@ TEST_P(PreferencesTest, StoredWholeAndReadBackWithTheColoursInForce) {
   p.voucher_delay = 5;
   p.bottom_margin = 15;
   p.colours[setup::kGridBalance] = 0x00FF00;
-  ASSERT_TRUE(setup::StorePreferences(acc, p));
-  EXPECT_EQ(setup::ReadPreferences(acc), p);
+  ASSERT_TRUE(setup::StorePreferenceForm(acc, p));
+  EXPECT_EQ(setup::ReadPreferenceForm(acc), p);
   EXPECT_EQ(acc.state.colours[setup::kGridBalance], 0x00FF00);
   EXPECT_EQ(acc.state.colours[setup::kRepStripe], accounting::SavedState::kDefaultColours[setup::kRepStripe]);
   auto& option = acc.table("tblOption");
@@ -86,10 +86,10 @@ TEST_P(PreferencesTest, StoredWholeAndReadBackWithTheColoursInForce) {
   EXPECT_EQ(option.AsInt("ModifiedUser"), acc.login.user_no);
 }
 
-TEST_P(PreferencesTest, RefusedValuesStoreNothing) {
+TEST_P(PreferenceFormTest, RefusedValuesStoreNothing) {
   test::OpenAccounting fx(GetParam());
   auto& acc = fx.acc();
-  const auto stored = setup::ReadPreferences(acc);
+  const auto stored = setup::ReadPreferenceForm(acc);
   struct Case {
     const char* what;
     std::function<void(setup::Preferences&)> change;
@@ -107,20 +107,20 @@ TEST_P(PreferencesTest, RefusedValuesStoreNothing) {
     auto p = stored;
     p.voucher_delay = 7;
     c.change(p);
-    auto refused = setup::StorePreferences(acc, p);
+    auto refused = setup::StorePreferenceForm(acc, p);
     EXPECT_FALSE(refused) << c.what;
-    EXPECT_EQ(setup::ReadPreferences(acc), stored) << c.what;
+    EXPECT_EQ(setup::ReadPreferenceForm(acc), stored) << c.what;
   }
   acc.login.rights_level = accounting::kManageAccounts;
   auto p = stored;
   p.voucher_delay = 7;
-  auto refused = setup::StorePreferences(acc, p);
+  auto refused = setup::StorePreferenceForm(acc, p);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), accounting::RightsWarningText());
-  EXPECT_EQ(setup::ReadPreferences(acc), stored);
+  EXPECT_EQ(setup::ReadPreferenceForm(acc), stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, PreferencesTest, ::testing::ValuesIn(test::Backends()),
+INSTANTIATE_TEST_SUITE_P(Engines, PreferenceFormTest, ::testing::ValuesIn(test::Backends()),
                          [](const auto& info) { return test::BackendName(info.param); });
 
 TEST(CloseCheckTest, YesPostsNoCancelsAndCancelStaysOnThePage) {

@@ -23,7 +23,7 @@
 #include "base/settings.h"
 #include "desktop_fixture.h"
 #include "setup/launcher_places.h"
-#include "setup/preferences.h"
+#include "setup/preference_form.h"
 #include "setup/select_cost_sharing.h"
 #include "setup/setup_window.h"
 #include "tools/next_year.h"
@@ -168,13 +168,13 @@ TEST_P(SetupWindowTest, TheCloseCheckAsksAndCancelReturnsToTheAssignmentsPage) {
   EXPECT_EQ(Pages()->currentIndex(), Page::kAssignments);
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0], "Changes in the Assignments table have not been posted\nDo you want to post the changes??");
-  EXPECT_EQ(setup::ReadPreferences(shell_->acc()).bottom_margin, 10);
+  EXPECT_EQ(setup::ReadPreferenceForm(shell_->acc()).bottom_margin, 10);
 
   // No drops the change; nothing is asked a second time.
   next_answer_ = setup::Answer::kNo;
   w.close();
   EXPECT_FALSE(w.isVisible());
-  EXPECT_EQ(setup::ReadPreferences(shell_->acc()).bottom_margin, 10);
+  EXPECT_EQ(setup::ReadPreferenceForm(shell_->acc()).bottom_margin, 10);
   EXPECT_EQ(Find<QSpinBox>("edMargin")->value(), 10);
 
   // Yes posts, and Esc closes through the same check.
@@ -185,7 +185,7 @@ TEST_P(SetupWindowTest, TheCloseCheckAsksAndCancelReturnsToTheAssignmentsPage) {
   next_answer_ = setup::Answer::kYes;
   QTest::keyClick(&w, Qt::Key_Escape);
   EXPECT_FALSE(w.isVisible());
-  EXPECT_TRUE(setup::ReadPreferences(shell_->acc()).required[0]);
+  EXPECT_TRUE(setup::ReadPreferenceForm(shell_->acc()).required[0]);
   EXPECT_EQ(asked_.size(), 3u);
 }
 
@@ -204,7 +204,7 @@ TEST_P(SetupWindowTest, AChangedColourShowsAtOnceAndIsStoredWithTheRecord) {
   EXPECT_EQ(w.ShownPreferences().colours[setup::kRepStripe], 0);
   next_answer_ = setup::Answer::kYes;
   w.close();
-  EXPECT_EQ(setup::ReadPreferences(shell_->acc()).colours[setup::kGridBalance], 0x0000FF);
+  EXPECT_EQ(setup::ReadPreferenceForm(shell_->acc()).colours[setup::kGridBalance], 0x0000FF);
 }
 
 TEST_P(SetupWindowTest, TheModeButtonsRewriteTheLaunchersOrSayWhichOneIsMissing) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "accounting/users.h"
-#include "setup/preference_fields.h"
+#include "setup/preferences.h"
 #include "support/accounting_fixture.h"
 
 namespace qv {
@@ -14,7 +14,7 @@ class PreferenceFieldsTest : public ::testing::TestWithParam<test::BackendKind> 
   std::map<std::string, std::string> Values(accounting::Accounting& acc) {
     const auto fields = setup::PreferenceFields(acc);
     std::map<std::string, std::string> out;
-    for (const auto& v : setup::ReadPreferenceTexts(acc, fields)) out[v.field->name] = v.text;
+    for (const auto& v : setup::ReadPreferences(acc, fields)) out[v.field->name] = v.text;
     return out;
   }
 };
