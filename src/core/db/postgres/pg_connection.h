@@ -3,6 +3,7 @@
 // Internal to the PostgreSQL backend. Not thread-safe: one connection per thread.
 #include <libpq-fe.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,9 +46,10 @@ class Connection {
   // First cell of the first row; nullopt when there is no row or it is null.
   std::optional<std::string> QueryValue(const std::string& sql, const std::vector<std::string>& args = {});
 
-  // Runs a "COPY ... FROM STDIN" statement feeding it `data` in COPY's text
-  // format.
-  void CopyIn(const std::string& sql, const std::string& data);
+  // Runs a "COPY ... FROM STDIN" statement feeding it what `fill` appends to
+  // its (emptied) argument, piece by piece, until `fill` returns false.
+  // Whatever `fill` throws ends the COPY with a failure and is rethrown.
+  void CopyIn(const std::string& sql, const std::function<bool(std::string& piece)>& fill);
 
   // True inside a transaction block (also a failed one).
   bool InTransaction() const;
