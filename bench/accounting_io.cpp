@@ -23,6 +23,7 @@
 #include "db/database.h"
 #include "db/key_order.h"
 #include "db/table.h"
+#include "pg_floor.h"
 
 namespace {
 
@@ -203,6 +204,13 @@ double BareSqliteLoop(const std::string& file, const std::string& table, bool al
   return seconds;
 }
 
+// The read floor on PostgreSQL: the whole table by a bare COPY TO STDOUT.
+void PostgresReadFloor(const std::string& conninfo, const std::string& table) {
+  const auto start = Clock::now();
+  const long long rows = qv::bench::PostgresCopyOut(conninfo, "COPY " + qv::db::QuoteName(table) + " TO STDOUT");
+  Report("floor: bare libpq COPY TO STDOUT", rows, Seconds(start));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -264,6 +272,8 @@ int main(int argc, char** argv) {
   if (!file.empty()) {
     BareSqliteLoop(file, name, false);
     BareSqliteLoop(file, name, true);
+  } else {
+    PostgresReadFloor(std::getenv("QV_TEST_PG"), name);
   }
 
   for (const auto& table : qv::catalogue::AccountingTableNames(kPrefix, 6)) db->DropTable(table);

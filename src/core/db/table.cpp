@@ -16,8 +16,9 @@ namespace {
 // doubles them while it keeps moving the same way.
 constexpr int kFirstBatch = 32;
 constexpr int kMaxBatch = 4096;
-// Largest reply a network server sends in one message.
-constexpr int kMaxMessage = 65500;
+// Largest batch asked of a network server, in bytes of the classic record
+// layout: large enough that the round trips of a long walk do not count.
+constexpr int kMaxMessage = 1 << 20;
 
 struct Row {
   Bookmark rid = 0;

@@ -19,7 +19,8 @@ constexpr int kIndexBuildMemoryMb = 256;
 
 // Runs with PQexecParams on every execution: one round trip like a prepared
 // execution, and no server-side statement whose cached plan could go stale
-// when a restructure changes the table under it.
+// when a restructure changes the table under it. Results come in binary
+// form, which spares both sides printing and parsing every number.
 class PgStatement : public Statement {
  public:
   PgStatement(pg::Connection& conn, std::string sql) : conn_(conn), sql_(std::move(sql)) {}
@@ -33,7 +34,7 @@ class PgStatement : public Statement {
 
   bool Step() override {
     if (!result_) {
-      result_ = conn_.Exec(sql_, LibpqParams());
+      result_ = conn_.Exec(sql_, LibpqParams(), true);
       row_ = 0;
     } else if (row_ < rows()) {
       ++row_;
@@ -47,7 +48,8 @@ class PgStatement : public Statement {
     if (index < 0 || index >= PQnfields(result_.get()))
       throw EngineError(engine_code::kGeneral, fmt::format("Column {} out of range\nStatement: {}", index, sql_));
     if (PQgetisnull(result_.get(), row_, index)) return Value{};
-    return pg::FromText(PQgetvalue(result_.get(), row_, index), PQgetlength(result_.get(), row_, index), type);
+    return pg::FromBinary(PQgetvalue(result_.get(), row_, index), PQgetlength(result_.get(), row_, index),
+                          PQftype(result_.get(), index), type);
   }
 
   void Reset() override { result_.reset(); }

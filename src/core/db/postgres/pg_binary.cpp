@@ -2,7 +2,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "base/error.h"
 #include "db/record.h"
@@ -12,8 +14,9 @@ namespace qv::db::pg {
 namespace {
 
 // Server type numbers of pg_type.
-constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700,
-              kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTimestamp = 1114, kName = 19;
+constexpr Oid kBool = 16, kBytea = 17, kChar = 18, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25,
+              kOid = 26, kFloat4 = 700, kFloat8 = 701, kUnknown = 705, kBpchar = 1042, kVarchar = 1043, kDate = 1082,
+              kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
 
 // Days and seconds from 1970-01-01, where the clock types count, to
 // 2000-01-01, where the server's date and timestamp count.
@@ -110,6 +113,22 @@ size_t KindOf(FieldType type) {
                                 oid, length));
 }
 
+// A numeric of the binary form (digit count, weight, sign, display scale,
+// then base-10000 digits), as an integer when it has no fraction.
+Value Numeric(const char* data, int length) {
+  if (length < 8) BadCell(kNumeric, length);
+  const int digits = Get<std::int16_t>(data), weight = Get<std::int16_t>(data + 2);
+  const auto sign = static_cast<std::uint16_t>(Get<std::int16_t>(data + 4));
+  const int scale = Get<std::int16_t>(data + 6);
+  if (digits < 0 || length != 8 + 2 * digits) BadCell(kNumeric, length);
+  if (sign == 0xC000) return std::numeric_limits<double>::quiet_NaN();
+  double value = 0;
+  for (int i = 0; i < digits; ++i) value += Get<std::int16_t>(data + 8 + 2 * i) * std::pow(10000.0, weight - i);
+  if (sign == 0x4000) value = -value;
+  if (scale == 0 && std::fabs(value) < 9e15) return static_cast<std::int64_t>(std::llround(value));
+  return value;
+}
+
 // The cell as the Value closest to its server type.
 Value Decode(const char* data, int length, Oid oid) {
   auto need = [&](int n) {
@@ -122,10 +141,13 @@ Value Decode(const char* data, int length, Oid oid) {
     case kInt8: need(8); return Get<std::int64_t>(data);
     case kFloat4: need(4); return static_cast<double>(std::bit_cast<float>(Get<std::int32_t>(data)));
     case kFloat8: need(8); return std::bit_cast<double>(Get<std::int64_t>(data));
-    case kText: case kVarchar: case kBpchar: case kName: return std::string(data, static_cast<size_t>(length));
+    case kOid: need(4); return std::int64_t{static_cast<std::uint32_t>(Get<std::int32_t>(data))};
+    case kNumeric: return Numeric(data, length);
+    case kText: case kVarchar: case kBpchar: case kName: case kChar: case kUnknown:
+      return std::string(data, static_cast<size_t>(length));
     case kBytea: return Bytes(data, data + length);
     case kDate: need(4); return Date(std::chrono::days(Get<std::int32_t>(data) + kEpochDays));
-    case kTimestamp: {
+    case kTimestamp: case kTimestampTz: {
       need(8);
       const std::int64_t micro = Get<std::int64_t>(data);
       const std::int64_t seconds = micro >= 0 ? micro / 1000000 : -((-micro + 999999) / 1000000);

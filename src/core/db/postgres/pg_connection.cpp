@@ -65,9 +65,10 @@ Connection::~Connection() { PQfinish(conn_); }
 
 Result Connection::Exec(const std::string& sql) { return Check(PQexec(conn_, sql.c_str()), sql); }
 
-Result Connection::Exec(const std::string& sql, const Params& params) {
+Result Connection::Exec(const std::string& sql, const Params& params, bool binary_results) {
   return Check(PQexecParams(conn_, sql.c_str(), static_cast<int>(params.values.size()), nullptr,
-                            params.values.data(), params.lengths.data(), params.formats.data(), 0),
+                            params.values.data(), params.lengths.data(), params.formats.data(),
+                            binary_results ? 1 : 0),
                sql);
 }
 

@@ -38,8 +38,9 @@ class Connection {
 
   // Runs one or more statements without parameters; returns the last result.
   Result Exec(const std::string& sql);
-  // Runs one statement with parameters; results in text format.
-  Result Exec(const std::string& sql, const Params& params);
+  // Runs one statement with parameters; results in text format, or in
+  // binary format when `binary_results` is set.
+  Result Exec(const std::string& sql, const Params& params, bool binary_results = false);
 
   // Rows of a query with text parameters, every cell as text (null as "").
   std::vector<std::vector<std::string>> QueryRows(const std::string& sql, const std::vector<std::string>& args = {});
