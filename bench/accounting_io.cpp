@@ -1,8 +1,11 @@
 // Creating an accounting, bulk-inserting transaction lines through the engine
-// adaptor and reading them back through a cursor, beside a bare sqlite3 step
-// loop over the same table (the floor). SQLite in a temporary folder, or
-// PostgreSQL when QV_TEST_PG names a server (scripts/with-postgres.sh).
-// Usage: bench_accounting_io [lines]
+// adaptor and reading them back through a cursor, each beside its floor in
+// the same run: for the insert the same rows stored by a bare sqlite3
+// prepared-statement loop or a bare libpq COPY, then the same indexes built
+// by plain CREATE INDEX; for the reads a bare sqlite3 step loop. SQLite in a
+// temporary folder, or PostgreSQL when QV_TEST_PG names a server
+// (scripts/with-postgres.sh). Usage: bench_accounting_io [lines]
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
@@ -15,9 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "catalogue/catalogue.h"
 #include "db/database.h"
+#include "db/key_order.h"
 #include "db/table.h"
+#include "pg_floor.h"
 
 namespace {
 
@@ -35,6 +41,101 @@ long PeakMegabytes() {
 void Report(const char* step, long long lines, double seconds) {
   std::printf("%-34s %9lld lines %7.3f s %10.0f lines/s  peak %ld MB\n", step, lines, seconds,
               seconds > 0 ? lines / seconds : 0.0, PeakMegabytes());
+}
+
+// Wall and processor time of this process since `start` / `cpu_start`.
+void ReportTimes(const char* step, long long lines, Clock::time_point start, double cpu_start) {
+  const double wall = Seconds(start), cpu = qv::bench::CpuSeconds() - cpu_start;
+  std::printf("%-34s %9lld lines %7.3f s wall %7.3f s cpu %10.0f lines/s  peak %ld MB\n", step, lines, wall, cpu,
+              wall > 0 ? lines / wall : 0.0, PeakMegabytes());
+  std::fflush(stdout);
+}
+
+// CREATE INDEX of every index of `def` on `table`, as the adaptor words them.
+std::vector<std::string> IndexStatements(const qv::db::Backend& backend, const qv::db::TableDef& def,
+                                         const std::string& table) {
+  std::vector<std::string> out;
+  for (const auto& index : def.indexes) {
+    qv::db::KeyOrder order(backend, def, &index);
+    out.push_back("CREATE INDEX " + qv::db::QuoteName(table + "$" + index.name) + " ON " + qv::db::QuoteName(table) +
+                  " (" + order.IndexColumns() + ")");
+  }
+  return out;
+}
+
+std::string ColumnList(const qv::db::TableDef& def) {
+  std::string columns;
+  for (const auto& f : def.fields) columns += (columns.empty() ? "" : ", ") + qv::db::QuoteName(f.name);
+  return columns;
+}
+
+// The insert floor on SQLite: the same rows into an unindexed copy of the
+// table by one prepared statement in one transaction, then its indexes.
+void SqliteInsertFloor(const std::string& file, const qv::db::Backend& backend, const qv::db::TableDef& def,
+                       const std::string& table, const std::vector<qv::db::Record>& lines) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  std::string params;
+  for (size_t i = 0; i < def.fields.size(); ++i) params += i ? ", ?" : "?";
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, ("INSERT INTO " + qv::db::QuoteName(table) + " (" + ColumnList(def) + ") VALUES (" + params +
+                          ")").c_str(), -1, &st, nullptr);
+  auto start = Clock::now();
+  double cpu = qv::bench::CpuSeconds();
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  for (const auto& r : lines) {
+    for (size_t i = 0; i < def.fields.size(); ++i) {
+      const auto& v = r.At(static_cast<int>(i));
+      if (auto* n = std::get_if<std::int64_t>(&v)) sqlite3_bind_int64(st, static_cast<int>(i) + 1, *n);
+      else if (auto* d = std::get_if<double>(&v)) sqlite3_bind_double(st, static_cast<int>(i) + 1, *d);
+      else sqlite3_bind_null(st, static_cast<int>(i) + 1);
+    }
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  ReportTimes("floor: bare sqlite3 insert loop", static_cast<long long>(lines.size()), start, cpu);
+  start = Clock::now();
+  cpu = qv::bench::CpuSeconds();
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  for (const auto& sql : IndexStatements(backend, def, table)) sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  ReportTimes("floor: plain CREATE INDEX, each", static_cast<long long>(lines.size()), start, cpu);
+  sqlite3_close(db);
+}
+
+// The insert floor on PostgreSQL: the same rows by a bare COPY in text
+// format (the data prepared beforehand), then the indexes by plain CREATE INDEX.
+void PostgresInsertFloor(const std::string& conninfo, const qv::db::Backend& backend, const qv::db::TableDef& def,
+                         const std::string& table, const std::vector<qv::db::Record>& lines) {
+  std::string data;
+  for (const auto& r : lines) {
+    for (size_t i = 0; i < def.fields.size(); ++i) {
+      if (i) data += '\t';
+      const auto& v = r.At(static_cast<int>(i));
+      if (auto* n = std::get_if<std::int64_t>(&v)) data += std::to_string(*n);
+      else if (auto* d = std::get_if<double>(&v)) data += std::to_string(*d);
+      else data += "\\N";
+    }
+    data += '\n';
+  }
+  PGconn* conn = PQconnectdb(conninfo.c_str());
+  auto run = [conn](const std::string& sql) { PQclear(PQexec(conn, sql.c_str())); };
+  auto start = Clock::now();
+  run("BEGIN");
+  run("COPY " + qv::db::QuoteName(table) + " (" + ColumnList(def) + ") FROM STDIN");
+  PQputCopyData(conn, data.data(), static_cast<int>(data.size()));
+  PQputCopyEnd(conn, nullptr);
+  while (PGresult* r = PQgetResult(conn)) PQclear(r);
+  run("COMMIT");
+  ReportTimes("floor: bare libpq COPY (text)", static_cast<long long>(lines.size()), start, qv::bench::CpuSeconds());
+  start = Clock::now();
+  run("BEGIN");
+  for (const auto& sql : IndexStatements(backend, def, table)) run(sql);
+  run("COMMIT");
+  ReportTimes("floor: plain CREATE INDEX, each", static_cast<long long>(lines.size()), start, qv::bench::CpuSeconds());
+  PQfinish(conn);
 }
 
 // A year of lines: 2..8 lines per voucher, 400 accounts and 2,000
@@ -103,6 +204,13 @@ double BareSqliteLoop(const std::string& file, const std::string& table, bool al
   return seconds;
 }
 
+// The read floor on PostgreSQL: the whole table by a bare COPY TO STDOUT.
+void PostgresReadFloor(const std::string& conninfo, const std::string& table) {
+  const auto start = Clock::now();
+  const long long rows = qv::bench::PostgresCopyOut(conninfo, "COPY " + qv::db::QuoteName(table) + " TO STDOUT");
+  Report("floor: bare libpq COPY TO STDOUT", rows, Seconds(start));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,8 +239,17 @@ int main(int argc, char** argv) {
   qv::db::Table trans(*db, name, def);
   trans.Open();
   start = Clock::now();
+  const double cpu = qv::bench::CpuSeconds();
   trans.AppendRecords(lines);
-  Report("bulk insert (AppendRecords)", count, Seconds(start));
+  ReportTimes("bulk insert (AppendRecords)", count, start, cpu);
+  // The floor, into a copy of the table without indexes.
+  qv::db::TableDef bare = def;
+  bare.indexes.clear();
+  const std::string floor_table = std::string(kPrefix) + "_FLOOR";
+  db->CreateTable(floor_table, bare);
+  if (!file.empty()) SqliteInsertFloor(file, db->backend(), def, floor_table, lines);
+  else PostgresInsertFloor(std::getenv("QV_TEST_PG"), db->backend(), def, floor_table, lines);
+  db->DropTable(floor_table);
   lines.clear();
   lines.shrink_to_fit();
 
@@ -155,6 +272,8 @@ int main(int argc, char** argv) {
   if (!file.empty()) {
     BareSqliteLoop(file, name, false);
     BareSqliteLoop(file, name, true);
+  } else {
+    PostgresReadFloor(std::getenv("QV_TEST_PG"), name);
   }
 
   for (const auto& table : qv::catalogue::AccountingTableNames(kPrefix, 6)) db->DropTable(table);

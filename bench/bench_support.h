@@ -2,6 +2,7 @@
 // What the benchmark programs share: a clock, the peak memory and a fresh
 // accounting of the demo organisation on SQLite in a temporary folder, or on
 // PostgreSQL when QV_TEST_PG names a server (scripts/with-postgres.sh).
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -34,7 +35,12 @@ inline long PeakMegabytes() {
   return usage.ru_maxrss / 1024;
 }
 
-inline void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Memory freed by the steps before (generating the data) goes back to the
+// system first, so that the next peak is that of the step measured.
+inline void ResetPeak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 // Processor time of this process: the figure that holds on a machine shared with other work.
 inline double CpuSeconds() {

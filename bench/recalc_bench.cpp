@@ -1,6 +1,7 @@
 // The recalculation of balances over a generated year (generate_year.h),
-// beside a floor program: a bare sqlite3 step loop over the transactions
-// table summing debits and credits per account and period into a hash map.
+// beside a floor program in the same run: on SQLite a bare sqlite3 step loop
+// over the transactions table summing debits and credits per account and
+// period into a hash map, on PostgreSQL a bare COPY of the same columns.
 // SQLite in a temporary folder, or PostgreSQL when QV_TEST_PG names a server
 // (scripts/with-postgres.sh). Usage: bench_recalc_bench [lines] [runs]
 #include <sqlite3.h>
@@ -20,6 +21,7 @@
 #include "accounting/profile_store.h"
 #include "bench_support.h"
 #include "generate_year.h"
+#include "pg_floor.h"
 #include "recalc/recalculation.h"
 
 namespace {
@@ -110,6 +112,15 @@ int main(int argc, char** argv) {
     ResetPeak();
     const double floor = Floor(sqlite_file, acc.table("tblTrans").name(), &floor_lines);
     Report("floor (sqlite3 step loop)", floor_lines, floor, PeakMegabytes());
+  } else {
+    // The same four columns by a bare COPY, the fastest read the server offers.
+    ResetPeak();
+    start = Clock::now();
+    const long long floor_lines = qv::bench::PostgresCopyOut(
+        std::string(std::getenv("QV_TEST_PG")) + " dbname=qv_bench_recalc",
+        "COPY (SELECT \"AccNo\", \"Period\", \"Sum\", \"Options\" FROM \"" + acc.table("tblTrans").name() +
+            "\") TO STDOUT");
+    Report("floor (libpq COPY TO STDOUT)", floor_lines, Seconds(start), PeakMegabytes());
   }
   int status = 0;
   for (int run = 1; run <= runs; ++run) {

@@ -61,6 +61,10 @@ class Backend {
   // caller's transaction; any failure throws and the caller rolls back.
   virtual void BulkInsert(const std::string& table, const std::vector<FieldDef>& fields,
                           const std::vector<std::vector<Value>>& rows) = 0;
+  // Runs the CREATE INDEX statements of a freshly filled table inside the
+  // caller's transaction, with whatever memory settings make the engine sort
+  // faster; every setting is back as it was when this returns or throws.
+  virtual void BuildIndexes(const std::vector<std::string>& statements) = 0;
   virtual void Begin() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;

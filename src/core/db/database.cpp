@@ -5,6 +5,7 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "db/key_order.h"
+#include "db/record.h"
 #include "fmt/format.h"
 
 namespace qv::db {
@@ -59,6 +60,16 @@ std::string CreateTableSql(const Backend& backend, const std::string& table, con
 // Every index of `def` must name fields of `def`; checked before anything changes.
 void CheckIndexes(const Backend& backend, const TableDef& def) {
   for (const auto& index : def.indexes) KeyOrder check(backend, def, &index);
+}
+
+std::vector<std::string> IndexStatements(const Backend& backend, const std::string& table, const TableDef& def) {
+  std::vector<std::string> statements;
+  for (const auto& index : def.indexes) {
+    KeyOrder order(backend, def, &index);
+    statements.push_back(fmt::format("CREATE INDEX {} ON {} ({})", QuoteName(IndexName(table, index)),
+                                     QuoteName(table), order.IndexColumns()));
+  }
+  return statements;
 }
 
 [[noreturn]] void ThrowMissing(const std::string& table) {
@@ -119,11 +130,11 @@ void Database::WriteStructure(const std::string& table, const TableDef& def) {
 }
 
 void Database::CreateIndexes(const std::string& table, const TableDef& def) {
-  for (const auto& index : def.indexes) {
-    KeyOrder order(*backend_, def, &index);
-    backend_->Exec(fmt::format("CREATE INDEX {} ON {} ({})", Quote(IndexName(table, index)), Quote(table),
-                               order.IndexColumns()));
-  }
+  for (const auto& sql : IndexStatements(*backend_, table, def)) backend_->Exec(sql);
+}
+
+void Database::BuildIndexes(const std::string& table, const TableDef& def) {
+  backend_->BuildIndexes(IndexStatements(*backend_, table, def));
 }
 
 void Database::DropIndexes(const std::string& table, const TableDef& def) {
@@ -137,7 +148,7 @@ void Database::BulkLoad(const std::string& table, const TableDef& stored, const 
   Transaction tx(*this);
   if (rebuild) DropIndexes(table, stored);
   backend_->BulkInsert(table, stored.fields, rows);
-  if (rebuild) CreateIndexes(table, stored);
+  if (rebuild) BuildIndexes(table, stored);
   tx.Commit();
   // Planners work from statistics; after a large load the old ones mislead.
   if (rows.size() >= kRebuildFrom) backend_->Exec("ANALYZE " + Quote(table));
@@ -152,12 +163,16 @@ void Database::ReplaceTable(const std::string& table, const TableDef& def,
   std::vector<std::vector<Value>> rows;
   size_t total = 0;
   while (next(rows)) {
+    // The embedded engine would store any integer: every engine gets the
+    // same refusal of a value its field cannot hold.
+    for (const auto& row : rows)
+      for (size_t i = 0; i < row.size() && i < def.fields.size(); ++i) CheckFits(def.fields[i], row[i], table);
     backend_->BulkInsert(table, def.fields, rows);
     total += rows.size();
     rows.clear();
   }
   // Indexes built once over the whole table beat updating them row by row.
-  CreateIndexes(table, def);
+  BuildIndexes(table, def);
   WriteStructure(table, def);
   if (total >= 10000) backend_->Exec("ANALYZE " + Quote(table));
   tx.Commit();
@@ -246,7 +261,7 @@ void Database::Restructure(const std::string& table, const TableDef& new_def,
   backend_->Exec(fmt::format("INSERT INTO {} ({}) SELECT {} FROM {} ORDER BY {}", Quote(table), target_list,
                              source_list, Quote(old_name), Quote(kRowIdName)));
   backend_->Exec("DROP TABLE " + Quote(old_name));
-  CreateIndexes(table, new_def);
+  BuildIndexes(table, new_def);
   WriteStructure(table, new_def);
   tx.Commit();
   if (progress) progress(total, total);
@@ -256,7 +271,7 @@ void Database::RebuildIndexes(const std::string& table) {
   const TableDef def = ReadStructure(table);
   Transaction tx(*this);
   DropIndexes(table, def);
-  CreateIndexes(table, def);
+  BuildIndexes(table, def);
   tx.Commit();
 }
 

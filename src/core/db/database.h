@@ -93,6 +93,8 @@ class Database {
   void EnsureCatalogTables();
   void WriteStructure(const std::string& table, const TableDef& def);
   void CreateIndexes(const std::string& table, const TableDef& def);
+  // CreateIndexes for a table that has just been filled in bulk.
+  void BuildIndexes(const std::string& table, const TableDef& def);
   void DropIndexes(const std::string& table, const TableDef& def);
 
   std::unique_ptr<Backend> backend_;

@@ -16,8 +16,9 @@ namespace {
 // doubles them while it keeps moving the same way.
 constexpr int kFirstBatch = 32;
 constexpr int kMaxBatch = 4096;
-// Largest reply a network server sends in one message.
-constexpr int kMaxMessage = 65500;
+// Largest batch asked of a network server, in bytes of the classic record
+// layout: large enough that the round trips of a long walk do not count.
+constexpr int kMaxMessage = 1 << 20;
 
 struct Row {
   Bookmark rid = 0;
@@ -656,19 +657,26 @@ void Table::AppendRecords(const std::vector<Record>& records) {
   const size_t field_count = stored_.fields.size();
   if (records.empty() || field_count == 0) return;
 
-  // Each record's values in stored order, coerced to the stored types.
+  // Each record's values in stored order, coerced to the stored types. The
+  // records of a load nearly always share one definition, so the fields are
+  // matched by name once per definition rather than once per value.
+  const TableDef* mapped = nullptr;
+  std::vector<int> source(field_count, -1);
   std::vector<std::vector<Value>> rows;
   rows.reserve(records.size());
   for (const auto& record : records) {
-    Record row(&stored_);
-    for (size_t i = 0; i < field_count; ++i) {
-      const int from = record.def().FieldIndex(stored_.fields[i].name);
-      if (from >= 0) row.SetAt(static_cast<int>(i), record.At(from));
-      if (stored_.fields[i].required && db::IsNull(row.At(static_cast<int>(i))))
-        Fail(fmt::format("Field '{}' must have a value", stored_.fields[i].name));
-      CheckFits(stored_.fields[i], row.At(static_cast<int>(i)), name_);
+    if (&record.def() != mapped) {
+      mapped = &record.def();
+      for (size_t i = 0; i < field_count; ++i) source[i] = mapped->FieldIndex(stored_.fields[i].name);
     }
-    rows.push_back(std::move(row.values()));
+    std::vector<Value> row(field_count);
+    for (size_t i = 0; i < field_count; ++i) {
+      const FieldDef& field = stored_.fields[i];
+      if (source[i] >= 0) row[i] = Coerce(record.At(source[i]), field.type, field.size);
+      if (field.required && db::IsNull(row[i])) Fail(fmt::format("Field '{}' must have a value", field.name));
+      CheckFits(field, row[i], name_);
+    }
+    rows.push_back(std::move(row));
   }
 
   db_->BulkLoad(name_, stored_, rows, RecordCount());

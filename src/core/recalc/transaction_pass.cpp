@@ -215,18 +215,25 @@ void FixBalanceBits(RunState& run, LinePass& pass) {
 
 std::string StepText(long long count) { return fmt::format("Calculating month's balances ({}) records", count); }
 
-void Stream(RunState& run, LinePass& pass, long long count) {
+// Whether a stored currency code still lacks its year stamp (a null reads as 0).
+bool Unstamped(std::int64_t curr_code) { return curr_code < 255; }
+
+// Returns whether any line lacks its year stamp.
+bool Stream(RunState& run, LinePass& pass, long long count) {
   auto sql = run.NewSql();
   sql << "SELECT " << LineColumnList() << " FROM " << run.T("tblTrans");
   auto st = sql.Prepare();
   long long n = 0;
+  bool unstamped = false;
   while (st->Step()) {
     if (n++ % kLinesPerStep == 0) run.Step(StepText(count));
     const Line l = ReadLine(*st);
+    unstamped = unstamped || Unstamped(l.curr_code);
     if (l.period >= 1 && l.period <= money::kPeriods && l.period > run.last_month)
       run.last_month = static_cast<int>(l.period);
     pass.Process(l, true);
   }
+  return unstamped;
 }
 
 // --- the engine's sums ---
@@ -250,6 +257,7 @@ std::string RateOfDate(Sql& sql, const LinePass& pass) {
 
 struct Offending {
   std::array<std::set<std::int64_t>, kCacheLevels> keys;
+  bool unstamped = false;  // some line lacks its year stamp
   bool any() const {
     return std::any_of(keys.begin(), keys.end(), [](const auto& s) { return !s.empty(); });
   }
@@ -284,7 +292,8 @@ Offending ServerSums(RunState& run, LinePass& pass) {
       << " AS p, " << native << " AS n, " << foreign << " AS f, coalesce(" << Q("Options") << ", 0) AS o FROM "
       << run.T("tblTrans") << " WHERE " << Accepted(sql, pass) << ") ";
   sql << "SELECT 0, 0, max(CASE WHEN " << Q("Period") << " BETWEEN 1 AND 13 THEN " << Q("Period")
-      << " END), count(*), 0.0, 0.0, 0.0, 0.0, 0 FROM " << run.T("tblTrans");
+      << " END), count(*), 0.0, 0.0, 0.0, 0.0, sum(CASE WHEN coalesce(" << Q("CurrCode") << ", 0) < 255 THEN 1 ELSE 0 END)"
+      << " FROM " << run.T("tblTrans");
   for (int c = 1; c <= kCacheLevels; ++c) {
     if (!run.InUse(c) || run.cache(c).empty()) continue;
     const std::string k = "k" + std::to_string(c);
@@ -302,6 +311,7 @@ Offending ServerSums(RunState& run, LinePass& pass) {
     const int period = static_cast<int>(IntAt(*st, 2));
     if (c == 0) {
       run.last_month = std::max(run.last_month, period);
+      off.unstamped = IntAt(*st, 8) > 0;
       continue;
     }
     LedgerEntry* entry = run.cache(c).Find(key);
@@ -360,15 +370,20 @@ void RunTransactionPass(RunState& run, LineStrategy strategy) {
   count_st.reset();
 
   run.Step(StepText(count));
-  StampYears(run);
   LinePass pass(run);
   run.last_month = 1;
+  // The stamp changes only the year byte of the code, which the pass does not
+  // read, so it can follow the pass and be left out when every line has it:
+  // the update would otherwise cost a second scan of every line.
+  bool unstamped = false;
   if (strategy == LineStrategy::kStream) {
-    Stream(run, pass, count);
+    unstamped = Stream(run, pass, count);
   } else {
     const Offending off = ServerSums(run, pass);
+    unstamped = off.unstamped;
     OffendingLines(run, pass, off);
   }
+  if (unstamped) StampYears(run);
   pass.EmitErrors();
   FixBalanceBits(run, pass);
   run.done += count;

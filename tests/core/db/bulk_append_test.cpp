@@ -69,6 +69,58 @@ TEST_P(BulkAppendTest, AMissingRequiredFieldWritesNothing) {
   EXPECT_EQ(t.RecordCount(), 0);
 }
 
+TEST_P(BulkAppendTest, AFailedLargeLoadLeavesTableAndIndexesAsTheyWere) {
+  const auto def = Def();
+  db->CreateTable("BULK", def);
+  db::Table t(*db, "BULK", def);
+  t.SetIndex("idxNo");
+  t.Open();
+  t.AppendRecords(Records(def, 5));
+  // An index the definition does not know stays during the load and refuses
+  // the last record, after all others went in without the indexes.
+  db->backend().Exec("CREATE UNIQUE INDEX \"BULK_unique\" ON \"BULK\" (\"Name\")");
+  auto records = Records(def, 20000);
+  records.back().Set("Name", std::string("Line 0"));
+  EXPECT_NE(EngineCodeOf([&] { t.AppendRecords(records); }), 0);
+  EXPECT_EQ(t.RecordCount(), 5);
+  ASSERT_TRUE(t.FindKey({std::int64_t{3}}));
+  EXPECT_EQ(t.AsString("Name"), "Line 2");
+  EXPECT_EQ(db->ReadStructure("BULK").indexes, def.indexes);
+  // The table takes the next load as usual.
+  db->backend().Exec("DROP INDEX \"BULK_unique\"");
+  t.AppendRecords(Records(def, 20000));
+  EXPECT_EQ(t.RecordCount(), 20005);
+}
+
+TEST_P(BulkAppendTest, ReplacingATableRefusesAValueOutsideItsFieldAndKeepsTheOldRecords) {
+  db::TableDef def;
+  def.fields = {Field("No", db::FieldType::I16), Field("Name", db::FieldType::Name, 20)};
+  def.indexes = {{"idxNo", {"No"}, false}};
+  db->CreateTable("REPL", def);
+  db::Table t(*db, "REPL", def);
+  t.Open();
+  db::Record kept(&def);
+  kept.Set("No", std::int64_t{7});
+  kept.Set("Name", std::string("kept"));
+  t.AppendRecord(kept);
+  t.Close();
+  int chunk = 0;
+  try {
+    db->ReplaceTable("REPL", def, [&](std::vector<std::vector<db::Value>>& rows) {
+      if (chunk++ == 2) return false;
+      for (int i = 0; i < 15000; ++i) rows.push_back({std::int64_t{i % 30000}, std::string("new")});
+      if (chunk == 2) rows.back()[0] = std::int64_t{40000};
+      return true;
+    });
+    ADD_FAILURE() << "the value outside the field was taken";
+  } catch (const EngineError& e) {
+    EXPECT_NE(std::string(e.what()).find("'No'"), std::string::npos) << e.what();
+  }
+  t.Open();
+  EXPECT_EQ(t.RecordCount(), 1);
+  EXPECT_EQ(t.AsString("Name"), "kept");
+}
+
 TEST_P(BulkAppendTest, AwkwardValuesArriveUnchanged) {
   db::TableDef def;
   def.fields = {Field("Text", db::FieldType::Str, 40), Field("Block", db::FieldType::Bytes, 4),

@@ -183,6 +183,18 @@ TEST_F(PgBackendTest, ConvertsResultsToTheRequestedType) {
   EXPECT_EQ(CodeOf([&] { st->Column(6, FieldType::I32); }), engine_code::kGeneral);
 }
 
+TEST_F(PgBackendTest, NumericResultsReadAsNumbers) {
+  auto b = Open();
+  auto st = b->Prepare("SELECT sum(x), -12.25::numeric, 0::numeric, 0.0001::numeric, 123456789.5::numeric "
+                       "FROM (VALUES (3000000000::bigint), (5)) v(x)");
+  ASSERT_TRUE(st->Step());
+  EXPECT_EQ(st->Column(0, FieldType::U32), Value(std::int64_t{3000000005}));
+  EXPECT_EQ(st->Column(1, FieldType::F64), Value(-12.25));
+  EXPECT_EQ(st->Column(2, FieldType::I32), Value(std::int64_t{0}));
+  EXPECT_DOUBLE_EQ(std::get<double>(st->Column(3, FieldType::F64)), 0.0001);
+  EXPECT_EQ(st->Column(4, FieldType::F64), Value(123456789.5));
+}
+
 // A restructure copies each column through CastExpr into the new type.
 TEST_F(PgBackendTest, CastExprConvertsBetweenStoredTypes) {
   struct Case {

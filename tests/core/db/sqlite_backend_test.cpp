@@ -66,6 +66,23 @@ TEST(SqliteBackend, KeepsTheNameLocaleAndReordersWhenItChanges) {
   EXPECT_EQ(NamesInOrder(*db::Database::OpenSqlite(file, "nb-NO")), norwegian);
 }
 
+TEST(SqliteBackend, ALargeLoadPutsTheCacheAndTemporaryStorageBack) {
+  auto d = db::Database::OpenSqlite(TempDir() + "/VIDoredozi.db", "nb-NO");
+  auto pragma = [&](const char* name) {
+    auto st = d->backend().Prepare(std::string("PRAGMA ") + name);
+    EXPECT_TRUE(st->Step());
+    return std::get<std::int64_t>(st->Column(0, FieldType::I32));
+  };
+  const auto cache = pragma("cache_size"), temp = pragma("temp_store");
+  d->CreateTable("N", Names());
+  std::vector<std::vector<db::Value>> rows;
+  for (int i = 0; i < 20000; ++i) rows.push_back({"Name " + std::to_string(i)});
+  d->BulkLoad("N", Names(), rows, 0);
+  EXPECT_EQ(NamesInOrder(*d).size(), 20000u);
+  EXPECT_EQ(pragma("cache_size"), cache);
+  EXPECT_EQ(pragma("temp_store"), temp);
+}
+
 TEST(SqliteBackend, MapsErrorsToEngineCodes) {
   auto d = db::Database::OpenSqlite(TempDir() + "/VIDoredozi.db");
   EXPECT_EQ(EngineCodeOf([&] { d->backend().Exec("SELECT * FROM \"Nowhere\""); }), engine_code::kTableMissing);

@@ -5,6 +5,7 @@
 #include "base/error.h"
 #include "db/backend.h"
 #include "db/key_order.h"
+#include "db/postgres/pg_binary.h"
 #include "db/postgres/pg_collation.h"
 #include "db/postgres/pg_connection.h"
 #include "db/postgres/pg_values.h"
@@ -13,9 +14,13 @@
 namespace qv::db {
 namespace {
 
+// Memory for sorting the keys of one index after a bulk load.
+constexpr int kIndexBuildMemoryMb = 256;
+
 // Runs with PQexecParams on every execution: one round trip like a prepared
 // execution, and no server-side statement whose cached plan could go stale
-// when a restructure changes the table under it.
+// when a restructure changes the table under it. Results come in binary
+// form, which spares both sides printing and parsing every number.
 class PgStatement : public Statement {
  public:
   PgStatement(pg::Connection& conn, std::string sql) : conn_(conn), sql_(std::move(sql)) {}
@@ -29,7 +34,7 @@ class PgStatement : public Statement {
 
   bool Step() override {
     if (!result_) {
-      result_ = conn_.Exec(sql_, LibpqParams());
+      result_ = conn_.Exec(sql_, LibpqParams(), true);
       row_ = 0;
     } else if (row_ < rows()) {
       ++row_;
@@ -43,7 +48,8 @@ class PgStatement : public Statement {
     if (index < 0 || index >= PQnfields(result_.get()))
       throw EngineError(engine_code::kGeneral, fmt::format("Column {} out of range\nStatement: {}", index, sql_));
     if (PQgetisnull(result_.get(), row_, index)) return Value{};
-    return pg::FromText(PQgetvalue(result_.get(), row_, index), PQgetlength(result_.get(), row_, index), type);
+    return pg::FromBinary(PQgetvalue(result_.get(), row_, index), PQgetlength(result_.get(), row_, index),
+                          PQftype(result_.get(), index), type);
   }
 
   void Reset() override { result_.reset(); }
@@ -67,34 +73,6 @@ class PgStatement : public Statement {
   pg::Result result_;
   int row_ = 0;
 };
-
-// One value in COPY's text format: \N for null, bytea as \\x + hex, text
-// with backslash, tab and line breaks escaped.
-void AppendCopyValue(const Value& value, std::string& out) {
-  const pg::ParamValue p = pg::ToParam(value);
-  if (p.null) {
-    out += "\\N";
-    return;
-  }
-  if (p.binary) {
-    static const char* digits = "0123456789abcdef";
-    out += "\\\\x";
-    for (unsigned char c : p.data) {
-      out += digits[c >> 4];
-      out += digits[c & 15];
-    }
-    return;
-  }
-  for (char c : p.data) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
-    }
-  }
-}
 
 class PgBackend : public Backend {
  public:
@@ -169,18 +147,37 @@ class PgBackend : public Backend {
 
   void BulkInsert(const std::string& table, const std::vector<FieldDef>& fields,
                   const std::vector<std::vector<Value>>& rows) override {
-    // COPY moves rows in one stream instead of one round trip per statement.
+    // COPY moves rows in one stream instead of one round trip per statement,
+    // and its binary form spares the server parsing every value from text.
+    constexpr size_t kPiece = 1 << 20;
     std::string columns;
     for (size_t i = 0; i < fields.size(); ++i) columns += (i ? ", " : "") + QuoteName(fields[i].name);
-    std::string data;
-    for (const auto& row : rows) {
-      for (size_t i = 0; i < row.size(); ++i) {
-        if (i) data += '\t';
-        AppendCopyValue(row[i], data);
-      }
-      data += '\n';
-    }
-    conn_.CopyIn(fmt::format("COPY {} ({}) FROM STDIN", QuoteName(table), columns), data);
+    size_t next = 0;
+    bool header = true;
+    conn_.CopyIn(fmt::format("COPY {} ({}) FROM STDIN (FORMAT binary)", QuoteName(table), columns),
+                 [&](std::string& piece) {
+                   if (header) pg::AppendCopyHeader(piece);
+                   header = false;
+                   for (; next < rows.size() && piece.size() < kPiece; ++next) {
+                     const auto& row = rows[next];
+                     pg::AppendRowStart(static_cast<int>(fields.size()), piece);
+                     for (size_t i = 0; i < fields.size(); ++i)
+                       pg::AppendCopyValue(fields[i], i < row.size() ? row[i] : Value{}, piece);
+                   }
+                   if (next < rows.size()) return true;
+                   pg::AppendCopyTrailer(piece);
+                   return false;
+                 });
+  }
+
+  // Each index is sorted in memory when the sort fits maintenance_work_mem.
+  // A failure aborts the caller's transaction, whose rollback undoes the
+  // setting as well.
+  void BuildIndexes(const std::vector<std::string>& statements) override {
+    const std::string memory = conn_.QueryValue("SHOW maintenance_work_mem").value_or("64MB");
+    conn_.QueryValue("SELECT set_config('maintenance_work_mem', $1, true)", {fmt::format("{}MB", kIndexBuildMemoryMb)});
+    for (const auto& sql : statements) conn_.Exec(sql);
+    conn_.QueryValue("SELECT set_config('maintenance_work_mem', $1, true)", {memory});
   }
 
   // The server keeps its own pages consistent; what an engine fault or a

@@ -1,6 +1,7 @@
 #include "db/postgres/pg_connection.h"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 
 #include "base/error.h"
@@ -64,9 +65,10 @@ Connection::~Connection() { PQfinish(conn_); }
 
 Result Connection::Exec(const std::string& sql) { return Check(PQexec(conn_, sql.c_str()), sql); }
 
-Result Connection::Exec(const std::string& sql, const Params& params) {
+Result Connection::Exec(const std::string& sql, const Params& params, bool binary_results) {
   return Check(PQexecParams(conn_, sql.c_str(), static_cast<int>(params.values.size()), nullptr,
-                            params.values.data(), params.lengths.data(), params.formats.data(), 0),
+                            params.values.data(), params.lengths.data(), params.formats.data(),
+                            binary_results ? 1 : 0),
                sql);
 }
 
@@ -105,27 +107,34 @@ std::string Connection::Location() const {
   return fmt::format("{} on {}:{}", PQdb(conn_), PQhost(conn_), PQport(conn_));
 }
 
-void Connection::CopyIn(const std::string& sql, const std::string& data) {
+void Connection::CopyIn(const std::string& sql, const std::function<bool(std::string& piece)>& fill) {
   PGresult* start = PQexec(conn_, sql.c_str());
   if (!start || PQresultStatus(start) != PGRES_COPY_IN) {
     Result failed(start);
     Fail(start, sql);
   }
   PQclear(start);
-  // Sent in pieces so that no single message grows without bound.
-  constexpr size_t kPiece = 1 << 20;
-  bool sent = true;
-  for (size_t at = 0; at < data.size() && sent; at += kPiece) {
-    const size_t n = std::min(kPiece, data.size() - at);
-    sent = PQputCopyData(conn_, data.data() + at, static_cast<int>(n)) == 1;
+  std::string piece;
+  bool sent = true, more = true;
+  std::exception_ptr thrown;
+  while (more && sent) {
+    piece.clear();
+    try {
+      more = fill(piece);
+    } catch (...) {
+      thrown = std::current_exception();
+      break;
+    }
+    if (!piece.empty()) sent = PQputCopyData(conn_, piece.data(), static_cast<int>(piece.size())) == 1;
   }
-  PQputCopyEnd(conn_, sent ? nullptr : "the data could not be sent");
+  PQputCopyEnd(conn_, thrown ? "the data could not be prepared" : sent ? nullptr : "the data could not be sent");
   // Every result of the COPY must be read before the connection is usable again.
   std::optional<Result> failure;
   while (PGresult* r = PQgetResult(conn_)) {
     if (PQresultStatus(r) != PGRES_COMMAND_OK && !failure) failure.emplace(r);
     else PQclear(r);
   }
+  if (thrown) std::rethrow_exception(thrown);
   if (failure) Fail(failure->get(), sql);
   if (!sent) Fail(nullptr, sql);
 }

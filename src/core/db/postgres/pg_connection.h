@@ -3,6 +3,7 @@
 // Internal to the PostgreSQL backend. Not thread-safe: one connection per thread.
 #include <libpq-fe.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,17 +38,19 @@ class Connection {
 
   // Runs one or more statements without parameters; returns the last result.
   Result Exec(const std::string& sql);
-  // Runs one statement with parameters; results in text format.
-  Result Exec(const std::string& sql, const Params& params);
+  // Runs one statement with parameters; results in text format, or in
+  // binary format when `binary_results` is set.
+  Result Exec(const std::string& sql, const Params& params, bool binary_results = false);
 
   // Rows of a query with text parameters, every cell as text (null as "").
   std::vector<std::vector<std::string>> QueryRows(const std::string& sql, const std::vector<std::string>& args = {});
   // First cell of the first row; nullopt when there is no row or it is null.
   std::optional<std::string> QueryValue(const std::string& sql, const std::vector<std::string>& args = {});
 
-  // Runs a "COPY ... FROM STDIN" statement feeding it `data` in COPY's text
-  // format.
-  void CopyIn(const std::string& sql, const std::string& data);
+  // Runs a "COPY ... FROM STDIN" statement feeding it what `fill` appends to
+  // its (emptied) argument, piece by piece, until `fill` returns false.
+  // Whatever `fill` throws ends the COPY with a failure and is rethrown.
+  void CopyIn(const std::string& sql, const std::function<bool(std::string& piece)>& fill);
 
   // True inside a transaction block (also a failed one).
   bool InTransaction() const;

@@ -1,6 +1,6 @@
 #pragma once
-// Conversion of field values to PostgreSQL parameters and back from the text
-// form of results. Internal to the PostgreSQL backend.
+// Conversion of field values to PostgreSQL parameters. Internal to the
+// PostgreSQL backend; results come back through pg_binary.h.
 #include <string>
 
 #include "db/types.h"
@@ -19,10 +19,5 @@ struct ParamValue {
 // "YYYY-MM-DD HH:MM:SS"; booleans "1"/"0", which both boolean and integer
 // columns accept. Texts stop at the first NUL, as libpq sends C strings.
 ParamValue ToParam(const Value& value);
-
-// The value of a result cell in text format (`text` of `length` bytes),
-// converted to `type`. Throws EngineError (general code) for a text the type
-// cannot hold, naming the text.
-Value FromText(const char* text, int length, FieldType type);
 
 }  // namespace qv::db::pg

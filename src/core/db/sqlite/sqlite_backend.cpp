@@ -3,7 +3,9 @@
 #include <sys/statvfs.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "base/error.h"
@@ -52,38 +54,101 @@ std::string FileSystemProblem(sqlite3* db, int rc) {
   return "";
 }
 
+// The page cache while the indexes of a bulk load are built, in KB: enough
+// to sort the keys of a few million rows in one pass.
+constexpr int kIndexBuildCacheKb = 512 * 1024;
+
+// Binds a value to parameter i (1-based). `keep` is SQLITE_STATIC when the
+// value outlives the statement's next step, so texts and blocks are not copied.
+int BindValue(sqlite3_stmt* st, int i, const Value& value, sqlite3_destructor_type keep) {
+  switch (value.index()) {
+    case 0: return sqlite3_bind_null(st, i);
+    case 1: return sqlite3_bind_int64(st, i, std::get<bool>(value) ? 1 : 0);
+    case 2: return sqlite3_bind_int64(st, i, std::get<std::int64_t>(value));
+    case 3: return sqlite3_bind_double(st, i, std::get<double>(value));
+    case 4: {
+      const auto& s = std::get<std::string>(value);
+      return sqlite3_bind_text64(st, i, s.data(), s.size(), keep, SQLITE_UTF8);
+    }
+    case 5: {
+      // A null data pointer would bind SQL null; an empty block stays a block.
+      const auto& b = std::get<Bytes>(value);
+      return b.empty() ? sqlite3_bind_zeroblob(st, i, 0) : sqlite3_bind_blob64(st, i, b.data(), b.size(), keep);
+    }
+    case 6: {
+      const std::string text = FormatDate(std::get<Date>(value));
+      return sqlite3_bind_text64(st, i, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    default: {
+      const std::string text = FormatDateTime(std::get<DateTime>(value));
+      return sqlite3_bind_text64(st, i, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+  }
+}
+
 [[noreturn]] void Throw(sqlite3* db, int rc, const std::string& context) {
   Throw(rc, FileSystemProblem(db, rc) + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), context);
 }
 
+// Prepared statements of one connection kept for the next use of the same
+// SQL: parsing and planning cost far more than running the small lookups
+// that an editor or posting repeats. Shared by the backend and every
+// statement it handed out, so that either may go first.
+class StatementPool {
+ public:
+  // At most this many idle statements are kept; beyond it they are finalized.
+  static constexpr size_t kMaxIdle = 200;
+
+  ~StatementPool() { Close(); }
+
+  // An idle statement prepared from exactly `sql`, or null.
+  sqlite3_stmt* Take(const std::string& sql) {
+    auto it = idle_.find(sql);
+    if (it == idle_.end() || it->second.empty()) return nullptr;
+    sqlite3_stmt* st = it->second.back();
+    it->second.pop_back();
+    --count_;
+    return st;
+  }
+
+  // Keeps a statement for its SQL, reset and without bindings; finalizes it
+  // when the pool is closed or full.
+  void Give(const std::string& sql, sqlite3_stmt* st) {
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (closed_ || count_ >= kMaxIdle) {
+      sqlite3_finalize(st);
+      return;
+    }
+    idle_[sql].push_back(st);
+    ++count_;
+  }
+
+  // Finalizes every idle statement; those still in use are finalized when
+  // given back.
+  void Close() {
+    for (auto& [sql, statements] : idle_)
+      for (auto* st : statements) sqlite3_finalize(st);
+    idle_.clear();
+    count_ = 0;
+    closed_ = true;
+  }
+
+ private:
+  std::unordered_map<std::string, std::vector<sqlite3_stmt*>> idle_;
+  size_t count_ = 0;
+  bool closed_ = false;
+};
+
 class SqliteStatement final : public Statement {
  public:
-  SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, std::string sql) : db_(db), stmt_(stmt), sql_(std::move(sql)) {}
-  ~SqliteStatement() override { sqlite3_finalize(stmt_); }
+  SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, std::string sql, std::shared_ptr<StatementPool> pool)
+      : db_(db), stmt_(stmt), sql_(std::move(sql)), pool_(std::move(pool)) {}
+  ~SqliteStatement() override { pool_->Give(sql_, stmt_); }
 
   void Bind(int index, const Value& value) override {
     if (started_) Reset();
-    const int i = index + 1;
-    int rc = SQLITE_OK;
-    if (IsNull(value)) {
-      rc = sqlite3_bind_null(stmt_, i);
-    } else if (auto* b = std::get_if<bool>(&value)) {
-      rc = sqlite3_bind_int64(stmt_, i, *b ? 1 : 0);
-    } else if (auto* n = std::get_if<std::int64_t>(&value)) {
-      rc = sqlite3_bind_int64(stmt_, i, *n);
-    } else if (auto* d = std::get_if<double>(&value)) {
-      rc = sqlite3_bind_double(stmt_, i, *d);
-    } else if (auto* s = std::get_if<std::string>(&value)) {
-      rc = sqlite3_bind_text64(stmt_, i, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-    } else if (auto* bytes = std::get_if<Bytes>(&value)) {
-      // A null data pointer would bind SQL null; an empty block stays a block.
-      rc = bytes->empty() ? sqlite3_bind_zeroblob(stmt_, i, 0)
-                          : sqlite3_bind_blob64(stmt_, i, bytes->data(), bytes->size(), SQLITE_TRANSIENT);
-    } else if (auto* date = std::get_if<Date>(&value)) {
-      rc = BindText(i, FormatDate(*date));
-    } else if (auto* time = std::get_if<DateTime>(&value)) {
-      rc = BindText(i, FormatDateTime(*time));
-    }
+    const int rc = BindValue(stmt_, index + 1, value, SQLITE_TRANSIENT);
     if (rc != SQLITE_OK) Throw(db_, rc, sql_);
   }
 
@@ -135,9 +200,6 @@ class SqliteStatement final : public Statement {
   }
 
  private:
-  int BindText(int i, const std::string& text) {
-    return sqlite3_bind_text64(stmt_, i, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-  }
   std::string Text(int index) {
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
     return data ? std::string(data, sqlite3_column_bytes(stmt_, index)) : std::string();
@@ -146,6 +208,7 @@ class SqliteStatement final : public Statement {
   sqlite3* db_;
   sqlite3_stmt* stmt_;
   std::string sql_;
+  std::shared_ptr<StatementPool> pool_;
   bool started_ = false;
   bool done_ = false;
 };
@@ -177,12 +240,16 @@ class SqliteBackend final : public Backend {
       Exec("PRAGMA analysis_limit=1000");
       SetUpCollations(collation_locale);
     } catch (...) {
+      pool_->Close();
       sqlite3_close_v2(db_);
       throw;
     }
   }
 
-  ~SqliteBackend() override { sqlite3_close_v2(db_); }
+  ~SqliteBackend() override {
+    pool_->Close();
+    sqlite3_close_v2(db_);
+  }
 
   std::string Param(int n) const override { return fmt::format("?{}", n); }
 
@@ -225,6 +292,7 @@ class SqliteBackend final : public Backend {
   }
 
   std::unique_ptr<Statement> Prepare(const std::string& sql) override {
+    if (sqlite3_stmt* idle = pool_->Take(sql)) return std::make_unique<SqliteStatement>(db_, idle, sql, pool_);
     sqlite3_stmt* stmt = nullptr;
     const int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
                                       nullptr);
@@ -232,7 +300,7 @@ class SqliteBackend final : public Backend {
       sqlite3_finalize(stmt);
       Throw(db_, rc, sql);
     }
-    return std::make_unique<SqliteStatement>(db_, stmt, sql);
+    return std::make_unique<SqliteStatement>(db_, stmt, sql, pool_);
   }
 
   bool TableExists(const std::string& table) override {
@@ -260,19 +328,59 @@ class SqliteBackend final : public Backend {
 
   void BulkInsert(const std::string& table, const std::vector<FieldDef>& fields,
                   const std::vector<std::vector<Value>>& rows) override {
-    // One prepared statement stepped per row is the fastest way into SQLite.
+    // One prepared statement stepped per row is the fastest way into SQLite;
+    // the values are bound straight from the rows, which outlive each step.
     std::string columns, values;
     for (size_t i = 0; i < fields.size(); ++i) {
       columns += (i ? ", " : "") + QuoteName(fields[i].name);
       values += (i ? ", " : "") + Param(static_cast<int>(i) + 1);
     }
-    auto st = Prepare(fmt::format("INSERT INTO {} ({}) VALUES ({})", QuoteName(table), columns, values));
+    const std::string sql = fmt::format("INSERT INTO {} ({}) VALUES ({})", QuoteName(table), columns, values);
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), 0, &raw, nullptr);
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(raw, sqlite3_finalize);
+    if (rc != SQLITE_OK) Throw(db_, rc, sql);
     for (const auto& row : rows) {
-      for (size_t i = 0; i < row.size(); ++i) st->Bind(static_cast<int>(i), row[i]);
-      while (st->Step()) {
+      for (size_t i = 0; i < row.size() && i < fields.size(); ++i) {
+        rc = BindValue(raw, static_cast<int>(i) + 1, row[i], SQLITE_STATIC);
+        if (rc != SQLITE_OK) Throw(db_, rc, sql);
       }
-      st->Reset();
+      rc = sqlite3_step(raw);
+      if (rc != SQLITE_DONE) {
+        const std::string message = FileSystemProblem(db_, rc) + sqlite3_errmsg(db_);
+        sqlite3_reset(raw);
+        Throw(rc, message, sql);
+      }
+      sqlite3_reset(raw);
     }
+  }
+
+  // SQLite sorts the keys of a new index in memory up to the page cache's
+  // size and in temporary files beyond it. With temporary storage in memory
+  // it gives up that bound and allocates every key on its own, which makes
+  // the sort about half again as slow; so the build runs with a large cache
+  // and file-backed temporary storage (which stays in memory within the
+  // cache). Both settings return to their values afterwards.
+  void BuildIndexes(const std::vector<std::string>& statements) override {
+    const std::string cache_size = PragmaValue("cache_size");
+    const std::string temp_store = PragmaValue("temp_store");
+    auto restore = [&] {
+      Exec("PRAGMA cache_size=" + cache_size);
+      TrySetTempStore(temp_store);
+    };
+    Exec(fmt::format("PRAGMA cache_size=-{}", kIndexBuildCacheKb));
+    TrySetTempStore("FILE");
+    try {
+      for (const auto& sql : statements) Exec(sql);
+    } catch (...) {
+      try {
+        restore();
+      } catch (...) {
+        // The index build's own failure is the one to report.
+      }
+      throw;
+    }
+    restore();
   }
 
   IntegrityReport CheckIntegrity() override {
@@ -293,6 +401,22 @@ class SqliteBackend final : public Backend {
   }
 
  private:
+  // SQLite refuses to change the temporary storage inside a transaction once
+  // a temporary table is open; the build then keeps the setting it has.
+  void TrySetTempStore(const std::string& value) {
+    char* error = nullptr;
+    sqlite3_exec(db_, ("PRAGMA temp_store=" + value).c_str(), nullptr, nullptr, &error);
+    sqlite3_free(error);
+  }
+
+  // A value of the given PRAGMA as its text, to set it back later.
+  std::string PragmaValue(const char* pragma) {
+    auto st = Prepare(fmt::format("PRAGMA {}", pragma));
+    if (!st->Step()) throw EngineError(engine_code::kGeneral, fmt::format("PRAGMA {} returned nothing", pragma));
+    Value v = st->Column(0, FieldType::I32);
+    return std::to_string(std::get<std::int64_t>(v));
+  }
+
   std::optional<std::string> StoredLocale() {
     if (!TableExists(kSettingsTable)) return std::nullopt;
     auto st = Prepare(fmt::format("SELECT v FROM {} WHERE k = 'name_locale'", kSettingsTable));
@@ -341,6 +465,7 @@ class SqliteBackend final : public Backend {
 
   std::string file_;
   sqlite3* db_ = nullptr;
+  std::shared_ptr<StatementPool> pool_ = std::make_shared<StatementPool>();
 };
 
 }  // namespace
