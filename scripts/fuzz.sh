@@ -5,6 +5,9 @@
 # the run; the input that caused it is kept in build-fuzz/findings.
 #
 #   bash scripts/fuzz.sh [SECONDS] [TARGET...]     e.g. scripts/fuzz.sh 600 post_file
+#
+# With QV_FUZZ_RUNS=N each target runs N inputs from a fixed seed instead, so
+# that a run over the seed corpus is the same run every time (the CI job).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
@@ -29,13 +32,16 @@ trap 'rm -rf "$TMPDIR"' EXIT
 failed=0
 for t in "${targets[@]}"; do
   corpus="build-fuzz/corpus/$t"
+  # A fixed run starts from the seeds alone, not from what earlier runs kept.
+  [ -n "${QV_FUZZ_RUNS:-}" ] && corpus="$TMPDIR/corpus/$t"
   mkdir -p "$corpus"
   [ -d "tests/fuzz/corpus/$t" ] && cp -n tests/fuzz/corpus/"$t"/* "$corpus"/ 2>/dev/null || true
   log="build-fuzz/fuzz_$t.log"
-  if build-fuzz/tests/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  if [ -n "${QV_FUZZ_RUNS:-}" ]; then limit=(-runs="$QV_FUZZ_RUNS" -seed=1); else limit=(-max_total_time="$seconds"); fi
+  if build-fuzz/tests/fuzz/fuzz_"$t" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
       -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$t-" "$corpus" >"$log" 2>&1; then
     runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
-    echo "fuzz $t: ${runs} inputs in ${seconds} s, no finding"
+    echo "fuzz $t: ${runs} inputs, no finding"
   else
     echo "fuzz $t: FINDING (log $log, input in build-fuzz/findings)"
     tail -40 "$log"
