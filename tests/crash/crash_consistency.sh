@@ -53,8 +53,10 @@ interrupt() {
   local pid=$1
   sleep "$(pause "$2")"
   if [ "$ENGINE" = postgres ] && [ $((KILL % 2)) -eq 1 ]; then
+    # Only the backends working on this run's organisation: other tests share the server.
     psql "$QV_TEST_PG" -qAtc "SELECT pg_terminate_backend(pid) FROM pg_stat_activity
-      WHERE datname = 'VIDoredozi' AND application_name <> 'psql' AND pid <> pg_backend_pid()" >/dev/null 2>&1
+      WHERE datname = 'VIDoredozi' AND application_name <> 'psql' AND pid <> pg_backend_pid()
+        AND query LIKE '%CRS012%'" >/dev/null 2>&1
   else
     kill -9 "$pid" 2>/dev/null
   fi
