@@ -77,7 +77,7 @@ class LinePass {
     return Kind::kSkip;
   }
 
-  // One line as the Part describes it; with `accumulate` false only its
+  // One line of the pass; with `accumulate` false only its
   // messages are produced (its sums came from the engine).
   void Process(const Line& l, bool accumulate) {
     const Kind kind = KindOf(l.curr_code);

@@ -20,7 +20,7 @@ constexpr long long kProgressEvery = 10;
 constexpr size_t kWriteChunk = 200;
 constexpr long long kNoKey = -1;
 
-struct TargetSpec {
+struct TargetTable {
   ImportTarget target;
   const char* component;
   const char* name;
@@ -28,7 +28,7 @@ struct TargetSpec {
   int level;            // dimension level of the dimension tables, else -1
 };
 
-constexpr TargetSpec kTargets[] = {
+constexpr TargetTable kTargets[] = {
     {ImportTarget::kAccounts, "tblAccount", "accounts", " Import &Accounts Table", -1},
     {ImportTarget::kDebCred, "tblDebCrd", "debcred", " Import &Deb./Dred. Table", -1},
     {ImportTarget::kDim1, "tblDim1", "dim1", "", 3},
@@ -38,7 +38,7 @@ constexpr TargetSpec kTargets[] = {
     {ImportTarget::kCorporate, "tblCorporate", "corporate", "Import &Corporate accounts plan ", -1},
 };
 
-const TargetSpec& SpecOf(ImportTarget target) {
+const TargetTable& TableOf(ImportTarget target) {
   for (const auto& s : kTargets)
     if (s.target == target) return s;
   throw std::logic_error("unknown import target");
@@ -63,9 +63,9 @@ struct CheckedLine {
 
 class LineChecker {
  public:
-  LineChecker(accounting::Accounting& acc, const TargetSpec& spec, const db::TableDef& def)
-      : acc_(acc), spec_(spec), def_(def),
-        code_table_(acc.codes().IsAlphaLevel(spec.component)) {}
+  LineChecker(accounting::Accounting& acc, const TargetTable& table, const db::TableDef& def)
+      : acc_(acc), table_(table), def_(def),
+        code_table_(acc.codes().IsAlphaLevel(table.component)) {}
 
   bool code_table() const { return code_table_; }
 
@@ -118,24 +118,24 @@ class LineChecker {
     }
     std::optional<long long> number = text::ParseInt(text);
     // Debtors/creditors may be written as they are shown: *1234 for -1234.
-    if (!number && spec_.target == ImportTarget::kDebCred && text.starts_with('*') && text.size() > 1 &&
+    if (!number && table_.target == ImportTarget::kDebCred && text.starts_with('*') && text.size() > 1 &&
         text[1] != '-' && text[1] != '+')
       if (const auto shown = text::ParseInt(text.substr(1))) number = -*shown;
     if (!number || *number == kNoKey) return std::nullopt;
     if (*number < INT32_MIN || *number > INT32_MAX)
       return fmt::format("the number {} is outside the range of a record number", *number);
     out.key = *number;
-    if (spec_.target == ImportTarget::kAccounts && out.key <= 0)
+    if (table_.target == ImportTarget::kAccounts && out.key <= 0)
       return fmt::format("the account number {} is not above 0", out.key);
-    if (spec_.target == ImportTarget::kDebCred && out.key >= 0)
+    if (table_.target == ImportTarget::kDebCred && out.key >= 0)
       return fmt::format("the debtor/creditor number {} is not stored negative (write -{} or *{})", out.key,
                          out.key, out.key);
     return DimensionProblem(out.key);
   }
 
   std::optional<std::string> DimensionProblem(long long key) const {
-    if (spec_.level < 0) return std::nullopt;
-    if (auto fits = accounting::CheckDimNumber(acc_, spec_.level, key); !fits) return fits.error();
+    if (table_.level < 0) return std::nullopt;
+    if (auto fits = accounting::CheckDimNumber(acc_, table_.level, key); !fits) return fits.error();
     return std::nullopt;
   }
 
@@ -186,7 +186,7 @@ class LineChecker {
   }
 
   accounting::Accounting& acc_;
-  const TargetSpec& spec_;
+  const TargetTable& table_;
   const db::TableDef& def_;
   const bool code_table_;
   const db::DateTime now_ = db::Now();
@@ -231,8 +231,8 @@ const std::vector<ImportTarget>& AllImportTargets() {
   return all;
 }
 
-std::string ImportComponent(ImportTarget target) { return SpecOf(target).component; }
-std::string ImportTargetName(ImportTarget target) { return SpecOf(target).name; }
+std::string ImportComponent(ImportTarget target) { return TableOf(target).component; }
+std::string ImportTargetName(ImportTarget target) { return TableOf(target).name; }
 
 std::optional<ImportTarget> ImportTargetFromName(std::string_view name) {
   for (const auto& s : kTargets)
@@ -241,14 +241,14 @@ std::optional<ImportTarget> ImportTargetFromName(std::string_view name) {
 }
 
 bool ImportTargetInUse(const accounting::Accounting& acc, ImportTarget target) {
-  const int level = SpecOf(target).level;
+  const int level = TableOf(target).level;
   return level < 0 || level < acc.dim_level_count();
 }
 
 std::string ImportButtonCaption(accounting::Accounting& acc, ImportTarget target) {
-  const auto& spec = SpecOf(target);
-  if (spec.level < 0) return spec.caption;
-  return "Import " + acc.codes().LevelCaption(acc.state.prog_lang, spec.level, false) + " Table";
+  const auto& table = TableOf(target);
+  if (table.level < 0) return table.caption;
+  return "Import " + acc.codes().LevelCaption(acc.state.prog_lang, table.level, false) + " Table";
 }
 
 std::string ImportedText(long long count) { return fmt::format("Successfully imported {} records.", count); }
@@ -256,17 +256,17 @@ std::string ImportedText(long long count) { return fmt::format("Successfully imp
 Result<ImportReport> ImportMasters(accounting::Accounting& acc, ImportTarget target, const std::string& path,
                                    const ImportOptions& options, const ImportProgressFn& progress) {
   if (auto allowed = RequireAdministrator(acc, "import master data"); !allowed) return Error{allowed.error()};
-  const auto& spec = SpecOf(target);
+  const auto& table = TableOf(target);
   if (!ImportTargetInUse(acc, target))
-    return Error{fmt::format("The {} table is not in use in this accounting.", spec.component)};
+    return Error{fmt::format("The {} table is not in use in this accounting.", table.component)};
   auto& database = acc.database();
-  if (!database.TableExists(acc.prefix() + catalogue::ByComponent(spec.component)->letter))
-    return Error{fmt::format("The {} table of {} does not exist.", spec.component, acc.prefix())};
+  if (!database.TableExists(acc.prefix() + catalogue::ByComponent(table.component)->letter))
+    return Error{fmt::format("The {} table of {} does not exist.", table.component, acc.prefix())};
   auto read = ReadImportText(path);
   if (!read) return Error{read.error()};
 
-  auto cursor = acc.codes().Cursor(spec.component, "idxNo");
-  LineChecker checker(acc, spec, cursor->def());
+  auto cursor = acc.codes().Cursor(table.component, "idxNo");
+  LineChecker checker(acc, table, cursor->def());
   const char separator = ImportSeparator(path);
 
   ImportReport report;
@@ -315,7 +315,7 @@ Result<ImportReport> ImportMasters(accounting::Accounting& acc, ImportTarget tar
   if (report.imported > 0) acc.recalc_mark().MarkNeedRecalc();
   tx.Commit();
 
-  auto& module_table = acc.table(spec.component);
+  auto& module_table = acc.table(table.component);
   if (module_table.active()) module_table.Refresh();
   if (report.imported > 0) acc.messages().Information(ImportedText(report.imported));
   return report;
