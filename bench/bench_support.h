@@ -24,6 +24,32 @@ using Clock = std::chrono::steady_clock;
 
 inline double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// With QV_BENCH_TRACE set, prints the time at which each kind of step begins
+// (steps whose texts differ only in their digits are one kind).
+class TracingProgress : public Progress {
+ public:
+  void Start(const std::string&, long long) override {
+    start_ = Clock::now();
+    last_.clear();
+  }
+  void Step(long long, const std::string& text) override {
+    std::string kind;
+    for (char c : text)
+      if (c < '0' || c > '9') kind += c;
+    if (!on_ || kind == last_) return;
+    last_ = kind;
+    std::printf("    %7.3f s  %s\n", Seconds(start_), text.c_str());
+  }
+  void Finish() override {
+    if (on_) std::printf("    %7.3f s  end\n", Seconds(start_));
+  }
+
+ private:
+  bool on_ = std::getenv("QV_BENCH_TRACE") != nullptr;
+  Clock::time_point start_ = Clock::now();
+  std::string last_;
+};
+
 // Peak resident memory since the last ResetPeak, in MB.
 inline long PeakMegabytes() {
   std::ifstream status("/proc/self/status");

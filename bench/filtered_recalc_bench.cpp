@@ -14,31 +14,6 @@
 
 namespace {
 
-// With QV_BENCH_TRACE set, prints the time at which each kind of step begins.
-class TracingProgress : public qv::Progress {
- public:
-  void Start(const std::string&, long long) override {
-    start_ = qv::bench::Clock::now();
-    last_.clear();
-  }
-  void Step(long long, const std::string& text) override {
-    std::string kind;
-    for (char c : text)
-      if (c < '0' || c > '9') kind += c;
-    if (!on_ || kind == last_) return;
-    last_ = kind;
-    std::printf("    %7.3f s  %s\n", qv::bench::Seconds(start_), text.c_str());
-  }
-  void Finish() override {
-    if (on_) std::printf("    %7.3f s  end\n", qv::bench::Seconds(start_));
-  }
-
- private:
-  bool on_ = std::getenv("QV_BENCH_TRACE") != nullptr;
-  qv::bench::Clock::time_point start_ = qv::bench::Clock::now();
-  std::string last_;
-};
-
 // The floor: a bare sqlite3 step loop reading the fourteen columns the copy reads.
 double Floor(const std::string& file, const std::string& table) {
   sqlite3* db = nullptr;
@@ -65,7 +40,7 @@ int main(int argc, char** argv) {
   qv::bench::BenchDatabase bench_db("qv_bench_filtered");
   std::printf("%s, %lld lines\n", bench_db.db->Location().c_str(), lines);
   qv::RecordedMessages messages;
-  TracingProgress progress;
+  qv::bench::TracingProgress progress;
   qv::accounting::Accounting acc(*bench_db.db, messages, progress);
   if (!qv::bench::OpenBenchAccounting(acc)) return 2;
   acc.state.updated_currency = 1;

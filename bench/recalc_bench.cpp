@@ -63,28 +63,6 @@ double Floor(const std::string& file, const std::string& table, long long* lines
   return Seconds(start);
 }
 
-// With QV_BENCH_TRACE set, prints the time at which each step of a run begins.
-class TracingProgress : public qv::Progress {
- public:
-  void Start(const std::string&, long long) override {
-    start_ = Clock::now();
-    last_.clear();
-  }
-  void Step(long long, const std::string& text) override {
-    if (!on_ || text == last_) return;
-    last_ = text;
-    std::printf("    %7.3f s  %s\n", Seconds(start_), text.c_str());
-  }
-  void Finish() override {
-    if (on_) std::printf("    %7.3f s  end\n", Seconds(start_));
-  }
-
- private:
-  bool on_ = std::getenv("QV_BENCH_TRACE") != nullptr;
-  Clock::time_point start_ = Clock::now();
-  std::string last_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,7 +74,7 @@ int main(int argc, char** argv) {
   std::printf("%s, %lld lines\n", db->Location().c_str(), lines);
 
   qv::RecordedMessages messages;
-  TracingProgress progress;
+  qv::bench::TracingProgress progress;
   qv::accounting::Accounting acc(*db, messages, progress);
   if (!qv::bench::OpenBenchAccounting(acc)) return 2;
   acc.state.updated_currency = 1;

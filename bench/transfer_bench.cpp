@@ -1,7 +1,8 @@
 // Backup and restore of a generated year (generate_year.h): the backup with
 // its verification by restoring into a scratch database, then the restore
 // into the accounting, with the archive's size and the peak memory.
-// SQLite in a temporary folder, or PostgreSQL when QV_TEST_PG names a server.
+// SQLite in a temporary folder, or PostgreSQL when QV_TEST_PG names a server;
+// QV_BENCH_TRACE=1 prints when each table begins.
 // Usage: bench_transfer_bench [lines]
 #include <cstdio>
 #include <filesystem>
@@ -21,7 +22,8 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::printf("%s, %lld lines\n", bench_db.db->Location().c_str(), lines);
 
-  qv::bench::BenchAccounting bench(*bench_db.db);
+  qv::bench::TracingProgress progress;
+  qv::bench::BenchAccounting bench(*bench_db.db, &progress);
   if (!bench.opened) return 2;
   auto& acc = bench.acc;
   auto start = Clock::now();

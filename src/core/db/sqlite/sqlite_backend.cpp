@@ -238,6 +238,11 @@ class SqliteBackend final : public Backend {
       // Statistics from a sample of each index are as good for planning and
       // take milliseconds instead of a full scan of a large table.
       Exec("PRAGMA analysis_limit=1000");
+      // Deleted rows are still overwritten in every page a change writes
+      // anyway; whole pages freed by dropping or emptying a large table are
+      // not written a second time only to be zeroed (that doubled the
+      // writes of replacing the transactions table).
+      Exec("PRAGMA secure_delete=FAST");
       SetUpCollations(collation_locale);
     } catch (...) {
       pool_->Close();
