@@ -1,6 +1,7 @@
 #include "db/database.h"
 
 #include <algorithm>
+#include <set>
 
 #include "base/error.h"
 #include "base/text.h"
@@ -62,12 +63,20 @@ void CheckIndexes(const Backend& backend, const TableDef& def) {
   for (const auto& index : def.indexes) KeyOrder check(backend, def, &index);
 }
 
+// One engine index per distinct key: two named indexes with the same fields
+// and options (the transactions table orders by voucher and line under two
+// names) share the first one's, since a cursor asks the engine for the key
+// order, not for an index by name. Each copy would be one more sort in a bulk
+// load and one more update per written line.
 std::vector<std::string> IndexStatements(const Backend& backend, const std::string& table, const TableDef& def) {
   std::vector<std::string> statements;
+  std::set<std::string> keys;
   for (const auto& index : def.indexes) {
     KeyOrder order(backend, def, &index);
-    statements.push_back(fmt::format("CREATE INDEX {} ON {} ({})", QuoteName(IndexName(table, index)),
-                                     QuoteName(table), order.IndexColumns()));
+    auto columns = order.IndexColumns();
+    if (!keys.insert(columns).second) continue;
+    statements.push_back(
+        fmt::format("CREATE INDEX {} ON {} ({})", QuoteName(IndexName(table, index)), QuoteName(table), columns));
   }
   return statements;
 }

@@ -83,6 +83,38 @@ TEST(SqliteBackend, ALargeLoadPutsTheCacheAndTemporaryStorageBack) {
   EXPECT_EQ(pragma("temp_store"), temp);
 }
 
+// Two named indexes over the same key share one engine index: a bulk load
+// sorts it once and a written row updates it once, and a cursor on either
+// name still walks the key's order, also after a large load.
+TEST(SqliteBackend, NamedIndexesWithTheSameKeyShareOneEngineIndex) {
+  auto d = db::Database::OpenSqlite(TempDir() + "/VIDoredozi.db", "nb-NO");
+  db::TableDef def;
+  def.fields = {Field("No", FieldType::I32), Field("Name", FieldType::Name, 20)};
+  def.indexes = {{"idxNo", {"No"}, false}, {"idxName", {"Name"}, false}, {"idxSameNo", {"No"}, false}};
+  auto engine_indexes = [&] {
+    auto st = d->backend().Prepare("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'T'");
+    EXPECT_TRUE(st->Step());
+    return std::get<std::int64_t>(st->Column(0, FieldType::I32));
+  };
+  d->CreateTable("T", def);
+  EXPECT_EQ(engine_indexes(), 2);
+  std::vector<std::vector<db::Value>> rows;
+  for (int i = 0; i < 20000; ++i) rows.push_back({std::int64_t{20000 - i}, "Name " + std::to_string(i)});
+  d->BulkLoad("T", def, rows, 0);
+  EXPECT_EQ(engine_indexes(), 2);
+  EXPECT_EQ(d->ReadStructure("T").indexes, def.indexes) << "the stored structure keeps every name";
+  for (const char* index : {"idxNo", "idxSameNo"}) {
+    db::Table t(*d, "T", def);
+    t.SetIndex(index);
+    t.Open();
+    EXPECT_EQ(t.AsInt("No"), 1) << index;
+    ASSERT_TRUE(t.FindKey({std::int64_t{777}})) << index;
+    EXPECT_EQ(t.AsString("Name"), "Name 19223");
+    t.Last();
+    EXPECT_EQ(t.AsInt("No"), 20000) << index;
+  }
+}
+
 TEST(SqliteBackend, MapsErrorsToEngineCodes) {
   auto d = db::Database::OpenSqlite(TempDir() + "/VIDoredozi.db");
   EXPECT_EQ(EngineCodeOf([&] { d->backend().Exec("SELECT * FROM \"Nowhere\""); }), engine_code::kTableMissing);
