@@ -16,7 +16,7 @@
 #include "accounting/gate.h"
 #include "accounting/profile_store.h"
 #include "generate_year.h"
-#include "models/lazy_table_model.h"
+#include "desktop/models/lazy_table_model.h"
 
 namespace {
 

@@ -12,4 +12,7 @@ cmake --build build-asan
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
-bash scripts/with-postgres.sh ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --timeout 900
+# The many-writer tests (several processes posting and editing at once for a
+# minute or two each) run in the normal job; here they would only be slower.
+bash scripts/with-postgres.sh ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --timeout 900 \
+  -E 'Concurrency\.'

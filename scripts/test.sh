@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test, the storage
-# tests on both SQLite and a throwaway PostgreSQL server, then each fuzz
-# target over its seed corpus for a fixed number of inputs from a fixed seed.
-# (scripts/sanitize.sh runs the core and command-line tests under the address
-# and undefined-behaviour sanitizers; scripts/fuzz.sh SECONDS fuzzes by time.)
+# tests on both SQLite and a throwaway PostgreSQL server; then the core and
+# command-line tests again, built with the address and undefined-behaviour
+# sanitizers (scripts/sanitize.sh); then each fuzz target over its seed corpus
+# for a fixed number of inputs from a fixed seed (scripts/fuzz.sh SECONDS
+# fuzzes by time instead).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -12,4 +13,5 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"; chmod 700 "$XDG_RUNTI
 cmake -S . -B build -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DQV_BUILD_DESKTOP=ON >/dev/null
 cmake --build build
 bash scripts/with-postgres.sh ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
+bash scripts/sanitize.sh
 QV_FUZZ_RUNS=20000 bash scripts/fuzz.sh

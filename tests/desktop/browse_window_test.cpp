@@ -11,8 +11,8 @@
 #include "accounting/gate.h"
 #include "accounting/profile_store.h"
 #include "accounting/users.h"
-#include "browse/browse_editors.h"
-#include "browse/browse_window.h"
+#include "desktop/browse/browse_editors.h"
+#include "desktop/browse/browse_window.h"
 #include "desktop_fixture.h"
 #include "vouchers/voucher_repair.h"
 

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "accounting/accounting.h"
-#include "budgets/budget_window.h"
-#include "budgets/month_budget_window.h"
-#include "budgets/reveal_budget_window.h"
+#include "desktop/budgets/budget_window.h"
+#include "desktop/budgets/month_budget_window.h"
+#include "desktop/budgets/reveal_budget_window.h"
 #include "support/accounting_fixture.h"
 
 namespace qv::desktop {

@@ -10,11 +10,11 @@
 
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
-#include "currency/exchange_panel.h"
-#include "currency/rate_editor.h"
+#include "desktop/currency/exchange_panel.h"
+#include "desktop/currency/rate_editor.h"
 #include "desktop_fixture.h"
 #include "support/accounting_fixture.h"
-#include "vouchers/voucher_editor.h"
+#include "desktop/vouchers/voucher_editor.h"
 #include "vouchers/voucher_model.h"
 
 namespace qv::desktop::test {

@@ -11,8 +11,8 @@
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
 #include "accounting/users.h"
-#include "browse/browse_editors.h"
-#include "currency/rate_editor.h"
+#include "desktop/browse/browse_editors.h"
+#include "desktop/currency/rate_editor.h"
 #include "desktop_fixture.h"
 #include "support/accounting_fixture.h"
 

@@ -11,8 +11,8 @@
 
 #include "accounting/gate.h"
 #include "accounting/profile_store.h"
-#include "app/login_dialog.h"
-#include "reports/preview.h"
+#include "desktop/app/login_dialog.h"
+#include "desktop/reports/preview.h"
 
 namespace qv::desktop::test {
 

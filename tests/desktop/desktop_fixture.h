@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_window.h"
-#include "app/shell.h"
+#include "desktop/app/main_window.h"
+#include "desktop/app/shell.h"
 #include "base/messages.h"
 #include "support/test_db.h"
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_handler.h"
+#include "desktop/app/error_handler.h"
 #include "support/test_db.h"
 
 int main(int argc, char** argv) {

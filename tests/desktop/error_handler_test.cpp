@@ -2,7 +2,7 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 
-#include "app/error_handler.h"
+#include "desktop/app/error_handler.h"
 #include "base/error.h"
 #include "desktop_fixture.h"
 

@@ -12,8 +12,8 @@
 
 #include "demo/demo_data.h"
 #include "desktop_fixture.h"
-#include "reports/generator.h"
-#include "reports/preview.h"
+#include "desktop/reports/generator.h"
+#include "desktop/reports/preview.h"
 
 namespace qv::desktop::test {
 namespace {

@@ -20,8 +20,8 @@
 
 #include "accounting/gate.h"
 #include "accounting/profile_store.h"
-#include "app/login_dialog.h"
-#include "app/user_editor.h"
+#include "desktop/app/login_dialog.h"
+#include "desktop/app/user_editor.h"
 #include "base/settings.h"
 #include "desktop_fixture.h"
 

@@ -11,10 +11,10 @@
 
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
-#include "browse/browse_window.h"
+#include "desktop/browse/browse_window.h"
 #include "desktop_fixture.h"
-#include "masterdata/group_dialog.h"
-#include "masterdata/group_tree_window.h"
+#include "desktop/masterdata/group_dialog.h"
+#include "desktop/masterdata/group_tree_window.h"
 #include "masterdata/lookups.h"
 
 namespace qv::desktop::test {

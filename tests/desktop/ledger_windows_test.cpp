@@ -13,8 +13,8 @@
 #include "accounting/gate.h"
 #include "accounting/profile_store.h"
 #include "desktop_fixture.h"
-#include "ledger/audit_window.h"
-#include "ledger/ledges_window.h"
+#include "desktop/ledger/audit_window.h"
+#include "desktop/ledger/ledges_window.h"
 #include "money/period_array.h"
 
 namespace qv::desktop::test {

@@ -8,7 +8,7 @@
 #include "accounting/gate.h"
 #include "accounting/profile_store.h"
 #include "accounting/users.h"
-#include "app/login_dialog.h"
+#include "desktop/app/login_dialog.h"
 #include "base/settings.h"
 #include "desktop_fixture.h"
 

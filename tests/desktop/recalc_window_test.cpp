@@ -7,12 +7,12 @@
 #include <QtTest/QTest>
 
 #include "accounting/data_services.h"
-#include "app/data_windows.h"
+#include "desktop/app/data_windows.h"
 #include "desktop_fixture.h"
 #include "money/period_array.h"
-#include "recalc/recalc_window.h"
+#include "desktop/recalc/recalc_window.h"
 #include "recalc/recalculation.h"
-#include "widgets/error_list_window.h"
+#include "desktop/widgets/error_list_window.h"
 
 namespace qv::desktop::test {
 namespace {

@@ -14,12 +14,12 @@
 #include <QTableView>
 #include <QtTest/QTest>
 
-#include "aids/table_lookup.h"
-#include "app/data_windows.h"
+#include "desktop/aids/table_lookup.h"
+#include "desktop/app/data_windows.h"
 #include "desktop_fixture.h"
-#include "reports/generator.h"
-#include "reports/ledger_previews.h"
-#include "reports/preview.h"
+#include "desktop/reports/generator.h"
+#include "desktop/reports/ledger_previews.h"
+#include "desktop/reports/preview.h"
 
 namespace qv::desktop::test {
 namespace {

@@ -11,7 +11,7 @@
 #include "desktop_fixture.h"
 #include "reporting/reports/ledger_reports.h"
 #include "reports/report_preparation.h"
-#include "reports/preview.h"
+#include "desktop/reports/preview.h"
 
 namespace qv::desktop::test {
 namespace {

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "reporting/sample_report.h"
-#include "reports/preview.h"
+#include "desktop/reports/preview.h"
 #include "support/test_db.h"
 
 namespace qv::desktop {

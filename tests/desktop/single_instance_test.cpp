@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "app/single_instance.h"
+#include "desktop/app/single_instance.h"
 #include "support/test_db.h"
 
 namespace qv::desktop {

@@ -12,9 +12,9 @@
 #include "accounting/users.h"
 #include "desktop_fixture.h"
 #include "tools/next_year.h"
-#include "tools/tools_window.h"
-#include "tools/year_end_dialogs.h"
-#include "transfer/transfer_actions.h"
+#include "desktop/tools/tools_window.h"
+#include "desktop/tools/year_end_dialogs.h"
+#include "desktop/transfer/transfer_actions.h"
 
 namespace qv::desktop::test {
 namespace {

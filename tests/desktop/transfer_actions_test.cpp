@@ -11,8 +11,8 @@
 #include "demo/demo_data.h"
 #include "transfer/movements.h"
 #include "desktop_fixture.h"
-#include "tools/tools_window.h"
-#include "transfer/transfer_actions.h"
+#include "desktop/tools/tools_window.h"
+#include "desktop/transfer/transfer_actions.h"
 
 namespace qv::desktop::test {
 namespace {

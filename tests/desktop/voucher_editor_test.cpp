@@ -18,15 +18,15 @@
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
 #include "accounting/users.h"
-#include "aids/lookup_list.h"
+#include "desktop/aids/lookup_list.h"
 #include "desktop_fixture.h"
 #include "support/accounting_fixture.h"
 #include "vouchers/cost_sharing.h"
 #include "vouchers/entry_aids.h"
-#include "vouchers/voucher_lines_model.h"
-#include "vouchers/voucher_editor.h"
+#include "desktop/vouchers/voucher_lines_model.h"
+#include "desktop/vouchers/voucher_editor.h"
 #include "vouchers/voucher_model.h"
-#include "vouchers/voucher_registration.h"
+#include "desktop/vouchers/voucher_registration.h"
 
 namespace qv::desktop::test {
 namespace {

@@ -12,12 +12,12 @@
 
 #include "base/settings.h"
 
-#include "app/user_editor.h"
+#include "desktop/app/user_editor.h"
 #include "support/accounting_fixture.h"
-#include "widgets/error_list_window.h"
-#include "widgets/help.h"
-#include "widgets/progress_window.h"
-#include "widgets/qt_messages.h"
+#include "desktop/widgets/error_list_window.h"
+#include "desktop/widgets/help.h"
+#include "desktop/widgets/progress_window.h"
+#include "desktop/widgets/qt_messages.h"
 
 namespace qv::desktop {
 namespace {

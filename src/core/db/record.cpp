@@ -163,7 +163,12 @@ void CheckFits(const FieldDef& field, const Value& value, std::string_view table
   }
 }
 
-Record::Record(const TableDef* def) : def_(def), values_(def ? def->fields.size() : 0) {}
+// A definition the caller keeps alive: shared with no owner.
+Record::Record(const TableDef* def)
+    : def_(std::shared_ptr<const TableDef>(), def), values_(def ? def->fields.size() : 0) {}
+
+Record::Record(std::shared_ptr<const TableDef> def)
+    : def_(std::move(def)), values_(def_ ? def_->fields.size() : 0) {}
 
 bool Record::HasField(std::string_view name) const {
   return def_ && def_->FieldIndex(std::string(name)) >= 0;

@@ -1,5 +1,6 @@
 #pragma once
 // One record of a table: its values in field order, with typed access by name.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,9 @@ class Record {
  public:
   Record() = default;
   explicit Record(const TableDef* def);  // all fields null; def is not owned
+  // All fields null; the record shares `def`, so it may outlive whoever made
+  // it (a cursor's records do).
+  explicit Record(std::shared_ptr<const TableDef> def);
 
   const TableDef& def() const { return *def_; }
   bool HasField(std::string_view name) const;
@@ -39,7 +43,7 @@ class Record {
   bool operator==(const Record& other) const { return values_ == other.values_; }
 
  private:
-  const TableDef* def_ = nullptr;
+  std::shared_ptr<const TableDef> def_;
   std::vector<Value> values_;
 };
 

@@ -76,11 +76,11 @@ struct Table::Impl {
   bool Passes(const Record& rec) const { return !t.filtered_ || !t.filter_ || t.filter_(rec); }
 
   void Build() {
-    const IndexDef* index = t.index_name_.empty() ? nullptr : t.stored_.Index(t.index_name_);
-    order = std::make_unique<KeyOrder>(backend(), t.stored_, index);
+    const IndexDef* index = t.index_name_.empty() ? nullptr : t.stored_->Index(t.index_name_);
+    order = std::make_unique<KeyOrder>(backend(), *t.stored_, index);
     select_list = QuoteName(kRowIdName);
-    for (const auto& f : t.stored_.fields) select_list += ", " + QuoteName(f.name);
-    empty = Record(&t.stored_);
+    for (const auto& f : t.stored_->fields) select_list += ", " + QuoteName(f.name);
+    empty = Record(t.stored_);
     statements.clear();
     ClearRange();
     SetEmpty();
@@ -110,7 +110,7 @@ struct Table::Impl {
 
   int MaxBatch() const {
     if (!t.db_->IsNetwork()) return kMaxBatch;
-    return std::clamp(kMaxMessage / std::max(1, t.stored_.RecordLength()), 1, kMaxBatch);
+    return std::clamp(kMaxMessage / std::max(1, t.stored_->RecordLength()), 1, kMaxBatch);
   }
 
   Statement& Prepare(const std::string& sql) {
@@ -122,10 +122,10 @@ struct Table::Impl {
   }
 
   Row ReadRow(Statement& st) {
-    Row row{0, Record(&t.stored_)};
+    Row row{0, Record(t.stored_)};
     row.rid = std::get<std::int64_t>(st.Column(0, FieldType::I32));
     auto& values = row.rec.values();
-    for (size_t i = 0; i < values.size(); ++i) values[i] = st.Column(static_cast<int>(i) + 1, t.stored_.fields[i].type);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = st.Column(static_cast<int>(i) + 1, t.stored_->fields[i].type);
     return row;
   }
 
@@ -295,11 +295,11 @@ struct Table::Impl {
   Bookmark Insert(const Record& rec) {
     std::string columns, values;
     SqlParams params(backend());
-    for (size_t i = 0; i < t.stored_.fields.size(); ++i) {
-      columns += (i ? ", " : "") + QuoteName(t.stored_.fields[i].name);
+    for (size_t i = 0; i < t.stored_->fields.size(); ++i) {
+      columns += (i ? ", " : "") + QuoteName(t.stored_->fields[i].name);
       values += (i ? ", " : "") + params.Add(rec.At(static_cast<int>(i)));
     }
-    const std::string sql = t.stored_.fields.empty()
+    const std::string sql = t.stored_->fields.empty()
                                 ? fmt::format("INSERT INTO {} DEFAULT VALUES RETURNING {}", QuoteName(t.name_),
                                               QuoteName(kRowIdName))
                                 : fmt::format("INSERT INTO {} ({}) VALUES ({}) RETURNING {}", QuoteName(t.name_),
@@ -314,11 +314,11 @@ struct Table::Impl {
   void Update(const Row& original, const Record& rec) {
     std::string sets;
     SqlParams params(backend());
-    for (size_t i = 0; i < t.stored_.fields.size(); ++i) {
+    for (size_t i = 0; i < t.stored_->fields.size(); ++i) {
       // Only changed fields are written, so that two workstations editing
       // different fields of one record keep both changes.
       if (rec.At(static_cast<int>(i)) == original.rec.At(static_cast<int>(i))) continue;
-      sets += (sets.empty() ? "" : ", ") + QuoteName(t.stored_.fields[i].name) + " = " +
+      sets += (sets.empty() ? "" : ", ") + QuoteName(t.stored_->fields[i].name) + " = " +
               params.Add(rec.At(static_cast<int>(i)));
     }
     if (sets.empty()) return;
@@ -332,7 +332,11 @@ struct Table::Impl {
 };
 
 Table::Table(Database& db, std::string name, TableDef def)
-    : db_(&db), name_(std::move(name)), def_(std::move(def)), stored_(def_), impl_(new Impl(*this)) {}
+    : db_(&db),
+      name_(std::move(name)),
+      def_(std::move(def)),
+      stored_(std::make_shared<const TableDef>(def_)),
+      impl_(new Impl(*this)) {}
 
 Table::~Table() { delete impl_; }
 
@@ -348,8 +352,8 @@ void Table::SetDef(TableDef def) {
 
 void Table::Open() {
   if (active()) return;
-  stored_ = db_->ReadStructure(name_);
-  if (!index_name_.empty() && !stored_.Index(index_name_))
+  stored_ = std::make_shared<const TableDef>(db_->ReadStructure(name_));
+  if (!index_name_.empty() && !stored_->Index(index_name_))
     Fail(fmt::format("Index '{}' not found in table {}", index_name_, name_));
   impl_->Build();
   state_ = TableState::Browse;
@@ -368,7 +372,7 @@ void Table::SetIndex(const std::string& index_name) {
     return;
   }
   if (state_ != TableState::Browse) Post();
-  const IndexDef* index = index_name.empty() ? nullptr : stored_.Index(index_name);
+  const IndexDef* index = index_name.empty() ? nullptr : stored_->Index(index_name);
   if (!index_name.empty() && !index) Fail(fmt::format("Index '{}' not found in table {}", index_name, name_));
   index_name_ = index ? index->name : std::string();
   impl_->Build();
@@ -376,7 +380,7 @@ void Table::SetIndex(const std::string& index_name) {
 }
 
 bool Table::HasIndex(const std::string& index_name) const {
-  return index_name.empty() || (active() ? stored_ : def_).Index(index_name) != nullptr;
+  return index_name.empty() || (active() ? *stored_ : def_).Index(index_name) != nullptr;
 }
 
 namespace {
@@ -549,7 +553,7 @@ void Table::Refresh() {
 std::optional<Value> Table::Lookup(const std::vector<Value>& key, const std::string& field) {
   ToBrowse(*this, state_);
   NeedIndex(*this);
-  const int column = stored_.FieldIndex(field);
+  const int column = stored_->FieldIndex(field);
   if (column < 0) Fail(fmt::format("Field '{}' not found in table {}", field, name_));
   const auto k = impl_->order->CoerceKey(key);
   const KeyOrder& order = *impl_->order;
@@ -575,7 +579,7 @@ void Table::Set(std::string_view field, Value value) {
 
 void Table::Append() {
   ToBrowse(*this, state_);
-  impl_->edit = Record(&stored_);
+  impl_->edit = Record(stored_);
   state_ = TableState::Insert;
 }
 
@@ -595,10 +599,10 @@ void Table::Edit() {
 void Table::Post() {
   if (state_ != TableState::Edit && state_ != TableState::Insert) return;
   const Record& rec = *impl_->edit;
-  for (size_t i = 0; i < stored_.fields.size(); ++i) {
-    if (stored_.fields[i].required && db::IsNull(rec.At(static_cast<int>(i))))
-      Fail(fmt::format("Field '{}' must have a value", stored_.fields[i].name));
-    CheckFits(stored_.fields[i], rec.At(static_cast<int>(i)), name_);
+  for (size_t i = 0; i < stored_->fields.size(); ++i) {
+    if (stored_->fields[i].required && db::IsNull(rec.At(static_cast<int>(i))))
+      Fail(fmt::format("Field '{}' must have a value", stored_->fields[i].name));
+    CheckFits(stored_->fields[i], rec.At(static_cast<int>(i)), name_);
   }
   Bookmark rid = 0;
   if (state_ == TableState::Insert) {
@@ -642,10 +646,10 @@ void Table::Delete() {
 }
 
 void Table::AppendRecord(const Record& record) {
-  if (record.values().empty() && !stored_.fields.empty()) Fail(fmt::format("An empty record cannot be added to {}", name_));
+  if (record.values().empty() && !stored_->fields.empty()) Fail(fmt::format("An empty record cannot be added to {}", name_));
   Append();
-  for (size_t i = 0; i < stored_.fields.size(); ++i) {
-    const int from = record.def().FieldIndex(stored_.fields[i].name);
+  for (size_t i = 0; i < stored_->fields.size(); ++i) {
+    const int from = record.def().FieldIndex(stored_->fields[i].name);
     if (from >= 0) impl_->edit->SetAt(static_cast<int>(i), record.At(from));
   }
   Post();
@@ -654,7 +658,7 @@ void Table::AppendRecord(const Record& record) {
 void Table::AppendRecords(const std::vector<Record>& records) {
   if (state_ == TableState::Inactive) Fail(fmt::format("The table {} is not open", name_));
   if (state_ != TableState::Browse) Fail(fmt::format("Records cannot be added to {} while one is edited", name_));
-  const size_t field_count = stored_.fields.size();
+  const size_t field_count = stored_->fields.size();
   if (records.empty() || field_count == 0) return;
 
   // Each record's values in stored order, coerced to the stored types. The
@@ -667,11 +671,11 @@ void Table::AppendRecords(const std::vector<Record>& records) {
   for (const auto& record : records) {
     if (&record.def() != mapped) {
       mapped = &record.def();
-      for (size_t i = 0; i < field_count; ++i) source[i] = mapped->FieldIndex(stored_.fields[i].name);
+      for (size_t i = 0; i < field_count; ++i) source[i] = mapped->FieldIndex(stored_->fields[i].name);
     }
     std::vector<Value> row(field_count);
     for (size_t i = 0; i < field_count; ++i) {
-      const FieldDef& field = stored_.fields[i];
+      const FieldDef& field = stored_->fields[i];
       if (source[i] >= 0) row[i] = Coerce(record.At(source[i]), field.type, field.size);
       if (field.required && db::IsNull(row[i])) Fail(fmt::format("Field '{}' must have a value", field.name));
       CheckFits(field, row[i], name_);
@@ -679,7 +683,7 @@ void Table::AppendRecords(const std::vector<Record>& records) {
     rows.push_back(std::move(row));
   }
 
-  db_->BulkLoad(name_, stored_, rows, RecordCount());
+  db_->BulkLoad(name_, *stored_, rows, RecordCount());
   First();
 }
 

@@ -6,6 +6,7 @@
 // records costs only the rows it touches.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -129,7 +130,9 @@ class Table {
   Database* db_;
   std::string name_;
   TableDef def_;
-  TableDef stored_;
+  // The stored structure read when opening; the records read through the
+  // cursor share it, so a record copied out outlives the cursor safely.
+  std::shared_ptr<const TableDef> stored_;
   std::string index_name_;
   TableState state_ = TableState::Inactive;
   bool eof_ = true;

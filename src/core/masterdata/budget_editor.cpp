@@ -49,11 +49,9 @@ bool SameRecords(const std::vector<db::Record>& a, const std::vector<db::Record>
   return true;
 }
 
-db::Record CopyOf(const db::Table& table) {
-  db::Record copy(&table.def());
-  copy.values() = table.record().values();
-  return copy;
-}
+// The record under the cursor; it shares the cursor's structure, so it stays
+// readable after the cursor is gone.
+db::Record CopyOf(const db::Table& table) { return table.record(); }
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-#include "aids/account_entry.h"
+#include "desktop/aids/account_entry.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -9,7 +9,7 @@
 #include <QStyledItemDelegate>
 
 #include "accounting/codes.h"
-#include "widgets/date_stepper.h"
+#include "desktop/widgets/date_stepper.h"
 
 namespace qv::desktop {
 namespace {

@@ -1,4 +1,4 @@
-#include "aids/auto_voucher_aid.h"
+#include "desktop/aids/auto_voucher_aid.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -8,10 +8,10 @@
 
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
-#include "aids/account_entry.h"
+#include "desktop/aids/account_entry.h"
 #include "vouchers/entry_aids.h"
-#include "widgets/form_widgets.h"
-#include "widgets/window_layout.h"
+#include "desktop/widgets/form_widgets.h"
+#include "desktop/widgets/window_layout.h"
 
 namespace qv::desktop {
 namespace {

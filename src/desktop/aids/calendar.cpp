@@ -1,4 +1,4 @@
-#include "aids/calendar.h"
+#include "desktop/aids/calendar.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "vouchers/entry_aids.h"
-#include "widgets/tone.h"
-#include "widgets/window_layout.h"
+#include "desktop/widgets/tone.h"
+#include "desktop/widgets/window_layout.h"
 
 namespace qv::desktop {
 

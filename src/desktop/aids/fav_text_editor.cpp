@@ -1,4 +1,4 @@
-#include "aids/fav_text_editor.h"
+#include "desktop/aids/fav_text_editor.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -10,12 +10,12 @@
 
 #include "accounting/accounting.h"
 #include "accounting/users.h"
-#include "aids/shortcut_keys.h"
-#include "app/shell.h"
+#include "desktop/aids/shortcut_keys.h"
+#include "desktop/app/shell.h"
 #include "base/text.h"
-#include "browse/browse_editors.h"
-#include "widgets/form_widgets.h"
-#include "widgets/window_layout.h"
+#include "desktop/browse/browse_editors.h"
+#include "desktop/widgets/form_widgets.h"
+#include "desktop/widgets/window_layout.h"
 
 namespace qv::desktop {
 

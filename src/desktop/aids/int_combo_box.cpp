@@ -1,4 +1,4 @@
-#include "aids/int_combo_box.h"
+#include "desktop/aids/int_combo_box.h"
 
 #include "db/types.h"
 

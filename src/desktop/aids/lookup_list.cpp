@@ -1,4 +1,4 @@
-#include "aids/lookup_list.h"
+#include "desktop/aids/lookup_list.h"
 
 namespace qv::desktop {
 

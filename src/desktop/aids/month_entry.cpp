@@ -1,4 +1,4 @@
-#include "aids/month_entry.h"
+#include "desktop/aids/month_entry.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -8,7 +8,7 @@
 
 #include "accounting/data_services.h"
 #include "vouchers/entry_aids.h"
-#include "widgets/tone.h"
+#include "desktop/widgets/tone.h"
 
 namespace qv::desktop {
 

@@ -1,4 +1,4 @@
-#include "aids/shortcut_keys.h"
+#include "desktop/aids/shortcut_keys.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "aids/table_lookup.h"
+#include "desktop/aids/table_lookup.h"
 
 #include <functional>
 
@@ -14,8 +14,8 @@
 
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
-#include "models/lazy_table_model.h"
-#include "widgets/window_layout.h"
+#include "desktop/models/lazy_table_model.h"
+#include "desktop/widgets/window_layout.h"
 
 namespace qv::desktop {
 namespace {

@@ -1,10 +1,10 @@
-#include "aids/voucher_aids.h"
+#include "desktop/aids/voucher_aids.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
 
-#include "aids/lookup_list.h"
-#include "aids/shortcut_keys.h"
+#include "desktop/aids/lookup_list.h"
+#include "desktop/aids/shortcut_keys.h"
 #include "vouchers/voucher_model.h"
 
 namespace qv::desktop {

@@ -1,4 +1,4 @@
-#include "app/data_windows.h"
+#include "desktop/app/data_windows.h"
 
 #include <map>
 

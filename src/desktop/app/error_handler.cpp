@@ -1,4 +1,4 @@
-#include "app/error_handler.h"
+#include "desktop/app/error_handler.h"
 
 #include <iostream>
 

@@ -1,4 +1,4 @@
-#include "app/login_dialog.h"
+#include "desktop/app/login_dialog.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -9,7 +9,7 @@
 
 #include "accounting/users.h"
 #include "base/text.h"
-#include "widgets/help.h"
+#include "desktop/widgets/help.h"
 
 namespace qv::desktop {
 

@@ -3,15 +3,15 @@
 // and its long-lived dialogs, then the event loop until the main window closes.
 #include <QMessageBox>
 
-#include "app/error_handler.h"
-#include "app/main_window.h"
-#include "setup/launcher_places.h"
-#include "app/shell.h"
-#include "app/single_instance.h"
-#include "app/splash.h"
-#include "app/start_data_module.h"
+#include "desktop/app/error_handler.h"
+#include "desktop/app/main_window.h"
+#include "desktop/setup/launcher_places.h"
+#include "desktop/app/shell.h"
+#include "desktop/app/single_instance.h"
+#include "desktop/app/splash.h"
+#include "desktop/app/start_data_module.h"
 #include "base/settings.h"
-#include "widgets/qt_messages.h"
+#include "desktop/widgets/qt_messages.h"
 
 int main(int argc, char** argv) {
   using namespace qv::desktop;

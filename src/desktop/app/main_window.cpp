@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "desktop/app/main_window.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -24,17 +24,17 @@
 #include "accounting/opening.h"
 #include "accounting/profile_store.h"
 #include "accounting/users.h"
-#include "app/data_windows.h"
-#include "app/error_handler.h"
-#include "app/login_dialog.h"
-#include "app/shell.h"
-#include "app/splash.h"
-#include "app/user_editor.h"
+#include "desktop/app/data_windows.h"
+#include "desktop/app/error_handler.h"
+#include "desktop/app/login_dialog.h"
+#include "desktop/app/shell.h"
+#include "desktop/app/splash.h"
+#include "desktop/app/user_editor.h"
 #include "base/settings.h"
 #include "base/text.h"
 #include "demo/demo_data.h"
-#include "widgets/help.h"
-#include "widgets/window_geometry.h"
+#include "desktop/widgets/help.h"
+#include "desktop/widgets/window_geometry.h"
 
 namespace qv::desktop {
 namespace {

@@ -1,9 +1,9 @@
-#include "app/shell.h"
+#include "desktop/app/shell.h"
 
 #include "base/settings.h"
-#include "widgets/progress_window.h"
-#include "widgets/qt_messages.h"
-#include "widgets/window_layout.h"
+#include "desktop/widgets/progress_window.h"
+#include "desktop/widgets/qt_messages.h"
+#include "desktop/widgets/window_layout.h"
 
 namespace qv::desktop {
 

@@ -1,4 +1,4 @@
-#include "app/single_instance.h"
+#include "desktop/app/single_instance.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

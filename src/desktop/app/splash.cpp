@@ -1,4 +1,4 @@
-#include "app/splash.h"
+#include "desktop/app/splash.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "app/start_data_module.h"
+#include "desktop/app/start_data_module.h"
 
 #include <iostream>
 

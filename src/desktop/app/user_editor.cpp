@@ -1,4 +1,4 @@
-#include "app/user_editor.h"
+#include "desktop/app/user_editor.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "base/text.h"
-#include "widgets/help.h"
+#include "desktop/widgets/help.h"
 
 namespace qv::desktop {
 namespace {

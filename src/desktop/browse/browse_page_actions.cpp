@@ -12,10 +12,10 @@
 
 #include "accounting/browse_rules.h"
 #include "accounting/favourites.h"
-#include "app/shell.h"
-#include "browse/browse_window.h"
-#include "ledger/audit_window.h"
-#include "ledger/ledges_window.h"
+#include "desktop/app/shell.h"
+#include "desktop/browse/browse_window.h"
+#include "desktop/ledger/audit_window.h"
+#include "desktop/ledger/ledges_window.h"
 #include "vouchers/voucher_repair.h"
 
 namespace qv::desktop {

@@ -1,4 +1,4 @@
-#include "browse/browse_window.h"
+#include "desktop/browse/browse_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,13 +19,13 @@
 #include "accounting/data_services.h"
 #include "accounting/period_lock.h"
 #include "accounting/profile.h"
-#include "app/data_windows.h"
-#include "app/shell.h"
-#include "browse/browse_editors.h"
+#include "desktop/app/data_windows.h"
+#include "desktop/app/shell.h"
+#include "desktop/browse/browse_editors.h"
 #include "db/value_text.h"
-#include "widgets/form_widgets.h"
-#include "widgets/help.h"
-#include "widgets/window_layout.h"
+#include "desktop/widgets/form_widgets.h"
+#include "desktop/widgets/help.h"
+#include "desktop/widgets/window_layout.h"
 
 namespace qv::desktop {
 

@@ -17,8 +17,8 @@
 
 #include "accounting/browse_rules.h"
 #include "accounting/view_filters.h"
-#include "browse/browse_editors.h"
-#include "models/lazy_table_model.h"
+#include "desktop/browse/browse_editors.h"
+#include "desktop/models/lazy_table_model.h"
 
 class QCheckBox;
 class QComboBox;

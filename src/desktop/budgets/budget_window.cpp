@@ -1,4 +1,4 @@
-#include "budgets/budget_window.h"
+#include "desktop/budgets/budget_window.h"
 
 #include <QPlainTextEdit>
 
@@ -22,13 +22,13 @@
 #include "accounting/accounting.h"
 #include "accounting/amount_format.h"
 #include "accounting/data_services.h"
-#include "app/shell.h"
-#include "browse/browse_editors.h"
-#include "budgets/month_budget_window.h"
-#include "budgets/reveal_budget_window.h"
+#include "desktop/app/shell.h"
+#include "desktop/browse/browse_editors.h"
+#include "desktop/budgets/month_budget_window.h"
+#include "desktop/budgets/reveal_budget_window.h"
 #include "masterdata/budget_reveal.h"
-#include "widgets/form_widgets.h"
-#include "widgets/window_layout.h"
+#include "desktop/widgets/form_widgets.h"
+#include "desktop/widgets/window_layout.h"
 
 namespace qv::desktop {
 

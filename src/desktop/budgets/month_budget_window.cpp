@@ -1,4 +1,4 @@
-#include "budgets/month_budget_window.h"
+#include "desktop/budgets/month_budget_window.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -10,8 +10,8 @@
 
 #include "accounting/amount_format.h"
 #include "masterdata/budget_reveal.h"
-#include "widgets/form_widgets.h"
-#include "widgets/window_layout.h"
+#include "desktop/widgets/form_widgets.h"
+#include "desktop/widgets/window_layout.h"
 
 namespace qv::desktop {
 

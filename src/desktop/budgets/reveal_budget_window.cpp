@@ -1,4 +1,4 @@
-#include "budgets/reveal_budget_window.h"
+#include "desktop/budgets/reveal_budget_window.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -7,11 +7,11 @@
 #include <QVBoxLayout>
 
 #include "accounting/accounting.h"
-#include "app/shell.h"
-#include "browse/browse_editors.h"
+#include "desktop/app/shell.h"
+#include "desktop/browse/browse_editors.h"
 #include "masterdata/budget_reveal.h"
-#include "widgets/form_widgets.h"
-#include "widgets/window_layout.h"
+#include "desktop/widgets/form_widgets.h"
+#include "desktop/widgets/window_layout.h"
 
 namespace qv::desktop {
 

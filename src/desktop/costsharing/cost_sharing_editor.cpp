@@ -1,4 +1,4 @@
-#include "costsharing/cost_sharing_editor.h"
+#include "desktop/costsharing/cost_sharing_editor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,8 +15,8 @@
 
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
-#include "masterdata/master_edit_window.h"
-#include "widgets/window_layout.h"
+#include "desktop/masterdata/master_edit_window.h"
+#include "desktop/widgets/window_layout.h"
 
 namespace qv::desktop {
 

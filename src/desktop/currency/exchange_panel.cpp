@@ -1,4 +1,4 @@
-#include "currency/exchange_panel.h"
+#include "desktop/currency/exchange_panel.h"
 
 #include <algorithm>
 
@@ -10,9 +10,9 @@
 
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
-#include "currency/rate_editor.h"
+#include "desktop/currency/rate_editor.h"
 #include "vouchers/voucher_checks.h"
-#include "widgets/form_widgets.h"
+#include "desktop/widgets/form_widgets.h"
 
 namespace qv::desktop {
 ExchangePanelWidget::ExchangePanelWidget(accounting::Accounting& acc, Messages& messages, QWidget* parent)

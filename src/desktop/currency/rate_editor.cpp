@@ -1,4 +1,4 @@
-#include "currency/rate_editor.h"
+#include "desktop/currency/rate_editor.h"
 
 #include <limits>
 
@@ -16,13 +16,13 @@
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
 #include "accounting/users.h"
-#include "app/shell.h"
+#include "desktop/app/shell.h"
 #include "base/text.h"
-#include "browse/browse_editors.h"
-#include "widgets/date_stepper.h"
+#include "desktop/browse/browse_editors.h"
+#include "desktop/widgets/date_stepper.h"
 #include "vouchers/voucher_checks.h"
-#include "widgets/form_widgets.h"
-#include "widgets/window_layout.h"
+#include "desktop/widgets/form_widgets.h"
+#include "desktop/widgets/window_layout.h"
 
 namespace qv::desktop {
 namespace {

@@ -1,4 +1,4 @@
-#include "ledger/audit_window.h"
+#include "desktop/ledger/audit_window.h"
 
 #include <QAbstractItemView>
 #include <QGuiApplication>
@@ -10,9 +10,9 @@
 
 #include "accounting/accounting.h"
 #include "accounting/ledger_views.h"
-#include "app/shell.h"
-#include "widgets/form_widgets.h"
-#include "widgets/window_layout.h"
+#include "desktop/app/shell.h"
+#include "desktop/widgets/form_widgets.h"
+#include "desktop/widgets/window_layout.h"
 
 namespace qv::desktop {
 namespace {

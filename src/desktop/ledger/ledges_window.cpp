@@ -1,4 +1,4 @@
-#include "ledger/ledges_window.h"
+#include "desktop/ledger/ledges_window.h"
 
 #include <algorithm>
 
@@ -12,10 +12,10 @@
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
 #include "accounting/ledger_views.h"
-#include "app/shell.h"
+#include "desktop/app/shell.h"
 #include "money/period_array.h"
-#include "widgets/form_widgets.h"
-#include "widgets/window_layout.h"
+#include "desktop/widgets/form_widgets.h"
+#include "desktop/widgets/window_layout.h"
 
 namespace qv::desktop {
 namespace {

@@ -1,4 +1,4 @@
-#include "masterdata/account_window.h"
+#include "desktop/masterdata/account_window.h"
 
 #include <algorithm>
 
@@ -12,10 +12,10 @@
 #include <QPushButton>
 
 #include "accounting/accounting.h"
-#include "app/shell.h"
-#include "browse/browse_editors.h"
-#include "widgets/form_widgets.h"
-#include "widgets/window_layout.h"
+#include "desktop/app/shell.h"
+#include "desktop/browse/browse_editors.h"
+#include "desktop/widgets/form_widgets.h"
+#include "desktop/widgets/window_layout.h"
 
 namespace qv::desktop {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "masterdata/account_editor.h"
-#include "masterdata/master_edit_window.h"
+#include "desktop/masterdata/master_edit_window.h"
 
 class QCheckBox;
 class QPlainTextEdit;

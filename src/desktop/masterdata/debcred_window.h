@@ -5,8 +5,8 @@
 #include <string>
 
 #include "masterdata/debcred_editor.h"
-#include "masterdata/master_edit_window.h"
-#include "masterdata/text_bindings.h"
+#include "desktop/masterdata/master_edit_window.h"
+#include "desktop/masterdata/text_bindings.h"
 
 namespace qv::desktop {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "masterdata/dim_editor.h"
-#include "masterdata/master_edit_window.h"
+#include "desktop/masterdata/master_edit_window.h"
 
 namespace qv::desktop {
 

@@ -1,4 +1,4 @@
-#include "masterdata/group_dialog.h"
+#include "desktop/masterdata/group_dialog.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -11,9 +11,9 @@
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
 #include "masterdata/lookups.h"
-#include "widgets/form_widgets.h"
-#include "widgets/tone.h"
-#include "widgets/window_layout.h"
+#include "desktop/widgets/form_widgets.h"
+#include "desktop/widgets/tone.h"
+#include "desktop/widgets/window_layout.h"
 
 namespace qv::desktop {
 

@@ -1,4 +1,4 @@
-#include "masterdata/group_tree_window.h"
+#include "desktop/masterdata/group_tree_window.h"
 
 #include <functional>
 
@@ -20,11 +20,11 @@
 
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
-#include "app/shell.h"
-#include "browse/browse_editors.h"
-#include "masterdata/group_dialog.h"
-#include "widgets/form_widgets.h"
-#include "widgets/window_layout.h"
+#include "desktop/app/shell.h"
+#include "desktop/browse/browse_editors.h"
+#include "desktop/masterdata/group_dialog.h"
+#include "desktop/widgets/form_widgets.h"
+#include "desktop/widgets/window_layout.h"
 
 namespace qv::desktop {
 

@@ -1,4 +1,4 @@
-#include "masterdata/master_edit_window.h"
+#include "desktop/masterdata/master_edit_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +14,7 @@
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
 #include "base/text.h"
-#include "widgets/form_widgets.h"
+#include "desktop/widgets/form_widgets.h"
 
 namespace qv::desktop {
 

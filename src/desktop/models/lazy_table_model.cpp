@@ -1,4 +1,4 @@
-#include "models/lazy_table_model.h"
+#include "desktop/models/lazy_table_model.h"
 
 #include <algorithm>
 

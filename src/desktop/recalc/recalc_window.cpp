@@ -1,4 +1,4 @@
-#include "recalc/recalc_window.h"
+#include "desktop/recalc/recalc_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -10,12 +10,12 @@
 
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
-#include "app/data_windows.h"
-#include "app/main_window.h"
-#include "app/shell.h"
+#include "desktop/app/data_windows.h"
+#include "desktop/app/main_window.h"
+#include "desktop/app/shell.h"
 #include "recalc/recalculation.h"
-#include "widgets/error_list_window.h"
-#include "widgets/form_widgets.h"
+#include "desktop/widgets/error_list_window.h"
+#include "desktop/widgets/form_widgets.h"
 
 namespace qv::desktop {
 namespace {

@@ -2,10 +2,10 @@
 // plan and export-group pages: the prepared request becomes the report's
 // pages, shown in `TQuorPreview`.
 #include "accounting/accounting.h"
-#include "app/shell.h"
+#include "desktop/app/shell.h"
 #include "reporting/reports/figure_reports.h"
-#include "reports/generator.h"
-#include "reports/preview.h"
+#include "desktop/reports/generator.h"
+#include "desktop/reports/preview.h"
 
 namespace qv::desktop {
 

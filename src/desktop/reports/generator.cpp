@@ -1,4 +1,4 @@
-#include "reports/generator.h"
+#include "desktop/reports/generator.h"
 
 #include <map>
 
@@ -18,14 +18,14 @@
 #include <QVBoxLayout>
 
 #include "accounting/data_services.h"
-#include "aids/account_entry.h"
-#include "aids/month_entry.h"
-#include "aids/table_lookup.h"
-#include "app/data_windows.h"
-#include "app/shell.h"
-#include "widgets/error_list_window.h"
-#include "widgets/form_widgets.h"
-#include "widgets/window_layout.h"
+#include "desktop/aids/account_entry.h"
+#include "desktop/aids/month_entry.h"
+#include "desktop/aids/table_lookup.h"
+#include "desktop/app/data_windows.h"
+#include "desktop/app/shell.h"
+#include "desktop/widgets/error_list_window.h"
+#include "desktop/widgets/form_widgets.h"
+#include "desktop/widgets/window_layout.h"
 
 namespace qv::desktop {
 namespace {

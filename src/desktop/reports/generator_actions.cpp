@@ -21,16 +21,16 @@
 #include <QVBoxLayout>
 
 #include "accounting/data_services.h"
-#include "aids/account_entry.h"
-#include "aids/month_entry.h"
-#include "aids/table_lookup.h"
-#include "app/shell.h"
+#include "desktop/aids/account_entry.h"
+#include "desktop/aids/month_entry.h"
+#include "desktop/aids/table_lookup.h"
+#include "desktop/app/shell.h"
 #include "base/settings.h"
 #include "db/table.h"
-#include "reports/generator.h"
+#include "desktop/reports/generator.h"
 #include "reports/report_files.h"
-#include "widgets/error_list_window.h"
-#include "widgets/form_widgets.h"
+#include "desktop/widgets/error_list_window.h"
+#include "desktop/widgets/form_widgets.h"
 
 namespace qv::desktop {
 namespace {

@@ -1,11 +1,11 @@
-#include "reports/ledger_previews.h"
+#include "desktop/reports/ledger_previews.h"
 
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
-#include "app/shell.h"
+#include "desktop/app/shell.h"
 #include "reporting/reports/ledger_reports.h"
-#include "reports/generator.h"
-#include "reports/preview.h"
+#include "desktop/reports/generator.h"
+#include "desktop/reports/preview.h"
 
 namespace qv::desktop {
 

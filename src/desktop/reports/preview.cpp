@@ -21,8 +21,8 @@
 #include <QVBoxLayout>
 
 #include "reporting/engine/painter.h"
-#include "widgets/qt_messages.h"
-#include "widgets/window_layout.h"
+#include "desktop/widgets/qt_messages.h"
+#include "desktop/widgets/window_layout.h"
 
 namespace qv::desktop {
 

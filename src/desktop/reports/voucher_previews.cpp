@@ -2,11 +2,11 @@
 // and the single-voucher hardcopy behind the browse window's "Voucher" (which
 // the "Voucher registration" dialog reaches too).
 #include "accounting/accounting.h"
-#include "app/shell.h"
-#include "browse/browse_window.h"
+#include "desktop/app/shell.h"
+#include "desktop/browse/browse_window.h"
 #include "reporting/reports/voucher_report.h"
-#include "reports/generator.h"
-#include "reports/preview.h"
+#include "desktop/reports/generator.h"
+#include "desktop/reports/preview.h"
 
 namespace qv::desktop {
 namespace {

@@ -4,12 +4,12 @@
 #include <QPushButton>
 
 #include "accounting/accounting.h"
-#include "app/shell.h"
+#include "desktop/app/shell.h"
 #include "setup/master_import.h"
-#include "setup/setup_window.h"
-#include "widgets/error_list_window.h"
-#include "widgets/form_widgets.h"
-#include "widgets/progress_window.h"
+#include "desktop/setup/setup_window.h"
+#include "desktop/widgets/error_list_window.h"
+#include "desktop/widgets/form_widgets.h"
+#include "desktop/widgets/progress_window.h"
 
 namespace qv::desktop {
 namespace {

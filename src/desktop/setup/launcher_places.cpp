@@ -1,4 +1,4 @@
-#include "setup/launcher_places.h"
+#include "desktop/setup/launcher_places.h"
 
 #include <QStandardPaths>
 

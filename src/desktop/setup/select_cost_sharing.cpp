@@ -1,4 +1,4 @@
-#include "setup/select_cost_sharing.h"
+#include "desktop/setup/select_cost_sharing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "accounting/accounting.h"
-#include "costsharing/cost_sharing_editor.h"
-#include "widgets/form_widgets.h"
-#include "widgets/window_layout.h"
+#include "desktop/costsharing/cost_sharing_editor.h"
+#include "desktop/widgets/form_widgets.h"
+#include "desktop/widgets/window_layout.h"
 
 namespace qv::desktop {
 

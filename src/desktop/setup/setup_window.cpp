@@ -1,4 +1,4 @@
-#include "setup/setup_window.h"
+#include "desktop/setup/setup_window.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -27,20 +27,20 @@
 #include "accounting/connection.h"
 #include "accounting/data_services.h"
 #include "accounting/users.h"
-#include "aids/auto_voucher_aid.h"
-#include "app/data_windows.h"
-#include "app/main_window.h"
-#include "app/shell.h"
-#include "app/user_editor.h"
+#include "desktop/aids/auto_voucher_aid.h"
+#include "desktop/app/data_windows.h"
+#include "desktop/app/main_window.h"
+#include "desktop/app/shell.h"
+#include "desktop/app/user_editor.h"
 #include "base/settings.h"
 #include "base/text.h"
 #include "db/value_text.h"
-#include "setup/launcher_places.h"
-#include "setup/select_cost_sharing.h"
+#include "desktop/setup/launcher_places.h"
+#include "desktop/setup/select_cost_sharing.h"
 #include "tools/next_year.h"
-#include "tools/year_end_dialogs.h"
-#include "widgets/form_widgets.h"
-#include "widgets/window_layout.h"
+#include "desktop/tools/year_end_dialogs.h"
+#include "desktop/widgets/form_widgets.h"
+#include "desktop/widgets/window_layout.h"
 
 namespace qv::desktop {
 namespace {

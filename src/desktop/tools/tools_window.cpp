@@ -1,4 +1,4 @@
-#include "tools/tools_window.h"
+#include "desktop/tools/tools_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,18 +20,18 @@
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
 #include "accounting/users.h"
-#include "app/data_windows.h"
-#include "app/main_window.h"
-#include "app/shell.h"
+#include "desktop/app/data_windows.h"
+#include "desktop/app/main_window.h"
+#include "desktop/app/shell.h"
 #include "recalc/month_lock.h"
 #include "tools/month_lock_question.h"
 #include "tools/next_year.h"
 #include "tools/reindex.h"
-#include "tools/year_end_dialogs.h"
-#include "transfer/transfer_actions.h"
-#include "widgets/error_list_window.h"
-#include "widgets/form_widgets.h"
-#include "widgets/window_layout.h"
+#include "desktop/tools/year_end_dialogs.h"
+#include "desktop/transfer/transfer_actions.h"
+#include "desktop/widgets/error_list_window.h"
+#include "desktop/widgets/form_widgets.h"
+#include "desktop/widgets/window_layout.h"
 
 namespace qv::desktop {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/year_end_dialogs.h"
+#include "desktop/tools/year_end_dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +14,7 @@
 
 #include "accounting/accounting.h"
 #include "tools/next_year.h"
-#include "widgets/form_widgets.h"
+#include "desktop/widgets/form_widgets.h"
 
 namespace qv::desktop {
 namespace {

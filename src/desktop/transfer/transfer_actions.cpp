@@ -1,17 +1,17 @@
-#include "transfer/transfer_actions.h"
+#include "desktop/transfer/transfer_actions.h"
 
 #include <QDir>
 #include <QFileDialog>
 
-#include "app/data_windows.h"
-#include "app/main_window.h"
+#include "desktop/app/data_windows.h"
+#include "desktop/app/main_window.h"
 #include "accounting/amount_format.h"
 #include "accounting/users.h"
-#include "app/shell.h"
+#include "desktop/app/shell.h"
 #include "base/settings.h"
 #include "base/text.h"
 #include "reporting/reports/voucher_report.h"
-#include "reports/preview.h"
+#include "desktop/reports/preview.h"
 #include "transfer/archives.h"
 #include "transfer/movements.h"
 

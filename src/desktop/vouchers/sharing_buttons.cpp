@@ -1,4 +1,4 @@
-#include "vouchers/sharing_buttons.h"
+#include "desktop/vouchers/sharing_buttons.h"
 
 #include <QApplication>
 #include <QKeyEvent>

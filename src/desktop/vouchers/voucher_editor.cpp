@@ -1,4 +1,4 @@
-#include "vouchers/voucher_editor.h"
+#include "desktop/vouchers/voucher_editor.h"
 
 #include <algorithm>
 
@@ -21,22 +21,22 @@
 
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
-#include "aids/auto_voucher_aid.h"
-#include "aids/calendar.h"
-#include "aids/lookup_list.h"
-#include "aids/voucher_aids.h"
-#include "app/shell.h"
-#include "currency/exchange_panel.h"
+#include "desktop/aids/auto_voucher_aid.h"
+#include "desktop/aids/calendar.h"
+#include "desktop/aids/lookup_list.h"
+#include "desktop/aids/voucher_aids.h"
+#include "desktop/app/shell.h"
+#include "desktop/currency/exchange_panel.h"
 #include "vouchers/currency.h"
-#include "widgets/date_stepper.h"
+#include "desktop/widgets/date_stepper.h"
 #include "vouchers/editor_support.h"
 #include "vouchers/line_import.h"
-#include "vouchers/sharing_buttons.h"
-#include "vouchers/voucher_lines_model.h"
+#include "desktop/vouchers/sharing_buttons.h"
+#include "desktop/vouchers/voucher_lines_model.h"
 #include "vouchers/voucher_model.h"
-#include "widgets/form_widgets.h"
-#include "widgets/tone.h"
-#include "widgets/window_geometry.h"
+#include "desktop/widgets/form_widgets.h"
+#include "desktop/widgets/tone.h"
+#include "desktop/widgets/window_geometry.h"
 
 namespace qv::desktop {
 namespace {

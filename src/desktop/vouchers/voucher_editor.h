@@ -23,7 +23,7 @@
 #include "db/table.h"
 #include "vouchers/posting.h"
 #include "vouchers/voucher_checks.h"
-#include "vouchers/voucher_registration.h"
+#include "desktop/vouchers/voucher_registration.h"
 
 class QComboBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "vouchers/voucher_editor.h"
+#include "desktop/vouchers/voucher_editor.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -8,10 +8,10 @@
 #include <QStatusTipEvent>
 #include <QTableView>
 
-#include "aids/voucher_aids.h"
-#include "widgets/date_stepper.h"
+#include "desktop/aids/voucher_aids.h"
+#include "desktop/widgets/date_stepper.h"
 #include "vouchers/voucher_model.h"
-#include "widgets/tone.h"
+#include "desktop/widgets/tone.h"
 
 // The editor's keyboard: the form sees every key before its controls.
 namespace qv::desktop {

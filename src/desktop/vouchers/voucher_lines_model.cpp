@@ -1,4 +1,4 @@
-#include "vouchers/voucher_lines_model.h"
+#include "desktop/vouchers/voucher_lines_model.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,8 +1,8 @@
 // The voucher editor is the editor of the browse window's transactions page:
 // "&Add" opens a new voucher, "&Edit"/"&View" the voucher of the current line.
-#include "app/shell.h"
-#include "browse/browse_editors.h"
-#include "vouchers/voucher_editor.h"
+#include "desktop/app/shell.h"
+#include "desktop/browse/browse_editors.h"
+#include "desktop/vouchers/voucher_editor.h"
 
 namespace qv::desktop {
 namespace {

@@ -1,4 +1,4 @@
-#include "vouchers/voucher_registration.h"
+#include "desktop/vouchers/voucher_registration.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

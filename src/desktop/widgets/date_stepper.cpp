@@ -1,4 +1,4 @@
-#include "widgets/date_stepper.h"
+#include "desktop/widgets/date_stepper.h"
 
 #include <QLineEdit>
 #include <QStyle>

@@ -1,11 +1,11 @@
-#include "widgets/error_list_window.h"
+#include "desktop/widgets/error_list_window.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "widgets/help.h"
+#include "desktop/widgets/help.h"
 
 namespace qv::desktop {
 

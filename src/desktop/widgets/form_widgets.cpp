@@ -1,4 +1,4 @@
-#include "widgets/form_widgets.h"
+#include "desktop/widgets/form_widgets.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "widgets/help.h"
+#include "desktop/widgets/help.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +19,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-#include "widgets/qt_messages.h"
+#include "desktop/widgets/qt_messages.h"
 
 namespace qv::desktop {
 namespace {

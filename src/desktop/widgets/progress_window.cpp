@@ -1,4 +1,4 @@
-#include "widgets/progress_window.h"
+#include "desktop/widgets/progress_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "widgets/help.h"
+#include "desktop/widgets/help.h"
 
 namespace qv::desktop {
 

@@ -1,12 +1,12 @@
-#include "widgets/qt_messages.h"
+#include "desktop/widgets/qt_messages.h"
 
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "widgets/help.h"
-#include "widgets/tone.h"
+#include "desktop/widgets/help.h"
+#include "desktop/widgets/tone.h"
 
 namespace qv::desktop {
 namespace {

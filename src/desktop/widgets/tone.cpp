@@ -1,4 +1,4 @@
-#include "widgets/tone.h"
+#include "desktop/widgets/tone.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "widgets/window_geometry.h"
+#include "desktop/widgets/window_geometry.h"
 
 #include <QEvent>
 #include <QGuiApplication>

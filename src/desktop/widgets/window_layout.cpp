@@ -1,4 +1,4 @@
-#include "widgets/window_layout.h"
+#include "desktop/widgets/window_layout.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -8,7 +8,7 @@
 #include <QTreeView>
 #include <algorithm>
 
-#include "widgets/window_geometry.h"
+#include "desktop/widgets/window_geometry.h"
 
 namespace qv::desktop {
 

@@ -308,6 +308,23 @@ TEST_P(CursorTest, EditingPositionsTheCursor) {
   EXPECT_EQ(t->RecordCount(), 0);
 }
 
+// Records copied out of a cursor are kept by callers after the cursor is
+// gone (a register's rows, an editor's record as it was at opening); their
+// fields must still read (the address sanitizer catches the dangling case).
+TEST_P(CursorTest, ARecordCopiedOutOfACursorOutlivesIt) {
+  std::vector<db::Record> kept;
+  {
+    db::Table other(*db, "L", Lines());
+    other.SetIndex("idxS");
+    other.Open();
+    for (other.First(); !other.Eof() && kept.size() < 3; other.Next()) kept.push_back(other.record());
+  }
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0].AsString("S"), "null");
+  EXPECT_EQ(kept[2].AsString("S"), "s001");
+  EXPECT_EQ(kept[2].AsInt("A"), 198 % 4);
+}
+
 TEST_P(CursorTest, RequiredFieldsMustHaveAValue) {
   db::TableDef def;
   def.fields = {Field("No", FieldType::I32, 0, true), Field("Name", FieldType::Name, 10)};

@@ -22,12 +22,12 @@
 #include "accounting/users.h"
 #include "base/settings.h"
 #include "desktop_fixture.h"
-#include "setup/launcher_places.h"
+#include "desktop/setup/launcher_places.h"
 #include "setup/preference_form.h"
-#include "setup/select_cost_sharing.h"
-#include "setup/setup_window.h"
+#include "desktop/setup/select_cost_sharing.h"
+#include "desktop/setup/setup_window.h"
 #include "tools/next_year.h"
-#include "tools/tools_window.h"
+#include "desktop/tools/tools_window.h"
 
 namespace qv::desktop::test {
 namespace {
