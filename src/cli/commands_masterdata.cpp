@@ -140,10 +140,23 @@ std::optional<std::string> ChooseGroupOption(Editor& editor, std::int64_t group)
   return std::nullopt;
 }
 
+// The options of a register: `others` and the text fields' options of its field table.
+template <typename Table>
+std::set<std::string> OptionsOf(std::set<std::string> others, const Table& texts) {
+  for (const auto& t : texts) others.insert(t.option);
+  return others;
+}
+
+// Each text field's option, when given, into the form.
+template <typename Form, typename Table>
+void TextOptions(const Arguments& a, const Table& texts, Form& form) {
+  for (const auto& t : texts) TextOption(a, t.option, form.*t.member);
+}
+
 // --- accounts ---
 
-const std::set<std::string> kAccountFields{"no",     "name",      "foreign-name", "group", "alt-no", "export-code",
-                                            "opening", "investment", "description"};
+const std::set<std::string> kAccountFields = OptionsOf({"no", "group", "alt-no", "opening", "investment"},
+                                                       masterdata::kAccountTexts);
 
 int AccountCommand(Session& session, const std::vector<std::string>& args, bool adding) {
   const std::string usage = adding ? "account-add --no=N --name=TEXT --foreign-name=TEXT [--group=N] [...]"
@@ -167,10 +180,7 @@ int AccountCommand(Session& session, const std::vector<std::string>& args, bool 
 
   auto& f = editor.form;
   TextOption(a, "no", f.number);
-  TextOption(a, "name", f.native_name);
-  TextOption(a, "foreign-name", f.foreign_name);
-  TextOption(a, "export-code", f.export_code);
-  TextOption(a, "description", f.description);
+  TextOptions(a, masterdata::kAccountTexts, f);
   auto group = IntegerOption(a, "group", f.group_no);
   auto alt = IntegerOption(a, "alt-no", f.corporate_no);
   auto opening = AmountOption(a, "opening", f.open_balance);
@@ -194,16 +204,12 @@ int AccountEdit(Session& s, const std::vector<std::string>& args) { return Accou
 
 // --- debtors/creditors ---
 
-std::set<std::string> DebCredOptions() {
-  std::set<std::string> options{"no", "group", "opening"};
-  for (const auto& t : masterdata::kDebCredTexts) options.insert(t.option);
-  return options;
-}
+const std::set<std::string> kDebCredFields = OptionsOf({"no", "group", "opening"}, masterdata::kDebCredTexts);
 
 int DebCredCommand(Session& session, const std::vector<std::string>& args, bool adding) {
   const std::string usage = adding ? "debcred-add --no=N --name=TEXT [--group=N] [...]"
                                    : "debcred-edit NO [--no=N] [--name=TEXT] [...]";
-  auto split = SplitArguments(args, DebCredOptions());
+  auto split = SplitArguments(args, kDebCredFields);
   if (!split) return Bad(split.error());
   const auto& a = *split;
   if (a.positional.size() != (adding ? 0u : 1u)) return Usage(usage);
@@ -227,7 +233,7 @@ int DebCredCommand(Session& session, const std::vector<std::string>& args, bool 
 
   auto& f = editor.form;
   TextOption(a, "no", f.number);
-  for (const auto& t : masterdata::kDebCredTexts) TextOption(a, t.option, f.*t.member);
+  TextOptions(a, masterdata::kDebCredTexts, f);
   auto group = IntegerOption(a, "group", f.group_no);
   auto opening = AmountOption(a, "opening", f.open_balance);
   if (!group) return Bad(group.error());
@@ -245,7 +251,7 @@ int DebCredEdit(Session& s, const std::vector<std::string>& args) { return DebCr
 
 // --- departments and dimensions ---
 
-const std::set<std::string> kDimFields{"key", "name", "foreign-name"};
+const std::set<std::string> kDimFields = OptionsOf({"key"}, masterdata::kDimTexts);
 
 std::optional<int> LevelArgument(const std::string& typed) {
   static const std::map<std::string, int> names{{"dept", 2}, {"dim1", 3}, {"dim2", 4}, {"dim3", 5}};
@@ -282,8 +288,7 @@ int DimCommand(Session& session, const std::vector<std::string>& args, bool addi
   if (!OpenForChange(editor, adding)) return Refuse(accounting::RightsWarningText());
 
   TextOption(a, "key", editor.form.key);
-  TextOption(a, "name", editor.form.native_name);
-  TextOption(a, "foreign-name", editor.form.foreign_name);
+  TextOptions(a, masterdata::kDimTexts, editor.form);
   return SaveAndReport(acc, editor, adding, [&] {
     return fmt::format("{} {} {} (No {})", editor.state().level_name, text::Trim(table.AsString("Code")),
                        table.AsString("NativeName"), table.AsInt("No"));

@@ -4,6 +4,7 @@
 #include "accounting/data_services.h"
 #include "base/text.h"
 #include "masterdata/lookups.h"
+#include "masterdata/register_fields.h"
 
 namespace qv::masterdata {
 namespace {
@@ -24,14 +25,12 @@ void AccountEditor::Reinit() {
 
   form = AccountForm{};
   form.number = adding ? "" : std::to_string(memory.AsInt("No"));
-  form.native_name = memory.AsString("NativeName");
-  form.foreign_name = memory.AsString("ForeignName");
+  for (const auto& t : kAccountTexts) form.*t.member = memory.AsString(t.field);
+  form.export_code = text::Trim(form.export_code);
   form.group_no = memory.AsInt("GroupNo");
   form.corporate_no = memory.AsInt("ExportCodeInt");
-  form.export_code = text::Trim(memory.AsString("ExportCodeStr"));
   form.open_balance = memory.AsFloat("OpenBalance");
   form.investment = memory.AsBool("Investment");
-  form.description = memory.AsString("Description");
 
   const std::int64_t options = memory.AsInt("Options");
   state_ = AccountState{};
@@ -89,16 +88,13 @@ void AccountEditor::FormToMemory() {
   auto& memory = cycle_.memory();
   typed_number_ = TypedInteger(form.number);
   if (typed_number_ && state_.number_enabled) SetField(memory, "No", *typed_number_);
-  SetField(memory, "NativeName", form.native_name);
-  SetField(memory, "ForeignName", form.foreign_name);
+  for (const auto& t : kAccountTexts) SetField(memory, t.field, form.*t.member);
   // A group put into the form instead of chosen goes the way of a choice; a
   // refused one stays in the form for the validation to report.
   if (form.group_no != shown_.group_no) (void)ApplyGroupChoice(form.group_no);
   SetField(memory, "ExportCodeInt", form.corporate_no);
-  SetField(memory, "ExportCodeStr", form.export_code);
   if (state_.open_balance_enabled) SetField(memory, "OpenBalance", form.open_balance);
   SetField(memory, "Investment", form.investment);
-  SetField(memory, "Description", form.description);
 }
 
 std::optional<Problem> AccountEditor::CheckNumber(std::int64_t* number) {
@@ -135,16 +131,8 @@ std::optional<Problem> AccountEditor::CheckLockedControls() {
       !NoExists(acc_, "tblCorporate", form.corporate_no))
     return Problem{"Alt. number " + std::to_string(form.corporate_no) + " is not in the corporate account plan!",
                    "ExportCodeInt"};
-  const struct {
-    const char* field;
-    const char* caption;
-    const std::string& value;
-  } texts[] = {{"NativeName", "The native name", form.native_name},
-               {"ForeignName", "The foreign name", form.foreign_name},
-               {"ExportCodeStr", "The export group code", form.export_code},
-               {"Description", "The description", form.description}};
-  for (const auto& t : texts)
-    if (auto too_long = TooLongText(cycle_.memory(), t.field, t.caption, t.value); !too_long.empty())
+  for (const auto& t : kAccountTexts)
+    if (auto too_long = TooLongText(cycle_.memory(), t.field, t.what, form.*t.member); !too_long.empty())
       return Problem{too_long, t.field};
   return std::nullopt;
 }

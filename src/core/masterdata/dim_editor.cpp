@@ -8,6 +8,7 @@
 #include "accounting/line_rules.h"
 #include "base/text.h"
 #include "masterdata/lookups.h"
+#include "masterdata/register_fields.h"
 
 namespace qv::masterdata {
 namespace {
@@ -80,8 +81,7 @@ void DimEditor::Reinit() {
   if (!adding)
     form.key = state_.code_level ? text::Trim(memory.AsString("Code"))
                                  : PaddedNumber(memory.AsInt("No"), text::Length(acc_.profile().NumberMask(level_)));
-  form.native_name = memory.AsString("NativeName");
-  form.foreign_name = memory.AsString("ForeignName");
+  for (const auto& t : kDimTexts) form.*t.member = memory.AsString(t.field);
   shown_ = form;
 }
 
@@ -100,8 +100,7 @@ std::optional<DimEditor::Key> DimEditor::KeyOf(const std::string& typed) const {
 
 void DimEditor::FormToMemory() {
   auto& memory = cycle_.memory();
-  SetField(memory, "NativeName", form.native_name);
-  SetField(memory, "ForeignName", form.foreign_name);
+  for (const auto& t : kDimTexts) SetField(memory, t.field, form.*t.member);
   if (const auto key = KeyOf(form.key); key && state_.key_enabled) {
     SetField(memory, "No", key->no);
     SetField(memory, "Code", key->code);
@@ -142,14 +141,8 @@ std::vector<Problem> DimEditor::Validate() {
   if (text::Trim(form.foreign_name).empty())
     problems.push_back({"You must type a foreign language " + name + " name!", "ForeignName"});
   if (!problems.empty()) return problems;
-  const struct {
-    const char* field;
-    const char* caption;
-    const std::string& value;
-  } texts[] = {{"NativeName", "The native name", form.native_name},
-               {"ForeignName", "The foreign name", form.foreign_name}};
-  for (const auto& t : texts)
-    if (auto too_long = TooLongText(cycle_.memory(), t.field, t.caption, t.value); !too_long.empty())
+  for (const auto& t : kDimTexts)
+    if (auto too_long = TooLongText(cycle_.memory(), t.field, t.what, form.*t.member); !too_long.empty())
       return {{too_long, t.field}};
   return {};
 }

@@ -5,6 +5,8 @@
 #include <tuple>
 
 #include "accounting/data_services.h"
+#include "db/ledger_queries.h"
+#include "db/queries.h"
 #include "fmt/format.h"
 
 namespace qv::recalc {
@@ -24,13 +26,11 @@ struct Item {
 };
 
 std::vector<Item> ReadItems(RunState& run) {
-  auto sql = run.NewSql();
-  sql << "SELECT " << Q("_rid");
-  for (int c = 1; c <= kCacheLevels; ++c) sql << ", " << Q(KeyFieldOfCache(c));
-  for (int k = 1; k <= kBudgetColumns; ++k) sql << ", " << Q("Bud" + std::to_string(k));
-  sql << " FROM " << run.T("tblBudgetD") << " ORDER BY " << run.OrderOf("tblBudgetD", "idxAllDims");
+  std::vector<std::string> columns{"_rid"};
+  for (int c = 1; c <= kCacheLevels; ++c) columns.emplace_back(KeyFieldOfCache(c));
+  for (int k = 1; k <= kBudgetColumns; ++k) columns.push_back("Bud" + std::to_string(k));
   std::vector<Item> items;
-  auto st = sql.Prepare();
+  auto st = db::SelectInIndexOrder(run.backend(), run.T("tblBudgetD"), run.Def("tblBudgetD"), "idxAllDims", columns);
   while (st->Step()) {
     Item item;
     item.rid = IntAt(*st, 0);
@@ -42,9 +42,7 @@ std::vector<Item> ReadItems(RunState& run) {
 }
 
 void DeleteRow(RunState& run, const std::string& component, std::int64_t rid) {
-  auto sql = run.NewSql();
-  sql << "DELETE FROM " << run.T(component) << " WHERE " << Q("_rid") << " = " << sql.P(rid);
-  sql.Exec();
+  db::DeleteRow(run.backend(), run.T(component), rid);
 }
 
 // Adds the item to every entry it names; false when one of them is missing.
@@ -71,11 +69,8 @@ bool AddToCaches(RunState& run, const Item& item, double rate) {
 
 // Removes every master still carrying the placeholder name, last to first in stored order.
 void DeletePlaceholderMasters(RunState& run) {
-  auto sql = run.NewSql();
-  sql << "SELECT " << Q("_rid") << ", " << Q("NativeName") << " FROM " << run.T("tblBudgetM") << " ORDER BY "
-      << Q("_rid") << " DESC";
   std::vector<std::int64_t> placeholders;
-  auto st = sql.Prepare();
+  auto st = db::SelectNewestFirst(run.backend(), run.T("tblBudgetM"), {"_rid", "NativeName"});
   while (st->Step()) {
     const db::Value name = st->Column(1, db::FieldType::Name);
     if (const auto* s = std::get_if<std::string>(&name); s && *s == kPlaceholderMasterName)
@@ -148,40 +143,14 @@ void CalculateBudget(RunState& run, ReportBudgetTarget* report) {
 }
 
 void SumCorporateBudgets(RunState& run, bool foreign) {
-  auto count = run.NewSql();
-  count << "SELECT count(*) FROM " << run.T("tblCorporate");
-  auto count_st = count.Prepare();
-  if (!count_st->Step() || IntAt(*count_st, 0) == 0) return;
-  count_st.reset();
-
-  const std::string corporate = run.T("tblCorporate");
-  const std::string accounts = run.T("tblAccount");
-  const std::string field = Q(foreign ? "CalcedForBudget" : "CalcedBudget");
-  const std::string alt = Q("ExportCodeInt");
-  auto clear = run.NewSql();
-  clear << "UPDATE " << corporate << " SET " << Q("BudgetSum") << " = NULL, " << Q("LastYearBudgetSum") << " = NULL, "
-        << Q("AccountsSum") << " = NULL, " << Q("LastYearAccountsSum") << " = NULL";
-  clear.Exec();
-
-  const std::string members = " FROM " + accounts + " a WHERE a." + alt + " > 0 AND a." + alt + " = " + corporate +
-                              "." + Q("No");
-  auto sum = run.NewSql();
-  sum << "UPDATE " << corporate << " SET " << Q("BudgetSum") << " = (SELECT sum(coalesce(a." << field << ", 0))"
-      << members << ") WHERE EXISTS (SELECT 1" << members << ")";
-  sum.Exec();
-
-  auto missing = run.NewSql();
-  missing << "SELECT " << Q("_rid") << ", " << Q("No") << ", " << alt << " FROM " << accounts << " m WHERE " << alt
-          << " > 0 AND NOT EXISTS (SELECT 1 FROM " << corporate << " k WHERE k." << Q("No") << " = m." << alt
-          << ") ORDER BY " << run.OrderOf("tblAccount", "idxNo");
-  std::vector<std::array<std::int64_t, 3>> lost;
-  auto st = missing.Prepare();
-  while (st->Step()) lost.push_back({IntAt(*st, 0), IntAt(*st, 1), IntAt(*st, 2)});
-  st.reset();
+  if (db::CountRows(run.backend(), run.T("tblCorporate")) == 0) return;
+  const std::string& corporate = run.T("tblCorporate");
+  const std::string& accounts = run.T("tblAccount");
+  db::ClearCorporateSums(run.backend(), corporate);
+  db::SumCorporateBudget(run.backend(), corporate, accounts, foreign ? "CalcedForBudget" : "CalcedBudget");
+  const auto lost = db::AccountsWithUnknownCorporate(run.backend(), accounts, run.Def("tblAccount"), "idxNo", corporate);
   for (const auto& [rid, no, alt_no] : lost) {
-    auto sql = run.NewSql();
-    sql << "UPDATE " << accounts << " SET " << alt << " = NULL WHERE " << Q("_rid") << " = " << sql.P(rid);
-    sql.Exec();
+    db::SetColumnOfRow(run.backend(), accounts, rid, "ExportCodeInt", db::Value{});
     run.acc.messages().Information(fmt::format(
         "Alternative number: {}\n not found in corporate table!\nIt will now be deleted.\n(Real account number: {}",
         alt_no, no));

@@ -7,6 +7,7 @@
 
 #include "accounting/data_services.h"
 #include "base/error.h"
+#include "db/queries.h"
 #include "fmt/format.h"
 #include "money/period_array.h"
 #include "recalc/budget_pass.h"
@@ -25,12 +26,11 @@ constexpr long long kLinesPerStep = 1000;
 const char* const kResultFieldsEmptied[] = {"OpenBalance",    "ForOpenBalance", "baMnthLedge",  "baForeignLedge",
                                             "baDebitLedge",   "baForDebitLedge", "CalcedBudget", "CalcedForBudget"};
 
-long long CountOf(RunState& run, const std::string& component) {
-  auto sql = run.NewSql();
-  sql << "SELECT count(*) FROM " << run.T(component);
-  auto st = sql.Prepare();
-  return st->Step() ? IntAt(*st, 0) : 0;
-}
+// The columns of a line copied into the report's memory table, in the order read.
+const std::vector<std::string> kCopiedLineColumns{"_rid",   "No",     "VoucherNo", "AccNo", "DeptNo",  "Dim1No",  "Dim2No",
+                                                 "Dim3No", "Date",   "Period",    "TextNo", "Sum",   "Options", "CurrCode"};
+
+long long CountOf(RunState& run, const std::string& component) { return db::CountRows(run.backend(), run.T(component)); }
 
 // Per-period sums of the filtered lines of one result account, native and foreign.
 struct FilteredSums {
@@ -65,14 +65,12 @@ class FilteredRun {
   void CopyAccounts(long long record_count) {
     accounts_.Clear();
     const db::TableDef& def = accounts_.def();
-    auto sql = run_.NewSql();
-    sql << "SELECT ";
-    for (size_t i = 0; i < def.fields.size(); ++i) sql << (i ? ", " : "") << Q(def.fields[i].name);
-    sql << " FROM " << run_.T("tblAccount") << " ORDER BY " << run_.OrderOf("tblAccount", "idxNo");
+    std::vector<std::string> columns;
+    for (const auto& field : def.fields) columns.push_back(field.name);
     const int balance = def.FieldIndex("Balance");
     const int options = def.FieldIndex("Options");
     long long copied = 0;
-    auto st = sql.Prepare();
+    auto st = db::SelectInIndexOrder(run_.backend(), run_.T("tblAccount"), run_.Def("tblAccount"), "idxNo", columns);
     while (!Aborted() && st->Step()) {
       if (copied % 10 == 0) run_.Step(fmt::format("Copying ({}) accounts to memory table", copied));
       db::Record& r = accounts_.Append();
@@ -97,15 +95,10 @@ class FilteredRun {
       rate[w - kFirstLineDate] = accounting::RateFromList(rates, static_cast<std::uint16_t>(w));
     const std::int64_t foreign_code = run_.updated_currency + 1;
 
-    auto sql = run_.NewSql();
-    sql << "SELECT " << Q("_rid") << ", " << Q("No") << ", " << Q("VoucherNo") << ", " << Q("AccNo") << ", "
-        << Q("DeptNo") << ", " << Q("Dim1No") << ", " << Q("Dim2No") << ", " << Q("Dim3No") << ", " << Q("Date")
-        << ", " << Q("Period") << ", " << Q("TextNo") << ", " << Q("Sum") << ", " << Q("Options") << ", "
-        << Q("CurrCode") << " FROM " << run_.T("tblTrans");
     long long read = 0;
     long long copied = 0;
     lines_.Reserve(static_cast<std::size_t>(record_count));
-    auto st = sql.Prepare();
+    auto st = db::SelectAll(run_.backend(), run_.T("tblTrans"), kCopiedLineColumns);
     while (!Aborted() && st->Step()) {
       ++read;
       ++run_.done;

@@ -11,6 +11,8 @@
 #include "accounting/data_services.h"
 #include "accounting/opening.h"
 #include "catalogue/catalogue.h"
+#include "db/ledger_queries.h"
+#include "db/queries.h"
 #include "db/table.h"
 #include "fmt/format.h"
 #include "money/rounding.h"
@@ -27,12 +29,7 @@ constexpr std::int64_t kCollectiveBit = 64;
 const char* const kDetached[] = {"tblTrans", "tblTransTxt", "tblAccount", "tblAccGrp", "tblDebCrd",
                                  "tblDebCrdGrp", "tblDept", "tblDim1", "tblDim2", "tblDim3"};
 
-long long CountOf(RunState& run, const std::string& component) {
-  auto sql = run.NewSql();
-  sql << "SELECT count(*) FROM " << run.T(component);
-  auto st = sql.Prepare();
-  return st->Step() ? IntAt(*st, 0) : 0;
-}
+long long CountOf(RunState& run, const std::string& component) { return db::CountRows(run.backend(), run.T(component)); }
 
 std::string DisplayName(const std::string& component) {
   const auto* entry = catalogue::ByComponent(component);
@@ -48,10 +45,7 @@ double RoundOpening(double x, int native_decimals) {
 class CacheReader {
  public:
   explicit CacheReader(RunState& run) : run_(run) {
-    auto sql = run.NewSql();
-    sql << "SELECT " << Q("No") << ", " << Q("Balance") << " FROM " << run.T("tblAccGrp") << " ORDER BY "
-        << run.OrderOf("tblAccGrp", "idxNo");
-    auto st = sql.Prepare();
+    auto st = db::SelectInIndexOrder(run.backend(), run.T("tblAccGrp"), run.Def("tblAccGrp"), "idxNo", {"No", "Balance"});
     while (st->Step()) group_balance_.emplace(IntAt(*st, 0), IntAt(*st, 1) != 0);
     jan_rate_ = run.acc.display_currency().RateAt(accounting::kFirstOfJanuaryWord);
     native_decimals_ = run.acc.profile().CurrencyDecimals(0);
@@ -66,17 +60,15 @@ class CacheReader {
   void ReadTable(int c, std::int16_t source, const std::string& component) {
     const bool debcred = component == "tblDebCrd";
     const bool has_group = run_.acc.table(component).HasField("GroupNo");
-    auto sql = run_.NewSql();
-    sql << "SELECT " << Q("_rid") << ", " << Q("No") << ", " << Q(has_group ? "GroupNo" : "No") << ", "
-        << Q("OpenBalance") << ", " << Q("Options") << ", " << Q(debcred ? "BalanceAccount" : "No") << " FROM "
-        << run_.T(component) << " ORDER BY " << run_.OrderOf(component, "idxNo");
+    const std::vector<std::string> columns{"_rid",        "No",      has_group ? "GroupNo" : "No",
+                                           "OpenBalance", "Options", debcred ? "BalanceAccount" : "No"};
     struct Row {
       std::int64_t rid, no, group_no, options, balance_account;
       bool has_group_no;
       double open_balance;
     };
     std::vector<Row> rows;
-    auto st = sql.Prepare();
+    auto st = db::SelectInIndexOrder(run_.backend(), run_.T(component), run_.Def(component), "idxNo", columns);
     while (st->Step()) {
       Row r{};
       r.rid = IntAt(*st, 0);
@@ -171,50 +163,18 @@ class LevelWriter {
 
   // Writes `entries` (all of this component); returns the row ids written.
   std::set<std::int64_t> Write(const std::vector<const LedgerEntry*>& entries, int current_budget) {
-    std::set<std::int64_t> written;
     // The embedded engine looks up numbered parameters at a cost that grows
     // with their count: short statements there, long ones over the network.
     const size_t max_params = run_.db.IsNetwork() ? 6000 : 240;
-    const size_t per_statement = std::max<size_t>(1, max_params / (columns_.size() + 1));
-    for (size_t first = 0; first < entries.size(); first += per_statement) {
-      const size_t last = std::min(entries.size(), first + per_statement);
-      auto sql = run_.NewSql();
-      sql << "WITH v(" << Q("_v_rid");
-      for (const auto& c : columns_) sql << ", " << Q("_v_" + c.first);
-      sql << ") AS (VALUES ";
-      for (size_t i = first; i < last; ++i) {
-        const auto values = Values(*entries[i], current_budget);
-        sql << (i > first ? ", (" : "(") << sql.Typed(entries[i]->rid, db::FieldType::I32);
-        for (size_t c = 0; c < columns_.size(); ++c) sql << ", " << sql.Typed(values[c], columns_[c].second);
-        sql << ")";
-      }
-      sql << ") UPDATE " << table_ << " SET " << Assignments() << " FROM v WHERE " << table_ << "." << Q("_rid")
-          << " = v." << Q("_v_rid") << " RETURNING " << table_ << "." << Q("_rid");
-      auto st = sql.Prepare();
-      while (st->Step()) written.insert(IntAt(*st, 0));
-    }
-    return written;
+    return db::WriteFigures(
+        run_.backend(), table_, columns_, entries.size(),
+        [&](size_t i) { return Values(*entries[i], current_budget); }, max_params);
   }
 
  private:
-  std::string V(const std::string& column) const { return "v." + Q("_v_" + column); }
-
-  std::string Assignments() const {
-    std::string sets;
-    for (const auto& c : columns_) {
-      if (c.first == "InUse") continue;
-      std::string expr = V(c.first);
-      if (c.first == "SortValue")
-        expr = "CASE WHEN coalesce(" + Q("SortValue") + ", 0) = 0 THEN " + V(c.first) + " ELSE " + Q("SortValue") + " END";
-      sets += (sets.empty() ? "" : ", ") + Q(c.first) + " = " + expr;
-    }
-    const std::string options = "coalesce(" + Q("Options") + ", 0)";
-    return sets + ", " + Q("Options") + " = CASE WHEN " + V("InUse") + " = 1 THEN " + options + " | 128 ELSE (" +
-           options + " | 128) - 128 END";
-  }
-
   std::vector<db::Value> Values(const LedgerEntry& e, int current_budget) const {
     std::vector<db::Value> v;
+    v.emplace_back(std::int64_t{e.rid});
     const bool in_use = e.trans_count > 0 || e.bud_count > 0 || e.open_balance != 0.0;
     const auto native = money::RebuildRunning(e.open_balance, e.native);
     const auto foreign = money::RebuildRunning(e.for_open_balance, e.foreign);
@@ -245,7 +205,7 @@ class LevelWriter {
   std::string table_;
   bool budgets_;
   bool level_one_;
-  std::vector<std::pair<std::string, db::FieldType>> columns_;
+  std::vector<db::FigureColumn> columns_;
 };
 
 void WriteLevel(RunState& run, int c, bool& check_opening) {

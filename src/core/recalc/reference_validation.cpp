@@ -4,6 +4,8 @@
 
 #include "accounting/data_services.h"
 #include "catalogue/catalogue.h"
+#include "db/ledger_queries.h"
+#include "db/queries.h"
 #include "db/table.h"
 #include "fmt/format.h"
 
@@ -60,20 +62,15 @@ void AccountGroupPass(RunState& run) {
   }
 }
 
-// Rows of `component` the condition selects, in idxNo order, each with its
-// _NoName text; the caller reports them.
-std::vector<std::pair<std::int64_t, std::string>> OffendingMembers(RunState& run, const std::string& component,
-                                                                  const std::string& condition) {
+// Members of `component` whose group is not in `groups`, in idxNo order,
+// each with its _NoName text; the caller reports them.
+std::vector<std::pair<std::int64_t, std::string>> MembersWithoutGroup(RunState& run, const std::string& component,
+                                                                     const std::string& groups) {
   auto& module_table = run.acc.table(component);
   db::Table cursor(run.db, module_table.name(), module_table.def());
   cursor.Open();
-  auto sql = run.NewSql();
-  sql << "SELECT " << Q("_rid") << " FROM " << run.T(component) << " m WHERE " << condition << " ORDER BY "
-      << run.OrderOf(component, "idxNo");
   std::vector<std::pair<std::int64_t, std::string>> found;
-  auto st = sql.Prepare();
-  std::vector<std::int64_t> rids;
-  while (st->Step()) rids.push_back(IntAt(*st, 0));
+  const auto rids = db::MembersWithoutGroup(run.backend(), run.T(component), run.Def(component), "idxNo", run.T(groups));
   for (const auto rid : rids) {
     cursor.GotoBookmark(rid);
     found.emplace_back(rid, run.acc.display_texts().NoNameText(component, cursor.record()));
@@ -82,43 +79,21 @@ std::vector<std::pair<std::int64_t, std::string>> OffendingMembers(RunState& run
 }
 
 void ClearGroupOfRow(RunState& run, const std::string& component, std::int64_t rid) {
-  auto sql = run.NewSql();
-  sql << "UPDATE " << run.T(component) << " SET " << Q("GroupNo") << " = 0 WHERE " << Q("_rid") << " = "
-      << sql.P(rid);
-  sql.Exec();
+  db::SetColumnOfRow(run.backend(), run.T(component), rid, "GroupNo", std::int64_t{0});
 }
 
 // Members keep a group only when it exists; each group that has a member
 // gets its group-used bit.
 void MarkUsedGroups(RunState& run, const std::string& members, const std::string& groups) {
-  auto sql = run.NewSql();
-  sql << "UPDATE " << run.T(groups) << " SET " << Q("Options") << " = coalesce(" << Q("Options") << ", 0) | "
-      << std::to_string(kUsedBit) << " WHERE EXISTS (SELECT 1 FROM " << run.T(members) << " m WHERE m."
-      << Q("GroupNo") << " = " << run.T(groups) << "." << Q("No") << ")";
-  sql.Exec();
-}
-
-void ResetMembers(RunState& run, const std::string& component) {
-  auto sql = run.NewSql();
-  sql << "UPDATE " << run.T(component) << " SET " << Q("Options") << " = 0 WHERE " << Q("Options")
-      << " IS NULL OR " << Q("Options") << " <> 0";
-  sql.Exec();
-  auto groups = run.NewSql();
-  groups << "UPDATE " << run.T(component) << " SET " << Q("GroupNo") << " = 0 WHERE " << Q("GroupNo")
-         << " IS NULL";
-  groups.Exec();
-}
-
-std::string NoGroupCondition(RunState& run, const std::string& groups) {
-  return "NOT EXISTS (SELECT 1 FROM " + run.T(groups) + " g WHERE g." + Q("No") + " = m." + Q("GroupNo") + ")";
+  db::MarkUsedGroups(run.backend(), run.T(groups), run.T(members), kUsedBit);
 }
 
 void AccountPass(RunState& run) {
   const long long count = run.acc.table("tblAccount").RecordCount();
   run.Step(PassText("Validating groups in account table (", count));
-  ResetMembers(run, "tblAccount");
+  db::ResetMemberFlags(run.backend(), run.T("tblAccount"));
   MarkUsedGroups(run, "tblAccount", "tblAccGrp");
-  for (const auto& [rid, no_name] : OffendingMembers(run, "tblAccount", NoGroupCondition(run, "tblAccGrp"))) {
+  for (const auto& [rid, no_name] : MembersWithoutGroup(run, "tblAccount", "tblAccGrp")) {
     run.errors.AddErrorLine(no_name + "'s account group does not exist!");
     ClearGroupOfRow(run, "tblAccount", rid);
   }
@@ -141,10 +116,7 @@ void DebCredGroupPass(RunState& run) {
     const bool named = !groups->IsNull("BalanceAccount");
     const std::int64_t collective = groups->AsInt("BalanceAccount");
     if (named && services.FFKeyExist(accounts, "idxNo", {collective})) {
-      auto sql = run.NewSql();
-      sql << "UPDATE " << run.T("tblAccount") << " SET " << Q("Options") << " = coalesce(" << Q("Options")
-          << ", 0) | " << std::to_string(kCollectiveBit) << " WHERE " << Q("No") << " = " << sql.P(collective);
-      sql.Exec();
+      db::SetOptionBit(run.backend(), run.T("tblAccount"), collective, kCollectiveBit);
     } else {
       run.errors.AddErrorLine("Debitor / creditor group: " + run.acc.display_texts().NameText("tblDebCrdGrp", groups->record()) +
                               " " + "does not have a valid balance account");
@@ -158,17 +130,10 @@ void DebCredGroupPass(RunState& run) {
 void DebCredPass(RunState& run) {
   const long long count = run.acc.table("tblDebCrd").RecordCount();
   run.Step(PassText("Validating groups in deb/cred table (", count));
-  ResetMembers(run, "tblDebCrd");
-  const std::string debcred = run.T("tblDebCrd");
-  const std::string group_of = "(SELECT g." + Q("BalanceAccount") + " FROM " + run.T("tblDebCrdGrp") + " g WHERE g." +
-                               Q("No") + " = " + debcred + "." + Q("GroupNo") + ")";
-  auto copy = run.NewSql();
-  copy << "UPDATE " << debcred << " SET " << Q("BalanceAccount") << " = " << group_of << " WHERE EXISTS (SELECT 1 FROM "
-       << run.T("tblDebCrdGrp") << " g WHERE g." << Q("No") << " = " << debcred << "." << Q("GroupNo") << ") AND "
-       << Q("BalanceAccount") << " IS DISTINCT FROM " << group_of;
-  copy.Exec();
+  db::ResetMemberFlags(run.backend(), run.T("tblDebCrd"));
+  db::CopyGroupBalanceAccounts(run.backend(), run.T("tblDebCrd"), run.T("tblDebCrdGrp"));
   MarkUsedGroups(run, "tblDebCrd", "tblDebCrdGrp");
-  for (const auto& [rid, no_name] : OffendingMembers(run, "tblDebCrd", NoGroupCondition(run, "tblDebCrdGrp"))) {
+  for (const auto& [rid, no_name] : MembersWithoutGroup(run, "tblDebCrd", "tblDebCrdGrp")) {
     run.errors.AddErrorLine(no_name + "'s group does not exist");
     ClearGroupOfRow(run, "tblDebCrd", rid);
   }
@@ -176,14 +141,8 @@ void DebCredPass(RunState& run) {
 }
 
 void OptionPass(RunState& run) {
-  auto count = run.NewSql();
-  count << "SELECT count(*) FROM " << run.T("tblOption");
-  auto st = count.Prepare();
-  if (!st->Step() || IntAt(*st, 0) <= 1) return;
-  auto sql = run.NewSql();
-  sql << "DELETE FROM " << run.T("tblOption") << " WHERE " << Q("Year") << " IS DISTINCT FROM "
-      << sql.Typed(std::int64_t{run.acc.state.year}, db::FieldType::I32);
-  sql.Exec();
+  if (db::CountRows(run.backend(), run.T("tblOption")) <= 1) return;
+  db::DeleteOtherYears(run.backend(), run.T("tblOption"), run.acc.state.year);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #pragma once
 // What the passes of one recalculation share: the open accounting, the
-// caches, the error list and progress, and small helpers for the set-based
-// statements the passes run on the engine. Internal to the recalculation.
+// caches, the error list and progress, and the readers of the engine's
+// result columns. Internal to the recalculation.
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,35 +37,6 @@ class CountingErrors : public ErrorList {
   long long count_ = 0;
 };
 
-// A statement under construction: SQL text with placeholders and the values
-// they take, in order.
-class Sql {
- public:
-  explicit Sql(db::Backend& backend) : backend_(backend) {}
-  // Placeholder for the next parameter, which takes `value`.
-  std::string P(db::Value value);
-  // `value` as a parameter converted to the field type (the engines infer
-  // nothing for a parameter that stands alone in an expression).
-  std::string Typed(db::Value value, db::FieldType type);
-  Sql& operator<<(const std::string& text) {
-    text_ += text;
-    return *this;
-  }
-  const std::string& text() const { return text_; }
-  // Prepared and bound, ready to Step.
-  std::unique_ptr<db::Statement> Prepare() const;
-  // Runs to completion; returns the rows it produced.
-  long long Exec() const;
-
- private:
-  db::Backend& backend_;
-  std::string text_;
-  std::vector<db::Value> params_;
-};
-
-// Quoted column or table name.
-std::string Q(const std::string& name);
-
 // Column readers: null reads as 0 and `present` tells whether it was null.
 std::int64_t IntAt(db::Statement& st, int column, bool* present = nullptr);
 double FloatAt(db::Statement& st, int column);
@@ -88,11 +58,9 @@ struct RunState {
   LedgerCache& cache(int c) { return caches[c - 1]; }
   bool InUse(int c) const { return CacheLevelInUse(c, dim_level_count); }
   db::Backend& backend() { return db.backend(); }
-  Sql NewSql() { return Sql(db.backend()); }
-  // The quoted stored table of a component of the open accounting.
-  std::string T(const std::string& component);
-  // ORDER BY terms that read the component's stored table in `index` order.
-  std::string OrderOf(const std::string& component, const std::string& index);
+  // The stored table of a component of the open accounting.
+  const std::string& T(const std::string& component) { return acc.table(component).name(); }
+  const db::TableDef& Def(const std::string& component) { return acc.table(component).def(); }
   void Step(const std::string& text) { progress.Step(done, text); }
   // Caption of a dimension level (0..5) in the program language.
   std::string LevelName(int level);

@@ -8,6 +8,8 @@
 
 #include "accounting/codes.h"
 #include "accounting/data_services.h"
+#include "db/ledger_queries.h"
+#include "db/queries.h"
 #include "fmt/format.h"
 
 namespace qv::recalc {
@@ -23,9 +25,6 @@ constexpr long long kLinesPerStep = 1000;
 // Keys named in one statement of the offending-line query.
 constexpr std::size_t kKeysPerQuery = 500;
 
-const char* const kLineColumns[] = {"_rid",   "AccNo", "DeptNo",    "Dim1No", "Dim2No", "Dim3No",
-                                    "Period", "Date",  "VoucherNo", "Sum",    "Options", "CurrCode"};
-
 struct Line {
   std::int64_t rid = 0;
   std::array<std::int64_t, kCacheLevels> key{};
@@ -35,12 +34,7 @@ struct Line {
   std::int64_t options = 0, curr_code = 0;
 };
 
-std::string LineColumnList() {
-  std::string out;
-  for (const char* c : kLineColumns) out += (out.empty() ? "" : ", ") + Q(c);
-  return out;
-}
-
+// A row of db::kLedgerLineColumns.
 Line ReadLine(db::Statement& st) {
   Line l;
   l.rid = IntAt(st, 0);
@@ -156,6 +150,7 @@ class LinePass {
 
   std::map<std::int64_t, bool>& bit_fixes() { return bit_fixes_; }
   int foreign_code() const { return foreign_code_; }
+  db::LineRules rules() const { return {foreign_code_, kFirstLineDate, kLastLineDate, kAmountLimit}; }
   const std::array<double, kLastLineDate - kFirstLineDate + 1>& rates() const { return rate_; }
 
  private:
@@ -168,49 +163,12 @@ class LinePass {
   std::map<std::int64_t, bool> bit_fixes_;  // account number -> wanted balance-sheet bit
 };
 
-// --- SQL fragments shared by both strategies ---
-
-std::string CodeExpr() { return "(coalesce(" + Q("CurrCode") + ", 0) & 255)"; }
-
-std::string CodeAccepted(Sql& sql, const LinePass& pass) {
-  return CodeExpr() + " IN (0, 1, " + sql.Typed(std::int64_t{pass.foreign_code()}, db::FieldType::I32) + ")";
-}
-
-// An empty field fails its check as 0 would; written without coalesce so
-// that the engine can estimate the condition from its statistics.
-std::string LineChecksPass() {
-  // Each IS NOT NULL makes the whole condition false, never null, for an empty field.
-  // A figure beyond what amounts may hold (an infinity or NaN included) is refused too.
-  return fmt::format(
-      "{} BETWEEN 1 AND 13 AND {} BETWEEN {} AND {} AND {} <> 0 AND {} IS NOT NULL AND {} IS NOT NULL AND {} IS NOT NULL"
-      " AND ({} IS NULL OR ({} > -{:.1f} AND {} < {:.1f}))",
-      Q("Period"), Q("Date"), kFirstLineDate, kLastLineDate, Q("AccNo"), Q("Period"), Q("Date"), Q("AccNo"), Q("Sum"), Q("Sum"),
-      kAmountLimit, Q("Sum"), kAmountLimit);
-}
-
-// Lines that are summed: a currency kept and every check passed.
-std::string Accepted(Sql& sql, const LinePass& pass) { return CodeAccepted(sql, pass) + " AND " + LineChecksPass(); }
-
-void StampYears(RunState& run) {
-  auto sql = run.NewSql();
-  const std::string code = Q("CurrCode");
-  sql << "UPDATE " << run.T("tblTrans") << " SET " << code << " = "
-      << sql.Typed(std::int64_t{run.acc.state.year % 100}, db::FieldType::I32) << " * 256 + coalesce(" << code
-      << ", 0) WHERE " << code << " IS NULL OR " << code << " < 255";
-  sql.Exec();
-}
+void StampYears(RunState& run) { db::StampLineYears(run.backend(), run.T("tblTrans"), run.acc.state.year % 100); }
 
 // Lines summed under the account that carry the wrong balance-sheet bit get the entry's.
 void FixBalanceBits(RunState& run, LinePass& pass) {
-  const std::string options = Q("Options");
-  for (const auto& [account, wanted] : pass.bit_fixes()) {
-    auto sql = run.NewSql();
-    sql << "UPDATE " << run.T("tblTrans") << " SET " << options << " = coalesce(" << options << ", 0) "
-        << (wanted ? "| 32" : "& 223") << " WHERE " << Q("AccNo") << " = "
-        << sql.Typed(std::int64_t{account}, db::FieldType::I32) << " AND " << Accepted(sql, pass)
-        << " AND (coalesce(" << options << ", 0) & 32) " << (wanted ? "= 0" : "<> 0");
-    sql.Exec();
-  }
+  for (const auto& [account, wanted] : pass.bit_fixes())
+    db::SetLineBalanceBit(run.backend(), run.T("tblTrans"), pass.rules(), account, wanted);
 }
 
 std::string StepText(long long count) { return fmt::format("Calculating month's balances ({}) records", count); }
@@ -220,9 +178,7 @@ bool Unstamped(std::int64_t curr_code) { return curr_code < 255; }
 
 // Returns whether any line lacks its year stamp.
 bool Stream(RunState& run, LinePass& pass, long long count) {
-  auto sql = run.NewSql();
-  sql << "SELECT " << LineColumnList() << " FROM " << run.T("tblTrans");
-  auto st = sql.Prepare();
+  auto st = db::SelectLedgerLines(run.backend(), run.T("tblTrans"));
   long long n = 0;
   bool unstamped = false;
   while (st->Step()) {
@@ -238,21 +194,14 @@ bool Stream(RunState& run, LinePass& pass, long long count) {
 
 // --- the engine's sums ---
 
-std::string RateExpr(Sql& sql, const std::vector<std::pair<int, double>>& segments, size_t lo, size_t hi) {
-  if (lo == hi) return sql.Typed(segments[lo].second, db::FieldType::F64);
-  const size_t mid = (lo + hi + 1) / 2;
-  return "CASE WHEN " + Q("Date") + " >= " + sql.Typed(std::int64_t{segments[mid].first}, db::FieldType::I32) +
-         " THEN " + RateExpr(sql, segments, mid, hi) + " ELSE " + RateExpr(sql, segments, lo, mid - 1) + " END";
-}
-
-// The rate of each accepted date as a search tree over the dates where it changes.
-std::string RateOfDate(Sql& sql, const LinePass& pass) {
-  std::vector<std::pair<int, double>> segments;
+// The rate of each accepted date, in segments where it stays the same.
+db::RateSegments RatesOfDates(const LinePass& pass) {
+  db::RateSegments segments;
   for (int w = kFirstLineDate; w <= kLastLineDate; ++w) {
     const double r = pass.rates()[w - kFirstLineDate];
     if (segments.empty() || segments.back().second != r) segments.emplace_back(w, r);
   }
-  return RateExpr(sql, segments, 0, segments.size() - 1);
+  return segments;
 }
 
 struct Offending {
@@ -275,36 +224,14 @@ void AddSums(LedgerEntry& e, int period, db::Statement& st) {
 // One statement: the highest period and, per level in use, the sums of the
 // accepted lines per key and period.
 Offending ServerSums(RunState& run, LinePass& pass) {
-  auto sql = run.NewSql();
-  const std::string amount = fmt::format("CASE WHEN (coalesce({}, 0) & 128) <> 0 THEN {} ELSE -{} END", Q("Options"),
-                                         Q("Sum"), Q("Sum"));
-  // With the native currency as the updated one, code 1 is only native.
-  const std::string native =
-      pass.foreign_code() > 1
-          ? "CASE WHEN " + CodeExpr() + " = " + sql.Typed(std::int64_t{pass.foreign_code()}, db::FieldType::I32) +
-                " THEN 0 ELSE " + amount + " END"
-          : amount;
-  const std::string foreign = "CASE WHEN " + CodeExpr() + " = 0 THEN (" + amount + ") * (" + RateOfDate(sql, pass) +
-                              ") WHEN " + CodeExpr() + " = 1 THEN 0 ELSE " + amount + " END";
-  // Materialised: each line's amounts are worked out once, not once per level.
-  sql << "WITH lines AS MATERIALIZED (SELECT " << Q("AccNo") << " AS k1, " << Q("DeptNo") << " AS k2, "
-      << Q("Dim1No") << " AS k3, " << Q("Dim2No") << " AS k4, " << Q("Dim3No") << " AS k5, " << Q("Period")
-      << " AS p, " << native << " AS n, " << foreign << " AS f, coalesce(" << Q("Options") << ", 0) AS o FROM "
-      << run.T("tblTrans") << " WHERE " << Accepted(sql, pass) << ") ";
-  sql << "SELECT 0, 0, max(CASE WHEN " << Q("Period") << " BETWEEN 1 AND 13 THEN " << Q("Period")
-      << " END), count(*), 0.0, 0.0, 0.0, 0.0, sum(CASE WHEN coalesce(" << Q("CurrCode") << ", 0) < 255 THEN 1 ELSE 0 END)"
-      << " FROM " << run.T("tblTrans");
+  std::vector<std::string> key_columns;
+  std::vector<int> levels;
   for (int c = 1; c <= kCacheLevels; ++c) {
-    if (!run.InUse(c) || run.cache(c).empty()) continue;
-    const std::string k = "k" + std::to_string(c);
-    sql << " UNION ALL SELECT " << std::to_string(c) << ", " << k
-        << ", p, count(*), sum(CASE WHEN n > 0 THEN n ELSE 0 END), sum(CASE WHEN n > 0 THEN 0 ELSE -n END),"
-           " sum(CASE WHEN f > 0 THEN f ELSE 0 END), sum(CASE WHEN f > 0 THEN 0 ELSE -f END),"
-           " sum(CASE WHEN (o & 32) <> 0 THEN 1 ELSE 0 END) FROM lines WHERE "
-        << k << " IS NOT NULL GROUP BY " << k << ", p";
+    key_columns.emplace_back(KeyFieldOfCache(c));
+    if (run.InUse(c) && !run.cache(c).empty()) levels.push_back(c);
   }
   Offending off;
-  auto st = sql.Prepare();
+  auto st = db::SumLinesByKey(run.backend(), run.T("tblTrans"), pass.rules(), RatesOfDates(pass), key_columns, levels);
   while (st->Step()) {
     const int c = static_cast<int>(IntAt(*st, 0));
     const std::int64_t key = IntAt(*st, 1);
@@ -343,14 +270,10 @@ void OffendingLines(RunState& run, LinePass& pass, const Offending& off) {
   std::set<std::int64_t> seen;
   size_t next = 0;
   do {
-    auto sql = run.NewSql();
-    sql << "SELECT " << LineColumnList() << " FROM " << run.T("tblTrans") << " WHERE " << CodeAccepted(sql, pass)
-        << " AND (NOT (" << LineChecksPass() << ")";
+    std::vector<std::pair<std::string, std::int64_t>> batch;
     for (size_t i = 0; i < kKeysPerQuery && next < keys.size(); ++i, ++next)
-      sql << " OR " << Q(KeyFieldOfCache(keys[next].first)) << " = "
-          << sql.Typed(std::int64_t{keys[next].second}, db::FieldType::I32);
-    sql << ")";
-    auto st = sql.Prepare();
+      batch.emplace_back(KeyFieldOfCache(keys[next].first), keys[next].second);
+    auto st = db::SelectLinesToReport(run.backend(), run.T("tblTrans"), pass.rules(), batch);
     while (st->Step()) {
       const Line l = ReadLine(*st);
       if (seen.insert(l.rid).second) pass.Process(l, false);
@@ -363,11 +286,7 @@ void OffendingLines(RunState& run, LinePass& pass, const Offending& off) {
 void RunTransactionPass(RunState& run, LineStrategy strategy) {
   if (strategy == LineStrategy::kAuto)
     strategy = run.db.IsNetwork() ? LineStrategy::kServerSums : LineStrategy::kStream;
-  auto count_sql = run.NewSql();
-  count_sql << "SELECT count(*) FROM " << run.T("tblTrans");
-  auto count_st = count_sql.Prepare();
-  const long long count = count_st->Step() ? IntAt(*count_st, 0) : 0;
-  count_st.reset();
+  const long long count = db::CountRows(run.backend(), run.T("tblTrans"));
 
   run.Step(StepText(count));
   LinePass pass(run);

@@ -12,6 +12,7 @@
 #include "accounting/amount_format.h"
 #include "accounting/data_services.h"
 #include "base/text.h"
+#include "db/queries.h"
 #include "money/rounding.h"
 #include "transfer/file_io.h"
 #include "transfer/movement_file.h"
@@ -145,7 +146,7 @@ std::optional<std::vector<MovementRecord>> AccumulateMonth(accounting::Accountin
 
   auto& module_work = acc.table("tblImpExp");
   db::Table work(acc.database(), module_work.name(), module_work.def());
-  acc.database().backend().Exec("DELETE FROM " + db::Database::Quote(work.name()));
+  db::DeleteAllRows(acc.database().backend(), work.name());
   work.Open();
   std::vector<db::Record> rows;
   const int decimals = NativeDecimals(acc);
