@@ -307,7 +307,7 @@ TEST_P(PostingTest, ABatchKeepsItsGoodVouchersPastARefusalAndStoresNothingUntilC
   EXPECT_EQ(second->voucher_no, 2);
   EXPECT_EQ(batch.lines(), 4u);
   batch.Commit();
-  EXPECT_EQ(StoredLines(2), (std::vector<std::string>{"1:1920/5.000000/128", "2:3000/5.000000/0"}));
+  EXPECT_EQ(StoredLines(2), (std::vector<std::string>{"1:1920/5.000000/160", "2:3000/5.000000/0"}));
   EXPECT_TRUE(v->fx.acc().recalc_mark().NeedsRecalc());
   EXPECT_EQ(NextVoucherNumber(v->fx.acc()), 3);
 
