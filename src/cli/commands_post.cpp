@@ -13,12 +13,16 @@
 #include "session.h"
 #include "vouchers/line_import.h"
 #include "vouchers/posting.h"
+#include "vouchers/register_cache.h"
 #include "vouchers/voucher_model.h"
 
 namespace qv::cli {
 namespace {
 
 constexpr const char* kPostUsage = "usage: post FILE [--force | --resume]";
+// Vouchers are saved in batches of about this many lines, each in one
+// database transaction: a commit per voucher would cost more than the voucher.
+constexpr size_t kBatchLines = 500;
 
 std::string OneLine(std::string message) {
   for (auto& c : message)
@@ -67,6 +71,19 @@ int Post(Session& session, const std::vector<std::string>& args) {
   RecordedMessages boxes;
   vouchers::PostingSession posting;
   vouchers::VoucherModel model(acc, posting, boxes);
+  vouchers::RegisterCache registers(acc);
+  model.UseRegisterCache(&registers);
+  vouchers::PostingBatch batch(acc);
+  posting.batch = &batch;
+  // The lines of the vouchers saved in the running batch, printed once it is committed.
+  std::string saved;
+  const auto commit = [&] {
+    batch.Commit();
+    // Printed as soon as the batch is committed: the output of a run that is
+    // cut short still names every voucher it stored.
+    std::cout << saved << std::flush;
+    saved.clear();
+  };
   const bool accept_budget_warnings = session.options().answer == 'y';
   size_t refused = 0;
   if (first > 0) std::cout << fmt::format("{} voucher(s) already posted from this file, skipped\n", first) << std::flush;
@@ -81,13 +98,26 @@ int Post(Session& session, const std::vector<std::string>& args) {
                 << std::flush;
       continue;
     }
-    int failed_line = voucher.first_line;
-    Result<vouchers::PostResult> posted = Error{""};
     try {
-      posted = vouchers::PostFileVoucher(model, voucher, accept_budget_warnings, posted_before->KeyOf(voucher.key),
-                                         &failed_line);
+      if (!batch.active()) {
+        batch.Begin();
+        // Settings and month locks as they stand when the batch takes its locks.
+        model.ReloadSettings();
+      }
+      int failed_line = voucher.first_line;
+      const auto posted = vouchers::PostFileVoucher(model, voucher, accept_budget_warnings,
+                                                    posted_before->KeyOf(voucher.key), &failed_line);
+      if (posted) {
+        saved += fmt::format("{}: voucher {}\n", voucher.key, posted->voucher_no);
+      } else {
+        ++refused;
+        std::cerr << fmt::format("voucher {} (line {}) refused: {}\n", voucher.key, failed_line,
+                                 OneLine(posted.error()))
+                  << std::flush;
+      }
+      if (batch.lines() >= kBatchLines) commit();
     } catch (const EngineError&) {
-      // The vouchers committed so far marked the accounting themselves; this
+      // The batches committed so far marked the accounting themselves; this
       // is only the in-memory session catching up, and may fail the same way.
       try {
         vouchers::MarkIfWritten(acc, posting);
@@ -95,16 +125,8 @@ int Post(Session& session, const std::vector<std::string>& args) {
       }
       throw;
     }
-    // Printed as soon as the voucher is committed: the output of a run that is
-    // cut short still names every voucher it stored.
-    if (posted) {
-      std::cout << fmt::format("{}: voucher {}\n", voucher.key, posted->voucher_no) << std::flush;
-    } else {
-      ++refused;
-      std::cerr << fmt::format("voucher {} (line {}) refused: {}\n", voucher.key, failed_line, OneLine(posted.error()))
-                << std::flush;
-    }
   }
+  commit();
   vouchers::MarkIfWritten(acc, posting);
   const size_t tried = vouchers->size() - first;
   std::cout << fmt::format("{} of {} vouchers posted; total debit this session {:.2f}\n", tried - refused, tried,

@@ -18,7 +18,10 @@
 
 namespace {
 
-constexpr int kVouchers = 400;
+// Enough vouchers for many batches, so that the run is still going when it is cut short.
+constexpr int kVouchers = 4000;
+// `post` saves about 500 lines in one transaction: two-line vouchers, 250 a batch.
+constexpr int kBatchVouchers = 250;
 
 // A command running with its output on a pipe, ended by the test.
 struct Running {
@@ -103,8 +106,9 @@ void InterruptAndResume(const qv::test::PostCli& cli, Interrupt interrupt, int e
   const int reported = CountOf(printed, std::regex(": voucher [0-9]+\n"));
   const int stored = static_cast<int>(cli.Count("V", "No").size());
   ASSERT_LT(stored, kVouchers) << "the run was not cut short";
-  // Every voucher is printed as it is committed: at most the one in flight is missing.
-  EXPECT_GE(reported, stored - 1) << printed;
+  // Every voucher is printed once its batch is committed: at most the batch
+  // in flight between its commit and its printing is missing.
+  EXPECT_GE(reported, stored - kBatchVouchers) << printed;
   EXPECT_LE(reported, stored);
   EXPECT_NE(cli.Run("dump S").out.find("\"NeedRecalc\":true"), std::string::npos);
 

@@ -43,7 +43,13 @@ std::int64_t TextRegister::TextNumberFor(std::string_view line_text) {
     acc_.LockNumbers("texts");
     // The workstation served before this one may have stored the same text.
     auto cursor = acc_.codes().Cursor("tblTransTxt", "idxText");
-    if (cursor->FindKey({wanted})) return cursor->AsInt("No");
+    if (cursor->FindKey({wanted})) {
+      // Nothing was written: ending the transaction here rather than rolling
+      // it back leaves a caller's running transaction as it was.
+      const auto found = cursor->AsInt("No");
+      tx.Commit();
+      return found;
+    }
     no = acc_.services().FFLastVacantNo(texts, "idxNo", 1, "No");
     cursor->Append();
     cursor->Set("No", std::int64_t{no});

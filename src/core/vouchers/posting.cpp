@@ -1,5 +1,6 @@
 #include "vouchers/posting.h"
 
+#include <map>
 #include <memory>
 
 #include "accounting/accounting.h"
@@ -103,39 +104,107 @@ std::uint16_t CurrCodeFor(const accounting::Accounting& acc, const VoucherDraft&
 }
 
 // The last line not on an autobalance account, searching from the end.
-const DraftLine* RememberedLine(const VoucherDraft& draft, const EditorSettings& settings) {
+const DraftLine* RememberedLine(const VoucherDraft& draft, const std::array<std::int64_t, 2>& auto_bal) {
   for (auto it = draft.lines.rbegin(); it != draft.lines.rend(); ++it) {
     if (it->account_text_empty) continue;
-    if (it->acc_no == settings.auto_bal[0] || it->acc_no == settings.auto_bal[1]) continue;
+    if (it->acc_no == auto_bal[0] || it->acc_no == auto_bal[1]) continue;
     return &*it;
   }
   return nullptr;
 }
 
-void WriteRemembered(accounting::Accounting& acc, const VoucherDraft& draft, bool written) {
-  const DraftLine* line = RememberedLine(draft, ReadEditorSettings(acc));
+// The fields of `tblSave` a save changes, by name; a later save's values
+// replace an earlier one's.
+using SavedFields = std::map<std::string, db::Value>;
+
+void AddRemembered(SavedFields& fields, const VoucherDraft& draft, bool written,
+                   const std::array<std::int64_t, 2>& auto_bal) {
+  fields["LastVoucherDate"] = std::int64_t{draft.date};
+  fields["LastVoucherPer"] = std::int64_t{draft.period};
+  if (const DraftLine* line = RememberedLine(draft, auto_bal)) {
+    fields["LastTransAccNo"] = line->acc_no;
+    const char* const dims[] = {"LastTransDept", "LastTransDim1", "LastTransDim2", "LastTransDim3"};
+    for (int d = 0; d < 4; ++d)
+      if (line->dims[d]) fields[dims[d]] = *line->dims[d];
+    if (!line->text_empty) fields["LastTransTxtNo"] = line->text_no;
+    if (line->sum != 0.0) fields["LastTransSum"] = line->sum;
+    fields["LastTransOptions"] = std::int64_t{line->options & 0xFF};
+  }
+  if (written) {
+    fields["NeedRecalc"] = true;
+    fields["LastModified"] = db::Now();
+    fields["BackedUp"] = false;
+  }
+}
+
+void WriteSaved(accounting::Accounting& acc, const SavedFields& fields) {
   auto& save = acc.table("tblSave");
   save.Refresh();
   save.First();
   save.Edit();
-  save.Set("LastVoucherDate", std::int64_t{draft.date});
-  save.Set("LastVoucherPer", std::int64_t{draft.period});
-  if (line) {
-    save.Set("LastTransAccNo", line->acc_no);
-    const char* const fields[] = {"LastTransDept", "LastTransDim1", "LastTransDim2", "LastTransDim3"};
-    for (int d = 0; d < 4; ++d)
-      if (line->dims[d]) save.Set(fields[d], *line->dims[d]);
-    if (!line->text_empty) save.Set("LastTransTxtNo", line->text_no);
-    if (line->sum != 0.0) save.Set("LastTransSum", line->sum);
-    save.Set("LastTransOptions", std::int64_t{line->options & 0xFF});
-  }
-  if (written) {
-    save.Set("NeedRecalc", true);
-    save.Set("LastModified", db::Now());
-    save.Set("BackedUp", false);
-    acc.state.backed_up = false;  // a change since the last backup
-  }
+  for (const auto& [field, value] : fields) save.Set(field, value);
   save.Post();
+  if (fields.count("BackedUp")) acc.state.backed_up = false;  // a change since the last backup
+}
+
+void WriteRemembered(accounting::Accounting& acc, const VoucherDraft& draft, bool written) {
+  SavedFields fields;
+  AddRemembered(fields, draft, written, ReadEditorSettings(acc).auto_bal);
+  WriteSaved(acc, fields);
+}
+
+// The module's saved-state cursor after a rollback must not keep values
+// that were never stored.
+void ForgetUnsaved(accounting::Accounting& acc) {
+  auto& save = acc.table("tblSave");
+  try {
+    save.Cancel();
+    save.Refresh();
+  } catch (const EngineError&) {
+    // A lost connection fails here too; the first failure is the one to report.
+  }
+}
+
+// Why the records of a voucher may not be stored, checked under the voucher
+// lock; nullopt when they may. `stored_period` is that of the stored
+// voucher being changed.
+std::optional<std::string> StoreRefusal(accounting::Accounting& acc, const std::vector<db::Record>& lines, int period,
+                                        std::optional<int> stored_period, int locked_until) {
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (auto fits = accounting::CheckStoredLine(acc, lines[i]); !fits)
+      return fmt::format("Line {}: {}", i + 1, fits.error());
+  // A month locked on another workstation since the voucher was checked is seen here.
+  if (accounting::IsPeriodLocked(period, locked_until) ||
+      (stored_period && accounting::IsPeriodLocked(*stored_period, locked_until)))
+    return "Voucher Period already locked!";
+  return std::nullopt;
+}
+
+// Writes the header (the cursor in Append or Edit state) and replaces the
+// voucher's lines, in the running transaction.
+void WriteVoucher(accounting::Accounting& acc, db::Table& vouchers, db::Table& trans, const db::Record& header,
+                  const std::vector<db::Record>& lines, std::int64_t no, bool is_new) {
+  for (const char* field : kHeaderFields) vouchers.Set(field, header.Get(field));
+  acc.services().StampRecord(vouchers, acc.login.user_no, is_new);
+  vouchers.Post();
+
+  trans.SetRange({db::Value{no}}, {db::Value{no}});
+  while (!trans.IsEmpty()) {
+    trans.First();
+    trans.Delete();
+  }
+  trans.CancelRange();
+  for (const auto& line : lines) trans.AppendRecord(line);
+}
+
+void AfterSave(PostingSession& session, const VoucherDraft& draft, const PostResult& result) {
+  session.last_voucher_date = draft.date;
+  session.last_voucher_period = draft.period;
+  if (result.is_new) session.run_voucher_total += draft.debit_total;
+  if (result.written) {
+    session.data_written = true;
+    session.last_change = db::Now();
+  }
 }
 
 }  // namespace
@@ -173,6 +242,11 @@ Result<PostResult> PostVoucher(accounting::Accounting& acc, PostingSession& sess
                                accounting::TableMode mode) {
   if (!acc.login.LoggedIn() || acc.login.rights_level < accounting::kManageVouchers || mode == accounting::TableMode::tmBrowse)
     return Error{"User restricted from saving changes"};
+  if (session.batch && session.batch->active()) {
+    auto result = session.batch->Save(draft);
+    if (result) AfterSave(session, draft, *result);
+    return result;
+  }
 
   PostResult result;
   result.is_new = draft.no <= 0;
@@ -197,54 +271,101 @@ Result<PostResult> PostVoucher(accounting::Accounting& acc, PostingSession& sess
     }
     const auto header = HeaderRecord(vouchers->def(), draft, no, curr_code, result.is_new ? 0 : vouchers->AsInt("Options"));
     const auto lines = LineRecords(trans->def(), draft, no, curr_code);
-    for (size_t i = 0; i < lines.size(); ++i)
-      if (auto fits = accounting::CheckStoredLine(acc, lines[i]); !fits)
-        return Error{fmt::format("Line {}: {}", i + 1, fits.error())};
-    // A month locked on another workstation since the voucher was checked
-    // is seen here, under the voucher lock.
-    const int locked_until = accounting::LockedUntilInForce(acc);
-    if (accounting::IsPeriodLocked(draft.period, locked_until) ||
-        (!result.is_new && accounting::IsPeriodLocked(static_cast<int>(vouchers->AsInt("Period")), locked_until)))
-      return Error{"Voucher Period already locked!"};
+    const std::optional<int> stored_period =
+        result.is_new ? std::nullopt : std::optional<int>(static_cast<int>(vouchers->AsInt("Period")));
+    if (auto refused = StoreRefusal(acc, lines, draft.period, stored_period, accounting::LockedUntilInForce(acc)))
+      return Error{*refused};
     result.written = result.is_new || Differs(vouchers->record(), ReadLines(acc, *trans, no), header, lines);
-
-    for (const char* field : kHeaderFields) vouchers->Set(field, header.Get(field));
-    acc.services().StampRecord(*vouchers, acc.login.user_no, result.is_new);
-    vouchers->Post();
-
-    trans->SetRange({db::Value{no}}, {db::Value{no}});
-    while (!trans->IsEmpty()) {
-      trans->First();
-      trans->Delete();
-    }
-    trans->CancelRange();
-    for (const auto& line : lines) trans->AppendRecord(line);
-
+    WriteVoucher(acc, *vouchers, *trans, header, lines, no, result.is_new);
     WriteRemembered(acc, draft, result.written);
     if (!draft.origin_key.empty()) db.SetMeta(draft.origin_key, std::to_string(no));
     tx.Commit();
     result.voucher_no = no;
   } catch (...) {
-    // The transaction has rolled back; the module's saved-state cursor must
-    // not keep the values that were never stored.
-    auto& save = acc.table("tblSave");
-    try {
-      save.Cancel();
-      save.Refresh();
-    } catch (const EngineError&) {
-      // A lost connection fails here too; the first failure is the one to report.
-    }
+    ForgetUnsaved(acc);
     throw;
   }
-
-  session.last_voucher_date = draft.date;
-  session.last_voucher_period = draft.period;
-  if (result.is_new) session.run_voucher_total += draft.debit_total;
-  if (result.written) {
-    session.data_written = true;
-    session.last_change = db::Now();
-  }
+  AfterSave(session, draft, result);
   return result;
+}
+
+struct PostingBatch::State {
+  explicit State(db::Database& db) : tx(db) {}
+  db::Transaction tx;
+  std::unique_ptr<db::Table> vouchers;
+  std::unique_ptr<db::Table> trans;
+  std::int64_t last_no = 0;
+  int locked_until = 0;
+  std::array<std::int64_t, 2> auto_bal{};
+  SavedFields saved;
+};
+
+PostingBatch::PostingBatch(accounting::Accounting& acc) : acc_(acc) {}
+
+PostingBatch::~PostingBatch() {
+  if (!active_) return;
+  state_.reset();  // the transaction rolls back
+  ForgetUnsaved(acc_);
+}
+
+void PostingBatch::Begin() {
+  if (active_) return;
+  auto state = std::make_unique<State>(acc_.database());
+  acc_.LockNumbers("texts");
+  acc_.database().LockForUpdate("vouchers:" + acc_.prefix());
+  state->vouchers = OwnCursor(acc_, "tblVoucher", "idxNo");
+  state->trans = OwnCursor(acc_, "tblTrans", "idxVNo");
+  state->last_no = acc_.services().FFLastNumber(*state->vouchers, "idxNo", "No");
+  state->locked_until = accounting::LockedUntilInForce(acc_);
+  state->auto_bal = ReadEditorSettings(acc_).auto_bal;
+  state_ = std::move(state);
+  active_ = true;
+  lines_ = 0;
+}
+
+Result<PostResult> PostingBatch::Save(const VoucherDraft& draft) {
+  if (draft.no > 0)
+    throw EngineError(engine_code::kGeneral, "A batch saves new vouchers only; a stored voucher is saved on its own");
+  auto& s = *state_;
+  PostResult result;
+  result.is_new = true;
+  result.written = true;
+  const std::int64_t no = s.last_no + 1;
+  if (no > kHighestVoucherNo) return Error{"No free voucher number is left in this accounting."};
+  const auto curr_code = CurrCodeFor(acc_, draft);
+  const auto header = HeaderRecord(s.vouchers->def(), draft, no, curr_code, 0);
+  const auto lines = LineRecords(s.trans->def(), draft, no, curr_code);
+  if (auto refused = StoreRefusal(acc_, lines, draft.period, std::nullopt, s.locked_until)) return Error{*refused};
+  try {
+    s.vouchers->Append();
+    WriteVoucher(acc_, *s.vouchers, *s.trans, header, lines, no, true);
+    if (!draft.origin_key.empty()) acc_.database().SetMeta(draft.origin_key, std::to_string(no));
+  } catch (...) {
+    // Whatever of the batch was written goes with it.
+    active_ = false;
+    state_.reset();
+    ForgetUnsaved(acc_);
+    throw;
+  }
+  AddRemembered(s.saved, draft, true, s.auto_bal);
+  s.last_no = no;
+  lines_ += lines.size();
+  result.voucher_no = no;
+  return result;
+}
+
+void PostingBatch::Commit() {
+  if (!active_) return;
+  active_ = false;
+  auto state = std::move(state_);
+  try {
+    if (!state->saved.empty()) WriteSaved(acc_, state->saved);
+    state->tx.Commit();
+  } catch (...) {
+    state.reset();
+    ForgetUnsaved(acc_);
+    throw;
+  }
 }
 
 bool MarkIfWritten(accounting::Accounting& acc, PostingSession& session) {

@@ -5,7 +5,9 @@
 // the rest of the program that balances are out of date. Saving never touches
 // a balance: the recalculation rebuilds them from the transactions.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,9 +23,14 @@ class Accounting;
 
 namespace qv::vouchers {
 
+class PostingBatch;
+
 // What one program run remembers between vouchers; owned by the caller (the
 // desktop program or one CLI run) and shared by every voucher it saves.
 struct PostingSession {
+  // While set and begun, new vouchers are saved into the batch's running
+  // transaction instead of one transaction each. Not owned.
+  PostingBatch* batch = nullptr;
   // Date and period of the last voucher saved in this run; given to the
   // header of every new working copy.
   std::uint16_t last_voucher_date = 0;
@@ -97,9 +104,51 @@ struct PostResult {
 // "Line n: field ...: ..." otherwise, nothing written). Commits only
 // when every write succeeded; an engine failure rolls everything back, leaves
 // the session unchanged and propagates. On success updates the session.
-// Does not validate the voucher: the editor does that first.
+// Does not validate the voucher: the editor does that first. Within a begun
+// batch of the session (new vouchers only) the voucher joins the batch's
+// transaction; a refusal then leaves the batch's other vouchers as they are.
 Result<PostResult> PostVoucher(accounting::Accounting& acc, PostingSession& session, const VoucherDraft& draft,
                                accounting::TableMode mode);
+
+// Many new vouchers saved in one database transaction, for a run that saves
+// them in a row (a posting file): the locks, the highest voucher number, the
+// month lock and the autobalance accounts are taken once per batch, and the
+// saved state (remembered entry values, NeedRecalc) is written once, when the
+// batch commits. Everything the batch saved becomes visible at once, or
+// nothing of it does. The caller reports its vouchers as saved only after
+// Commit() returned.
+class PostingBatch {
+ public:
+  // `acc` is not owned and outlives the batch.
+  explicit PostingBatch(accounting::Accounting& acc);
+  // Rolls back a batch that was begun and not committed.
+  ~PostingBatch();
+  PostingBatch(const PostingBatch&) = delete;
+  PostingBatch& operator=(const PostingBatch&) = delete;
+
+  // Starts the transaction and takes the accounting's text and voucher
+  // locks, in that order (every saver that takes both takes them so), so
+  // that no other workstation numbers a text or a voucher until the batch
+  // ends. Engine failures propagate.
+  void Begin();
+  bool active() const { return active_; }
+  // Lines of the vouchers saved since Begin().
+  std::size_t lines() const { return lines_; }
+  // Writes the saved state and commits. Engine failures propagate, and
+  // nothing of the batch is stored then.
+  void Commit();
+
+ private:
+  friend Result<PostResult> PostVoucher(accounting::Accounting&, PostingSession&, const VoucherDraft&,
+                                        accounting::TableMode);
+  // PostVoucher for a new voucher within the batch.
+  Result<PostResult> Save(const VoucherDraft& draft);
+  struct State;
+  accounting::Accounting& acc_;
+  std::unique_ptr<State> state_;
+  bool active_ = false;
+  std::size_t lines_ = 0;
+};
 
 // True when the stored voucher differs from the draft (header, any line, or
 // the number of lines); always true for a new voucher.

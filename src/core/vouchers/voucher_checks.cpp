@@ -10,6 +10,7 @@
 #include "accounting/period_lock.h"
 #include "base/text.h"
 #include "money/rounding.h"
+#include "vouchers/register_cache.h"
 #include "vouchers/voucher_dates.h"
 
 namespace qv::vouchers {
@@ -22,6 +23,7 @@ const char* const kNotFound = "[NOT FOUND]";
 int LevelOf(int index) { return index + 2; }
 
 std::int64_t IntOr(const db::Table& t, std::string_view field) { return t.IsNull(field) ? 0 : t.AsInt(field); }
+std::int64_t IntOr(const db::Record& r, std::string_view field) { return r.IsNull(field) ? 0 : r.AsInt(field); }
 
 }  // namespace
 
@@ -71,6 +73,16 @@ db::Table& LineChecker::Cursor(const std::string& component, const std::string& 
   return *slot;
 }
 
+const db::Record* LineChecker::FindByNo(const std::string& component, std::int64_t number) {
+  if (cache_) return cache_->FindByNo(component, number);
+  auto& cursor = Cursor(component, "idxNo");
+  return cursor.FindKey({db::Value{number}}) ? &cursor.record() : nullptr;
+}
+
+std::string LineChecker::TextOfNumber(std::int64_t number) {
+  return cache_ ? cache_->TextOfNumber(number) : acc_.text_register().TextOfNumber(number);
+}
+
 bool LineChecker::LevelInUse(int index) const { return acc_.codes().ShowLevelControls(index); }
 
 std::string LineChecker::LevelName(int index) const {
@@ -90,19 +102,19 @@ AccountInfo LineChecker::LookupAccount(std::string_view account_text) {
   info.number = info.debcred ? -value : value;
   if (info.debcred) {
     if (value == 0) return info;
-    auto& debcred = Cursor("tblDebCrd", "idxNo");
-    if (!debcred.FindKey({db::Value{info.number}})) return info;
+    const db::Record* debcred = FindByNo("tblDebCrd", info.number);
+    if (!debcred) return info;
     info.found = true;
     info.balance_sheet = true;
-    info.name = debcred.AsString("Name");
+    info.name = debcred->AsString("Name");
     return info;
   }
-  auto& accounts = Cursor("tblAccount", "idxNo");
-  if (!accounts.FindKey({db::Value{info.number}})) return info;
+  const db::Record* account = FindByNo("tblAccount", info.number);
+  if (!account) return info;
   info.found = true;
-  info.balance_sheet = accounts.AsBool("Balance");
-  info.collective = (IntOr(accounts, "Options") & kCollectiveAccountBit) != 0;
-  info.name = accounts.AsString(acc_.codes().NameFieldName("tblAccount"));
+  info.balance_sheet = account->AsBool("Balance");
+  info.collective = (IntOr(*account, "Options") & kCollectiveAccountBit) != 0;
+  info.name = account->AsString(acc_.codes().NameFieldName("tblAccount"));
   return info;
 }
 
@@ -112,19 +124,24 @@ std::string LineChecker::AccountLabel(std::string_view account_text) {
   return info.found ? info.name : kNotFound;
 }
 
-std::optional<std::int64_t> LineChecker::DimNumber(int index, std::string_view code) {
-  if (!LevelInUse(index) || text::Trim(code).empty()) return std::nullopt;
+const db::Record* LineChecker::FindDim(int index, std::string_view code) {
+  if (!LevelInUse(index) || text::Trim(code).empty()) return nullptr;
   const auto key = acc_.codes().EntryKeyOf(LevelOf(index), code);
-  if (key.number < 0) return std::nullopt;
-  if (!Cursor(kDimComponents[index], "idxNo").FindKey({db::Value{key.number}})) return std::nullopt;
-  return key.number;
+  if (key.number < 0) return nullptr;
+  return FindByNo(kDimComponents[index], key.number);
+}
+
+std::optional<std::int64_t> LineChecker::DimNumber(int index, std::string_view code) {
+  const db::Record* found = FindDim(index, code);
+  if (!found) return std::nullopt;
+  return found->AsInt("No");
 }
 
 std::string LineChecker::DimLabel(int index, std::string_view code) {
   if (text::Trim(code).empty()) return kNone;
-  if (!DimNumber(index, code)) return kNotFound;
-  auto& cursor = Cursor(kDimComponents[index], "idxNo");
-  return cursor.AsString(acc_.codes().NameFieldName(kDimComponents[index]));
+  const db::Record* found = FindDim(index, code);
+  if (!found) return kNotFound;
+  return found->AsString(acc_.codes().NameFieldName(kDimComponents[index]));
 }
 
 std::string LineChecker::DimCode(int index, std::int64_t number) const {
@@ -132,6 +149,7 @@ std::string LineChecker::DimCode(int index, std::int64_t number) const {
 }
 
 bool LineChecker::BudgetLineExists(std::int64_t acc_no, const std::array<std::optional<std::int64_t>, 4>& dims) {
+  if (cache_) return cache_->BudgetLineExists(acc_no, dims);
   std::vector<db::Value> key{db::Value{acc_no}};
   for (const auto& d : dims) key.push_back(d ? db::Value{*d} : db::Value{});
   // A line without a department has no budget item of department 0.
@@ -139,18 +157,20 @@ bool LineChecker::BudgetLineExists(std::int64_t acc_no, const std::array<std::op
 }
 
 std::optional<std::string> LineChecker::MissingCollectiveAccount(std::int64_t debcred_no) {
-  auto& debcred = Cursor("tblDebCrd", "idxNo");
-  if (!debcred.FindKey({db::Value{debcred_no}})) return std::nullopt;
-  const std::int64_t group_no = IntOr(debcred, "GroupNo");
+  const db::Record* debcred = FindByNo("tblDebCrd", debcred_no);
+  if (!debcred) return std::nullopt;
+  const std::int64_t group_no = IntOr(*debcred, "GroupNo");
   if (group_no <= 0) return std::nullopt;
-  auto& groups = Cursor("tblDebCrdGrp", "idxNo");
   const std::string member = acc_.codes().NumberToKeyText(1, debcred_no);
-  if (!groups.FindKey({db::Value{group_no}}))
+  const db::Record* found_group = FindByNo("tblDebCrdGrp", group_no);
+  if (!found_group)
     return "The group " + std::to_string(group_no) + " of debitor/creditor " + member + " does not exist.";
+  // The account lookup below may move the cursor the group was read from.
+  const db::Record group = *found_group;
   // The recalculation sums the members into the group's collective account.
-  const std::int64_t collective = IntOr(groups, "BalanceAccount");
-  if (collective > 0 && Cursor("tblAccount", "idxNo").FindKey({db::Value{collective}})) return std::nullopt;
-  return "The group " + acc_.display_texts().NameText("tblDebCrdGrp", groups.record()) + " of debitor/creditor " + member +
+  const std::int64_t collective = IntOr(group, "BalanceAccount");
+  if (collective > 0 && FindByNo("tblAccount", collective)) return std::nullopt;
+  return "The group " + acc_.display_texts().NameText("tblDebCrdGrp", group) + " of debitor/creditor " + member +
          " has no collective (balance) account.\nAssign one to the group before posting to its members.";
 }
 
@@ -166,7 +186,7 @@ LineCheck LineChecker::CheckLine(const LineInput& line, bool& budget_warning_giv
     // stored damaged. Engine failures are not refusals: they propagate.
     if (auto fits = accounting::CheckFieldText("Text", text::Trim(line.text), kLineTextMax); !fits)
       return refuse("Error in " + fits.error(), Field::kText);
-    out.line.text_no = acc_.text_register().TextNumberFor(line.text);
+    out.line.text_no = cache_ ? cache_->TextNumberFor(line.text) : acc_.text_register().TextNumberFor(line.text);
     if (out.line.text_no <= 0) return refuse("Error in Text", Field::kText);
   }
 

@@ -21,6 +21,8 @@ class Accounting;
 
 namespace qv::vouchers {
 
+class RegisterCache;
+
 // Option bits of a transaction line (`Options`).
 inline constexpr int kDebitBit = 128;
 inline constexpr int kImportedBit = 64;
@@ -111,6 +113,13 @@ class LineChecker {
 
   // Rereads the settings (at each preparation of a voucher).
   void Reload();
+  // Looks the registers and texts up in `cache` (not owned; it outlives the
+  // checker) instead of the database, for a run of many vouchers; nullptr
+  // goes back to the database.
+  void UseRegisterCache(RegisterCache* cache) { cache_ = cache; }
+  bool uses_register_cache() const { return cache_ != nullptr; }
+  // The text of a text number, from the cache when one is in use.
+  std::string TextOfNumber(std::int64_t number);
   const EditorSettings& settings() const { return settings_; }
 
   // Level index 0..3 (department .. Dim3) in use by the organisation.
@@ -155,8 +164,12 @@ class LineChecker {
 
  private:
   db::Table& Cursor(const std::string& component, const std::string& index);
+  // The record with that `No`, or nullptr; valid until the next lookup.
+  const db::Record* FindByNo(const std::string& component, std::int64_t number);
+  const db::Record* FindDim(int index, std::string_view code);
 
   accounting::Accounting& acc_;
+  RegisterCache* cache_ = nullptr;  // Not owned.
   EditorSettings settings_;
   std::map<std::string, std::unique_ptr<db::Table>> cursors_;
 };

@@ -50,6 +50,13 @@ VoucherModel::VoucherModel(accounting::Accounting& acc, PostingSession& session,
 
 VoucherModel::~VoucherModel() = default;
 
+void VoucherModel::UseRegisterCache(RegisterCache* cache) {
+  checker_->UseRegisterCache(cache);
+  checker_->Reload();
+}
+
+void VoucherModel::ReloadSettings() { checker_->Reload(); }
+
 Result<void> VoucherModel::Refuse(const Refusal& refusal) {
   if (!refusal.silent) messages_.Warning(refusal.message);
   focus_ = refusal.focus;
@@ -68,7 +75,8 @@ Result<void> VoucherModel::Prepare(accounting::TableMode mode, std::int64_t vouc
   }
   auto copy = OpenWorkingCopy(acc_, session_, voucher_no);
   if (!copy) return Error{copy.error()};
-  checker_->Reload();
+  // A run over a file reads the settings when the caller says (ReloadSettings).
+  if (!checker_->uses_register_cache()) checker_->Reload();
   const auto& s = checker_->settings();
 
   state_ = LineEditState::kNone;
@@ -138,7 +146,7 @@ void VoucherModel::RebuildLine(const db::Record& stored, VoucherLine& line) {
     line.dim_codes[i] = checker_->DimCode(i, *line.dims[i]);
   }
   line.text_no = stored.AsInt("TextNo");
-  line.text = text::Left(acc_.text_register().TextOfNumber(line.text_no), kLineTextWidth);
+  line.text = text::Left(checker_->TextOfNumber(line.text_no), kLineTextWidth);
   line.amount = stored.AsFloat("Sum");
   line.currency_code = CurrencyCodeOf(stored.AsInt("CurrCode"));
   FillSideTexts(line);
@@ -192,7 +200,12 @@ bool VoucherModel::SetPeriod(int period) {
 
 void VoucherModel::SetCurrencyCode(int code) {
   currency_code_ = code;
-  acc_.display_currency().SetDisplayCurrency(DisplayCurrencyForCode(code), false);
+  // The editor reads the rate list again with every choice; a run over a
+  // file needs only the decimals, and changes the display currency only
+  // when the voucher's currency differs from it.
+  const int display = DisplayCurrencyForCode(code);
+  if (!checker_->uses_register_cache() || acc_.display_currency().DisplayCurrency() != display)
+    acc_.display_currency().SetDisplayCurrency(display, false);
   for (auto& line : lines_) FillSideTexts(line);
   ComputeTotals();
 }
@@ -270,7 +283,7 @@ Result<void> VoucherModel::KeepLine() {
   const auto& line = checked.line;
   if (line.text_no > 0) {
     buffer_.text_no = line.text_no;
-    buffer_.text = text::Left(acc_.text_register().TextOfNumber(line.text_no), kLineTextWidth);
+    buffer_.text = text::Left(checker_->TextOfNumber(line.text_no), kLineTextWidth);
   }
   buffer_.account_text = text::Trim(buffer_.account_text);
   buffer_.account_name = line.account.name;
@@ -377,7 +390,7 @@ void VoucherModel::TakeRemembered(Field field) {
   const auto& s = checker_->settings();
   switch (field) {
     case Field::kAccount: SetAccountText(accounting::AccountNumberText(s.last_trans_acc_no)); break;
-    case Field::kText: SetText(acc_.text_register().TextOfNumber(s.last_trans_text_no)); break;
+    case Field::kText: SetText(checker_->TextOfNumber(s.last_trans_text_no)); break;
     case Field::kAmount:
       SetAmount(s.last_trans_sum);
       SetDebit(s.last_trans_options & kDebitBit);
@@ -469,7 +482,7 @@ Result<void> VoucherModel::Autobalance(int which) {
   default_pending_ = {};
   buffer_.dim_codes = {};
   buffer_.text_no = text_no;
-  buffer_.text = text::Left(acc_.text_register().TextOfNumber(text_no), kLineTextWidth);
+  buffer_.text = text::Left(checker_->TextOfNumber(text_no), kLineTextWidth);
   buffer_.amount = std::fabs(balance);
   buffer_.debit = balance > 0;
   ComputeTotals();
@@ -484,7 +497,7 @@ Result<void> VoucherModel::BalanceSum() {
   buffer_.amount = 0.0;
   if (text::Trim(buffer_.text).empty()) {
     buffer_.text_no = checker_->settings().last_trans_text_no;
-    buffer_.text = text::Left(acc_.text_register().TextOfNumber(buffer_.text_no), kLineTextWidth);
+    buffer_.text = text::Left(checker_->TextOfNumber(buffer_.text_no), kLineTextWidth);
   }
   ComputeTotals();
   buffer_.amount = std::fabs(balance_);

@@ -71,6 +71,14 @@ class VoucherModel {
   VoucherModel(accounting::Accounting& acc, PostingSession& session, Messages& messages);
   ~VoucherModel();
 
+  // For a run that enters many vouchers in a row (a posting file): the
+  // registers and texts are looked up in `cache` (not owned; it outlives the
+  // model, nullptr ends this), the settings are read now and then only on
+  // ReloadSettings(), and the display currency changes only when a voucher's
+  // currency needs it. The editor never calls this.
+  void UseRegisterCache(RegisterCache* cache);
+  void ReloadSettings();
+
   // Prepares a voucher: a new one for `voucher_no` 0 (tmInsert), else the
   // stored voucher in `mode` (tmEdit or tmBrowse). Clears the session's
   // data-written flag only when `opening` (the editor is being shown).

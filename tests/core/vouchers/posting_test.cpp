@@ -278,6 +278,52 @@ TEST_P(PostingTest, AnEngineFailureStoringATextIsNoRefusal) {
   EXPECT_THROW((void)v->Line("1920", 5, "A text never seen"), EngineError);
 }
 
+// A batch keeps its good vouchers when one in the middle is refused, stores
+// nothing before it commits, and nothing at all when it is dropped.
+TEST_P(PostingTest, ABatchKeepsItsGoodVouchersPastARefusalAndStoresNothingUntilCommitted) {
+  v->fx.acc().recalc_mark().ClearNeedRecalc();
+  v->SetSingle("tblSave", "LockedUntil", std::int64_t{3});
+  v->NewVoucher();
+  model().SetPeriod(5);
+  ASSERT_TRUE(v->Line("1920", 5));
+  ASSERT_TRUE(v->Line("3000", -5, "Goods", "100"));
+  const auto good = model().Draft();
+  auto locked = good;
+  locked.period = 2;  // a month locked since the voucher was checked
+
+  PostingBatch batch(v->fx.acc());
+  v->session.batch = &batch;
+  batch.Begin();
+  const auto save = [&](const VoucherDraft& d) {
+    return PostVoucher(v->fx.acc(), v->session, d, accounting::TableMode::tmInsert);
+  };
+  auto first = save(good);
+  auto refused = save(locked);
+  auto second = save(good);
+  ASSERT_TRUE(first && second);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Voucher Period already locked!");
+  EXPECT_EQ(first->voucher_no, 1);
+  EXPECT_EQ(second->voucher_no, 2);
+  EXPECT_EQ(batch.lines(), 4u);
+  batch.Commit();
+  EXPECT_EQ(StoredLines(2), (std::vector<std::string>{"1:1920/5.000000/160", "2:3000/5.000000/0"}));
+  EXPECT_TRUE(v->fx.acc().recalc_mark().NeedsRecalc());
+  EXPECT_EQ(NextVoucherNumber(v->fx.acc()), 3);
+
+  // Dropped without a commit: neither the voucher nor the mark stays.
+  v->fx.acc().recalc_mark().ClearNeedRecalc();
+  {
+    PostingBatch dropped(v->fx.acc());
+    v->session.batch = &dropped;
+    dropped.Begin();
+    ASSERT_TRUE(save(good));
+  }
+  v->session.batch = nullptr;
+  EXPECT_EQ(NextVoucherNumber(v->fx.acc()), 3);
+  EXPECT_FALSE(v->fx.acc().recalc_mark().NeedsRecalc());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, PostingTest, ::testing::ValuesIn(test::Backends()),
                          [](const auto& info) { return test::BackendName(info.param); });
 

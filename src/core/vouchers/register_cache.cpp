@@ -1,0 +1,96 @@
+#include "vouchers/register_cache.h"
+
+#include "accounting/accounting.h"
+#include "accounting/data_services.h"
+#include "base/text.h"
+
+namespace qv::vouchers {
+namespace {
+
+constexpr size_t kTextWidth = 45;
+
+// The form two texts share when the text index holds them equal. Folding
+// only ASCII and Latin-1 letters never joins texts the index keeps apart;
+// texts it joins beyond those are found through the register itself.
+std::string Folded(std::string_view text) { return text::Lower(text); }
+
+// The register's own form of a line text (see TextRegister::TextNumberFor).
+std::string Wanted(std::string_view text) { return text::RaiseFirstLetter(text::Left(text::Trim(text), kTextWidth)); }
+
+}  // namespace
+
+RegisterCache::RegisterCache(accounting::Accounting& acc) : acc_(acc) {}
+RegisterCache::~RegisterCache() = default;
+
+RegisterCache::ByNo& RegisterCache::Register(const std::string& component) {
+  if (auto it = registers_.find(component); it != registers_.end()) return it->second;
+  ByNo records;
+  // The copies refer to the module table's definition, which outlives them.
+  const db::TableDef* def = &acc_.table(component).def();
+  auto cursor = acc_.codes().Cursor(component, "idxNo");
+  for (cursor->First(); !cursor->Eof(); cursor->Next()) {
+    db::Record r(def);
+    r.values() = cursor->record().values();
+    // The first of equal numbers is the one a key search finds.
+    records.emplace(r.AsInt("No"), std::move(r));
+  }
+  return registers_.emplace(component, std::move(records)).first->second;
+}
+
+const db::Record* RegisterCache::FindByNo(const std::string& component, std::int64_t number) {
+  auto& records = Register(component);
+  const auto it = records.find(number);
+  return it == records.end() ? nullptr : &it->second;
+}
+
+bool RegisterCache::BudgetLineExists(std::int64_t acc_no, const std::array<std::optional<std::int64_t>, 4>& dims) {
+  if (!budget_lines_) {
+    budget_lines_.emplace();
+    const char* const fields[] = {"AccNo", "DeptNo", "Dim1No", "Dim2No", "Dim3No"};
+    auto cursor = acc_.codes().Cursor("tblBudgetD", "idxAllDims");
+    for (cursor->First(); !cursor->Eof(); cursor->Next()) {
+      std::vector<db::Value> key;
+      for (const char* field : fields) key.push_back(cursor->Get(field));
+      budget_lines_->insert(std::move(key));
+    }
+  }
+  std::vector<db::Value> key{db::Value{acc_no}};
+  for (const auto& d : dims) key.push_back(d ? db::Value{*d} : db::Value{});
+  return budget_lines_->count(key) > 0;
+}
+
+void RegisterCache::LoadTexts() {
+  texts_loaded_ = true;
+  // In index order, so that of two texts the index holds equal the one a key
+  // search finds is kept.
+  auto cursor = acc_.codes().Cursor("tblTransTxt", "idxText");
+  for (cursor->First(); !cursor->Eof(); cursor->Next()) {
+    const auto no = cursor->AsInt("No");
+    std::string stored = cursor->AsString("Text");
+    text_numbers_.emplace(Folded(stored), no);
+    texts_.emplace(no, std::move(stored));
+  }
+}
+
+std::int64_t RegisterCache::TextNumberFor(std::string_view text) {
+  const std::string wanted = Wanted(text);
+  if (wanted.empty()) return 0;
+  if (!texts_loaded_) LoadTexts();
+  const std::string key = Folded(wanted);
+  if (const auto it = text_numbers_.find(key); it != text_numbers_.end()) return it->second;
+  // Not in the copy: new, or stored since the copy was read, perhaps under
+  // another case. The register numbers and stores it under its lock.
+  const std::int64_t no = acc_.text_register().TextNumberFor(text);
+  if (no <= 0) return no;
+  text_numbers_.emplace(key, no);
+  if (!texts_.count(no)) texts_.emplace(no, acc_.text_register().TextOfNumber(no));
+  return no;
+}
+
+std::string RegisterCache::TextOfNumber(std::int64_t number) {
+  if (!texts_loaded_) LoadTexts();
+  const auto it = texts_.find(number);
+  return it == texts_.end() ? std::string() : it->second;
+}
+
+}  // namespace qv::vouchers
