@@ -1,10 +1,6 @@
 // The start-up's connection in each mode without a running server: the
 // status texts, the managed server's configuration, the served address, and
 // the failures that end the program before any data is touched.
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -14,6 +10,7 @@
 #include "base/text.h"
 #include "setup/server_mode.h"
 #include "setup/start_connection.h"
+#include "support/loopback_port.h"
 #include "support/test_db.h"
 
 namespace qv::setup {
@@ -120,19 +117,6 @@ TEST_F(StartConnectionTest, WithoutServerProgramsTheServerModeEndsBeforeAskingOr
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/data"));
 }
 
-// A closed loopback port: the connection is refused at once.
-int ClosedPort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(s);
-  return ntohs(address.sin_port);
-}
-
 // Answers the address box with a prepared text.
 class TypedAddress : public RecordedMessages {
  public:
@@ -147,14 +131,14 @@ class TypedAddress : public RecordedMessages {
 };
 
 TEST_F(StartConnectionTest, AClientWithoutServerAsksForTheAddressStoresItAndEnds) {
-  const std::string stored = "clerk@127.0.0.1:" + std::to_string(ClosedPort());
+  const std::string stored = "clerk@127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
   {
     Settings settings(settings_path_);
     settings.Set(setting::kServerName, stored);
     settings.Save();
   }
   TypedAddress messages;
-  messages.typed = " clerk@127.0.0.1:" + std::to_string(ClosedPort()) + " ";
+  messages.typed = " clerk@127.0.0.1:" + std::to_string(test::FreeLoopbackPort()) + " ";
   Settings settings(settings_path_);
   auto started = ConnectAtStart(ConnectionMode::Client, settings, messages,
                                 [this](const std::string& text) { progress_.push_back(text); },

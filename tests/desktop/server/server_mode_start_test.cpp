@@ -27,29 +27,22 @@
 #include "desktop_fixture.h"
 #include "setup/managed_server.h"
 #include "setup/server_mode.h"
+#include "support/loopback_port.h"
 #include "support/test_db.h"
 
 namespace qv::desktop::test {
 namespace {
 
-// A port nobody listens on, with the socket that found it when `keep` asks
-// for it to stay taken.
-int LoopbackPort(int* keep = nullptr, int port = 0) {
+// Another program listening on the loopback port; the socket to close.
+int TakePort(int port) {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(static_cast<uint16_t>(port));
   ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-  if (keep) {
-    ::listen(s, 1);
-    *keep = s;
-  } else {
-    ::close(s);
-  }
-  return ntohs(address.sin_port);
+  ::listen(s, 1);
+  return s;
 }
 
 // Types into the password box and presses OK; for a new password the two
@@ -82,7 +75,7 @@ class ServerModeStartTest : public ::testing::Test {
     if (!setup::FindServerPrograms()) GTEST_SKIP() << "no PostgreSQL server programs";
     ::setenv("QV_PASSWORD_HASH_COST", "min", 1);
     dir_ = qv::test::TempDir();
-    port_ = std::to_string(LoopbackPort());
+    port_ = std::to_string(qv::test::FreeLoopbackPort());
     settings_path_ = dir_ + "/settings.conf";
     Settings settings(settings_path_);
     settings.Set(setting::kDataFolder, dir_ + "/data");
@@ -198,8 +191,7 @@ TEST_F(ServerModeStartTest, CreatesTheServerOnceServesAClientAndStopsWhenAlone) 
   EXPECT_EQ(State(), setup::ServerState::kStopped);
 
   // Another program on the port: the start ends with a message naming it.
-  int taker = -1;
-  LoopbackPort(&taker, std::stoi(port_));
+  const int taker = TakePort(std::stoi(port_));
   messages_.log.clear();
   EXPECT_FALSE(Start("TCP-IP"));
   ::close(taker);
