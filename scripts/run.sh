@@ -5,8 +5,9 @@
 # and the current year. The first start also writes the launcher "Quorvant
 # LAN Accounts" into the applications menu (and onto the desktop when there is
 # a desktop folder); the setup window's Networking page sets its mode.
-# Arguments go to the program: "CLIENT" makes it a client of the PostgreSQL
-# server named by UseServerName in the settings file.
+# Arguments go to the program: "TCP-IP" makes it serve the network from a
+# PostgreSQL server in its data folder; "CLIENT" makes it a client of the
+# PostgreSQL server named by UseServerName in the settings file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

@@ -16,6 +16,7 @@
 #include "setup/managed_server.h"
 #include "setup/master_import.h"
 #include "setup/preferences.h"
+#include "setup/server_mode.h"
 #include "setup/rights.h"
 #include "transfer/engine_migration.h"
 
@@ -155,15 +156,14 @@ std::optional<std::string> ReadRolePassword(const std::string& role) {
 int Server(Session& session, const std::vector<std::string>& args) {
   if (args.size() < 2) return UsageError(args[0]);
   const std::string& verb = args[1];
-  setup::ManagedServer server;
-  server.data_folder =
-      session.options().data_folder.empty() ? DefaultDataFolder(session.settings()) : session.options().data_folder;
+  // The desktop's server of the same data folder: the settings' port,
+  // addresses and role, else those of the last start, unless told otherwise.
+  auto configured = setup::ConfiguredServer(
+      session.settings(),
+      session.options().data_folder.empty() ? DefaultDataFolder(session.settings()) : session.options().data_folder);
+  if (!configured) return Fail(configured.error(), kUsage);
+  setup::ManagedServer server = *configured;
   bool force = false;
-  // A server started before keeps its port and addresses unless told otherwise.
-  if (auto before = setup::ManagedServerStatus(server); before && before->state != setup::ServerState::kNotCreated) {
-    if (before->port > 0) server.port = before->port;
-    if (!before->listen.empty()) server.listen = before->listen;
-  }
   for (size_t i = 2; i < args.size(); ++i) {
     const bool has_value = i + 1 < args.size();
     if (verb == "start" && args[i] == "--port" && has_value) {
@@ -193,6 +193,8 @@ int Server(Session& session, const std::vector<std::string>& args) {
     auto started = setup::StartManagedServer(server, password);
     if (!started) return Fail(started.error(), exit_code::kEngine);
     std::cout << *started;
+    if (const auto address = setup::ServedAddress(server); !address.empty())
+      std::cout << "Clients connect as " << server.role << "@" << address << "\n";
     return kDone;
   }
   if (verb == "stop") {

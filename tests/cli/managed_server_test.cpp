@@ -3,8 +3,6 @@
 // not stopped while another client is connected.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,20 +13,11 @@
 #include "cli_runner.h"
 #include "db/database.h"
 #include "setup/managed_server.h"
+#include "support/loopback_port.h"
 
 namespace {
 
-int FreeLoopbackPort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(s);
-  return ntohs(address.sin_port);
-}
+using qv::test::FreeLoopbackPort;
 
 class ManagedServerTest : public ::testing::Test {
  protected:

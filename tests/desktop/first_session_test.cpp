@@ -282,13 +282,5 @@ TEST_P(FirstSessionTest, TheStatusAndInformationLinesSayOnlyWhatIsKnown) {
 INSTANTIATE_TEST_SUITE_P(Backends, FirstSessionTest, ::testing::ValuesIn(qv::test::Backends()),
                          [](const auto& info) { return qv::test::BackendName(info.param); });
 
-TEST(DataSourceTextTest, NamesTheConnectionAsItIs) {
-  using accounting::ConnectionMode;
-  EXPECT_EQ(DataSourceText(ConnectionMode::Embedded, ""), "Embedded database");
-  // The embedded file serves this program alone, whatever the argument asked.
-  EXPECT_EQ(DataSourceText(ConnectionMode::EmbeddedServer, ""), "Embedded database");
-  EXPECT_EQ(DataSourceText(ConnectionMode::Client, "quorvant@db.example:5433"), "Server quorvant@db.example:5433");
-}
-
 }  // namespace
 }  // namespace qv::desktop::test

@@ -1,4 +1,5 @@
 #include "accounting/connection.h"
+#include "accounting/server_connection.h"
 
 #include <filesystem>
 
@@ -79,21 +80,44 @@ Connected ConnectEmbedded(const std::string& data_folder, const std::string& col
   return result;
 }
 
-Connected ConnectServer(const ServerAddress& server, const std::string& collation_locale) {
-  Connected result;
+ServerConnected ConnectServerAs(const ServerAddress& server, const std::string& collation_locale,
+                                const std::string& password) {
+  ServerConnected result;
+  std::string conninfo = ConnectionString(server);
+  if (!password.empty()) conninfo += " password=" + QuoteConnValue(password);
   try {
-    result.db = db::Database::OpenPostgres(ConnectionString(server), collation_locale);
+    result.db = db::Database::OpenPostgres(conninfo, collation_locale);
   } catch (const EngineError& e) {
     const std::string message = e.what();
-    if (message.find("does not exist") != std::string::npos && message.find(kAliasName) != std::string::npos) {
-      result.failure = ConnectFailure::AliasMissing;
+    if (message.find("no password supplied") != std::string::npos) {
+      result.failure = ServerFailure::PasswordNeeded;
+      result.message = "The database server " + server.host + " asks for the password of " + server.name + ".";
+    } else if (message.find("password authentication failed") != std::string::npos) {
+      result.failure = ServerFailure::PasswordRefused;
+      result.message = "The database server " + server.host + " did not accept the password of " + server.name + ".";
+    } else if (message.find("does not exist") != std::string::npos && message.find(kAliasName) != std::string::npos) {
+      result.failure = ServerFailure::AliasMissing;
       result.message = std::string("The Database Alias name: \"") + kAliasName +
                        "\" does NOT exist!\n\nMake sure this alias is assigned in your Database Server.";
     } else {
-      result.failure = ConnectFailure::NoServer;
-      result.message =
-          "No active TCP/IP servers found\nPlease check that a Quorvant Accounts\nnetwork server is running.";
+      result.failure = ServerFailure::NoServer;
+      result.message = kNoServersText;
     }
+  }
+  return result;
+}
+
+Connected ConnectServer(const ServerAddress& server, const std::string& collation_locale) {
+  auto connected = ConnectServerAs(server, collation_locale, "");
+  Connected result;
+  result.db = std::move(connected.db);
+  result.message = connected.message;
+  if (connected.failure == ServerFailure::AliasMissing) {
+    result.failure = ConnectFailure::AliasMissing;
+  } else if (connected.failure != ServerFailure::None) {
+    // Without a way to ask, a server that wants a password is one that cannot be used.
+    result.failure = ConnectFailure::NoServer;
+    result.message = kNoServersText;
   }
   return result;
 }

@@ -1,7 +1,10 @@
 #include "setup/managed_server.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +12,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "accounting/connection.h"
+#include "base/text.h"
 #include "db/server_admin.h"
 
 namespace qv::setup {
@@ -122,10 +127,47 @@ bool IsRunning(const ManagedServer& server) {
   return RunProgram({Program(server, "pg_ctl"), "status", "-D", server.ClusterFolder()}).status == 0;
 }
 
+// The server's own complaints in its log (pg_ctl itself only says that it
+// could not start): the last few FATAL, ERROR and PANIC lines.
+std::string LogComplaints(const ManagedServer& server) {
+  std::ifstream in(server.LogFile());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    if (line.find("FATAL:") != std::string::npos || line.find("ERROR:") != std::string::npos ||
+        line.find("PANIC:") != std::string::npos)
+      lines.push_back(line);
+  std::string out;
+  for (size_t i = lines.size() > 3 ? lines.size() - 3 : 0; i < lines.size(); ++i) out += "\n" + lines[i];
+  return out;
+}
+
 std::string Failed(const std::string& step, const Run& run, const ManagedServer& server) {
   std::string output = run.output;
   while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.pop_back();
-  return fmt::format("{} failed (status {}): {}\nThe server's log is {}", step, run.status, output, server.LogFile());
+  return fmt::format("{} failed (status {}): {}{}\nThe server's log is {}", step, run.status, output,
+                     LogComplaints(server), server.LogFile());
+}
+
+// True when another program listens on the port at the first of the listen
+// addresses (all addresses for "*"); the server would fail to start with a
+// less plain message.
+bool PortTaken(const ManagedServer& server) {
+  const auto listen = text::Split(server.listen, ',');
+  const std::string first = listen.empty() ? "" : text::Trim(listen.front());
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(server.port));
+  if (first == "*" || first.empty() || first == "0.0.0.0") address.sin_addr.s_addr = htonl(INADDR_ANY);
+  else if (first == "localhost") address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  else if (::inet_pton(AF_INET, first.c_str(), &address.sin_addr) != 1) return false;  // a name or IPv6: the server decides
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (s < 0) return false;
+  // As the server does, so that a port closed a moment ago still counts as free.
+  const int on = 1;
+  ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  const bool taken = ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == EADDRINUSE;
+  ::close(s);
+  return taken;
 }
 
 Result<void> CreateCluster(const ManagedServer& server) {
@@ -209,6 +251,12 @@ Result<std::string> StartManagedServer(const ManagedServer& server, const std::o
   if (IsRunning(server)) {
     done += fmt::format("The server is running already on port {}\n", ConfiguredPort(server).value_or(server.port));
   } else {
+    if (PortTaken(server))
+      return Error{fmt::format("The port {} is in use by another program, so the server cannot listen on it. Stop "
+                               "that program or give the server another port.",
+                               server.port)};
+    // An earlier start in the embedded mode may have closed the data folder again.
+    OpenForPassingThrough(server.data_folder);
     WriteSettings(server);
     const auto start = RunProgram({Program(server, "pg_ctl"), "-D", server.ClusterFolder(), "-l", server.LogFile(),
                                    "-w", "-t", "60", "start"});

@@ -1,6 +1,7 @@
 // quorvant-accounts: the desktop program. Start-up order: one copy per user
 // session, the splash window, the data module's connection, the main window
-// and its long-lived dialogs, then the event loop until the main window closes.
+// and its long-lived dialogs, then the event loop until the main window
+// closes; last, this workstation's server is stopped unless others use it.
 #include <QMessageBox>
 
 #include "desktop/app/error_handler.h"
@@ -45,12 +46,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   splash->SetProgressText("Initializing forms");
-  Shell shell(std::move(started->db), settings_path, DataSourceText(started->mode, started->server_name));
-  InstallLaunchersOnFirstStart(settings_path, QApplication::applicationFilePath().toStdString(), DefaultLauncherPlaces());
-  TfrmAccMenu main_window(shell);
-  main_window.SetSplash(splash);
-  QObject::connect(&instance, &SingleInstance::activationRequested, &main_window,
-                   [&main_window] { BringForward(&main_window); });
-  main_window.show();
-  return app.exec();
+  int code = 0;
+  {
+    Shell shell(std::move(started->db), settings_path, started->data_source_text);
+    InstallLaunchersOnFirstStart(settings_path, QApplication::applicationFilePath().toStdString(),
+                                 DefaultLauncherPlaces());
+    TfrmAccMenu main_window(shell);
+    main_window.SetSplash(splash);
+    QObject::connect(&instance, &SingleInstance::activationRequested, &main_window,
+                     [&main_window] { BringForward(&main_window); });
+    main_window.show();
+    code = app.exec();
+  }
+  // The program's own connection is closed by now, so it is not counted as
+  // another client of its server.
+  FinishDataModule(*started);
+  return code;
 }

@@ -1,5 +1,6 @@
 #include "desktop/app/shell.h"
 
+#include "accounting/server_connection.h"
 #include "base/settings.h"
 #include "desktop/widgets/progress_window.h"
 #include "desktop/widgets/qt_messages.h"
@@ -35,8 +36,7 @@ void Shell::StoreSettings(const std::vector<std::pair<std::string, std::string>>
 }
 
 std::string DataSourceText(accounting::ConnectionMode mode, const std::string& server_name) {
-  if (mode == accounting::ConnectionMode::Client) return "Server " + server_name;
-  return "Embedded database";
+  return accounting::ConnectionStatusText(mode, server_name);
 }
 
 }  // namespace qv::desktop
