@@ -1,4 +1,4 @@
-#include "app/server_password_dialog.h"
+#include "desktop/app/server_password_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "accounting/profile_store.h"
-#include "app/server_password_dialog.h"
+#include "desktop/app/server_password_dialog.h"
 #include "base/file_modes.h"
 #include "base/settings.h"
 #include "setup/server_mode.h"

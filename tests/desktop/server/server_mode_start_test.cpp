@@ -19,10 +19,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_window.h"
-#include "app/server_password_dialog.h"
-#include "app/shell.h"
-#include "app/start_data_module.h"
+#include "desktop/app/main_window.h"
+#include "desktop/app/server_password_dialog.h"
+#include "desktop/app/shell.h"
+#include "desktop/app/start_data_module.h"
 #include "cli_runner.h"
 #include "desktop_fixture.h"
 #include "setup/managed_server.h"
