@@ -49,7 +49,9 @@ class MasterDataWindowTest : public ::testing::TestWithParam<qv::test::BackendKi
   W& Open(const std::string& component, std::int64_t no, accounting::TableMode mode, Args... args) {
     auto& t = fx_->table(component);
     t.SetIndex("idxNo");
-    if (mode != accounting::TableMode::tmInsert) EXPECT_TRUE(t.FindKey({no})) << component << " " << no;
+    if (mode != accounting::TableMode::tmInsert) {
+      EXPECT_TRUE(t.FindKey({no})) << component << " " << no;
+    }
     auto window = std::make_unique<W>(fx_->acc(), fx_->messages(), args...);
     W& shown = *window;
     window_ = std::move(window);

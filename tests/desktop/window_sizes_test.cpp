@@ -175,7 +175,9 @@ TEST_P(WindowSizesTest, BrowseColumnsFitHeadingsAndContents) {
 
   // The name column takes what the others leave, less the 22-pixel margin.
   const int spare = grid->viewport()->width() - (total - header->sectionSize(name)) - 22;
-  if (spare > header->sectionSizeHint(name)) EXPECT_EQ(header->sectionSize(name), spare);
+  if (spare > header->sectionSizeHint(name)) {
+    EXPECT_EQ(header->sectionSize(name), spare);
+  }
   const int viewport_before = grid->viewport()->width();
   w.resize(w.width() + 120, w.height());
   QCoreApplication::processEvents();

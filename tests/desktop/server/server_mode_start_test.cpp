@@ -204,7 +204,9 @@ TEST_F(ServerModeStartTest, CreatesTheServerOnceServesAClientAndStopsWhenAlone) 
   auto last = Start("TCP-IP");
   ASSERT_TRUE(last);
   const auto vouchers = Client("dump V");
-  EXPECT_NE(vouchers.out.find("Sale"), std::string::npos) << vouchers.out;
+  EXPECT_NE(vouchers.out.find("\"No\":1,"), std::string::npos) << vouchers.out;
+  const auto texts = Client("dump tblTransTxt");
+  EXPECT_NE(texts.out.find("Sale"), std::string::npos) << texts.out;
 }
 
 TEST_F(ServerModeStartTest, CancellingThePasswordCreatesNothing) {
