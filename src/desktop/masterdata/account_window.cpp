@@ -1,6 +1,8 @@
 #include "desktop/masterdata/account_window.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "accounting/accounting.h"
@@ -24,6 +25,11 @@ template <class W>
 W* Named(W* widget, const char* name) {
   widget->setObjectName(name);
   return widget;
+}
+
+const masterdata::AccountTextField& TextOf(std::string_view stored) {
+  return *std::find_if(std::begin(masterdata::kAccountTexts), std::end(masterdata::kAccountTexts),
+                       [&](const auto& t) { return stored == t.field; });
 }
 
 const BrowseEditorRegistrar kAccountPage(accounting::BrowsePage::kAccounts,
@@ -50,17 +56,10 @@ TfrmEditAccount::TfrmEditAccount(accounting::Accounting& acc, Messages& messages
     corporate_->addItem(Q(entry.text), QVariant::fromValue<qlonglong>(entry.no));
   fields()->addRow("Alt. number", corporate_);
 
-  native_label_ = new QLabel;
-  native_name_ = Named(new QLineEdit, "edNativeName");
-  fields()->addRow(native_label_, native_name_);
-  foreign_label_ = new QLabel;
-  foreign_name_ = Named(new QLineEdit, "edForeignName");
+  texts_.AddRow(fields(), TextOf("NativeName"));
   copy_name_ = Named(new QPushButton("C&opy name"), "btnCopyName");
   copy_name_->setAutoDefault(false);
-  auto* foreign_row = new QHBoxLayout;
-  foreign_row->addWidget(foreign_name_);
-  foreign_row->addWidget(copy_name_);
-  fields()->addRow(foreign_label_, foreign_row);
+  texts_.AddRow(fields(), TextOf("ForeignName"), copy_name_);
 
   group_ = Named(new QComboBox, "cmbAccGroup");
   FillNumberCombo(group_, LookupList(acc, "tblAccGrp", false));
@@ -82,16 +81,11 @@ TfrmEditAccount::TfrmEditAccount(accounting::Accounting& acc, Messages& messages
   export_group_->addItem("", QString());
   for (const auto& entry : LookupList(acc, "tblExpGrp", true)) export_group_->addItem(Q(entry.text), Q(entry.code));
   fields()->addRow("Export group code", export_group_);
-  export_code_ = Named(new QLineEdit, "edExpCodeI");
-  export_code_->setMaxLength(4);
-  export_code_->setPlaceholderText("up to 4 characters");
-  fields()->addRow("Export group number", export_code_);
+  export_code_ = static_cast<QLineEdit*>(texts_.AddRow(fields(), TextOf("ExportCodeStr")));
 
   investment_ = Named(new QCheckBox("Investment account"), "chkInvestment");
   fields()->addRow(investment_);
-  description_ = Named(new QPlainTextEdit, "memDescription");
-  description_->setTabChangesFocus(true);
-  fields()->addRow("Description", description_);
+  texts_.AddRow(fields(), TextOf("Description"));
   trans_count_ = Named(new QLabel, "lblTransCount");
   fields()->addRow("Number of transactions", trans_count_);
   bud_count_ = Named(new QLabel, "lblBudCount");
@@ -100,7 +94,7 @@ TfrmEditAccount::TfrmEditAccount(accounting::Accounting& acc, Messages& messages
   connect(copy_name_, &QPushButton::clicked, this, [this] {
     ReadRecord(true);
     editor_.CopyName();
-    native_name_->setText(Q(editor_.form.native_name));
+    texts_.Show(editor_.form);
   });
   connect(group_, &QComboBox::activated, this, &TfrmEditAccount::ChooseGroup);
   RememberGeometry(this, "AccountEditor", {600, 640});
@@ -116,10 +110,9 @@ void TfrmEditAccount::ShowRecord() {
   number_->setEnabled(state.number_enabled);
   ShowKeyHint(number_, number_hint_, state.number_hint);
   SelectNumber(corporate_, form.corporate_no);
-  native_label_->setText(Q(state.native_label));
-  native_name_->setText(Q(form.native_name));
-  foreign_label_->setText(Q(state.foreign_label));
-  foreign_name_->setText(Q(form.foreign_name));
+  texts_.Show(form);
+  texts_.SetCaption("NativeName", state.native_label);
+  texts_.SetCaption("ForeignName", state.foreign_label);
   SelectNumber(group_, form.group_no);
   group_->setEnabled(state.group_enabled);
   account_type_->setText(Q(state.account_type));
@@ -129,10 +122,8 @@ void TfrmEditAccount::ShowRecord() {
   accumulated_->setVisible(state.accumulated);
   export_group_->setCurrentIndex(std::max(0, export_group_->findData(Q(form.export_code))));
   export_group_->setEnabled(state.group_enabled);
-  export_code_->setText(Q(form.export_code));
   export_code_->setEnabled(state.group_enabled);
   investment_->setChecked(form.investment);
-  description_->setPlainText(Q(form.description));
   trans_count_->setText(QString::number(state.trans_count));
   bud_count_->setText(QString::number(state.bud_count));
 }
@@ -141,25 +132,18 @@ bool TfrmEditAccount::ReadRecord(bool quiet) {
   auto& form = editor_.form;
   form.number = number_->text().toStdString();
   form.corporate_no = corporate_->currentData().toLongLong();
-  form.native_name = native_name_->text().toStdString();
-  form.foreign_name = foreign_name_->text().toStdString();
+  texts_.Read(form);
   if (group_->currentIndex() >= 0) form.group_no = group_->currentData().toLongLong();
-  form.export_code = export_code_->text().toStdString();
   form.investment = investment_->isChecked();
-  form.description = description_->toPlainText().toStdString();
   return ReadOpenBalance(open_balance_->text(), shown_balance_, form.open_balance, quiet);
 }
 
 QWidget* TfrmEditAccount::ControlOf(const std::string& field) const {
   if (field == "No") return number_;
-  if (field == "NativeName") return native_name_;
-  if (field == "ForeignName") return foreign_name_;
   if (field == "GroupNo") return group_;
   if (field == "ExportCodeInt") return corporate_;
-  if (field == "ExportCodeStr") return export_code_;
   if (field == "OpenBalance") return open_balance_;
-  if (field == "Description") return description_;
-  return nullptr;
+  return texts_.ControlOf(field);
 }
 
 void TfrmEditAccount::ChooseGroup(int index) {

@@ -6,9 +6,9 @@
 
 #include "masterdata/account_editor.h"
 #include "desktop/masterdata/master_edit_window.h"
+#include "desktop/masterdata/text_bindings.h"
 
 class QCheckBox;
-class QPlainTextEdit;
 
 namespace qv::desktop {
 
@@ -35,14 +35,11 @@ class TfrmEditAccount : public MasterEditWindow {
   void ChooseExportGroup(int index);
 
   masterdata::AccountEditor editor_;
+  TextBindings<masterdata::AccountForm> texts_;
   std::string shown_balance_;
   QLineEdit* number_;
   QLabel* number_hint_;
   QComboBox* corporate_;
-  QLabel* native_label_;
-  QLineEdit* native_name_;
-  QLabel* foreign_label_;
-  QLineEdit* foreign_name_;
   QPushButton* copy_name_;
   QComboBox* group_;
   QLabel* account_type_;
@@ -51,7 +48,6 @@ class TfrmEditAccount : public MasterEditWindow {
   QComboBox* export_group_;
   QLineEdit* export_code_;
   QCheckBox* investment_;
-  QPlainTextEdit* description_;
   QLabel* trans_count_;
   QLabel* bud_count_;
 };

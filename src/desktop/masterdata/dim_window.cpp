@@ -50,14 +50,7 @@ TfrmEditDim::TfrmEditDim(accounting::Accounting& acc, Messages& messages, int le
   key_ = new QLineEdit;
   key_->setObjectName("edNo");
   key_hint_ = AddKeyRow("Dim no/code:", key_);
-  native_label_ = new QLabel;
-  native_name_ = new QLineEdit;
-  native_name_->setObjectName("edNativeName");
-  fields()->addRow(native_label_, native_name_);
-  foreign_label_ = new QLabel;
-  foreign_name_ = new QLineEdit;
-  foreign_name_->setObjectName("edForeignName");
-  fields()->addRow(foreign_label_, foreign_name_);
+  texts_.AddRows(fields(), masterdata::kDimTexts, false);
   original_name_ = new QLabel;
   original_name_->setObjectName("lblOriginalName");
   fields()->addRow("Original Norwegian text (if any):", original_name_);
@@ -73,25 +66,21 @@ void TfrmEditDim::ShowRecord() {
   key_->setText(Q(form.key));
   key_->setEnabled(state.key_enabled);
   ShowKeyHint(key_, key_hint_, state.key_hint);
-  native_label_->setText(Q(state.native_label));
-  native_name_->setText(Q(form.native_name));
-  foreign_label_->setText(Q(state.foreign_label));
-  foreign_name_->setText(Q(form.foreign_name));
+  texts_.Show(form);
+  texts_.SetCaption("NativeName", state.native_label);
+  texts_.SetCaption("ForeignName", state.foreign_label);
   original_name_->setText(Q(state.original_name));
 }
 
 bool TfrmEditDim::ReadRecord(bool) {
   editor_.form.key = key_->text().toStdString();
-  editor_.form.native_name = native_name_->text().toStdString();
-  editor_.form.foreign_name = foreign_name_->text().toStdString();
+  texts_.Read(editor_.form);
   return true;
 }
 
 QWidget* TfrmEditDim::ControlOf(const std::string& field) const {
   if (field == "No" || field == "Code") return key_;
-  if (field == "NativeName") return native_name_;
-  if (field == "ForeignName") return foreign_name_;
-  return nullptr;
+  return texts_.ControlOf(field);
 }
 
 }  // namespace qv::desktop

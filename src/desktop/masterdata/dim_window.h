@@ -7,6 +7,7 @@
 
 #include "masterdata/dim_editor.h"
 #include "desktop/masterdata/master_edit_window.h"
+#include "desktop/masterdata/text_bindings.h"
 
 namespace qv::desktop {
 
@@ -32,12 +33,9 @@ class TfrmEditDim : public MasterEditWindow {
 
  private:
   masterdata::DimEditor editor_;
+  TextBindings<masterdata::DimForm> texts_;
   QLineEdit* key_;
   QLabel* key_hint_;
-  QLabel* native_label_;
-  QLineEdit* native_name_;
-  QLabel* foreign_label_;
-  QLineEdit* foreign_name_;
   QLabel* original_name_;
 };
 
