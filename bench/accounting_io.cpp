@@ -78,8 +78,9 @@ void SqliteInsertFloor(const std::string& file, const qv::db::Backend& backend, 
   std::string params;
   for (size_t i = 0; i < def.fields.size(); ++i) params += i ? ", ?" : "?";
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, ("INSERT INTO " + qv::db::QuoteName(table) + " (" + ColumnList(def) + ") VALUES (" + params +
-                          ")").c_str(), -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db, ("INSERT INTO " + qv::db::QuoteName(table) + " (" + ColumnList(def) + ") VALUES (" + params + ")").c_str(),
+      -1, &st, nullptr);
   auto start = Clock::now();
   double cpu = qv::bench::CpuSeconds();
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -180,10 +181,12 @@ double BareSqliteLoop(const std::string& file, const std::string& table, bool al
   sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_stmt* st = nullptr;
   const std::string sql =
-      all_columns ? "SELECT \"AccNo\", \"_rid\", \"No\", \"VoucherNo\", \"Sum\", \"DeptNo\", \"Dim1No\", \"Dim2No\", "
-                    "\"Dim3No\", \"Date\", \"Period\", \"TextNo\", \"Options\", \"CurrCode\" FROM \"" + table + "\""
-                  : "SELECT \"AccNo\", \"DeptNo\", \"Period\", \"Sum\", \"Options\", \"CurrCode\", \"VoucherNo\" FROM \"" +
-                        table + "\"";
+      all_columns
+          ? "SELECT \"AccNo\", \"_rid\", \"No\", \"VoucherNo\", \"Sum\", \"DeptNo\", \"Dim1No\", \"Dim2No\", "
+            "\"Dim3No\", \"Date\", \"Period\", \"TextNo\", \"Options\", \"CurrCode\" FROM \"" +
+                table + "\""
+          : "SELECT \"AccNo\", \"DeptNo\", \"Period\", \"Sum\", \"Options\", \"CurrCode\", \"VoucherNo\" FROM \"" +
+                table + "\"";
   sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
   const int columns = sqlite3_column_count(st);
   const auto start = Clock::now();

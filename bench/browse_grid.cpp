@@ -15,8 +15,8 @@
 
 #include "accounting/gate.h"
 #include "accounting/profile_store.h"
-#include "generate_year.h"
 #include "desktop/models/lazy_table_model.h"
+#include "generate_year.h"
 
 namespace {
 
@@ -67,8 +67,9 @@ int main(int argc, char** argv) {
   const double memory_before = ResidentMegabytes();
   auto start = Clock::now();
   qv::desktop::LazyTableModel model(trans);
-  model.SetColumns({{"VoucherNo", "Vch#", [](const qv::db::Record& r) { return QString::number(r.AsInt("VoucherNo")); }},
-                    {"Sum", "Sum", [](const qv::db::Record& r) { return QString::number(r.AsFloat("Sum")); }}});
+  model.SetColumns(
+      {{"VoucherNo", "Vch#", [](const qv::db::Record& r) { return QString::number(r.AsInt("VoucherNo")); }},
+       {"Sum", "Sum", [](const qv::db::Record& r) { return QString::number(r.AsFloat("Sum")); }}});
   model.Reload();
   for (int row = 0; row < 40 && row < model.rowCount(); ++row) model.data(model.index(row, 0), Qt::DisplayRole);
   const double open_ms = Millis(start);

@@ -22,8 +22,8 @@ double Seconds(Clock::time_point start) { return std::chrono::duration<double>(C
 
 qv::db::TableDef Lines() {
   qv::db::TableDef def;
-  def.fields = {{"Period", FieldType::U8}, {"VoucherNo", FieldType::U16}, {"AccNo", FieldType::I32},
-                {"Sum", FieldType::F64}};
+  def.fields = {
+      {"Period", FieldType::U8}, {"VoucherNo", FieldType::U16}, {"AccNo", FieldType::I32}, {"Sum", FieldType::F64}};
   def.indexes = {{"idxPeriod_VNo", {"Period", "VoucherNo"}, false}, {"idxSum", {"Sum"}, false}};
   return def;
 }
@@ -60,10 +60,10 @@ int main(int argc, char** argv) {
   db->CreateTable("BENCH_T", def);
   auto start = Clock::now();
   // Thirteen periods of about count / 13 lines, voucher numbers repeating.
-  db->backend().Exec(
-      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " + std::to_string(count) +
-      ") INSERT INTO \"BENCH_T\" (\"Period\", \"VoucherNo\", \"AccNo\", \"Sum\") "
-      "SELECT x % 13 + 1, (x / 13) % 60000, x % 500, x * 0.5 FROM c");
+  db->backend().Exec("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
+                     std::to_string(count) +
+                     ") INSERT INTO \"BENCH_T\" (\"Period\", \"VoucherNo\", \"AccNo\", \"Sum\") "
+                     "SELECT x % 13 + 1, (x / 13) % 60000, x % 500, x * 0.5 FROM c");
   std::printf("%-28s %9lld rows %7.2f s\n", "bulk insert", count, Seconds(start));
 
   for (const char* index : {"idxPeriod_VNo", "idxSum", ""}) {

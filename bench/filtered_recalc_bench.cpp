@@ -19,8 +19,10 @@ double Floor(const std::string& file, const std::string& table) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_stmt* st = nullptr;
-  const std::string sql = "SELECT _rid, No, VoucherNo, AccNo, DeptNo, Dim1No, Dim2No, Dim3No, Date, Period, TextNo, "
-                          "Sum, Options, CurrCode FROM \"" + table + "\"";
+  const std::string sql =
+      "SELECT _rid, No, VoucherNo, AccNo, DeptNo, Dim1No, Dim2No, Dim3No, Date, Period, TextNo, "
+      "Sum, Options, CurrCode FROM \"" +
+      table + "\"";
   const auto start = qv::bench::Clock::now();
   sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
   double total = 0;
@@ -57,7 +59,8 @@ int main(int argc, char** argv) {
   const long long dept_no = dept.Eof() ? 0 : dept.AsInt("No");
   const qv::recalc::DimensionFilter filter{.lists = {{{dept_no}, {}, {}, {}}}};
   if (!bench_db.sqlite_file.empty())
-    std::printf("floor (sqlite3 step loop, 14 columns): %.3f s\n", Floor(bench_db.sqlite_file, acc.table("tblTrans").name()));
+    std::printf("floor (sqlite3 step loop, 14 columns): %.3f s\n",
+                Floor(bench_db.sqlite_file, acc.table("tblTrans").name()));
   int status = 0;
   for (int run = 1; run <= runs; ++run) {
     qv::recalc::ReportTables tables;
@@ -67,11 +70,11 @@ int main(int argc, char** argv) {
     const double cpu = qv::bench::CpuSeconds();
     const bool done = qv::recalc::RecalculateFilteredTransactions(acc, filter, tables, errors);
     const double seconds = qv::bench::Seconds(start);
-    std::printf("filtered recalculation, department %lld: %zu lines copied, %zu accounts, %.3f s (cpu %.3f s), "
-                "peak %ld MB%s\n",
-                dept_no, tables.transactions.size(), tables.accounts.records().size(), seconds,
-                qv::bench::CpuSeconds() - cpu,
-                qv::bench::PeakMegabytes(), done ? "" : "  (failed)");
+    std::printf(
+        "filtered recalculation, department %lld: %zu lines copied, %zu accounts, %.3f s (cpu %.3f s), "
+        "peak %ld MB%s\n",
+        dept_no, tables.transactions.size(), tables.accounts.records().size(), seconds, qv::bench::CpuSeconds() - cpu,
+        qv::bench::PeakMegabytes(), done ? "" : "  (failed)");
     for (size_t i = 0; i < errors.lines.size() && i < 5; ++i) std::printf("  %s\n", errors.lines[i].c_str());
     if (!done) status = 1;
   }

@@ -102,8 +102,9 @@ inline void GenerateYear(accounting::Accounting& acc, const YearShape& shape) {
   std::vector<Account> accounts;
   const std::int64_t collectives[] = {1500, 2400, 2900};
   {
-    BulkInsert ins(db, name("tblAccount"), {"No", "SortValue", "GroupNo", "NativeName", "ForeignName", "Balance",
-                                            "OpenBalance", "ExportCodeInt"});
+    BulkInsert ins(
+        db, name("tblAccount"),
+        {"No", "SortValue", "GroupNo", "NativeName", "ForeignName", "Balance", "OpenBalance", "ExportCodeInt"});
     double balance_total = 0;
     for (int i = 0; i < shape.accounts; ++i) {
       const std::int64_t no = 1000 + i * 20;
@@ -115,15 +116,16 @@ inline void GenerateYear(accounting::Accounting& acc, const YearShape& shape) {
       if (no == 1500 || no == 2400 || no == 2900) open = 0;
       balance_total += open;
       accounts.push_back({no, balance});
-      ins.Add({V{no}, V{no}, V{group}, V{fmt::format("Account {}", no)},
-               V{fmt::format("Konto {}", no)}, V{balance}, V{open}, V{std::int64_t{0}}});
+      ins.Add({V{no}, V{no}, V{group}, V{fmt::format("Account {}", no)}, V{fmt::format("Konto {}", no)}, V{balance},
+               V{open}, V{std::int64_t{0}}});
     }
     // The last balance-sheet account evens the opening balances out.
     ins.Add({V{std::int64_t{2990}}, V{std::int64_t{2990}}, V{std::int64_t{2}}, V{std::string("Opening balance")},
              V{std::string("Inngående balanse")}, V{true}, V{-balance_total}, V{std::int64_t{0}}});
     accounts.push_back({2990, true});
   }
-  db.backend().Exec("UPDATE " + db::Database::Quote(name("tblDebCrdGrp")) + " SET \"BalanceAccount\" = CASE \"No\" "
+  db.backend().Exec("UPDATE " + db::Database::Quote(name("tblDebCrdGrp")) +
+                    " SET \"BalanceAccount\" = CASE \"No\" "
                     "WHEN 1 THEN 1500 WHEN 2 THEN 2400 ELSE 2900 END");
   {
     BulkInsert ins(db, name("tblDebCrd"), {"No", "SortValue", "GroupNo", "Balance", "BalanceAccount", "Name"});
@@ -159,8 +161,9 @@ inline void GenerateYear(accounting::Accounting& acc, const YearShape& shape) {
     }
   }
   {
-    BulkInsert ins(db, name("tblTrans"), {"No", "VoucherNo", "AccNo", "DeptNo", "Dim1No", "Dim2No", "Dim3No", "Date",
-                                          "Period", "TextNo", "Sum", "Options", "CurrCode"});
+    BulkInsert ins(db, name("tblTrans"),
+                   {"No", "VoucherNo", "AccNo", "DeptNo", "Dim1No", "Dim2No", "Dim3No", "Date", "Period", "TextNo",
+                    "Sum", "Options", "CurrCode"});
     std::int64_t line_no = 0;
     long long voucher = 0;
     const long long vouchers_estimate = std::max<long long>(1, shape.lines / 5);
@@ -192,9 +195,8 @@ inline void GenerateYear(accounting::Accounting& acc, const YearShape& shape) {
           return V{dims[d][rnd.Below(static_cast<int>(dims[d].size()))]};
         };
         ins.Add({V{++line_no}, V{std::int64_t{(voucher - 1) % 65535 + 1}}, V{acc_no}, dim(0, 70), dim(1, 40),
-                 dim(2, 30), dim(3, 20), V{date}, V{std::int64_t{period}}, V{std::int64_t{0}},
-                 V{sum < 0 ? -sum : sum}, V{std::int64_t{(debit ? 128 : 0) | (balance_sheet ? 32 : 0)}},
-                 V{year_stamp * 256 + code}});
+                 dim(2, 30), dim(3, 20), V{date}, V{std::int64_t{period}}, V{std::int64_t{0}}, V{sum < 0 ? -sum : sum},
+                 V{std::int64_t{(debit ? 128 : 0) | (balance_sheet ? 32 : 0)}}, V{year_stamp * 256 + code}});
       }
     }
   }

@@ -94,10 +94,10 @@ int main(int argc, char** argv) {
     // The same four columns by a bare COPY, the fastest read the server offers.
     ResetPeak();
     start = Clock::now();
-    const long long floor_lines = qv::bench::PostgresCopyOut(
-        std::string(std::getenv("QV_TEST_PG")) + " dbname=qv_bench_recalc",
-        "COPY (SELECT \"AccNo\", \"Period\", \"Sum\", \"Options\" FROM \"" + acc.table("tblTrans").name() +
-            "\") TO STDOUT");
+    const long long floor_lines =
+        qv::bench::PostgresCopyOut(std::string(std::getenv("QV_TEST_PG")) + " dbname=qv_bench_recalc",
+                                   "COPY (SELECT \"AccNo\", \"Period\", \"Sum\", \"Options\" FROM \"" +
+                                       acc.table("tblTrans").name() + "\") TO STDOUT");
     Report("floor (libpq COPY TO STDOUT)", floor_lines, Seconds(start), PeakMegabytes());
   }
   int status = 0;

@@ -36,7 +36,8 @@ std::string ResidentParts() {
   std::string line, out;
   while (std::getline(status, line))
     if (line.rfind("RssAnon:", 0) == 0 || line.rfind("RssFile:", 0) == 0)
-      out += (out.empty() ? "" : ", ") + line.substr(0, 8) + " " + std::to_string(std::atol(line.c_str() + 8) / 1024) + " MB";
+      out += (out.empty() ? "" : ", ") + line.substr(0, 8) + " " + std::to_string(std::atol(line.c_str() + 8) / 1024) +
+             " MB";
   return out;
 }
 
@@ -122,8 +123,9 @@ int main(int argc, char** argv) {
                 PeakMegabytes(), store.Bytes() / 1048576.0);
     std::printf("    resident at the end: %s\n", ResidentParts().c_str());
   }
-  if (!TimedPdf("whole report to PDF", [&] { return GeneralLedger(acc, preparation); },
-                (folder / "general-ledger.pdf").string()))
+  if (!TimedPdf(
+          "whole report to PDF", [&] { return GeneralLedger(acc, preparation); },
+          (folder / "general-ledger.pdf").string()))
     return 2;
   {
     // The voucher report of vouchers 1..10,000, each with its header.
@@ -138,8 +140,9 @@ int main(int argc, char** argv) {
     options.from_voucher = 1;
     options.to_voucher = 10000;
     options.headings.info = "Voucher report from #1 to #10000";
-    if (!TimedPdf("10,000 vouchers to PDF", [&] { return qv::reports::MakeVoucherReport(acc, options); },
-                  (folder / "vouchers.pdf").string()))
+    if (!TimedPdf(
+            "10,000 vouchers to PDF", [&] { return qv::reports::MakeVoucherReport(acc, options); },
+            (folder / "vouchers.pdf").string()))
       return 2;
     std::printf("    %zu messages (unbalanced or missing vouchers)\n", bench.messages.log.size() - messages_before);
   }

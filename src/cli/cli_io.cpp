@@ -12,7 +12,8 @@ namespace {
 
 void Print(const char* kind, const std::string& text) {
   std::string indented = text;
-  for (size_t pos = 0; (pos = indented.find('\n', pos)) != std::string::npos; pos += 3) indented.replace(pos, 1, "\n  ");
+  for (size_t pos = 0; (pos = indented.find('\n', pos)) != std::string::npos; pos += 3)
+    indented.replace(pos, 1, "\n  ");
   std::cerr << kind << ": " << indented << "\n";
 }
 

@@ -22,8 +22,7 @@ int PrintCommandUsage(const std::string& name) {
 
 int UsageError(const std::string& name) {
   const auto it = Commands().find(name);
-  return Fail("usage: quorvant-cli [options] " + (it == Commands().end() ? name : it->second.usage),
-              exit_code::kUsage);
+  return Fail("usage: quorvant-cli [options] " + (it == Commands().end() ? name : it->second.usage), exit_code::kUsage);
 }
 
 }  // namespace qv::cli

@@ -81,11 +81,11 @@ int Rates(Session& session, const std::vector<std::string>& args) {
                            "Voucher");
   for (cursor.First(); !cursor.Eof(); cursor.Next()) {
     const int index = static_cast<int>(cursor.AsInt("Idx"));
-    std::cout << fmt::format("{:>3} {:<5} {:<4} {:>4} {:>18} {:>18} {:>7}\n", index, acc.display_currency().CurrencyCode(index),
-                             accounting::DayMonthText(static_cast<std::uint16_t>(cursor.AsInt("Date"))),
-                             cursor.AsInt("No"), accounting::FormatWithPicture(cursor.AsFloat("Rate"), "####.######"),
-                             accounting::FormatWithPicture(cursor.AsFloat("ExchangedSum"), "###,###,###.##"),
-                             cursor.AsInt("VoucherNo"));
+    std::cout << fmt::format(
+        "{:>3} {:<5} {:<4} {:>4} {:>18} {:>18} {:>7}\n", index, acc.display_currency().CurrencyCode(index),
+        accounting::DayMonthText(static_cast<std::uint16_t>(cursor.AsInt("Date"))), cursor.AsInt("No"),
+        accounting::FormatWithPicture(cursor.AsFloat("Rate"), "####.######"),
+        accounting::FormatWithPicture(cursor.AsFloat("ExchangedSum"), "###,###,###.##"), cursor.AsInt("VoucherNo"));
   }
   return kDone;
 }
@@ -103,8 +103,8 @@ int PurgeTexts(Session& session, const std::vector<std::string>& args) {
 const CommandRegistrar kRateSet("rate-set", {RateSet, "rate-set CURRENCY DDMM RATE [SUM [VOUCHER]]",
                                              "add or change an exchange rate (currency by code or list index)"});
 const CommandRegistrar kRates("rates", {Rates, "rates [CURRENCY]", "list the exchange rates"});
-const CommandRegistrar kPurgeTexts("purge-texts", {PurgeTexts, "purge-texts",
-                                                   "recount the transaction texts and erase unused ones"});
+const CommandRegistrar kPurgeTexts("purge-texts",
+                                   {PurgeTexts, "purge-texts", "recount the transaction texts and erase unused ones"});
 
 }  // namespace
 }  // namespace qv::cli

@@ -23,8 +23,8 @@
 #include "masterdata/budget_editor.h"
 #include "masterdata/budget_reveal.h"
 #include "masterdata/debcred_editor.h"
-#include "masterdata/register_fields.h"
 #include "masterdata/dim_editor.h"
+#include "masterdata/register_fields.h"
 #include "session.h"
 
 namespace qv::cli {
@@ -155,8 +155,8 @@ void TextOptions(const Arguments& a, const Table& texts, Form& form) {
 
 // --- accounts ---
 
-const std::set<std::string> kAccountFields = OptionsOf({"no", "group", "alt-no", "opening", "investment"},
-                                                       masterdata::kAccountTexts);
+const std::set<std::string> kAccountFields =
+    OptionsOf({"no", "group", "alt-no", "opening", "investment"}, masterdata::kAccountTexts);
 
 int AccountCommand(Session& session, const std::vector<std::string>& args, bool adding) {
   const std::string usage = adding ? "account-add --no=N --name=TEXT --foreign-name=TEXT [--group=N] [...]"
@@ -195,7 +195,8 @@ int AccountCommand(Session& session, const std::vector<std::string>& args, bool 
   f.open_balance = *opening;
   f.investment = *investment;
   return SaveAndReport(acc, editor, adding, [&] {
-    return fmt::format("account {} {} ({})", table.AsInt("No"), table.AsString("NativeName"), editor.state().account_type);
+    return fmt::format("account {} {} ({})", table.AsInt("No"), table.AsString("NativeName"),
+                       editor.state().account_type);
   });
 }
 
@@ -207,8 +208,8 @@ int AccountEdit(Session& s, const std::vector<std::string>& args) { return Accou
 const std::set<std::string> kDebCredFields = OptionsOf({"no", "group", "opening"}, masterdata::kDebCredTexts);
 
 int DebCredCommand(Session& session, const std::vector<std::string>& args, bool adding) {
-  const std::string usage = adding ? "debcred-add --no=N --name=TEXT [--group=N] [...]"
-                                   : "debcred-edit NO [--no=N] [--name=TEXT] [...]";
+  const std::string usage =
+      adding ? "debcred-add --no=N --name=TEXT [--group=N] [...]" : "debcred-edit NO [--no=N] [--name=TEXT] [...]";
   auto split = SplitArguments(args, kDebCredFields);
   if (!split) return Bad(split.error());
   const auto& a = *split;
@@ -300,8 +301,8 @@ int DimEdit(Session& s, const std::vector<std::string>& args) { return DimComman
 
 // --- budgets ---
 
-const std::set<std::string> kBudgetFields{"dept", "dim1", "dim2", "dim3", "version", "name", "foreign-name",
-                                          "responsible"};
+const std::set<std::string> kBudgetFields{"dept",    "dim1", "dim2",         "dim3",
+                                          "version", "name", "foreign-name", "responsible"};
 
 // The combination from --dept, --dim1, --dim2 and --dim3 (key texts).
 Result<masterdata::BudgetDims> BudgetDimsOption(accounting::Accounting& acc, const Arguments& a) {
@@ -321,7 +322,9 @@ std::string DimsText(accounting::Accounting& acc, const masterdata::BudgetDims& 
   static const char* const kOptions[] = {"dept", "dim1", "dim2", "dim3"};
   std::string out;
   for (int i = 0; i < 4; ++i)
-    if (dims[i]) out += fmt::format("{}--{}={}", out.empty() ? "" : " ", kOptions[i], acc.codes().NumberToKeyText(i + 2, *dims[i]));
+    if (dims[i])
+      out +=
+          fmt::format("{}--{}={}", out.empty() ? "" : " ", kOptions[i], acc.codes().NumberToKeyText(i + 2, *dims[i]));
   return out.empty() ? "(no dimensions)" : out;
 }
 
@@ -345,8 +348,8 @@ int Budgets(Session& session, const std::vector<std::string>& args) {
     static const char* const kFields[] = {"DeptNo", "Dim1No", "Dim2No", "Dim3No"};
     for (int i = 0; i < 4; ++i)
       if (!masters->IsNull(kFields[i])) keys[i] = acc.codes().NumberToKeyText(i + 2, masters->AsInt(kFields[i]));
-    std::cout << fmt::format("{:>4} {:<12} {:<12} {:<12} {:<12} {:<30} {:<20} {:>18.2f}\n", masters->AsInt("No"), keys[0],
-                             keys[1], keys[2], keys[3], masters->AsString("NativeName"),
+    std::cout << fmt::format("{:>4} {:<12} {:<12} {:<12} {:<12} {:<30} {:<20} {:>18.2f}\n", masters->AsInt("No"),
+                             keys[0], keys[1], keys[2], keys[3], masters->AsString("NativeName"),
                              masters->AsString("Responsible"), masters->AsFloat("Result"));
   }
   return exit_code::kDone;
@@ -359,7 +362,8 @@ struct OpenedBudget {
   masterdata::BudgetDims dims;
 };
 
-Result<OpenedBudget> OpenBudgetArguments(Session& session, const std::vector<std::string>& args, std::size_t positional) {
+Result<OpenedBudget> OpenBudgetArguments(Session& session, const std::vector<std::string>& args,
+                                         std::size_t positional) {
   auto split = SplitArguments(args, kBudgetFields);
   if (!split) return Error{split.error()};
   if (split->positional.size() != positional) return Error{""};
@@ -395,7 +399,8 @@ int BudgetShow(Session& session, const std::vector<std::string>& args) {
     return exit_code::kDone;
   }
   std::cout << fmt::format("Budget {} / {}  {}\nResponsible: {}\nCurrent version: #{}\n", editor.native_name,
-                           editor.foreign_name, DimsText(acc, opened->dims), editor.responsible, editor.current_version());
+                           editor.foreign_name, DimsText(acc, opened->dims), editor.responsible,
+                           editor.current_version());
   std::cout << fmt::format("{:>6} {:<30} {:>16} {:>16} {:>16} {:>16} {:>16}\n", "Acct", "Name", "#1", "#2", "#3", "#4",
                            "Months");
   for (const auto& row : editor.rows()) {
@@ -496,7 +501,8 @@ int BudgetCopy(Session& session, const std::vector<std::string>& args) {
   auto& acc = *opened->acc;
   const auto from = text::ParseInt(opened->args.positional[0]);
   const auto to = text::ParseInt(opened->args.positional[1]);
-  if (!from || !to || *from < 1 || *from > 4 || *to < 1 || *to > 4) return Bad("FROM and TO are budget versions from 1 to 4");
+  if (!from || !to || *from < 1 || *from > 4 || *to < 1 || *to > 4)
+    return Bad("FROM and TO are budget versions from 1 to 4");
   RecordedMessages boxes;
   masterdata::BudgetEditor editor(acc, boxes);
   editor.OpenOn(opened->dims, accounting::TableMode::tmEdit);
@@ -508,37 +514,37 @@ int BudgetCopy(Session& session, const std::vector<std::string>& args) {
 }
 
 const CommandRegistrar kAccountAdd(
-    "account-add", {AccountAdd,
-                    "account-add --no=N --name=TEXT --foreign-name=TEXT [--group=N] [--opening=AMOUNT] [...]",
-                    "add an account, checked as the account window checks it"});
-const CommandRegistrar kAccountEdit(
-    "account-edit", {AccountEdit, "account-edit NO [the options of account-add]",
-                     "change the given fields of an account, checked as the account window checks it"});
-const CommandRegistrar kDebCredAdd(
-    "debcred-add", {DebCredAdd,
-                    "debcred-add --no=N --name=TEXT [--group=N] [--city=TEXT] [...]",
-                    "add a debtor/creditor (N or *N, stored as -N)"});
-const CommandRegistrar kDebCredEdit(
-    "debcred-edit", {DebCredEdit, "debcred-edit NO [the options of debcred-add]",
-                     "change the given fields of a debtor/creditor (NO as N or *N)"});
+    "account-add",
+    {AccountAdd, "account-add --no=N --name=TEXT --foreign-name=TEXT [--group=N] [--opening=AMOUNT] [...]",
+     "add an account, checked as the account window checks it"});
+const CommandRegistrar kAccountEdit("account-edit",
+                                    {AccountEdit, "account-edit NO [the options of account-add]",
+                                     "change the given fields of an account, checked as the account window checks it"});
+const CommandRegistrar kDebCredAdd("debcred-add",
+                                   {DebCredAdd, "debcred-add --no=N --name=TEXT [--group=N] [--city=TEXT] [...]",
+                                    "add a debtor/creditor (N or *N, stored as -N)"});
+const CommandRegistrar kDebCredEdit("debcred-edit", {DebCredEdit, "debcred-edit NO [the options of debcred-add]",
+                                                     "change the given fields of a debtor/creditor (NO as N or *N)"});
 const CommandRegistrar kDimAdd("dim-add", {DimAdd, "dim-add LEVEL --key=KEY --name=TEXT --foreign-name=TEXT",
                                            "add a department (dept) or dimension record (dim1..dim3)"});
-const CommandRegistrar kDimEdit(
-    "dim-edit", {DimEdit, "dim-edit LEVEL KEY [--key=KEY] [--name=TEXT] [--foreign-name=TEXT]",
-                 "change a department or dimension record"});
-const CommandRegistrar kBudgets("budgets", {Budgets, "budgets", "list the budgets with their combinations and current-version totals"});
+const CommandRegistrar kDimEdit("dim-edit",
+                                {DimEdit, "dim-edit LEVEL KEY [--key=KEY] [--name=TEXT] [--foreign-name=TEXT]",
+                                 "change a department or dimension record"});
+const CommandRegistrar kBudgets("budgets", {Budgets, "budgets",
+                                            "list the budgets with their combinations and current-version totals"});
 const CommandRegistrar kBudgetShow(
     "budget-show", {BudgetShow, "budget-show [--dept=KEY] [--dim1=KEY] [--dim2=KEY] [--dim3=KEY] [--version=N]",
                     "show a budget's lines; with --version, that version's lines as budget-set reads them"});
 const CommandRegistrar kBudgetSet(
-    "budget-set",
-    {BudgetSet,
-     "budget-set FILE [--dept=KEY] [--dim1=KEY] [--dim2=KEY] [--dim3=KEY] [--version=N] [--name=TEXT] "
-     "[--foreign-name=TEXT] [--responsible=TEXT]",
-     "set amounts of a budget version from a file of account;amount[;January..December] lines (a new budget needs both names)"});
-const CommandRegistrar kBudgetCopy(
-    "budget-copy", {BudgetCopy, "budget-copy FROM TO [--dept=KEY] [--dim1=KEY] [--dim2=KEY] [--dim3=KEY]",
-                    "copy budget version FROM into version TO in one budget"});
+    "budget-set", {BudgetSet,
+                   "budget-set FILE [--dept=KEY] [--dim1=KEY] [--dim2=KEY] [--dim3=KEY] [--version=N] [--name=TEXT] "
+                   "[--foreign-name=TEXT] [--responsible=TEXT]",
+                   "set amounts of a budget version from a file of account;amount[;January..December] lines (a new "
+                   "budget needs both names)"});
+const CommandRegistrar kBudgetCopy("budget-copy",
+                                   {BudgetCopy,
+                                    "budget-copy FROM TO [--dept=KEY] [--dim1=KEY] [--dim2=KEY] [--dim3=KEY]",
+                                    "copy budget version FROM into version TO in one budget"});
 
 }  // namespace
 }  // namespace qv::cli

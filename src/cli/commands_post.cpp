@@ -86,7 +86,8 @@ int Post(Session& session, const std::vector<std::string>& args) {
   };
   const bool accept_budget_warnings = session.options().answer == 'y';
   size_t refused = 0;
-  if (first > 0) std::cout << fmt::format("{} voucher(s) already posted from this file, skipped\n", first) << std::flush;
+  if (first > 0)
+    std::cout << fmt::format("{} voucher(s) already posted from this file, skipped\n", first) << std::flush;
   for (size_t i = first; i < vouchers->size(); ++i) {
     const auto& voucher = (*vouchers)[i];
     if (const auto earlier = posted_before->PostedAs(voucher.key); earlier && !force) {

@@ -102,15 +102,16 @@ int Balances(Session& session, const std::vector<std::string>& args) {
   auto& module_table = acc.table(table->component);
   if (!acc.TakesPart(module_table))
     return Fail(fmt::format("{} is not in use in this accounting", table->name), kRefused);
-  if (acc.recalc_mark().NeedsRecalc()) std::cerr << "Recalculate! The balances below are from the last recalculation.\n";
+  if (acc.recalc_mark().NeedsRecalc())
+    std::cerr << "Recalculate! The balances below are from the last recalculation.\n";
   const int p = period.value_or(std::clamp(acc.state.this_month, 1, money::kPeriods));
 
   db::Table cursor(acc.database(), module_table.name(), module_table.def());
   cursor.SetIndex("idxNo");
   cursor.Open();
   if (as_table)
-    std::cout << fmt::format("{:>10}  {:<30} {:>15} {:>15} {:>15} {:>15}\n", "No", "Name", "Opening", "Debit",
-                             "Credit", fmt::format("Closing p{}", p));
+    std::cout << fmt::format("{:>10}  {:<30} {:>15} {:>15} {:>15} {:>15}\n", "No", "Name", "Opening", "Debit", "Credit",
+                             fmt::format("Closing p{}", p));
   for (cursor.First(); !cursor.Eof() && !cursor.IsEmpty(); cursor.Next()) {
     const auto& r = cursor.record();
     const std::string key = acc.codes().NumberToKeyText(table->level, r.AsInt("No"));

@@ -5,8 +5,8 @@
 #include <iostream>
 #include <memory>
 
-#include <QGuiApplication>
 #include <fmt/format.h>
+#include <QGuiApplication>
 
 #include "accounting/data_services.h"
 #include "base/text.h"
@@ -84,8 +84,8 @@ Result<Typed> ParseReportOptions(const std::vector<std::string>& args) {
       if (p == 0) return Error{a + " needs a period from 1 to 13 or a month name"};
       (a == "--from-period" ? t.from_period : t.to_period) = p;
     } else if (a == "--table") {
-      const auto* name = std::find_if(std::begin(kTables), std::end(kTables),
-                                      [&](const char* n) { return text::EqualsNoCase(v, n); });
+      const auto* name =
+          std::find_if(std::begin(kTables), std::end(kTables), [&](const char* n) { return text::EqualsNoCase(v, n); });
       const auto digit = text::ParseInt(v);
       if (name != std::end(kTables)) t.level = static_cast<int>(name - std::begin(kTables));
       else if (digit && *digit >= 0 && *digit < 6) t.level = static_cast<int>(*digit);
@@ -174,8 +174,8 @@ Result<reports::ReportRequest> RequestOf(accounting::Accounting& acc, const Repo
         cursor->Last();
         last = cursor->AsInt("No");
       }
-      for (auto [typed, target, fallback] : {std::tuple{&t.from, &q.from_voucher, first},
-                                             std::tuple{&t.to, &q.to_voucher, last}}) {
+      for (auto [typed, target, fallback] :
+           {std::tuple{&t.from, &q.from_voucher, first}, std::tuple{&t.to, &q.to_voucher, last}}) {
         if (!*typed) {
           *target = fallback;
           continue;
@@ -217,10 +217,11 @@ Result<int> CurrencyEntry(accounting::Accounting& acc, ReportPage page, const st
 
 int Report(Session& session, const std::vector<std::string>& args) {
   if (args.size() < 2) return UsageError(args[0]);
-  const auto* chosen = std::find_if(std::begin(kReports), std::end(kReports),
-                                    [&](const ReportName& r) { return args[1] == r.name; });
+  const auto* chosen =
+      std::find_if(std::begin(kReports), std::end(kReports), [&](const ReportName& r) { return args[1] == r.name; });
   if (chosen == std::end(kReports)) {
-    if (const auto other = ReportNames().find(args[1]); other != ReportNames().end()) return other->second(session, args);
+    if (const auto other = ReportNames().find(args[1]); other != ReportNames().end())
+      return other->second(session, args);
     std::string names;
     for (const auto& r : kReports) names += (names.empty() ? "" : ", ") + std::string(r.name);
     for (const auto& [name, run] : ReportNames()) names += ", " + name;
@@ -274,15 +275,16 @@ int Report(Session& session, const std::vector<std::string>& args) {
 }
 
 const CommandRegistrar kReport(
-    "report", {Report,
-               "report statement|general-ledger|transactions|vouchers|balances|status|result|budget-items|chart|group-plan|"
-               "export-groups [--from N --to N] [--from-period P --to-period P] "
-               "[--table accounts|debcred|dept|dim1|dim2|dim3] [--filter-dept N,N] [--filter-dim1 N,N] "
-               "[--filter-dim2 N,N] [--filter-dim3 N,N] [--filter-file FILE.flt] [--currency CODE] "
-               "[--language native|foreign] --format pdf|csv|xlsx|html|svg|odt|qrp --output FILE",
-               "write a report to a file; the range is of the table's numbers (voucher numbers for transactions "
-               "and vouchers); report voucher --number N [--currency CODE] --format F --output FILE prints one "
-               "voucher's hardcopy"});
+    "report",
+    {Report,
+     "report statement|general-ledger|transactions|vouchers|balances|status|result|budget-items|chart|group-plan|"
+     "export-groups [--from N --to N] [--from-period P --to-period P] "
+     "[--table accounts|debcred|dept|dim1|dim2|dim3] [--filter-dept N,N] [--filter-dim1 N,N] "
+     "[--filter-dim2 N,N] [--filter-dim3 N,N] [--filter-file FILE.flt] [--currency CODE] "
+     "[--language native|foreign] --format pdf|csv|xlsx|html|svg|odt|qrp --output FILE",
+     "write a report to a file; the range is of the table's numbers (voucher numbers for transactions "
+     "and vouchers); report voucher --number N [--currency CODE] --format F --output FILE prints one "
+     "voucher's hardcopy"});
 
 }  // namespace
 }  // namespace qv::cli

@@ -29,9 +29,12 @@ struct FigureReport {
   bool sorted_by_groups = false;
 };
 constexpr FigureReport kFigureReports[] = {
-    {"balances", ReportPage::kBalances},        {"status", ReportPage::kStatus},
-    {"result", ReportPage::kResult},            {"budget-items", ReportPage::kBudget},
-    {"chart", ReportPage::kAccountingPlan},     {"group-plan", ReportPage::kAccountingPlan, true},
+    {"balances", ReportPage::kBalances},
+    {"status", ReportPage::kStatus},
+    {"result", ReportPage::kResult},
+    {"budget-items", ReportPage::kBudget},
+    {"chart", ReportPage::kAccountingPlan},
+    {"group-plan", ReportPage::kAccountingPlan, true},
     {"export-groups", ReportPage::kExportGroups},
 };
 
@@ -159,12 +162,14 @@ int RunFigureReport(const FigureReport& report, Session& session, const std::vec
   auto& acc = **opened;
   auto& q = parsed->request;
   const int last_month = acc.state.last_month;
-  q.to_period = parsed->to_period.value_or(last_month >= 1 && last_month <= accounting::kClosingPeriod ? last_month : 1);
+  q.to_period =
+      parsed->to_period.value_or(last_month >= 1 && last_month <= accounting::kClosingPeriod ? last_month : 1);
   if (parsed->language) acc.state.acc_lang = *parsed->language;
   q.language = acc.state.acc_lang;
   if (parsed->currency) {
     const auto index = vouchers::CurrencyIndexFromText(acc.profile(), *parsed->currency);
-    if (!index) return Fail(fmt::format("--currency {} is not a currency of the list", *parsed->currency), exit_code::kUsage);
+    if (!index)
+      return Fail(fmt::format("--currency {} is not a currency of the list", *parsed->currency), exit_code::kUsage);
     auto entry = CurrencyEntry(acc, q.page, *index);
     if (!entry) return Fail(entry.error(), exit_code::kRefused);
     q.currency_entry = *entry;

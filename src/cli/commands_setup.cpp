@@ -16,8 +16,8 @@
 #include "setup/managed_server.h"
 #include "setup/master_import.h"
 #include "setup/preferences.h"
-#include "setup/server_mode.h"
 #include "setup/rights.h"
+#include "setup/server_mode.h"
 #include "transfer/engine_migration.h"
 
 namespace qv::cli {
@@ -62,9 +62,9 @@ int ImportMasters(Session& session, const std::vector<std::string>& args) {
   for (const auto& e : report.errors) std::cerr << fmt::format("{}:{}: {}\n", positional[1], e.line, e.message);
   if (report.read_as_windows1252) std::cerr << "The file is not UTF-8; it was read as Windows-1252.\n";
   if (report.bad > 0 && !options.skip_bad)
-    return Fail(fmt::format("Nothing was imported: {} line(s) cannot be stored (--skip-bad imports the others).",
-                            report.bad),
-                kRefused);
+    return Fail(
+        fmt::format("Nothing was imported: {} line(s) cannot be stored (--skip-bad imports the others).", report.bad),
+        kRefused);
   std::cout << fmt::format("{}: {} imported, {} skipped as existing, {} without a key, {} bad{}\n",
                            setup::ImportComponent(*target), report.imported, report.existing, report.without_key,
                            report.bad, report.erased ? "; the table was emptied first" : "");
@@ -158,9 +158,9 @@ int Server(Session& session, const std::vector<std::string>& args) {
   const std::string& verb = args[1];
   // The desktop's server of the same data folder: the settings' port,
   // addresses and role, else those of the last start, unless told otherwise.
-  auto configured = setup::ConfiguredServer(
-      session.settings(),
-      session.options().data_folder.empty() ? DefaultDataFolder(session.settings()) : session.options().data_folder);
+  auto configured = setup::ConfiguredServer(session.settings(), session.options().data_folder.empty()
+                                                                    ? DefaultDataFolder(session.settings())
+                                                                    : session.options().data_folder);
   if (!configured) return Fail(configured.error(), kUsage);
   setup::ManagedServer server = *configured;
   bool force = false;
@@ -209,10 +209,10 @@ int Server(Session& session, const std::vector<std::string>& args) {
   return UsageError(args[0]);
 }
 
-const CommandRegistrar kImportMasters(
-    "import-masters",
-    {ImportMasters, "import-masters TABLE FILE [--erase] [--yes] [--skip-bad]",
-     "import accounts, debcred, dim1..dim3, export-groups or corporate from a tab (or .csv: semicolon) separated file"});
+const CommandRegistrar kImportMasters("import-masters",
+                                      {ImportMasters, "import-masters TABLE FILE [--erase] [--yes] [--skip-bad]",
+                                       "import accounts, debcred, dim1..dim3, export-groups or corporate from a tab "
+                                       "(or .csv: semicolon) separated file"});
 const CommandRegistrar kCleanExportGroups("clean-export-groups",
                                           {CleanExportGroups, "clean-export-groups",
                                            "delete export groups that repeat the number of the one before them"});
@@ -221,8 +221,9 @@ const CommandRegistrar kOptions("options", {Options, "options [--set NAME=VALUE]
 const CommandRegistrar kServer(
     "server", {Server, "server start [--port N] [--listen ADDR] [--role NAME] | stop [--force] | status",
                "run the PostgreSQL server of the data folder that serves the accountings to other workstations"});
-const CommandRegistrar kMigrate("migrate", {Migrate, "migrate --to-server NAME@HOST[:PORT] | --to-data DIR",
-                                            "copy every accounting of the alias database to another engine and compare"});
+const CommandRegistrar kMigrate("migrate",
+                                {Migrate, "migrate --to-server NAME@HOST[:PORT] | --to-data DIR",
+                                 "copy every accounting of the alias database to another engine and compare"});
 
 }  // namespace
 }  // namespace qv::cli

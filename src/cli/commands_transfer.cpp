@@ -126,8 +126,8 @@ int MovementsExport(Session& session, const std::vector<std::string>& args) {
   if (!opened) return Fail(opened.error(), kUsage);
   auto exported = transfer::ExportMovements(**opened, a.positional[0], a.month, a.debug);
   if (!exported) return Refusal(exported.error());
-  std::cout << fmt::format("Successfully exported account movements.\n{} movements written to {}\n",
-                           exported->records, exported->path);
+  std::cout << fmt::format("Successfully exported account movements.\n{} movements written to {}\n", exported->records,
+                           exported->path);
   return 0;
 }
 
@@ -174,15 +174,15 @@ const CommandRegistrar kPlanExport("plan-export", {PlanExport, "plan-export DIR 
                                                    "write the account tables for other offices as PREFIX%.ZIP"});
 const CommandRegistrar kPlanImport("plan-import", {PlanImport, "plan-import DIR --office CODE [--yes]",
                                                    "replace the account tables by those another office sent"});
-const CommandRegistrar kMovementsExport(
-    "movements-export", {MovementsExport, "movements-export --month N DIR [--debug DIR]",
-                         "write a locked month's account movements for the main office"});
+const CommandRegistrar kMovementsExport("movements-export",
+                                        {MovementsExport, "movements-export --month N DIR [--debug DIR]",
+                                         "write a locked month's account movements for the main office"});
 const CommandRegistrar kMovementsDescribe("movements-describe", {MovementsDescribe, "movements-describe FILE",
                                                                  "describe a movement transfer file"});
-const CommandRegistrar kMovementsImport(
-    "movements-import",
-    {MovementsImport, "movements-import --office CODE --month N DIR [--yes] [--force] [--debug DIR]",
-     "book another office's movement file as one voucher"});
+const CommandRegistrar kMovementsImport("movements-import",
+                                        {MovementsImport,
+                                         "movements-import --office CODE --month N DIR [--yes] [--force] [--debug DIR]",
+                                         "book another office's movement file as one voucher"});
 
 }  // namespace
 }  // namespace qv::cli

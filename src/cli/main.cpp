@@ -11,12 +11,12 @@
 #include "accounting/record_json.h"
 #include "base/text.h"
 #include "catalogue/catalogue.h"
-#include "demo/demo_data.h"
-#include "fmt/format.h"
-#include "nlohmann/json.hpp"
 #include "cli_io.h"
 #include "command_registry.h"
+#include "demo/demo_data.h"
+#include "fmt/format.h"
 #include "integrity_check.h"
+#include "nlohmann/json.hpp"
 #include "session.h"
 
 namespace qv::cli {
@@ -196,10 +196,11 @@ CommandFn WithArgs(size_t count, CommandFn run) {
   };
 }
 
-const CommandRegistrar kDemo("demo", {WithArgs(0, DemoOrInfo), "demo [--with-data]",
-                                      "store the demo organisation when no profile is stored, create its "
-                                      "accounting when missing, log in as the first administrator and print its "
-                                      "info; with --with-data, fill an empty demo accounting with a year of demo data"});
+const CommandRegistrar kDemo("demo",
+                             {WithArgs(0, DemoOrInfo), "demo [--with-data]",
+                              "store the demo organisation when no profile is stored, create its "
+                              "accounting when missing, log in as the first administrator and print its "
+                              "info; with --with-data, fill an empty demo accounting with a year of demo data"});
 const CommandRegistrar kCreate("create", {WithArgs(0, Create), "create",
                                           "create the missing tables, open and seed the accounting (on a server, "
                                           "create the alias database first when it is missing)"});
@@ -210,14 +211,14 @@ const CommandRegistrar kCheck("check", {WithArgs(0, Check), "check [--integrity]
 const CommandRegistrar kDump("dump", {WithArgs(1, Dump), "dump TABLE", "every record of a table as JSON lines"});
 const CommandRegistrar kLoad("load", {WithArgs(2, Load), "load TABLE FILE",
                                       "insert JSON lines into a table (administrators only)"});
-const CommandRegistrar kProfiles("profiles", {WithArgs(0, ProfileCommand), "profiles",
-                                              "list the stored organisation profiles"});
+const CommandRegistrar kProfiles("profiles",
+                                 {WithArgs(0, ProfileCommand), "profiles", "list the stored organisation profiles"});
 const CommandRegistrar kProfileImport("profile-import", {WithArgs(1, ProfileCommand), "profile-import FILE",
                                                          "check and store a profile file"});
 const CommandRegistrar kProfileShow("profile-show", {WithArgs(1, ProfileCommand), "profile-show CODE",
                                                      "print a stored profile in its file format"});
-const CommandRegistrar kProfileDelete("profile-delete", {WithArgs(1, ProfileCommand), "profile-delete CODE",
-                                                         "remove a stored profile"});
+const CommandRegistrar kProfileDelete("profile-delete",
+                                      {WithArgs(1, ProfileCommand), "profile-delete CODE", "remove a stored profile"});
 
 bool AsksForHelp(const std::vector<std::string>& args) {
   for (size_t i = 1; i < args.size(); ++i)

@@ -65,8 +65,7 @@ Result<Options> ParseOptions(int argc, char** argv) {
         o.office = o.prefix.substr(3, 2);
         o.year = accounting::YearFromPrefix(o.prefix);
         if (o.year == 0) return Error{"the last two characters of --prefix must be the year's digits"};
-      }
-      else {
+      } else {
         auto year = text::ParseInt(*v);
         if (!year || *year < 1980 || *year > 2079) return Error{"--year needs a year from 1980 to 2079"};
         o.year = static_cast<int>(*year);
@@ -152,13 +151,15 @@ Result<accounting::OrganisationProfile> Session::ChooseProfile() {
     if (!stored(code)) code.clear();
   }
   if (code.empty()) {
-    if (all.empty()) return Error{"no organisation profile is stored: import one with `quorvant-cli profile-import FILE`"};
+    if (all.empty())
+      return Error{"no organisation profile is stored: import one with `quorvant-cli profile-import FILE`"};
     code = all.front().code;
   }
   if (!stored(code))
-    return Error{fmt::format("No profile is stored for the organisation \"{}\": import it with "
-                             "`quorvant-cli profile-import FILE`",
-                             code)};
+    return Error{
+        fmt::format("No profile is stored for the organisation \"{}\": import it with "
+                    "`quorvant-cli profile-import FILE`",
+                    code)};
   return accounting::LoadProfile(*db_, code);
 }
 
@@ -211,7 +212,8 @@ Result<Session::Prepared> Session::Prepare() {
   if (year == 0) year = static_cast<int>(text::ParseInt(remembered_.Get(setting::kCliYear, "")).value_or(0));
   if (year == 0 || !profile->HasYear(year)) {
     if (options_.year != 0) return Error{fmt::format("the organisation {} has no year {}", profile->code, year)};
-    const int this_year = static_cast<int>(std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(db::Now())).year());
+    const int this_year =
+        static_cast<int>(std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(db::Now())).year());
     year = profile->HasYear(this_year) ? this_year : profile->years.empty() ? 0 : profile->years.back();
   }
 
@@ -228,19 +230,14 @@ Result<accounting::Accounting*> Session::Open(bool as_first_admin) {
   const int year = prepared->year;
   const auto& profile = acc_->profile();
   login_attempts_ = 0;
-  auto gate = accounting::RunGate(*acc_, office, year, [&](accounting::LoginCode last) {
-    return AskCredentials(last, as_first_admin);
-  });
+  auto gate = accounting::RunGate(*acc_, office, year,
+                                  [&](accounting::LoginCode last) { return AskCredentials(last, as_first_admin); });
   for (const auto& warning : gate.opened.warnings) std::cerr << "warning: " << warning << "\n";
   switch (gate.outcome) {
-    case accounting::GateOutcome::kOpened:
-      break;
-    case accounting::GateOutcome::kBadSelection:
-      return Error{"no proper organisation, office and year selected"};
-    case accounting::GateOutcome::kNotCreated:
-      return Error{"the accounting's tables were not created"};
-    case accounting::GateOutcome::kNotLoggedIn:
-      return Error{"nobody is logged in"};
+    case accounting::GateOutcome::kOpened: break;
+    case accounting::GateOutcome::kBadSelection: return Error{"no proper organisation, office and year selected"};
+    case accounting::GateOutcome::kNotCreated: return Error{"the accounting's tables were not created"};
+    case accounting::GateOutcome::kNotLoggedIn: return Error{"nobody is logged in"};
   }
   remembered_.Set(setting::kCliOrganisation, profile.code);
   remembered_.Set(setting::kCliOffice, office);

@@ -26,7 +26,7 @@ struct Options {
   std::string password_file;
   std::optional<std::string> password;  // --password: visible to other users of the machine
   std::string prefix;
-  char answer = 0;  // 'y', 'n' or 0
+  char answer = 0;    // 'y', 'n' or 0
   bool help = false;  // --help or -h before the command
   // A server without the alias database gets it made (create and demo).
   bool create_alias = false;

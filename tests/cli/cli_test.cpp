@@ -93,7 +93,8 @@ TEST_F(CliTest, DumpAndLoadRoundTripAndLoadIsAllOrNothing) {
   auto loaded = Cli(pw + "load A '" + file + "'");
   ASSERT_EQ(loaded.status, 0) << loaded.out;
   auto accounts = Cli(pw + "dump A");
-  EXPECT_NE(accounts.out.find("\"baMnthLedge\":[1.0,2.0,3.0,4.0,5.0,6.0,7.0,8.0,9.0,10.0,11.0,12.0,13.5]"), std::string::npos)
+  EXPECT_NE(accounts.out.find("\"baMnthLedge\":[1.0,2.0,3.0,4.0,5.0,6.0,7.0,8.0,9.0,10.0,11.0,12.0,13.5]"),
+            std::string::npos)
       << accounts.out;
   EXPECT_NE(accounts.out.find("\"AddedUser\":0"), std::string::npos);
 

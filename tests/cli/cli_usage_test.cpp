@@ -73,7 +73,8 @@ TEST_F(CliUsage, AnOrganisationWithoutProfileNamesTheImportCommand) {
 }
 
 TEST_F(CliUsage, TheRememberedChoiceLivesOutsideTheDesktopSettings) {
-  const std::string desktop_settings = "[General]\nLastOffice=0\nLastYear=1\n\n[Security]\nFirstAdministratorPassword=vomek\n";
+  const std::string desktop_settings =
+      "[General]\nLastOffice=0\nLastYear=1\n\n[Security]\nFirstAdministratorPassword=vomek\n";
   std::ofstream(Path("settings.conf")) << desktop_settings;
   ASSERT_EQ(Cli("--office 02 --year 2025 --password vomek create").status, 0);
   // Without options the CLI opens what it opened last.

@@ -29,24 +29,24 @@ class CurrencyCommands : public ::testing::Test {
 };
 
 TEST_F(CurrencyCommands, PostTakesCodesOrListIndexesAndRecalcKeepsTheForeignLedgerByDefault) {
-  const std::string file = cli_.Write(
-      "currencies.csv",
-      "voucher;date;period;currency;text;account;dept;dim1;dim2;dim3;debit;credit\n"
-      "E;1503;3;eur;Euro sale;1920;;;;;40;\n"
-      "E;1503;3;eur;Euro sale;3000;100;;;;;40\n"
-      "N;1603;3;1;Euro by number;1920;;;;;2;\n"
-      "N;1603;3;1;Euro by number;3000;100;;;;;2\n"
-      "K;1703;3;0;Native only;1920;;;;;7;\n"
-      "K;1703;3;0;Native only;3000;100;;;;;7\n"
-      "L;1803;3;;Normal;1920;;;;;100;\n"
-      "L;1803;3;;Normal;3000;100;;;;;100\n"
-      "X;1803;3;USD;Unknown;1920;;;;;1;\n"
-      "X;1803;3;USD;Unknown;3000;100;;;;;1\n"
-      "Y;1803;3;3;Past the list;1920;;;;;1;\n"
-      "Y;1803;3;3;Past the list;3000;100;;;;;1\n");
+  const std::string file = cli_.Write("currencies.csv",
+                                      "voucher;date;period;currency;text;account;dept;dim1;dim2;dim3;debit;credit\n"
+                                      "E;1503;3;eur;Euro sale;1920;;;;;40;\n"
+                                      "E;1503;3;eur;Euro sale;3000;100;;;;;40\n"
+                                      "N;1603;3;1;Euro by number;1920;;;;;2;\n"
+                                      "N;1603;3;1;Euro by number;3000;100;;;;;2\n"
+                                      "K;1703;3;0;Native only;1920;;;;;7;\n"
+                                      "K;1703;3;0;Native only;3000;100;;;;;7\n"
+                                      "L;1803;3;;Normal;1920;;;;;100;\n"
+                                      "L;1803;3;;Normal;3000;100;;;;;100\n"
+                                      "X;1803;3;USD;Unknown;1920;;;;;1;\n"
+                                      "X;1803;3;USD;Unknown;3000;100;;;;;1\n"
+                                      "Y;1803;3;3;Past the list;1920;;;;;1;\n"
+                                      "Y;1803;3;3;Past the list;3000;100;;;;;1\n");
   const auto posted = cli_.Run("post '" + file + "'");
   EXPECT_NE(posted.out.find("4 of 6 vouchers posted"), std::string::npos) << posted.out;
-  EXPECT_NE(posted.out.find("voucher X (line 10) refused: Error in currency code USD"), std::string::npos) << posted.out;
+  EXPECT_NE(posted.out.find("voucher X (line 10) refused: Error in currency code USD"), std::string::npos)
+      << posted.out;
   EXPECT_NE(posted.out.find("voucher Y (line 12) refused: Error in currency code 3"), std::string::npos) << posted.out;
   // Year stamp 26 in the high byte; "only EUR" is code 2, "only NOK" 1.
   EXPECT_EQ(cli_.Count("T", "CurrCode"), (std::map<long long, int>{{6656, 2}, {6657, 2}, {6658, 4}}));

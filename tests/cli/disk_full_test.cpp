@@ -31,7 +31,9 @@ class DiskFullTest : public ::testing::Test {
     return "'" + std::string(QV_CLI_PATH) + "' --settings '" + mount_ + "/settings.conf' --data '" + mount_ +
            "/data' --password vomek --prefix DEM0126 " + args + " 2>&1 </dev/null";
   }
-  qv::test::PostRun Run(const std::string& args) const { return qv::test::PostCli::Finish(::popen(Command(args).c_str(), "r")); }
+  qv::test::PostRun Run(const std::string& args) const {
+    return qv::test::PostCli::Finish(::popen(Command(args).c_str(), "r"));
+  }
 
   std::string mount_;
   bool mounted_ = false;

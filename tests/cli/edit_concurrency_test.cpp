@@ -28,9 +28,10 @@ struct EditCase {
 
 const EditCase kCases[] = {
     {"Account", "account-edit 3100", "A", "3100",
-     "{\"No\":3100,\"NativeName\":\"Goods\",\"ForeignName\":\"Varer\",\"Balance\":false}", "NativeName", "name", "Description",
-     "description"},
-    {"DebCred", "debcred-edit 1234", "L", "-1234", "{\"No\":-1234,\"Name\":\"Customer\",\"Balance\":true}", "Name", "name", "City", "city"},
+     "{\"No\":3100,\"NativeName\":\"Goods\",\"ForeignName\":\"Varer\",\"Balance\":false}", "NativeName", "name",
+     "Description", "description"},
+    {"DebCred", "debcred-edit 1234", "L", "-1234", "{\"No\":-1234,\"Name\":\"Customer\",\"Balance\":true}", "Name",
+     "name", "City", "city"},
 };
 
 // The value of `field` in the dumped record with "No" `key`.

@@ -44,13 +44,16 @@ TEST_F(InputChecks, PostRefusesAmountsBeyondFifteenDigits) {
   const std::string file = cli.Write("amounts.csv", kHeading +
                                                         "A;1503;3;;Big;1920;;;;;12345678901234567.89;\n"
                                                         "A;1503;3;;Big;3000;100;;;;;12345678901234567.89\n"
-                                                        "B;1503;3;;Huge;1920;;;;;" + std::string(300, '9') + ";\n"
+                                                        "B;1503;3;;Huge;1920;;;;;" +
+                                                        std::string(300, '9') +
+                                                        ";\n"
                                                         "C;1503;3;;Widest;1920;;;;;9999999999999.99;\n"
                                                         "C;1503;3;;Widest;3000;100;;;;;9999999999999.99\n");
   auto run = cli.Run("post '" + file + "'");
   EXPECT_EQ(run.status, 1) << run.out;
-  EXPECT_NE(run.out.find("voucher A (line 2) refused: Error in Sum: the amount must be below 10000000000000 (15 digits)"),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find("voucher A (line 2) refused: Error in Sum: the amount must be below 10000000000000 (15 digits)"),
+      std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("voucher B (line 4) refused: Error in Sum: the amount must be below"), std::string::npos)
       << run.out;
@@ -70,7 +73,8 @@ TEST_F(InputChecks, PostingAFileAgainNeedsForce) {
   EXPECT_EQ(cli.Count("V", "No").size(), 2u);
 
   // Another file (another fingerprint) with the same keys is another set of vouchers.
-  const std::string other = cli.Write("other.csv", kHeading + "A;1603;3;;Sale;1920;;;;;10;\nA;1603;3;;Sale;3000;100;;;;;10\n");
+  const std::string other =
+      cli.Write("other.csv", kHeading + "A;1603;3;;Sale;1920;;;;;10;\nA;1603;3;;Sale;3000;100;;;;;10\n");
   EXPECT_EQ(cli.Run("post '" + other + "'").status, 0);
 
   auto forced = cli.Run("post '" + file + "' --force");
@@ -92,15 +96,15 @@ TEST_F(InputChecks, LoadRefusesLinesThePostingRulesRefuse) {
        "line 1: field AccNo: the account number is 0"},
       {"T", R"({"VoucherNo":1,"No":1,"AccNo":1920,"Date":540,"Period":0,"Sum":5})",
        "line 1: field Period: 0 is not a period 1..13"},
-      {"T", good + "\n" + R"({"No":2,"AccNo":1920,"Date":540,"Period":2,"Sum":5})",
-       "line 2: field VoucherNo: missing"},
+      {"T", good + "\n" + R"({"No":2,"AccNo":1920,"Date":540,"Period":2,"Sum":5})", "line 2: field VoucherNo: missing"},
       {"T", R"({"VoucherNo":1,"No":1,"AccNo":1920,"Date":540,"Period":2,"Sum":1e308})",
        "line 1: field Sum: the amount must be below 10000000000000 (15 digits)"},
       {"T", R"({"VoucherNo":1,"No":1,"AccNo":1920,"Date":540,"Period":2,"Sum":12345678901234567.89})",
        "line 1: field Sum: the amount must be below"},
       {"T", R"({"VoucherNo":1,"No":1,"AccNo":3000,"DeptNo":1000,"Date":540,"Period":2,"Sum":5})",
        "line 1: field DeptNo: Department number 1000 has more than 3 digits"},
-      {"D", R"({"No":1000,"NativeName":"Too wide"})", "line 1: field No: Department number 1000 has more than 3 digits"},
+      {"D", R"({"No":1000,"NativeName":"Too wide"})",
+       "line 1: field No: Department number 1000 has more than 3 digits"},
       {"A", R"({"No":4000,"NativeName":"Rich","OpenBalance":-1e308})",
        "line 1: field OpenBalance: the amount must be below"},
       {"A", R"({"NativeName":"Nameless"})", "line 1: field No: missing (the record's key)"},
@@ -126,7 +130,8 @@ TEST_F(InputChecks, LoadRefusesLinesThePostingRulesRefuse) {
 // Damage stored before these checks existed (or written by another program)
 // is shown by `dump` and refused by the recalculation, never fatal.
 TEST_F(InputChecks, StoredDamageIsEscapedByDumpAndFailsTheRecalculation) {
-  const std::string file = cli.Write("one.csv", kHeading + "A;1503;3;;Sale;1920;;;;;10;\nA;1503;3;;Sale;3000;100;;;;;10\n");
+  const std::string file =
+      cli.Write("one.csv", kHeading + "A;1503;3;;Sale;1920;;;;;10;\nA;1503;3;;Sale;3000;100;;;;;10\n");
   ASSERT_EQ(cli.Run("post '" + file + "'").status, 0);
   {
     auto db = qv::db::Database::OpenSqlite(cli.dir() + "/data/VIDoredozi.db");

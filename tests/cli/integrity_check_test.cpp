@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <regex>
 
-#include "db/database.h"
 #include "cli_runner.h"
+#include "db/database.h"
 #include "post_cli_support.h"
 
 namespace {
@@ -36,8 +36,8 @@ TEST_P(IntegrityCheck, ReportsVouchersWithoutLinesLinesWithoutVouchersImbalanceA
   if (GetParam() == "postgres") {
     EXPECT_NE(clean.out.find("note: the amcheck extension is not installed"), std::string::npos) << clean.out;
     // With the extension every index is verified, the name collation's too.
-    const std::string admin = std::regex_replace(std::getenv("QV_TEST_PG"), std::regex("dbname=\\S+"),
-                                                 "dbname=VIDoredozi");
+    const std::string admin =
+        std::regex_replace(std::getenv("QV_TEST_PG"), std::regex("dbname=\\S+"), "dbname=VIDoredozi");
     qv::db::Database::OpenPostgres(admin)->backend().Exec("CREATE EXTENSION IF NOT EXISTS amcheck");
     const auto checked = cli_->Run("check --integrity");
     EXPECT_EQ(checked.status, 0) << checked.out;
@@ -47,9 +47,10 @@ TEST_P(IntegrityCheck, ReportsVouchersWithoutLinesLinesWithoutVouchersImbalanceA
   // Vouchers 1 and 5 are sound in themselves; 2 has no lines, 3 no header,
   // 4 is off by one cent and 5 is stored twice.
   const std::string header = "\"Period\":3,\"Date\":783}\n";
-  ASSERT_EQ(cli_->Run("load V '" + cli_->Write("v.jsonl", "{\"No\":1," + header + "{\"No\":2," + header +
-                                                              "{\"No\":4," + header + "{\"No\":5," + header +
-                                                              "{\"No\":5," + header) + "'")
+  ASSERT_EQ(cli_->Run("load V '" +
+                      cli_->Write("v.jsonl", "{\"No\":1," + header + "{\"No\":2," + header + "{\"No\":4," + header +
+                                                 "{\"No\":5," + header + "{\"No\":5," + header) +
+                      "'")
                 .status,
             0);
   std::string lines;
@@ -70,11 +71,10 @@ TEST_P(IntegrityCheck, ReportsVouchersWithoutLinesLinesWithoutVouchersImbalanceA
 
   const auto run = cli_->Run("check --integrity");
   EXPECT_EQ(run.status, 1) << run.out;
-  for (const char* finding : {"ledger: Voucher 2 has no transaction lines\n",
-                              "ledger: Voucher 3: 2 transaction line(s) without a voucher\n",
-                              "ledger: Voucher 4 does not balance: debit - credit = 0.01\n",
-                              "ledger: Voucher number 5 is used by 2 vouchers\n",
-                              "damaged: 0 finding(s) in the database"})
+  for (const char* finding :
+       {"ledger: Voucher 2 has no transaction lines\n", "ledger: Voucher 3: 2 transaction line(s) without a voucher\n",
+        "ledger: Voucher 4 does not balance: debit - credit = 0.01\n",
+        "ledger: Voucher number 5 is used by 2 vouchers\n", "damaged: 0 finding(s) in the database"})
     EXPECT_NE(run.out.find(finding), std::string::npos) << finding << "\n" << run.out;
   EXPECT_EQ(run.out.find("Voucher 1 "), std::string::npos) << run.out;
 }

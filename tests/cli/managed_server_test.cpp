@@ -43,7 +43,9 @@ class ManagedServerTest : public ::testing::Test {
     return "PGPASSFILE='" + passfile_ + "' QUORVANT_PASSWORD=vomek '" + std::string(QV_CLI_PATH) + "' --settings '" +
            folder_.dir() + "/client.conf' --server clerk@127.0.0.1:" + port_ + " --year 2026 " + args;
   }
-  void Write(const std::string& name, const std::string& content) { std::ofstream(folder_.dir() + "/" + name) << content; }
+  void Write(const std::string& name, const std::string& content) {
+    std::ofstream(folder_.dir() + "/" + name) << content;
+  }
 
   qv::test::CliFolder folder_;
   std::string port_;
@@ -66,8 +68,8 @@ TEST_F(ManagedServerTest, ServesTwoClientsAndStopsOnlyWhenNoneIsConnected) {
   for (const char* n : {"1", "2"})
     Write(std::string("vouchers") + n + ".csv",
           std::string("voucher;date;period;currency;text;account;dept;dim1;dim2;dim3;debit;credit\n") + "v" + n +
-              ";1503;3;;Sale " + n + ";1920;;;;;1" + n + ";\n" + "v" + n + ";1503;3;;Sale " + n +
-              ";3000;100;;;;;1" + n + "\n");
+              ";1503;3;;Sale " + n + ";1920;;;;;1" + n + ";\n" + "v" + n + ";1503;3;;Sale " + n + ";3000;100;;;;;1" +
+              n + "\n");
   // Two workstations post at the same moment.
   run = qv::test::RunCommand(Client("post '" + folder_.dir() + "/vouchers1.csv'") + " & " +
                              Client("post '" + folder_.dir() + "/vouchers2.csv'") + " & wait");
@@ -77,8 +79,8 @@ TEST_F(ManagedServerTest, ServesTwoClientsAndStopsOnlyWhenNoneIsConnected) {
   {
     // This process is a third client while it holds the connection.
     ::setenv("PGPASSFILE", passfile_.c_str(), 1);
-    auto held = qv::db::Database::OpenPostgres(
-        qv::accounting::ConnectionString({"clerk", "127.0.0.1", std::stoi(port_)}));
+    auto held =
+        qv::db::Database::OpenPostgres(qv::accounting::ConnectionString({"clerk", "127.0.0.1", std::stoi(port_)}));
     EXPECT_NE(Server("status").out.find("1 client(s)"), std::string::npos);
     run = Server("stop");
     EXPECT_EQ(run.status, 1);

@@ -24,7 +24,8 @@ struct PostRun {
 class PostCli {
  public:
   // `server` empty: the embedded database in a new folder.
-  explicit PostCli(std::string server, std::string prefix) : dir_(TempDir()), server_(std::move(server)), prefix_(std::move(prefix)) {
+  explicit PostCli(std::string server, std::string prefix)
+      : dir_(TempDir()), server_(std::move(server)), prefix_(std::move(prefix)) {
     ::setenv("QV_PASSWORD_HASH_COST", "min", 1);
     ::unsetenv("QUORVANT_PASSWORD");
   }
@@ -58,12 +59,15 @@ class PostCli {
   PostRun Setup() const {
     auto created = Run("create");
     if (created.status != 0) return created;
-    auto accounts = Run("load A '" + Write("accounts.jsonl",
-                                          "{\"No\":1920,\"NativeName\":\"Bank\",\"Balance\":true}\n"
-                                          "{\"No\":1500,\"NativeName\":\"Customers\",\"Balance\":true,\"Options\":64}\n"
-                                          "{\"No\":3000,\"NativeName\":\"Sales\",\"Balance\":false}\n") + "'");
+    auto accounts = Run("load A '" +
+                        Write("accounts.jsonl",
+                              "{\"No\":1920,\"NativeName\":\"Bank\",\"Balance\":true}\n"
+                              "{\"No\":1500,\"NativeName\":\"Customers\",\"Balance\":true,\"Options\":64}\n"
+                              "{\"No\":3000,\"NativeName\":\"Sales\",\"Balance\":false}\n") +
+                        "'");
     if (accounts.status != 0) return accounts;
-    return Run("load L '" + Write("debcred.jsonl", "{\"No\":-12,\"Name\":\"Customer Twelve\",\"Balance\":true}\n") + "'");
+    return Run("load L '" + Write("debcred.jsonl", "{\"No\":-12,\"Name\":\"Customer Twelve\",\"Balance\":true}\n") +
+               "'");
   }
 
   // The values of `field` in every JSON line of a table dump, with their counts.

@@ -10,20 +10,19 @@ TEST(PostCommand, PostsGoodVouchersAndReportsEachRefusedOne) {
   qv::test::PostCli cli("", "DEM0126");
   auto setup = cli.Setup();
   ASSERT_EQ(setup.status, 0) << setup.out;
-  const std::string file = cli.Write(
-      "vouchers.csv",
-      "voucher;date;period;currency;text;account;dept;dim1;dim2;dim3;debit;credit\n"
-      "A;1503;3;;Cash sale;1920;;;;;100.00;\n"
-      "A;1503;3;;Cash sale;3000;100;;;;;100.004\n"
-      "B;1503;3;;Invoice;1500;;;;;50;\n"
-      "B;1503;3;;Invoice;3000;100;;;;;50\n"
-      "C;1503;3;;Half;1920;;;;;50;\n"
-      "D;1503;14;;Late;1920;;;;;5;\n"
-      "E;3002;2;;Leap;1920;;;;;5;\n"
-      "F;3013;13;ISK;Closing;*12;;;;;70.4;\n"
-      "F;3013;13;ISK;Closing;3000;200;;;;;70\n"
-      "G;0104;4;;Mixed;1920;;;;;5;\n"
-      "G;0204;4;;Mixed;3000;100;;;;;5\n");
+  const std::string file = cli.Write("vouchers.csv",
+                                     "voucher;date;period;currency;text;account;dept;dim1;dim2;dim3;debit;credit\n"
+                                     "A;1503;3;;Cash sale;1920;;;;;100.00;\n"
+                                     "A;1503;3;;Cash sale;3000;100;;;;;100.004\n"
+                                     "B;1503;3;;Invoice;1500;;;;;50;\n"
+                                     "B;1503;3;;Invoice;3000;100;;;;;50\n"
+                                     "C;1503;3;;Half;1920;;;;;50;\n"
+                                     "D;1503;14;;Late;1920;;;;;5;\n"
+                                     "E;3002;2;;Leap;1920;;;;;5;\n"
+                                     "F;3013;13;ISK;Closing;*12;;;;;70.4;\n"
+                                     "F;3013;13;ISK;Closing;3000;200;;;;;70\n"
+                                     "G;0104;4;;Mixed;1920;;;;;5;\n"
+                                     "G;0204;4;;Mixed;3000;100;;;;;5\n");
   auto posted = cli.Run("post '" + file + "'");
   EXPECT_EQ(posted.status, 1) << posted.out;
   for (const char* expected : {

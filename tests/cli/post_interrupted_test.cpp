@@ -131,13 +131,15 @@ void InterruptAndResume(const qv::test::PostCli& cli, Interrupt interrupt, int e
 }
 
 TEST(PostInterrupted, KilledOnSqlite) {
-  InterruptAndResume(qv::test::PostCli("", "DEM0126"), [](pid_t pid) { ::kill(pid, SIGKILL); }, -1);
+  InterruptAndResume(
+      qv::test::PostCli("", "DEM0126"), [](pid_t pid) { ::kill(pid, SIGKILL); }, -1);
 }
 
 TEST(PostInterrupted, KilledOnPostgres) {
   const std::string server = qv::test::TestServer();
   if (server.empty()) GTEST_SKIP() << "QV_TEST_PG is not set";
-  InterruptAndResume(qv::test::PostCli(server, "DEM0127"), [](pid_t pid) { ::kill(pid, SIGKILL); }, -1);
+  InterruptAndResume(
+      qv::test::PostCli(server, "DEM0127"), [](pid_t pid) { ::kill(pid, SIGKILL); }, -1);
 }
 
 TEST(PostInterrupted, ConnectionEndedByTheServerGivesAMessageAndExit3) {

@@ -89,11 +89,12 @@ TEST_F(RecalcCommandTest, RefusesBadArguments) {
   struct Case {
     std::string args, message;
   };
-  for (const auto& c : std::vector<Case>{{"recalc --currency 7", "is not a foreign currency of the list (1 EUR, 2 ISK)"},
-                                         {"recalc --currency x", "--currency x is not a foreign currency"},
-                                         {"recalc --bogus", "usage: quorvant-cli [options] recalc"},
-                                         {"balances --period 14", "--period needs a period from 1 to 13"},
-                                         {"balances nowhere", "usage: quorvant-cli [options] balances"}}) {
+  for (const auto& c :
+       std::vector<Case>{{"recalc --currency 7", "is not a foreign currency of the list (1 EUR, 2 ISK)"},
+                         {"recalc --currency x", "--currency x is not a foreign currency"},
+                         {"recalc --bogus", "usage: quorvant-cli [options] recalc"},
+                         {"balances --period 14", "--period needs a period from 1 to 13"},
+                         {"balances nowhere", "usage: quorvant-cli [options] balances"}}) {
     const auto run = Cli(c.args, true);
     EXPECT_EQ(run.status, 2) << c.args;
     EXPECT_NE(run.out.find(c.message), std::string::npos) << c.args << ": " << run.out;

@@ -55,9 +55,10 @@ TEST_F(ReportCommandTest, StatementOfOneAccountAsSpreadsheetAndPdf) {
 TEST_F(ReportCommandTest, TransactionsInEveryFormat) {
   for (const char* format : {"pdf", "csv", "xlsx", "html", "svg", "odt", "qrp"}) {
     const std::string path = Path(std::string("tr.") + format);
-    const auto run = Report(std::string("transactions --from 1 --to 3 --format ") + format + " --output '" + path + "'");
+    const auto run =
+        Report(std::string("transactions --from 1 --to 3 --format ") + format + " --output '" + path + "'");
     ASSERT_EQ(run.status, 0) << format << ": " << run.out;
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0) << format;
     EXPECT_GT(st.st_size, 100) << format;
   }
@@ -115,7 +116,7 @@ TEST_F(ReportCommandTest, VoucherReportAndHardcopyInEveryFormat) {
       const std::string path = Path(args.substr(0, args.find(' ')) + "." + format);
       const auto run = Report(args + " --format " + format + " --output '" + path + "'");
       ASSERT_EQ(run.status, 0) << args << " " << format << ": " << run.out;
-      struct stat st{};
+      struct stat st {};
       ASSERT_EQ(::stat(path.c_str(), &st), 0) << format;
       EXPECT_GT(st.st_size, 100) << format;
     }
@@ -166,7 +167,7 @@ TEST_F(ReportCommandTest, RefusalsGiveTheirMessageAndWriteNothing) {
     const auto run = Report(c.args);
     EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.out;
     EXPECT_NE(run.out.find(c.message), std::string::npos) << c.args << "\n" << run.out;
-    struct stat st{};
+    struct stat st {};
     EXPECT_NE(::stat(Path("refused.csv").c_str(), &st), 0) << c.args;
   }
 }

@@ -58,7 +58,7 @@ TEST_F(ReportFiguresCommandTest, RefusalsGiveTheirMessageAndWriteNothing) {
     const auto run = Report(c.args + " --format csv --output '" + Path("refused.csv") + "'");
     EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.out;
     EXPECT_NE(run.out.find(c.message), std::string::npos) << c.args << "\n" << run.out;
-    struct stat st{};
+    struct stat st {};
     EXPECT_NE(::stat(Path("refused.csv").c_str(), &st), 0) << c.args;
   }
 }

@@ -12,10 +12,10 @@
 namespace {
 
 struct WriteCommand {
-  const char* args;    // "{n}" stands for the level, so each run writes a record of its own
-  int level;           // the lowest rights level that may run it
-  const char* tables;  // the letters of the tables it writes
-  int ran = 0;         // its exit status when it ran
+  const char* args;           // "{n}" stands for the level, so each run writes a record of its own
+  int level;                  // the lowest rights level that may run it
+  const char* tables;         // the letters of the tables it writes
+  int ran = 0;                // its exit status when it ran
   const char* ran_text = "";  // what it prints when it ran, where the status alone cannot tell
 };
 
@@ -52,7 +52,8 @@ const WriteCommand kCommands[] = {
 };
 
 std::string Expand(std::string text, int level, const std::string& dir) {
-  for (std::string::size_type at; (at = text.find("{n}")) != std::string::npos;) text.replace(at, 3, std::to_string(level));
+  for (std::string::size_type at; (at = text.find("{n}")) != std::string::npos;)
+    text.replace(at, 3, std::to_string(level));
   for (std::string::size_type at; (at = text.find("{dir}")) != std::string::npos;) text.replace(at, 5, dir);
   return text;
 }
@@ -70,10 +71,11 @@ class RightsMatrixTest : public ::testing::Test {
           "\"RightsBrowse\":true}\n"
           "{\"No\":15,\"UserID\":\"MANAGER\",\"Password\":\"pw\",\"RightsAdmin\":true,\"RightsAccounts\":true,"
           "\"RightsVouchers\":true,\"RightsBrowse\":true}\n");
-    for (const char* setup : {"load U '{dir}/users.jsonl'", "account-add --no=1920 --name=Bank --foreign-name=Bank --group=1",
-                              "account-add --no=3000 --name=Sales --foreign-name=Salg --group=4",
-                              "debcred-add --no=*1200 --name=Customer --group=2",
-                              "dim-add dept --key=600 --name=Admin --foreign-name=Adm"}) {
+    for (const char* setup :
+         {"load U '{dir}/users.jsonl'", "account-add --no=1920 --name=Bank --foreign-name=Bank --group=1",
+          "account-add --no=3000 --name=Sales --foreign-name=Salg --group=4",
+          "debcred-add --no=*1200 --name=Customer --group=2",
+          "dim-add dept --key=600 --name=Admin --foreign-name=Adm"}) {
       const auto run = Admin(Expand(setup, 0, dir));
       ASSERT_EQ(run.status, 0) << setup << "\n" << run.out;
     }
@@ -89,8 +91,11 @@ class RightsMatrixTest : public ::testing::Test {
       const std::string key = std::to_string(n);
       Write("vouchers" + key + ".csv",
             "voucher;date;period;currency;text;account;dept;dim1;dim2;dim3;debit;credit\n"
-            "v" + key + ";1503;3;;Sale " + key + ";1920;;;;;1" + key + ";\n"
-            "v" + key + ";1503;3;;Sale " + key + ";3000;100;;;;;1" + key + "\n");
+            "v" +
+                key + ";1503;3;;Sale " + key + ";1920;;;;;1" + key +
+                ";\n"
+                "v" +
+                key + ";1503;3;;Sale " + key + ";3000;100;;;;;1" + key + "\n");
       Write("account" + key + ".jsonl", "{\"No\":50" + key + "0,\"NativeName\":\"Loaded\",\"Balance\":true}\n");
       Write("import" + key + ".txt", "No\tName\n60" + key + "0\tImported\n");
     }
@@ -106,7 +111,9 @@ class RightsMatrixTest : public ::testing::Test {
     for (char table : tables) all += Admin(std::string("dump ") + table).out;
     return all;
   }
-  void Write(const std::string& name, const std::string& content) { std::ofstream(folder_.dir() + "/" + name) << content; }
+  void Write(const std::string& name, const std::string& content) {
+    std::ofstream(folder_.dir() + "/" + name) << content;
+  }
 
   qv::test::CliFolder folder_;
 };

@@ -52,8 +52,9 @@ void OnAFreshServer() {
                              " and the role clerk may not create databases."),
             std::string::npos)
       << refused.out;
-  EXPECT_NE(refused.out.find("createdb -h 127.0.0.1 -p " + port + " -U postgres -E UTF8 -T template0 -O clerk VIDoredozi"),
-            std::string::npos)
+  EXPECT_NE(
+      refused.out.find("createdb -h 127.0.0.1 -p " + port + " -U postgres -E UTF8 -T template0 -O clerk VIDoredozi"),
+      std::string::npos)
       << refused.out;
   const auto info = as("clerk", "info");
   EXPECT_EQ(info.status, 2);
@@ -71,9 +72,9 @@ void OnAFreshServer() {
 TEST(ServerInit, CreateMakesTheAliasDatabaseOrSaysWhatToRun) {
   if (std::getenv(kOwnServer)) return OnAFreshServer();
   if (!std::getenv("QV_TEST_PG")) GTEST_SKIP() << "no PostgreSQL for tests (QV_TEST_PG)";
-  const auto run = qv::test::RunCommand(std::string(kOwnServer) + "=1 bash '" QV_SOURCE_DIR
-                                        "/scripts/with-postgres.sh' /proc/" + std::to_string(::getpid()) +
-                                        "/exe --gtest_filter=ServerInit.*");
+  const auto run =
+      qv::test::RunCommand(std::string(kOwnServer) + "=1 bash '" QV_SOURCE_DIR "/scripts/with-postgres.sh' /proc/" +
+                           std::to_string(::getpid()) + "/exe --gtest_filter=ServerInit.*");
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
 }

@@ -71,8 +71,9 @@ TEST_F(SetupCommandsTest, CleanExportGroupsCountsWhatItDeletes) {
   const auto groups = Write("groups.txt", "Code\tName\nA\tFirst\nB\tSecond\n");
   ASSERT_EQ(Admin("import-masters export-groups " + groups).status, 0);
   // Imported codes pack into different numbers; give two the same one.
-  const auto same = Write("same.jsonl", "{\"No\":5,\"Code\":\"C\",\"NativeName\":\"Third\"}\n"
-                                        "{\"No\":5,\"Code\":\"D\",\"NativeName\":\"Fourth\"}\n");
+  const auto same = Write("same.jsonl",
+                          "{\"No\":5,\"Code\":\"C\",\"NativeName\":\"Third\"}\n"
+                          "{\"No\":5,\"Code\":\"D\",\"NativeName\":\"Fourth\"}\n");
   ASSERT_EQ(Admin("load E " + same).status, 0);
   const auto run = Admin("clean-export-groups");
   EXPECT_EQ(run.status, 0) << run.out;

@@ -63,7 +63,8 @@ TEST_F(TransferCommandsTest, OfficesExchangeTheChartAndAMonthsMovements) {
   ASSERT_EQ(exported.status, 0) << exported.out;
   EXPECT_NE(exported.out.find("2 movements written"), std::string::npos) << exported.out;
 
-  const auto imported = Cli("--office 01 --year 2026 movements-import --office 02 --month 4 " + Dir("/moves") + " --yes");
+  const auto imported =
+      Cli("--office 01 --year 2026 movements-import --office 02 --month 4 " + Dir("/moves") + " --yes");
   ASSERT_EQ(imported.status, 0) << imported.out;
   EXPECT_NE(imported.out.find("Imported balances from Branch office for APRIL.  Voucher #"), std::string::npos)
       << imported.out;
@@ -75,7 +76,8 @@ TEST_F(TransferCommandsTest, OfficesExchangeTheChartAndAMonthsMovements) {
   std::filesystem::resize_file(file, 140);
   const auto damaged = Cli("movements-describe '" + file + "'");
   EXPECT_EQ(damaged.status, 0);  // the header alone is whole
-  const auto refused = Cli("--office 01 --year 2026 movements-import --office 02 --month 4 " + Dir("/moves") + " --yes --force");
+  const auto refused =
+      Cli("--office 01 --year 2026 movements-import --office 02 --month 4 " + Dir("/moves") + " --yes --force");
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.out.find("Import file corrupted!"), std::string::npos) << refused.out;
 }

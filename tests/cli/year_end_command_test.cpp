@@ -50,9 +50,9 @@ class YearEndCommandTest : public ::testing::Test {
   // or rewrite stamps anew.
   std::string NextYearDump() {
     std::string dump;
-    for (const char* table : {"tblAccount", "tblDebCrd", "tblAccGrp", "tblDebCrdGrp", "tblDept", "tblDim1", "tblDim2",
-                              "tblDim3", "tblUser", "tblBudgetD", "tblBudgetM", "tblFavText", "tblOption",
-                              "tblCurrency", "tblTransTxt"}) {
+    for (const char* table :
+         {"tblAccount", "tblDebCrd", "tblAccGrp", "tblDebCrdGrp", "tblDept", "tblDim1", "tblDim2", "tblDim3", "tblUser",
+          "tblBudgetD", "tblBudgetM", "tblFavText", "tblOption", "tblCurrency", "tblTransTxt"}) {
       const auto run = Cli(std::string("--year 2027 dump ") + table);
       EXPECT_EQ(run.status, 0) << table;
       dump += run.out;
@@ -89,9 +89,13 @@ TEST_F(YearEndCommandTest, AnAdministratorClosesTheDemoYear) {
       if (!balance_sheet[b["no"]]) result += b["closing"].get<double>();
   }
   const std::string amount = std::to_string(std::round(-result * 100) / 100);
-  const auto closing = File("closing.csv", "voucher;date;period;currency;text;account;dept;dim1;dim2;dim3;debit;credit\n"
-                                           "R;3112;13;;Result of the year;3000;;;;;" + amount + ";\n"
-                                           "R;3112;13;;Result of the year;2050;;;;;;" + amount + "\n");
+  const auto closing = File("closing.csv",
+                            "voucher;date;period;currency;text;account;dept;dim1;dim2;dim3;debit;credit\n"
+                            "R;3112;13;;Result of the year;3000;;;;;" +
+                                amount +
+                                ";\n"
+                                "R;3112;13;;Result of the year;2050;;;;;;" +
+                                amount + "\n");
   const auto posted = Cli("--year 2026 post " + closing, true);
   ASSERT_EQ(posted.status, 0) << posted.out;
 
@@ -99,8 +103,9 @@ TEST_F(YearEndCommandTest, AnAdministratorClosesTheDemoYear) {
   ASSERT_EQ(lock.status, 0) << lock.out;
   EXPECT_EQ(LockedUntil("2026"), locked + 1);
   // A transaction line of a locked month cannot be loaded either.
-  const auto january = File("january.jsonl", "{\"No\":1,\"VoucherNo\":900,\"AccNo\":1920,\"Period\":1,\"Date\":258,"
-                                             "\"Sum\":5,\"Options\":128}\n");
+  const auto january = File("january.jsonl",
+                            "{\"No\":1,\"VoucherNo\":900,\"AccNo\":1920,\"Period\":1,\"Date\":258,"
+                            "\"Sum\":5,\"Options\":128}\n");
   auto refused = Cli("--year 2026 load tblTrans " + january, true);
   EXPECT_NE(refused.status, 0);
   EXPECT_NE(refused.out.find("Period 1 is locked"), std::string::npos) << refused.out;
@@ -136,12 +141,12 @@ TEST_F(YearEndCommandTest, RefusesBadArguments) {
     std::string args, message;
     int status;
   };
-  for (const auto& c : std::vector<Case>{
-           {"year-end copy --tables A,T", "--tables: T is not a table the year end copies", 2},
-           {"year-end copy --texts-min x", "--texts-min needs a number from 0 to 65535", 2},
-           {"year-end balances --budget 5", "--budget needs a budget version from 1 to 4", 2},
-           {"year-end close", "usage: quorvant-cli [options] year-end", 2},
-           {"lock-month now", "usage: quorvant-cli [options] lock-month", 2}}) {
+  for (const auto& c :
+       std::vector<Case>{{"year-end copy --tables A,T", "--tables: T is not a table the year end copies", 2},
+                         {"year-end copy --texts-min x", "--texts-min needs a number from 0 to 65535", 2},
+                         {"year-end balances --budget 5", "--budget needs a budget version from 1 to 4", 2},
+                         {"year-end close", "usage: quorvant-cli [options] year-end", 2},
+                         {"lock-month now", "usage: quorvant-cli [options] lock-month", 2}}) {
     const auto run = Cli(c.args, true);
     EXPECT_EQ(run.status, c.status) << c.args;
     EXPECT_NE(run.out.find(c.message), std::string::npos) << c.args << ": " << run.out;

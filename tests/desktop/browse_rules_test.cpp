@@ -29,13 +29,13 @@ TEST(BrowseSearchKey, ConvertsTheTypedTextByPageAndOrder) {
     const char* key;
   };
   const Case cases[] = {
-      {BrowsePage::kDim0, "idxNo", "12", "1200"},              // padded to the four-character mask
-      {BrowsePage::kDim1, "idxNo", " 12 ", "120000"},          // trimmed, own level's mask
-      {BrowsePage::kDim0, "idxNo", "12345", "12345"},          // longer than the mask: as typed
-      {BrowsePage::kDim0, "idxNo", "x1", "-1"},                // not a number
-      {BrowsePage::kDim0, "idxNo", "*", "0000"},               // a lone "*" is 0
+      {BrowsePage::kDim0, "idxNo", "12", "1200"},      // padded to the four-character mask
+      {BrowsePage::kDim1, "idxNo", " 12 ", "120000"},  // trimmed, own level's mask
+      {BrowsePage::kDim0, "idxNo", "12345", "12345"},  // longer than the mask: as typed
+      {BrowsePage::kDim0, "idxNo", "x1", "-1"},        // not a number
+      {BrowsePage::kDim0, "idxNo", "*", "0000"},       // a lone "*" is 0
       {BrowsePage::kAccounts, "idxNo", "*", "0"},
-      {BrowsePage::kPayables, "idxNo", "*12*", "-12*"},        // only the first "*" becomes "-"
+      {BrowsePage::kPayables, "idxNo", "*12*", "-12*"},  // only the first "*" becomes "-"
       {BrowsePage::kTransactions, "idxDate_VNo", "1503", "783"},
       {BrowsePage::kTransactions, "idxDate_VNo", "153", "0"},
       {BrowsePage::kTransactions, "idxDate_VNo", "3002", "0"},  // no 30 February
@@ -99,7 +99,9 @@ TEST(BrowseHeadings, BalanceHeadingsReadRecalculateWhileNeeded) {
 
 TEST(BrowsePermissions, LockedImportedAndUsedRecords) {
   db::TableDef def;
-  def.fields = {{"Options", db::FieldType::U8}, {"Period", db::FieldType::U8}, {"Idx", db::FieldType::U8},
+  def.fields = {{"Options", db::FieldType::U8},
+                {"Period", db::FieldType::U8},
+                {"Idx", db::FieldType::U8},
                 {"Date", db::FieldType::U16}};
   db::Record r(&def);
   r.Set("Options", std::int64_t{0});
@@ -152,7 +154,8 @@ TEST_P(BrowseRulesOnAccounting, BudgetDimensionsAndTotal) {
     master.Set("Result", result);
     master.Post();
   }
-  EXPECT_EQ(BudgetTotalText(fx.acc()), "Total budget NOK " + text::Trim(fx.acc().display_currency().FormatAmount(1000.25)));
+  EXPECT_EQ(BudgetTotalText(fx.acc()),
+            "Total budget NOK " + text::Trim(fx.acc().display_currency().FormatAmount(1000.25)));
 
   auto& save = fx.table("tblSave");
   PrepareBudgetEdit(fx.acc(), false);

@@ -262,8 +262,8 @@ TEST_P(BrowseTest, PageButtonsFollowRightsAndHooks) {
   SetVoucherPrintHook(std::move(registered));
   EXPECT_EQ(printed, std::vector<int>{5}) << "line 10 belongs to voucher 5";
   Button(w, "btnExRate")->click();
-  EXPECT_TRUE(Shown(RecordedMessages::Entry::Kind::kInformation,
-                    "Current transaction's exchange rate:\n\nNOK against NOK: 1"));
+  EXPECT_TRUE(
+      Shown(RecordedMessages::Entry::Kind::kInformation, "Current transaction's exchange rate:\n\nNOK against NOK: 1"));
 }
 
 // "Voucher" previews the hardcopy of the current line's voucher.

@@ -207,7 +207,8 @@ TEST_P(BudgetWindowTest, TheRevealListsEachCombinationsShare) {
     EXPECT_EQ(reveal.grid()->item(0, 4)->text(), "300.00");
     return std::make_pair(shares, reveal.total()->text());
   };
-  EXPECT_EQ(share_column(400), std::make_pair(std::vector<QString>{"75", "25"}, QString("Total budget this account 400.00")));
+  EXPECT_EQ(share_column(400),
+            std::make_pair(std::vector<QString>{"75", "25"}, QString("Total budget this account 400.00")));
   EXPECT_EQ(share_column(0).first, (std::vector<QString>{"**", "**"}));
 
   TfrmRevealBudget missing(fx_->acc(), 5555);

@@ -14,9 +14,9 @@
 
 #include "accounting/accounting.h"
 #include "desktop/costsharing/cost_sharing_editor.h"
+#include "desktop/vouchers/voucher_editor.h"
 #include "support/accounting_fixture.h"
 #include "vouchers/cost_sharing.h"
-#include "desktop/vouchers/voucher_editor.h"
 #include "vouchers/voucher_model.h"
 
 namespace qv::desktop::test {

@@ -12,9 +12,9 @@
 #include "accounting/data_services.h"
 #include "desktop/currency/exchange_panel.h"
 #include "desktop/currency/rate_editor.h"
+#include "desktop/vouchers/voucher_editor.h"
 #include "desktop_fixture.h"
 #include "support/accounting_fixture.h"
-#include "desktop/vouchers/voucher_editor.h"
 #include "vouchers/voucher_model.h"
 
 namespace qv::desktop::test {

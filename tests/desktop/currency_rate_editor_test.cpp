@@ -101,8 +101,8 @@ TEST_P(RateEditorTest, RefusedRecordsShowTheirMessageAndFocusTheField) {
   const Case cases[] = {
       {"3102", "0.125", "800", "Error in Exchange Rate Date!", "edDate"},
       {"1502", "0.125", "800", "The acccounting is locked until March", "edDate"},
-      {"0104", "0.125", "800", "You have already another EUR exchange record for this date.\nPlease discard or select another date!",
-       "edDate"},
+      {"0104", "0.125", "800",
+       "You have already another EUR exchange record for this date.\nPlease discard or select another date!", "edDate"},
       {"0103", "", "800", "No Exchange rate entered!", "edRate"},
       {"0103", "0.125", "", "No Exchange transfer amount entered!", "edSum"},
       {"0103", "1/8", "800", "Conversion error.  Please enter a decimal value!", "edRate"},
@@ -184,9 +184,8 @@ TEST_P(RateEditorTest, InverseRateIsAskedAndChecked) {
 TEST_P(RateEditorTest, ModalEditorReportsSuccessOnlyWhenNotCancelled) {
   ASSERT_NE(FindBrowseEditor(accounting::BrowsePage::kCurrencies), nullptr);
   const RatePreset preset{accounting::MakeDayMonth(1, 3), 1, 0.125, 7, 800.0};
-  driver_.Then([](QWidget* dialog) {
-    QTest::mouseClick(dialog->findChild<QPushButton*>("btnSaveClose"), Qt::LeftButton);
-  });
+  driver_.Then(
+      [](QWidget* dialog) { QTest::mouseClick(dialog->findChild<QPushButton*>("btnSaveClose"), Qt::LeftButton); });
   bool written = false;
   EXPECT_TRUE(OpenRateEditor(fx_->acc(), messages_, nullptr, accounting::TableMode::tmInsert, preset, &written));
   EXPECT_TRUE(written);
@@ -230,8 +229,9 @@ TEST_P(RateEditorTest, PageKeysWalkTheRatesAndTheNativeRateCannotBeSaved) {
   messages_.answers = {false};
   Press(Qt::Key_PageDown);
   EXPECT_EQ(Field<QComboBox>("cmbCurrency")->currentText(), "EUR");
-  EXPECT_EQ(messages_.Texts(Kind::kConfirm),
-            std::vector<std::string>{"Exchange rates data has been modified\ndo you really want to cancel the changes??"});
+  EXPECT_EQ(
+      messages_.Texts(Kind::kConfirm),
+      std::vector<std::string>{"Exchange rates data has been modified\ndo you really want to cancel the changes??"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RateEditorTest, ::testing::ValuesIn(qv::test::Backends()),

@@ -52,8 +52,8 @@ void DesktopTest::SetUp() {
   settings_path_ = qv::test::TempDir() + "/Accounts.conf";
   auto db = qv::test::NewDatabase(GetParam());
   accounting::EnsureDemoProfile(*db);
-  shell_ = std::make_unique<Shell>(std::move(db), settings_path_, DataSourceText(accounting::ConnectionMode::Embedded, ""),
-                                   &messages_);
+  shell_ = std::make_unique<Shell>(std::move(db), settings_path_,
+                                   DataSourceText(accounting::ConnectionMode::Embedded, ""), &messages_);
   // Most tests want the new demo accounting empty.
   shell_->fill_new_demo_accounting = false;
 }
@@ -101,7 +101,6 @@ bool DesktopTest::OpenDemoAccounting() {
   });
   return gate.outcome == accounting::GateOutcome::kOpened;
 }
-
 
 std::vector<std::string> PreviewPagesOf(const std::function<void()>& open, Messages& messages, const char* shot) {
   std::vector<std::string> pages;

@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/messages.h"
 #include "desktop/app/main_window.h"
 #include "desktop/app/shell.h"
-#include "base/messages.h"
 #include "support/test_db.h"
 
 namespace qv::desktop::test {

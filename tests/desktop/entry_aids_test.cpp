@@ -234,8 +234,8 @@ TEST(DatePickerTest, StaysInTheAccountingYearWithABeep) {
   }
 
   // Enter and Space pick, Esc picks nothing; unrestricted, years may change.
-  for (const auto& [key, accepted] : {std::pair{Qt::Key_Return, true}, std::pair{Qt::Key_Space, true},
-                                      std::pair{Qt::Key_Escape, false}}) {
+  for (const auto& [key, accepted] :
+       {std::pair{Qt::Key_Return, true}, std::pair{Qt::Key_Space, true}, std::pair{Qt::Key_Escape, false}}) {
     TfrmCalendar picker(QDate(2026, 1, 1), std::nullopt);
     Activate(&picker);
     QTest::keyClick(picker.calendar()->focusProxy(), Qt::Key_Left);

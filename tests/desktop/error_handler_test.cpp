@@ -2,8 +2,8 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 
-#include "desktop/app/error_handler.h"
 #include "base/error.h"
+#include "desktop/app/error_handler.h"
 #include "desktop_fixture.h"
 
 namespace qv::desktop::test {

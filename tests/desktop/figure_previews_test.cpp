@@ -3,17 +3,17 @@
 // "All offices" check box asks for the consolidated balance list and result
 // report. With QV_SHOT_DIR set, each page and its preview are saved there as
 // pictures for a person to look at.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTimer>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
 #include "demo/demo_data.h"
-#include "desktop_fixture.h"
 #include "desktop/reports/generator.h"
 #include "desktop/reports/preview.h"
+#include "desktop_fixture.h"
 
 namespace qv::desktop::test {
 namespace {
@@ -59,9 +59,12 @@ TEST_P(FigurePreviewsTest, EachPagePreviewsItsReport) {
     ReportPage page;
     const char* text;
   } cases[] = {
-      {ReportPage::kBalances, "account(s) printed"},    {ReportPage::kStatus, "Assets - Debts:"},
-      {ReportPage::kResult, "% used"},                  {ReportPage::kBudget, "Total this account"},
-      {ReportPage::kAccountingPlan, "Accounts plan"},   {ReportPage::kExportGroups, "Accumulated total:"},
+      {ReportPage::kBalances, "account(s) printed"},
+      {ReportPage::kStatus, "Assets - Debts:"},
+      {ReportPage::kResult, "% used"},
+      {ReportPage::kBudget, "Total this account"},
+      {ReportPage::kAccountingPlan, "Accounts plan"},
+      {ReportPage::kExportGroups, "Accumulated total:"},
   };
   for (const auto& c : cases) {
     if (c.page == ReportPage::kExportGroups) {
@@ -76,8 +79,8 @@ TEST_P(FigurePreviewsTest, EachPagePreviewsItsReport) {
 }
 
 TEST_P(FigurePreviewsTest, AllOfficesIsAskedOnTheBalanceAndResultPagesOnly) {
-  for (auto [page, name] : {std::pair{ReportPage::kBalances, "ckAllOfficesBalances"},
-                            {ReportPage::kResult, "ckAllOfficesResult"}}) {
+  for (auto [page, name] :
+       {std::pair{ReportPage::kBalances, "ckAllOfficesBalances"}, {ReportPage::kResult, "ckAllOfficesResult"}}) {
     window_->page_control()->setCurrentIndex(static_cast<int>(page));
     auto* box = window_->findChild<QCheckBox*>(name);
     ASSERT_NE(box, nullptr) << name;

@@ -20,9 +20,9 @@
 
 #include "accounting/gate.h"
 #include "accounting/profile_store.h"
+#include "base/settings.h"
 #include "desktop/app/login_dialog.h"
 #include "desktop/app/user_editor.h"
-#include "base/settings.h"
 #include "desktop_fixture.h"
 
 namespace qv::desktop::test {

@@ -12,9 +12,9 @@
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
 #include "desktop/browse/browse_window.h"
-#include "desktop_fixture.h"
 #include "desktop/masterdata/group_dialog.h"
 #include "desktop/masterdata/group_tree_window.h"
+#include "desktop_fixture.h"
 #include "masterdata/lookups.h"
 
 namespace qv::desktop::test {

@@ -7,9 +7,9 @@
 #include <QDialog>
 #include <QDirIterator>
 #include <QFile>
-#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QtTest/QTest>
 
@@ -24,7 +24,6 @@
 #include "desktop/browse/browse_window.h"
 #include "desktop/costsharing/cost_sharing_editor.h"
 #include "desktop/currency/rate_editor.h"
-#include "desktop_fixture.h"
 #include "desktop/ledger/audit_window.h"
 #include "desktop/ledger/ledges_window.h"
 #include "desktop/masterdata/account_window.h"
@@ -35,6 +34,7 @@
 #include "desktop/widgets/error_list_window.h"
 #include "desktop/widgets/help.h"
 #include "desktop/widgets/progress_window.h"
+#include "desktop_fixture.h"
 
 namespace qv::desktop::test {
 namespace {

@@ -12,9 +12,9 @@
 #include "accounting/data_services.h"
 #include "accounting/gate.h"
 #include "accounting/profile_store.h"
-#include "desktop_fixture.h"
 #include "desktop/ledger/audit_window.h"
 #include "desktop/ledger/ledges_window.h"
+#include "desktop_fixture.h"
 #include "money/period_array.h"
 
 namespace qv::desktop::test {
@@ -90,7 +90,7 @@ TEST_P(LedgerWindowsTest, MonthlyBalancesListLabelsColoursAndSizes) {
     QColor colour;
   } rows[] = {
       {"Opening balance '04", "-10.00 ", Qt::red}, {"31. January", "100.00 ", Qt::blue},
-      {"29. February", "-50.00 ", Qt::red},       {"31. March", "0.00 ", Qt::blue},
+      {"29. February", "-50.00 ", Qt::red},        {"31. March", "0.00 ", Qt::blue},
       {"30. April", "20.00 ", Qt::blue},
   };
   ASSERT_EQ(list->count(), 5);

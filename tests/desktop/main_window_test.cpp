@@ -8,8 +8,8 @@
 #include "accounting/gate.h"
 #include "accounting/profile_store.h"
 #include "accounting/users.h"
-#include "desktop/app/login_dialog.h"
 #include "base/settings.h"
+#include "desktop/app/login_dialog.h"
 #include "desktop_fixture.h"
 
 namespace qv::desktop::test {
@@ -41,9 +41,10 @@ TEST_P(MainWindowTest, CreatesAFreshAccountingThroughTheGateAndLogsInTheFirstAdm
   EXPECT_FALSE(window_->findChild<QComboBox*>("cboOrganisation")->isEnabled());
   EXPECT_EQ(shell_->acc().prefix(), "DEM0126");
   // The seeding's currency warnings reach the person.
-  EXPECT_TRUE(Shown(Kind::kWarning, "The currency rate for EUR is now set to 1.0 by the program.\n\n"
-                                    "Please enter the correct opening currency exchange rate\n"
-                                    "before you start using the program."));
+  EXPECT_TRUE(Shown(Kind::kWarning,
+                    "The currency rate for EUR is now set to 1.0 by the program.\n\n"
+                    "Please enter the correct opening currency exchange rate\n"
+                    "before you start using the program."));
 
   // Stale balances turn the recalculation caption red.
   auto* recalc = window_->findChild<QPushButton*>("btnUpDate");
@@ -63,10 +64,10 @@ TEST_P(MainWindowTest, LoginResultsShowTheirMessagesAndRightsTexts) {
     accounting::UserRights rights;
     bool expired;
   };
-  for (const NewUser& u : {NewUser{"CLERK", {false, false, true, true}, false},
-                           NewUser{"VIEWER", {false, false, false, true}, false},
-                           NewUser{"KEEPER", {false, true, true, true}, false},
-                           NewUser{"NOBODY", {}, false}, NewUser{"GONE", {false, false, true, true}, true}}) {
+  for (const NewUser& u :
+       {NewUser{"CLERK", {false, false, true, true}, false}, NewUser{"VIEWER", {false, false, false, true}, false},
+        NewUser{"KEEPER", {false, true, true, true}, false}, NewUser{"NOBODY", {}, false},
+        NewUser{"GONE", {false, false, true, true}, true}}) {
     accounting::UserForm form = accounting::NewUserForm();
     form.user_id = u.id;
     form.password = "Secret1";
@@ -94,8 +95,8 @@ TEST_P(MainWindowTest, LoginResultsShowTheirMessagesAndRightsTexts) {
     const char* id;
     const char* rights;
   };
-  for (const Case& c : {Case{"VIEWER", "Browse only"}, Case{"KEEPER", "Manage accounts and dimensions"},
-                        Case{"NOBODY", "No access"}}) {
+  for (const Case& c :
+       {Case{"VIEWER", "Browse only"}, Case{"KEEPER", "Manage accounts and dimensions"}, Case{"NOBODY", "No access"}}) {
     window_->LogOffUser();
     ASSERT_TRUE(PressTables(Login(c.id, "Secret1"))) << c.id;
     EXPECT_EQ(Text("lblCurrentUser"), std::string("Current user: \"") + c.id + "\".   (Rights: " + c.rights + ")");

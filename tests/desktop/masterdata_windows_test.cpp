@@ -19,10 +19,10 @@
 #include "accounting/users.h"
 #include "desktop/browse/browse_editors.h"
 #include "desktop/browse/browse_window.h"
-#include "desktop_fixture.h"
 #include "desktop/masterdata/account_window.h"
 #include "desktop/masterdata/debcred_window.h"
 #include "desktop/masterdata/dim_window.h"
+#include "desktop_fixture.h"
 #include "masterdata/lookups.h"
 #include "support/accounting_fixture.h"
 
@@ -146,7 +146,8 @@ TEST_P(MasterDataWindowTest, ChangeByAnotherWorkstationIsShownAndTheTypedValuesK
     other.Post();
   }
   Click("btnSaveClose");
-  EXPECT_EQ(fx_->messages().Texts(Kind::kError), std::vector<std::string>{std::string(accounting::kChangedByAnotherUser)});
+  EXPECT_EQ(fx_->messages().Texts(Kind::kError),
+            std::vector<std::string>{std::string(accounting::kChangedByAnotherUser)});
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(Edit("edNativeName")->text(), "Main bank");
   EXPECT_EQ(Edit("edForeignName")->text(), "Hovedbank");
@@ -251,9 +252,8 @@ TEST_P(MasterDataWindowTest, CodeLevelStoresTheUpperCaseCodeAndItsPackedNumber) 
 }
 
 TEST(MasterDataPages, EveryMasterDataPageHasItsEditor) {
-  for (auto page : {accounting::BrowsePage::kAccounts, accounting::BrowsePage::kPayables,
-                    accounting::BrowsePage::kDim0, accounting::BrowsePage::kDim1, accounting::BrowsePage::kDim2,
-                    accounting::BrowsePage::kDim3})
+  for (auto page : {accounting::BrowsePage::kAccounts, accounting::BrowsePage::kPayables, accounting::BrowsePage::kDim0,
+                    accounting::BrowsePage::kDim1, accounting::BrowsePage::kDim2, accounting::BrowsePage::kDim3})
     EXPECT_NE(FindBrowseEditor(page), nullptr) << static_cast<int>(page);
 }
 

@@ -1,18 +1,18 @@
 // The recalculation dialog behind the main window's "Re&calculate" button,
 // and the main window's answer for buttons whose window has not landed.
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include "accounting/data_services.h"
 #include "desktop/app/data_windows.h"
+#include "desktop/recalc/recalc_window.h"
+#include "desktop/widgets/error_list_window.h"
 #include "desktop_fixture.h"
 #include "money/period_array.h"
-#include "desktop/recalc/recalc_window.h"
 #include "recalc/recalculation.h"
-#include "desktop/widgets/error_list_window.h"
 
 namespace qv::desktop::test {
 namespace {
@@ -163,8 +163,9 @@ TEST_P(RecalcWindowTest, AFailedRunListsEveryProblemAndSaysTheRecalculationFaile
   EXPECT_TRUE(driver_.done());
   EXPECT_TRUE(lines.contains("Error in period!!!  (Voucher no: 7)")) << lines.join("|").toStdString();
   EXPECT_TRUE(lines.contains("Account number 4444 not found!!!  (Voucher no: 7)")) << lines.join("|").toStdString();
-  EXPECT_TRUE(Shown(Kind::kError, "Recalculate: Errors encountered.\nThe error list will be displayed.\n"
-                                   "Please correct and then recalculate."));
+  EXPECT_TRUE(Shown(Kind::kError,
+                    "Recalculate: Errors encountered.\nThe error list will be displayed.\n"
+                    "Please correct and then recalculate."));
   EXPECT_TRUE(Shown(Kind::kError, recalc::kRecalcFailedText));
   EXPECT_TRUE(acc.recalc_mark().NeedsRecalc());
   EXPECT_EQ(RecalcCaptionColour(), QColor(Qt::red));
@@ -175,9 +176,7 @@ TEST_P(RecalcWindowTest, CancelLeavesTheBalancesAndReportsTheRequiredRecalculati
   AddLine(1, 3000, 100.0, false);
   auto& acc = shell_->acc();
   acc.recalc_mark().MarkNeedRecalc();
-  driver_.Then([](QWidget* dialog) {
-    QTest::mouseClick(dialog->findChild<QPushButton*>("btnExit"), Qt::LeftButton);
-  });
+  driver_.Then([](QWidget* dialog) { QTest::mouseClick(dialog->findChild<QPushButton*>("btnExit"), Qt::LeftButton); });
   QTest::mouseClick(window_->findChild<QPushButton*>("btnUpDate"), Qt::LeftButton);
   EXPECT_TRUE(driver_.done());
   EXPECT_DOUBLE_EQ(Closing(1920, 2), 0.0);
@@ -186,9 +185,7 @@ TEST_P(RecalcWindowTest, CancelLeavesTheBalancesAndReportsTheRequiredRecalculati
   // Without a pending recalculation, closing says nothing.
   acc.recalc_mark().ClearNeedRecalc();
   messages_.log.clear();
-  driver_.Then([](QWidget* dialog) {
-    QTest::mouseClick(dialog->findChild<QPushButton*>("btnExit"), Qt::LeftButton);
-  });
+  driver_.Then([](QWidget* dialog) { QTest::mouseClick(dialog->findChild<QPushButton*>("btnExit"), Qt::LeftButton); });
   QTest::mouseClick(window_->findChild<QPushButton*>("btnUpDate"), Qt::LeftButton);
   EXPECT_TRUE(driver_.done());
   EXPECT_TRUE(messages_.log.empty());
@@ -198,9 +195,8 @@ TEST_P(RecalcWindowTest, ButtonsWithoutAWindowSaySoInsteadOfDoingNothing) {
   const struct {
     const char* button;
     DataWindow window;
-  } buttons[] = {{"btnReports", DataWindow::kReports},
-                 {"btnBackUp", DataWindow::kBackup},
-                 {"btnTools", DataWindow::kTools}};
+  } buttons[] = {
+      {"btnReports", DataWindow::kReports}, {"btnBackUp", DataWindow::kBackup}, {"btnTools", DataWindow::kTools}};
   int without_window = 0;
   for (const auto& b : buttons) {
     if (FindDataWindow(b.window)) continue;

@@ -6,20 +6,20 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include "desktop/aids/table_lookup.h"
 #include "desktop/app/data_windows.h"
-#include "desktop_fixture.h"
 #include "desktop/reports/generator.h"
 #include "desktop/reports/ledger_previews.h"
 #include "desktop/reports/preview.h"
+#include "desktop_fixture.h"
 
 namespace qv::desktop::test {
 namespace {
@@ -235,9 +235,7 @@ TEST_P(ReportGeneratorTest, FilterListsTakeEntriesAndLoseThemAgain) {
   std::filesystem::remove_all(folder);
 }
 
-TEST_P(ReportGeneratorTest, TheReportsButtonHasItsWindow) {
-  EXPECT_NE(FindDataWindow(DataWindow::kReports), nullptr);
-}
+TEST_P(ReportGeneratorTest, TheReportsButtonHasItsWindow) { EXPECT_NE(FindDataWindow(DataWindow::kReports), nullptr); }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReportGeneratorTest, ::testing::ValuesIn(qv::test::Backends()),
                          [](const auto& info) { return qv::test::BackendName(info.param); });

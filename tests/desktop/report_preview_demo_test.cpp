@@ -1,17 +1,17 @@
 // The preview over the demo accounting's general ledger, as the report
 // generator will show it. With QV_SHOT_DIR set, the window is also saved as
 // a picture there for a person to look at.
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QLabel>
 #include <QTest>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
 #include "demo/demo_data.h"
+#include "desktop/reports/preview.h"
 #include "desktop_fixture.h"
 #include "reporting/reports/ledger_reports.h"
 #include "reports/report_preparation.h"
-#include "desktop/reports/preview.h"
 
 namespace qv::desktop::test {
 namespace {

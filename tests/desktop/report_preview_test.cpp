@@ -1,5 +1,6 @@
 // The report preview over sample reports: status panels, buttons, keys,
 // generation while the window is open, saving and loading.
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -9,10 +10,9 @@
 #include <QTest>
 #include <cstdio>
 #include <regex>
-#include <gtest/gtest.h>
 
-#include "reporting/sample_report.h"
 #include "desktop/reports/preview.h"
+#include "reporting/sample_report.h"
 #include "support/test_db.h"
 
 namespace qv::desktop {
@@ -208,8 +208,7 @@ TEST(ReportPreview, SavesAndLoadsTheSamePagesAndKeepsTheReportWhenTheFileIsMissi
   Preview q(Sample(10));
   q.window.FinishGenerating();
   EXPECT_FALSE(q.window.LoadReport(QString::fromStdString(dir + "/missing.QRP")));
-  EXPECT_EQ(q.messages.Texts(RecordedMessages::Entry::kInformation),
-            std::vector<std::string>{"File does not exist"});
+  EXPECT_EQ(q.messages.Texts(RecordedMessages::Entry::kInformation), std::vector<std::string>{"File does not exist"});
   EXPECT_EQ(q.window.page_count(), 1);
   ASSERT_TRUE(q.window.LoadReport(path));
   ASSERT_EQ(q.window.page_count(), static_cast<int>(saved.size()));

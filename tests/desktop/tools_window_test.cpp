@@ -10,11 +10,11 @@
 #include <QTabWidget>
 
 #include "accounting/users.h"
-#include "desktop_fixture.h"
-#include "tools/next_year.h"
 #include "desktop/tools/tools_window.h"
 #include "desktop/tools/year_end_dialogs.h"
 #include "desktop/transfer/transfer_actions.h"
+#include "desktop_fixture.h"
+#include "tools/next_year.h"
 
 namespace qv::desktop::test {
 namespace {
@@ -54,11 +54,11 @@ TEST_P(ToolsWindowTest, TheLockButtonAndThePanelsFollowLockedUntilAndRights) {
     const char* caption;
     bool lock, export_panel, import_panel, config;
   };
-  for (const auto& c : std::vector<Case>{
-           {accounting::kManageAccounts, 0, "Lock accounting for January", true, false, true, true},
-           {accounting::kManageAccounts, 12, "Lock accounting for 13di Veviz", true, false, true, true},
-           {accounting::kAdministration, 13, "The whole year is locked!", false, false, true, true},
-           {accounting::kManageVouchers, 2, "Lock accounting for March", false, false, false, false}}) {
+  for (const auto& c :
+       std::vector<Case>{{accounting::kManageAccounts, 0, "Lock accounting for January", true, false, true, true},
+                         {accounting::kManageAccounts, 12, "Lock accounting for 13di Veviz", true, false, true, true},
+                         {accounting::kAdministration, 13, "The whole year is locked!", false, false, true, true},
+                         {accounting::kManageVouchers, 2, "Lock accounting for March", false, false, false, false}}) {
     SCOPED_TRACE(c.caption);
     auto w = Open(c.rights, c.locked_until);
     EXPECT_EQ(Find<QTabWidget>(w.get(), "pgTools")->tabText(0), "&Utilities");
@@ -108,8 +108,9 @@ TEST_P(ToolsWindowTest, OnlyLockedMonthsAreExportedAndOnlyOpenOnesImported) {
   exp_month->setCurrentIndex(0);
   btn_export->click();  // cancelled in the folder dialog: nothing more happens
   SetFolderChooser([](QWidget*, const QString&, const QString&) { return QString(); });
-  EXPECT_EQ(asked, std::vector<std::string>{
-                       "Account movement export to path - File to export: DEM0126#.X01 - Default folder - just click on OK."});
+  EXPECT_EQ(asked,
+            std::vector<std::string>{
+                "Account movement export to path - File to export: DEM0126#.X01 - Default folder - just click on OK."});
 }
 
 TEST_P(ToolsWindowTest, LockingAsksFirstAndRefusesAMonthWithoutVouchers) {

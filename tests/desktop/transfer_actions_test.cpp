@@ -9,10 +9,10 @@
 
 #include "accounting/users.h"
 #include "demo/demo_data.h"
-#include "transfer/movements.h"
-#include "desktop_fixture.h"
 #include "desktop/tools/tools_window.h"
 #include "desktop/transfer/transfer_actions.h"
+#include "desktop_fixture.h"
+#include "transfer/movements.h"
 
 namespace qv::desktop::test {
 namespace {
@@ -88,7 +88,8 @@ TEST_P(TransferActionsTest, TransferPageExportsAndImportsWithThePartsMessages) {
   TfrmTools tools(*shell_, window_.get());
 
   Click(&tools, "btnExport");  // January has no voucher in a new accounting
-  EXPECT_TRUE(Shown(Kind::kError, "No vouchers registered for this period!\nExport aborted.\n\nExport procedure failed!"));
+  EXPECT_TRUE(
+      Shown(Kind::kError, "No vouchers registered for this period!\nExport aborted.\n\nExport procedure failed!"));
 
   tools.findChild<QComboBox*>("cmbImpMonth")->setCurrentIndex(1);
   Click(&tools, "btnImport");
@@ -112,8 +113,8 @@ TEST_P(ImportedVoucherPreviewTest, ShowsTheVoucherUnderTheImportHeading) {
   imported.voucher_no = 1;
   imported.office_name = "Branch office";
   imported.month = 2;
-  const auto pages = PreviewPagesOf([&] { PreviewImportedVoucher(*shell_, nullptr, imported); }, messages_,
-                                    "imported-voucher");
+  const auto pages =
+      PreviewPagesOf([&] { PreviewImportedVoucher(*shell_, nullptr, imported); }, messages_, "imported-voucher");
   ASSERT_FALSE(pages.empty());
   EXPECT_NE(pages[0].find("Imported balances from Branch office for FEBRUARY.  Voucher #1  (Currency = "),
             std::string::npos)

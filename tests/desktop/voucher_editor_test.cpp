@@ -4,13 +4,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QTimer>
-#include <QLabel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -19,14 +19,14 @@
 #include "accounting/data_services.h"
 #include "accounting/users.h"
 #include "desktop/aids/lookup_list.h"
+#include "desktop/vouchers/voucher_editor.h"
+#include "desktop/vouchers/voucher_lines_model.h"
+#include "desktop/vouchers/voucher_registration.h"
 #include "desktop_fixture.h"
 #include "support/accounting_fixture.h"
 #include "vouchers/cost_sharing.h"
 #include "vouchers/entry_aids.h"
-#include "desktop/vouchers/voucher_lines_model.h"
-#include "desktop/vouchers/voucher_editor.h"
 #include "vouchers/voucher_model.h"
-#include "desktop/vouchers/voucher_registration.h"
 
 namespace qv::desktop::test {
 namespace {
@@ -488,7 +488,8 @@ TEST_P(VoucherEditorTest, SaveAndCloseGivesTheCallerItsDisplayCurrencyBack) {
   EXPECT_TRUE(driver_.done());
   EXPECT_FALSE(editor_->isVisible());
   EXPECT_EQ(StoredVouchers(), 1);
-  EXPECT_EQ(fx_->acc().display_currency().DisplayCurrency(), 0) << "the browse window lists amounts in the currency its list shows";
+  EXPECT_EQ(fx_->acc().display_currency().DisplayCurrency(), 0)
+      << "the browse window lists amounts in the currency its list shows";
 }
 
 TEST_P(VoucherEditorTest, TheDateHintAndTypedDatesAreDayFirstOnAnyLocale) {

@@ -13,11 +13,11 @@
 #include "base/settings.h"
 
 #include "desktop/app/user_editor.h"
-#include "support/accounting_fixture.h"
 #include "desktop/widgets/error_list_window.h"
 #include "desktop/widgets/help.h"
 #include "desktop/widgets/progress_window.h"
 #include "desktop/widgets/qt_messages.h"
+#include "support/accounting_fixture.h"
 
 namespace qv::desktop {
 namespace {
@@ -102,14 +102,14 @@ TEST(ErrorListTest, ProblemsOfOneOperationShareOneWindow) {
   EXPECT_FALSE(window->isModal());
   errors.AddErrorLine("Department 900 does not exist (voucher 14)");
   EXPECT_EQ(errors.window(), window);
-  EXPECT_EQ(window->Lines(), (QStringList{"Account 1920 does not exist (voucher 12)",
-                                          "Department 900 does not exist (voucher 14)"}));
+  EXPECT_EQ(window->Lines(),
+            (QStringList{"Account 1920 does not exist (voucher 12)", "Department 900 does not exist (voucher 14)"}));
   EXPECT_EQ(window->windowTitle(), "Errors encountered...");
 }
 
 TEST(HelpTest, PagesExistForTheShellsContextsAndTheSizeHasSeparators) {
-  for (int context : {help_context::kMainWindow, help_context::kLogin, help_context::kEditUser,
-                      help_context::kProgress, help_context::kErrorList})
+  for (int context : {help_context::kMainWindow, help_context::kLogin, help_context::kEditUser, help_context::kProgress,
+                      help_context::kErrorList})
     EXPECT_TRUE(HasHelpTopic(context)) << context;
   EXPECT_FALSE(HasHelpTopic(4711));
   EXPECT_EQ(FileSizeText(1234567), "EXE file size: 1,234,567 bytes");

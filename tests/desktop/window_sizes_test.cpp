@@ -21,21 +21,21 @@
 
 #include "accounting/browse_rules.h"
 #include "accounting/data_services.h"
+#include "base/settings.h"
 #include "desktop/aids/auto_voucher_aid.h"
 #include "desktop/aids/calendar.h"
 #include "desktop/aids/fav_text_editor.h"
 #include "desktop/aids/table_lookup.h"
-#include "base/settings.h"
 #include "desktop/browse/browse_window.h"
 #include "desktop/costsharing/cost_sharing_editor.h"
 #include "desktop/currency/rate_editor.h"
-#include "desktop_fixture.h"
 #include "desktop/ledger/audit_window.h"
 #include "desktop/masterdata/account_window.h"
 #include "desktop/masterdata/debcred_window.h"
 #include "desktop/masterdata/dim_window.h"
 #include "desktop/masterdata/group_dialog.h"
 #include "desktop/masterdata/group_tree_window.h"
+#include "desktop_fixture.h"
 
 namespace qv::desktop::test {
 namespace {
@@ -93,8 +93,7 @@ TEST_P(WindowSizesTest, WindowsOpenOnScreenAndComeBackWhereTheyWereLeft) {
       {"AccountEditor", [&] { return std::make_unique<TfrmEditAccount>(acc, messages); }},
       {"DebCredEditor", [&] { return std::make_unique<TfrmEditDebCred>(acc, messages); }},
       {"DimEditor", [&] { return std::make_unique<TfrmEditDim>(acc, messages, 2); }},
-      {"GroupTree",
-       [&] { return std::make_unique<TfrmDCTree>(acc, messages, masterdata::GroupKind::kAccounts); }},
+      {"GroupTree", [&] { return std::make_unique<TfrmDCTree>(acc, messages, masterdata::GroupKind::kAccounts); }},
       {"GroupDialog", [&] { return std::make_unique<TfrmEdGroup>(acc, messages, true); }},
       {"RateEditor", [&] { return std::make_unique<TfrmEditCurrency>(acc, messages); }},
       {"CostSharing", [&] { return std::make_unique<TfrmEditCostSharing>(acc, messages); }},

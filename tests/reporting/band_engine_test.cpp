@@ -19,9 +19,8 @@ TEST(BandEngine, PrintsBandsInOrderWithGroupsFootersSuppressionAndSummary) {
   SampleReport r({{"A", "one", 1}, {"A", "skip", 2}, {"A", "two", 3}, {"B", "three", 4}});
   const auto pages = r.AllPages();
   ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(Lines(pages[0]), (std::vector<std::string>{"Sample page 1", "Text Amount, total", "A", "one 1",
-                                                        "two 3", "2 rows", "B", "three 4", "1 rows",
-                                                        "End of sample", "footer"}));
+  EXPECT_EQ(Lines(pages[0]), (std::vector<std::string>{"Sample page 1", "Text Amount, total", "A", "one 1", "two 3",
+                                                       "2 rows", "B", "three 4", "1 rows", "End of sample", "footer"}));
   // The footer's frame line and the second detail row's stripe.
   EXPECT_EQ(pages[0].lines.size(), 2u);
   ASSERT_EQ(pages[0].rects.size(), 1u);

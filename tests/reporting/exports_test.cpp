@@ -25,7 +25,7 @@ std::string Output(const std::string& command) {
 }
 
 bool Exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -45,8 +45,11 @@ class ExportsTest : public ::testing::Test {
 };
 
 TEST(CsvField, QuotesOnlyWhatNeedsIt) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"plain", "plain"}, {"a,b", "\"a,b\""}, {"say \"x\"", "\"say \"\"x\"\"\""}, {"two\nlines", "\"two\nlines\""}, {"", ""}};
+  const std::pair<std::string, std::string> cases[] = {{"plain", "plain"},
+                                                       {"a,b", "\"a,b\""},
+                                                       {"say \"x\"", "\"say \"\"x\"\"\""},
+                                                       {"two\nlines", "\"two\nlines\""},
+                                                       {"", ""}};
   for (const auto& [in, out] : cases) EXPECT_EQ(report::CsvField(in), out) << in;
 }
 
@@ -147,8 +150,8 @@ TEST_F(ExportsTest, DamagedTruncatedForeignAndOtherVersionFilesAreRefused) {
 TEST_F(ExportsTest, AnUnwritablePathGivesAMessageAndLeavesNothingBehind) {
   ::mkdir((dir_ + "/locked").c_str(), 0500);
   for (const auto& info : report::ExportFormats()) {
-    for (const std::string& path : {dir_ + "/missing/r." + std::string(info.extension),
-                                    dir_ + "/locked/r." + std::string(info.extension)}) {
+    for (const std::string& path :
+         {dir_ + "/missing/r." + std::string(info.extension), dir_ + "/locked/r." + std::string(info.extension)}) {
       if (::geteuid() == 0 && path.find("/locked/") != std::string::npos) continue;  // root writes anywhere
       auto written = Export(ManyRows(10, 5), info.format, path);
       ASSERT_FALSE(written) << path;

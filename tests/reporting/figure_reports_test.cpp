@@ -7,8 +7,8 @@
 #include "accounting/opening.h"
 #include "catalogue/catalogue.h"
 #include "db/table.h"
-#include "money/period_array.h"
 #include "figure_fixture.h"
+#include "money/period_array.h"
 #include "reporting/reports/figure_reports.h"
 
 namespace qv {
@@ -26,13 +26,22 @@ TEST_F(FigureReportsTest, BalanceListShowsOpeningDebitsCreditsAndClosingWithTota
     Rows rows;
   };
   const Case cases[] = {
-      {"whole year", 1, 12, true,
+      {"whole year",
+       1,
+       12,
+       true,
        {"1000 | Cash | 1,500.00 | 150.00 | -30.00 | 1,620.00", "1500 | Bank | 0.00 | 30.00 | 0.00 | 30.00",
         "Accumulated totals | 2 account(s) printed | 1,500.00 | 180.00 | -30.00 | 1,650.00"}},
-      {"from March", 3, 12, true,
+      {"from March",
+       3,
+       12,
+       true,
        {"1000 | Cash | 1,600.00 | 50.00 | -30.00 | 1,620.00", "1500 | Bank | 0.00 | 30.00 | 0.00 | 30.00",
         "Accumulated totals | 2 account(s) printed | 1,600.00 | 80.00 | -30.00 | 1,650.00"}},
-      {"unused too", 1, 12, false,
+      {"unused too",
+       1,
+       12,
+       false,
        {"1000 | Cash | 1,500.00 | 150.00 | -30.00 | 1,620.00", "1500 | Bank | 0.00 | 30.00 | 0.00 | 30.00",
         "1900 | Petty cash | 0.00 | 0.00 | 0.00 | 0.00",
         "Accumulated totals | 3 account(s) printed | 1,500.00 | 180.00 | -30.00 | 1,650.00"}},
@@ -61,9 +70,9 @@ TEST_F(FigureReportsTest, DepartmentBalanceListSetsActualAgainstBudget) {
   AddLedger();
   auto request = Request(reports::ReportPage::kBalances);
   request.table_level = 2;
-  EXPECT_EQ(Body(request), (Rows{"10 | Sales dept | -150.00 | -400.00 | -250.00 | ",
-                                 "20 | Service dept | 0.00 | -100.00 | -100.00 | ",
-                                 "Accumulated totals | 2 account(s) printed | -150.00 | -500.00 | -350.00 | "}));
+  EXPECT_EQ(Body(request),
+            (Rows{"10 | Sales dept | -150.00 | -400.00 | -250.00 | ", "20 | Service dept | 0.00 | -100.00 | -100.00 | ",
+                  "Accumulated totals | 2 account(s) printed | -150.00 | -500.00 | -350.00 | "}));
 }
 
 const std::string kIncomeTotals = "-150.00 | -500.00 | -350.00 | 30.00 | ---";
@@ -78,9 +87,10 @@ TEST_F(FigureReportsTest, ResultReportLevelsOfDetailPrintExactlyTheirLines) {
   const Case cases[] = {
       {0,
        {"Income", "3900 Other | 0.00 | 0.00 | 0.00 | --- | ---", "Sales income",
-        "3100 Services | 0.00 | -100.00 | -100.00 | 0.00 | ---", "3000 Sales | -150.00 | -400.00 | -250.00 | 37.50 | ---",
-        "Other income", "Subtotal for Other income | 0.00 | 0.00 | 0.00 | --- | ---",
-        "Subtotal for Sales income | " + kIncomeTotals, "Total Income | " + kIncomeTotals, summary}},
+        "3100 Services | 0.00 | -100.00 | -100.00 | 0.00 | ---",
+        "3000 Sales | -150.00 | -400.00 | -250.00 | 37.50 | ---", "Other income",
+        "Subtotal for Other income | 0.00 | 0.00 | 0.00 | --- | ---", "Subtotal for Sales income | " + kIncomeTotals,
+        "Total Income | " + kIncomeTotals, summary}},
       {1, {"Total Income | " + kIncomeTotals, summary}},
       {2,
        {"Income", "3900 Other | 0.00 | 0.00 | 0.00 | --- | ---", "Sales income | " + kIncomeTotals,
@@ -121,18 +131,13 @@ TEST_F(FigureReportsTest, BudgetItemsAreListedPerAccountWithTheirShareAndTotals)
   request.from_text = "3000";
   request.to_text = "3900";
   // An empty department orders like 0, before department 10.
-  EXPECT_EQ(Body(request), (Rows{"3000 Sales",
-                                 "[none] | [none] | -100.00 | [none] | [none] | 20",
-                                 "10 Sales dept | [none] | -400.00 | [none] | [none] | 80",
-                                 "Total this account | -500.00",
-                                 "3100 Services",
-                                 "20 Service dept | [none] | -100.00 | [none] | [none] | 100",
-                                 "Total this account | -100.00",
-                                 "3900 Other",
-                                 "10 Sales dept | [none] | 50.00 | [none] | [none] | **",
-                                 "20 Service dept | [none] | -50.00 | [none] | [none] | **",
-                                 "Total this account | 0.00",
-                                 "5 transaction(s) printed | -600.00"}));
+  EXPECT_EQ(Body(request),
+            (Rows{"3000 Sales", "[none] | [none] | -100.00 | [none] | [none] | 20",
+                  "10 Sales dept | [none] | -400.00 | [none] | [none] | 80", "Total this account | -500.00",
+                  "3100 Services", "20 Service dept | [none] | -100.00 | [none] | [none] | 100",
+                  "Total this account | -100.00", "3900 Other", "10 Sales dept | [none] | 50.00 | [none] | [none] | **",
+                  "20 Service dept | [none] | -50.00 | [none] | [none] | **", "Total this account | 0.00",
+                  "5 transaction(s) printed | -600.00"}));
 }
 
 TEST_F(FigureReportsTest, PlansListRecordsWithTheirGroupsShadingTheFirstRow) {
@@ -151,10 +156,9 @@ TEST_F(FigureReportsTest, PlansListRecordsWithTheirGroupsShadingTheFirstRow) {
 
   auto departments = Request(reports::ReportPage::kAccountingPlan);
   departments.table_level = 2;
-  EXPECT_EQ(AllLines(departments), (Rows{"Demo Trading AS, Main office - 2026 | " +
-                                             acc().codes().LevelCaption(0, 2) + " plan",
-                                         "Num. |  | Name", "10 | Sales dept", "20 | Service dept",
-                                         "2 | account lines printed", footer}));
+  EXPECT_EQ(AllLines(departments),
+            (Rows{"Demo Trading AS, Main office - 2026 | " + acc().codes().LevelCaption(0, 2) + " plan",
+                  "Num. |  | Name", "10 | Sales dept", "20 | Service dept", "2 | account lines printed", footer}));
 
   auto result_only = Request(reports::ReportPage::kAccountingPlan);
   result_only.used_only = false;
@@ -169,8 +173,8 @@ TEST_F(FigureReportsTest, GroupPlanShowsEmptyGroupsAndCountsOnlyPrintedAccounts)
   grouped.sorted_by_groups = true;
   EXPECT_EQ(AllLines(grouped, true),
             (Rows{"Demo Trading AS, Main office - 2026 | Accounts plan", "Num. | Name", "Assets", "Current assets",
-                  "# 1000 Cash", "1500 Bank", "Income", "Sales income", "# 3100 Services", "3000 Sales",
-                  "Other income", "4 accounts printed", "Report created 1970-01-01 at 00:00 by ADMIN  | page 1"}));
+                  "# 1000 Cash", "1500 Bank", "Income", "Sales income", "# 3100 Services", "3000 Sales", "Other income",
+                  "4 accounts printed", "Report created 1970-01-01 at 00:00 by ADMIN  | page 1"}));
   // "Income" keeps its caption though its one account (3900, unused) is filtered out.
   // A group plan of departments shows nothing.
   grouped.table_level = 2;

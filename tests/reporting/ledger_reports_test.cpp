@@ -9,9 +9,9 @@
 #include "recalc_builders.h"
 #include "reporting/engine/exports.h"
 #include "reporting/reports/ledger_reports.h"
-#include "reports/report_preparation.h"
 #include "reporting/reports/statement_report.h"
 #include "reporting/reports/transaction_report.h"
+#include "reports/report_preparation.h"
 
 namespace qv {
 namespace {
@@ -137,8 +137,8 @@ class LedgerReportsTest : public ::testing::Test {
 TEST_F(LedgerReportsTest, AnAccountWithoutLinesButAnOpeningBalancePrintsThatBalanceOnce) {
   Recalculate();
   const auto printed = Statement(1000, 1000, 1, 13, false);
-  EXPECT_EQ(printed.All(), (std::vector<std::string>{"Current item: | 1000 Cash",
-                                                      "Balance pr. End of 13di Veviz 2025 | 1,500.00"}));
+  EXPECT_EQ(printed.All(),
+            (std::vector<std::string>{"Current item: | 1000 Cash", "Balance pr. End of 13di Veviz 2025 | 1,500.00"}));
   // The amount stands under "Debet".
   reports::StatementOptions options;
   options.from_no = options.to_no = 1000;

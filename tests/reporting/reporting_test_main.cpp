@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include <QGuiApplication>
 #include <gtest/gtest.h>
+#include <QGuiApplication>
 
 #include "support/test_db.h"
 

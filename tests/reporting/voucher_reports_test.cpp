@@ -118,10 +118,14 @@ TEST_F(VoucherReportsTest, AnUnbalancedVoucherIsToldWhenTheNextStarts) {
   const Case cases[] = {
       {"balanced", 50, {}},
       {"one unit off", 49.99, {}},
-      {"two units off", 49.98, {"Error in the voucher before: #12\n (Deb-Cred difference = "
-                                "00000000000000000.020000000000001705"}},
-      {"credit heavy", 50.5, {"Error in the voucher before: #12\n (Deb-Cred difference = "
-                              "-00000000000000000.500000000000000000"}},
+      {"two units off",
+       49.98,
+       {"Error in the voucher before: #12\n (Deb-Cred difference = "
+        "00000000000000000.020000000000001705"}},
+      {"credit heavy",
+       50.5,
+       {"Error in the voucher before: #12\n (Deb-Cred difference = "
+        "-00000000000000000.500000000000000000"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -181,10 +185,10 @@ TEST_F(VoucherReportsTest, TheHardcopyAddsNamesTotalsAndSignatures) {
   csv << in.rdbuf();
   const std::string text = csv.str();
   for (const char* expected :
-       {"Single Voucher Report   (Currency = NOK)", ",#11,page 1", "Hardcopy voucher details,#11  -  10.03.2026  -  March",
-        "\n3,1000,1000 Cash,,,,,,[none],120.00,\r", "\n4,3000,3000 Sales,10,,,,,10 North,,120.00\r",
-        "\n5,4711,[NOT FOUND],,,,,,[none],30.00,\r", "4 transaction(s) printed,The accountant",
-        "Accumulated totals,The manager,150.00,150.00"})
+       {"Single Voucher Report   (Currency = NOK)", ",#11,page 1",
+        "Hardcopy voucher details,#11  -  10.03.2026  -  March", "\n3,1000,1000 Cash,,,,,,[none],120.00,\r",
+        "\n4,3000,3000 Sales,10,,,,,10 North,,120.00\r", "\n5,4711,[NOT FOUND],,,,,,[none],30.00,\r",
+        "4 transaction(s) printed,The accountant", "Accumulated totals,The manager,150.00,150.00"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   EXPECT_EQ(text.find("#10  -"), std::string::npos);
 }

@@ -28,7 +28,7 @@ std::optional<std::int64_t> ParseInteger(std::string_view text) {
 // Level (2..5) whose number a transaction index starts with, -1 for none.
 int TransactionDimensionLevel(std::string_view index_name) {
   static constexpr std::array<std::string_view, 4> kIndexes{"idxDeptNo_Per", "idxDim1No_Per", "idxDim2No_Per",
-                                                           "idxDim3No_Per"};
+                                                            "idxDim3No_Per"};
   for (int i = 0; i < 4; ++i)
     if (index_name == kIndexes[i]) return i + 2;
   return -1;
@@ -82,20 +82,21 @@ std::vector<SortEntry> SortList(BrowsePage page, int dim_level_count,
                                   {"Sum", "idxSum"},
                                   {"Account", "idxAccNo_Per"}};
       static constexpr std::array<const char*, 4> kIndexes{"idxDeptNo_Per", "idxDim1No_Per", "idxDim2No_Per",
-                                                          "idxDim3No_Per"};
+                                                           "idxDim3No_Per"};
       for (int level = 2; level <= 5; ++level)
         if (LevelInUse(level, dim_level_count)) list.push_back({level_captions[level - 2], kIndexes[level - 2]});
       return list;
     }
-    case BrowsePage::kBudget:
-      return {{"Dimensions", "idxAllDims"}, {"No", "idxNo"}, {"Name", "idxNative"}};
-    case BrowsePage::kCurrencies:
-      return {{"Currency - Date", "idxCurr_Date"}, {"Date - Entry", "idxDate_No"}};
+    case BrowsePage::kBudget: return {{"Dimensions", "idxAllDims"}, {"No", "idxNo"}, {"Name", "idxNative"}};
+    case BrowsePage::kCurrencies: return {{"Currency - Date", "idxCurr_Date"}, {"Date - Entry", "idxDate_No"}};
     case BrowsePage::kAccounts:
-      return {{"Number", "idxNo"},           {"Export code", "idxExportStr"},    {"Group no.", "idxGroupNo"},
-              {"Native name", "idxNativeName"}, {"Foreign name", "idxForeignName"}, {"Export no.", "idxExportNo"}};
-    case BrowsePage::kPayables:
-      return {{"Number", "idxNo"}, {"Group no.", "idxGroupNo"}, {"Name", "idxName"}};
+      return {{"Number", "idxNo"},
+              {"Export code", "idxExportStr"},
+              {"Group no.", "idxGroupNo"},
+              {"Native name", "idxNativeName"},
+              {"Foreign name", "idxForeignName"},
+              {"Export no.", "idxExportNo"}};
+    case BrowsePage::kPayables: return {{"Number", "idxNo"}, {"Group no.", "idxGroupNo"}, {"Name", "idxName"}};
     case BrowsePage::kDim0:
     case BrowsePage::kDim1:
     case BrowsePage::kDim2:
@@ -104,8 +105,7 @@ std::vector<SortEntry> SortList(BrowsePage page, int dim_level_count,
               {"Group no.", "idxGroupNo"},
               {"Native name", "idxNativeName"},
               {"Foreign name", "idxForeignName"}};
-    case BrowsePage::kFavTexts:
-      return {};
+    case BrowsePage::kFavTexts: return {};
   }
   return {};
 }
@@ -133,11 +133,13 @@ RecordPermissions PermissionsFor(BrowsePage page, bool may_modify, const db::Rec
   if (record) {
     switch (page) {
       case BrowsePage::kTransactions:
-        if ((record->AsInt("Options") & kImportedBit) != 0 || IsPeriodLocked(static_cast<int>(record->AsInt("Period")), locked_until))
+        if ((record->AsInt("Options") & kImportedBit) != 0 ||
+            IsPeriodLocked(static_cast<int>(record->AsInt("Period")), locked_until))
           p.may_edit = false;
         break;
       case BrowsePage::kCurrencies:
-        if (record->AsInt("Idx") == 0 || IsPeriodLocked(MonthOf(static_cast<std::uint16_t>(record->AsInt("Date"))), locked_until))
+        if (record->AsInt("Idx") == 0 ||
+            IsPeriodLocked(MonthOf(static_cast<std::uint16_t>(record->AsInt("Date"))), locked_until))
           p.may_edit = p.may_delete = false;
         break;
       default:
@@ -207,10 +209,8 @@ std::optional<db::Value> SearchValue(const db::Table& table, std::string_view ke
       return db::Value{v};
     }
     case db::FieldType::Date:
-    case db::FieldType::DateTime:
-      return std::nullopt;
-    default:
-      return db::Value{std::string(key)};
+    case db::FieldType::DateTime: return std::nullopt;
+    default: return db::Value{std::string(key)};
   }
 }
 
@@ -220,14 +220,30 @@ std::string ColumnHeading(std::string_view field, const HeadingContext& ctx) {
     const char* heading;
   };
   static constexpr Fixed kFixed[] = {
-      {"Period", "M."},           {"AccNo", "Acct#"},           {"_Text", "Text"},
-      {"_Debit", "Debit"},        {"_Credit", "Credit"},        {"No", "Num."},
-      {"Options", "Ck"},          {"VoucherNo", "Vch#"},        {"Date", "Date"},
-      {"_Group", "Group name"},   {"GroupNo", "Grp."},          {"ExportCodeInt", "Alt.\nnum."},
-      {"ExportCodeStr", "Exp.\ncode"}, {"BalanceAccount", "Bal.\nacc#"}, {"TransCount", "Nmbr.\ntrans."},
-      {"Rate", "Exch. rate"},     {"_CodeNo", "Code"},          {"_Name", "Name"},
-      {"Responsible", "Responsible"}, {"_Added", "Creation data"}, {"_Result", "Tot. Budget"},
-      {"SortNo", "Sort"},         {"Text", "Text"},             {"Idx", "Currency"},
+      {"Period", "M."},
+      {"AccNo", "Acct#"},
+      {"_Text", "Text"},
+      {"_Debit", "Debit"},
+      {"_Credit", "Credit"},
+      {"No", "Num."},
+      {"Options", "Ck"},
+      {"VoucherNo", "Vch#"},
+      {"Date", "Date"},
+      {"_Group", "Group name"},
+      {"GroupNo", "Grp."},
+      {"ExportCodeInt", "Alt.\nnum."},
+      {"ExportCodeStr", "Exp.\ncode"},
+      {"BalanceAccount", "Bal.\nacc#"},
+      {"TransCount", "Nmbr.\ntrans."},
+      {"Rate", "Exch. rate"},
+      {"_CodeNo", "Code"},
+      {"_Name", "Name"},
+      {"Responsible", "Responsible"},
+      {"_Added", "Creation data"},
+      {"_Result", "Tot. Budget"},
+      {"SortNo", "Sort"},
+      {"Text", "Text"},
+      {"Idx", "Currency"},
   };
   for (const auto& f : kFixed)
     if (f.field == field) return f.heading;
@@ -304,7 +320,8 @@ std::string BudgetTotalText(Accounting& acc) {
   master.Open();
   double sum = 0;
   for (master.First(); !master.IsEmpty() && !master.Eof(); master.Next()) sum += master.AsFloat("Result");
-  return "Total budget " + acc.display_currency().CurrencyCode(0) + " " + text::Trim(acc.display_currency().FormatAmount(sum));
+  return "Total budget " + acc.display_currency().CurrencyCode(0) + " " +
+         text::Trim(acc.display_currency().FormatAmount(sum));
 }
 
 namespace {

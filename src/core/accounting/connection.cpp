@@ -44,14 +44,16 @@ Result<ServerAddress> ParseServerName(const std::string& text_in) {
   const auto colon = rest.rfind(':');
   if (colon != std::string::npos && rest.find(']') == std::string::npos) {
     auto port = text::ParseInt(rest.substr(colon + 1));
-    if (!port || *port < 1 || *port > 65535) return Error{"The server port in \"" + t + "\" is not a number from 1 to 65535."};
+    if (!port || *port < 1 || *port > 65535)
+      return Error{"The server port in \"" + t + "\" is not a number from 1 to 65535."};
     server.port = static_cast<int>(*port);
     rest = rest.substr(0, colon);
   }
   if (rest.size() > 2 && rest.front() == '[' && rest.back() == ']') rest = rest.substr(1, rest.size() - 2);
   if (rest.empty()) return Error{"The server name \"" + t + "\" names no host."};
   for (char c : rest)
-    if (!ValidHostChar(c)) return Error{"The server host in \"" + t + "\" contains characters a host name cannot have."};
+    if (!ValidHostChar(c))
+      return Error{"The server host in \"" + t + "\" contains characters a host name cannot have."};
   server.host = rest;
   return server;
 }
@@ -124,10 +126,11 @@ Connected ConnectServer(const ServerAddress& server, const std::string& collatio
 
 Result<std::string> CreateAliasDatabase(const ServerAddress& server) {
   const std::string where = server.host + ":" + std::to_string(server.port);
-  const std::string what_to_run =
-      "Ask an administrator of the server to create it, for example with\n  createdb -h " + server.host + " -p " +
-      std::to_string(server.port) + " -U postgres -E UTF8 -T template0 -O " + server.name + " " + kAliasName +
-      "\nor in psql: CREATE DATABASE \"" + kAliasName + "\" OWNER \"" + server.name + "\" ENCODING 'UTF8' TEMPLATE template0;";
+  const std::string what_to_run = "Ask an administrator of the server to create it, for example with\n  createdb -h " +
+                                  server.host + " -p " + std::to_string(server.port) +
+                                  " -U postgres -E UTF8 -T template0 -O " + server.name + " " + kAliasName +
+                                  "\nor in psql: CREATE DATABASE \"" + kAliasName + "\" OWNER \"" + server.name +
+                                  "\" ENCODING 'UTF8' TEMPLATE template0;";
   std::string reason;
   // Any database of the server will do to issue CREATE DATABASE from.
   for (const char* maintenance : {"postgres", "template1"}) {
@@ -135,8 +138,7 @@ Result<std::string> CreateAliasDatabase(const ServerAddress& server) {
       switch (db::CreatePostgresDatabase(ConnectionString(server, maintenance), kAliasName)) {
         case db::CreateDatabaseOutcome::kCreated:
           return std::string("Created the database ") + kAliasName + " on " + where;
-        case db::CreateDatabaseOutcome::kExists:
-          return std::string();
+        case db::CreateDatabaseOutcome::kExists: return std::string();
         case db::CreateDatabaseOutcome::kNotPermitted:
           return Error{"The database " + std::string(kAliasName) + " does not exist on " + where + " and the role " +
                        server.name + " may not create databases.\n" + what_to_run};

@@ -16,7 +16,7 @@ namespace qv::accounting {
 namespace {
 
 // Amount fields of the registers: bounded like typed amounts, at native decimals.
-const char* const kAmountFields[] = {"OpenBalance", "ForOpenBalance", "Bud1",   "Bud2",     "Bud3",
+const char* const kAmountFields[] = {"OpenBalance", "ForOpenBalance", "Bud1",   "Bud2",      "Bud3",
                                      "Bud4",        "LastTransSum",   "Result", "ForResult", "ExchangedSum"};
 
 // The checks a record passes before it is stored, above what the field types
@@ -62,7 +62,8 @@ Result<db::Table*> ResolveTable(Accounting& acc, const std::string& name) {
   if (!entry) return Error{"unknown table " + name + " (give a table letter or a name such as tblAccount)"};
   db::Table& table = acc.table(entry->component);
   if (!acc.TakesPart(table))
-    return Error{fmt::format("the table {} is not used with {} dimension levels", entry->component, acc.dim_level_count())};
+    return Error{
+        fmt::format("the table {} is not used with {} dimension levels", entry->component, acc.dim_level_count())};
   if (!table.active()) return Error{"the table " + table.name() + " is not open"};
   return &table;
 }
@@ -116,7 +117,8 @@ Result<long long> LoadTable(Accounting& acc, const std::string& name, std::istre
   for (const auto& record : records) {
     table.Append();
     for (size_t i = 0; i < record.values().size(); ++i)
-      if (!db::IsNull(record.At(static_cast<int>(i)))) table.Set(table.def().fields[i].name, record.At(static_cast<int>(i)));
+      if (!db::IsNull(record.At(static_cast<int>(i))))
+        table.Set(table.def().fields[i].name, record.At(static_cast<int>(i)));
     acc.services().StampRecord(table, acc.login.user_no, true);
     table.Post();
   }

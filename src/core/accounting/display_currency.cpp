@@ -1,6 +1,6 @@
 // The display currency, its rate list and the conversion of amounts.
-#include "accounting/accounting.h"
 #include "accounting/display_currency.h"
+#include "accounting/accounting.h"
 #include "accounting/key_codes.h"
 
 namespace qv::accounting {

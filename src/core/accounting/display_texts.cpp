@@ -102,7 +102,9 @@ std::string DisplayTexts::DimCodeText(int level_index, const db::Record& record,
   return acc_.codes().NumberToKeyText(level_index + 2, record.AsInt(field));
 }
 
-std::string DisplayTexts::TransText(const db::Record& record) { return acc_.text_register().TextOfNumber(record.AsInt("TextNo")); }
+std::string DisplayTexts::TransText(const db::Record& record) {
+  return acc_.text_register().TextOfNumber(record.AsInt("TextNo"));
+}
 
 std::string DisplayTexts::AmountSideText(const db::Record& record, bool debit_side) {
   const bool debit = (record.AsInt("Options") & kDebitBit) != 0;
@@ -122,7 +124,8 @@ std::string DisplayTexts::DebitText(const db::Record& record) { return AmountSid
 std::string DisplayTexts::CreditText(const db::Record& record) { return AmountSideText(record, false); }
 
 std::string DisplayTexts::ExRateText(const db::Record& record) const {
-  return FormatWithPicture(acc_.display_currency().RateAt(static_cast<std::uint16_t>(record.AsInt("Date"))), "####.####");
+  return FormatWithPicture(acc_.display_currency().RateAt(static_cast<std::uint16_t>(record.AsInt("Date"))),
+                           "####.####");
 }
 
 std::string DisplayTexts::BudgetResultText(const db::Record& record) {

@@ -17,9 +17,7 @@ constexpr const char* kFavourites = "tblFavText";
 constexpr const char* kSortIndex = "idxSortNo";
 constexpr size_t kMaxText = 45;
 
-bool MayChange(const Accounting& acc) {
-  return acc.login.LoggedIn() && acc.login.rights_level >= kManageAccounts;
-}
+bool MayChange(const Accounting& acc) { return acc.login.LoggedIn() && acc.login.rights_level >= kManageAccounts; }
 
 // A cursor of our own in SortNo order, so the module's cursor keeps its place
 // until the change is done.

@@ -24,15 +24,15 @@ struct Credentials {
 using AskCredentials = std::function<std::optional<Credentials>(LoginCode last)>;
 
 enum class GateOutcome {
-  kOpened,         // the accounting is open and a user logged in
-  kBadSelection,   // no proper organisation, office and year (message shown)
-  kNotCreated,     // missing tables and the person answered No
-  kNotLoggedIn,    // the login failed or was cancelled
+  kOpened,        // the accounting is open and a user logged in
+  kBadSelection,  // no proper organisation, office and year (message shown)
+  kNotCreated,    // missing tables and the person answered No
+  kNotLoggedIn,   // the login failed or was cancelled
 };
 
 struct GateResult {
   GateOutcome outcome = GateOutcome::kBadSelection;
-  OpenResult opened;      // warnings of the opening, when it ran
+  OpenResult opened;  // warnings of the opening, when it ran
   bool newly_opened = false;
   // The tables of this accounting were created by this gate (or by one whose
   // login failed): the accounting is new and may be filled.

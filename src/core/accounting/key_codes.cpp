@@ -14,9 +14,9 @@ namespace qv::accounting {
 namespace {
 
 const std::map<std::string, int, std::less<>>& TableLevels() {
-  static const std::map<std::string, int, std::less<>> levels{
-      {"tblAccount", 0}, {"tblCorporate", 0}, {"tblDebCrd", 1}, {"tblDept", 2},
-      {"tblDim1", 3},    {"tblDim2", 4},      {"tblDim3", 5},   {"tblUDim", 5}};
+  static const std::map<std::string, int, std::less<>> levels{{"tblAccount", 0}, {"tblCorporate", 0}, {"tblDebCrd", 1},
+                                                              {"tblDept", 2},    {"tblDim1", 3},      {"tblDim2", 4},
+                                                              {"tblDim3", 5},    {"tblUDim", 5}};
   return levels;
 }
 
@@ -123,8 +123,7 @@ std::int64_t KeyCodes::KeyTextToNumber(int level, std::string_view key_text) con
   return ParseDecimalKey(trimmed).value_or(-1);
 }
 
-bool KeyCodes::KeyTextToField(int level, std::string_view key_text, db::Table& table,
-                                  std::string_view field) const {
+bool KeyCodes::KeyTextToField(int level, std::string_view key_text, db::Table& table, std::string_view field) const {
   const auto trimmed = text::Trim(key_text);
   if (trimmed.empty()) {
     table.Clear(field);

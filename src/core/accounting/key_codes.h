@@ -22,8 +22,8 @@ class KeyCodes {
   // `acc` is not owned and outlives the service.
   explicit KeyCodes(Accounting& acc);
 
-  // Dimension level of a component: tblAccount/tblCorporate 0, tblDebCrd 1, tblDept 2, tblDim1 3, tblDim2 4, tblDim3 and "tblUDim" 5.
-  // Any other shows "GetTableNo: Unknown table" (warning) and answers 0.
+  // Dimension level of a component: tblAccount/tblCorporate 0, tblDebCrd 1, tblDept 2, tblDim1 3, tblDim2 4, tblDim3
+  // and "tblUDim" 5. Any other shows "GetTableNo: Unknown table" (warning) and answers 0.
   int GetTableNo(std::string_view component);
   // True for tblExpGrp, false for mtblAccReport; otherwise IsAlphaLevelNo of its level.
   bool IsAlphaLevel(std::string_view component);

@@ -61,13 +61,13 @@ AuditLines AuditLinesFor(Accounting& acc, const db::Record& transaction) {
   const std::string sum = text::Trim(FormatWithPicture(transaction.AsFloat("Sum"), NativePicture(acc.profile())));
   lines.sum = "The sum of " + sum + " " + native;
   lines.debit = (transaction.AsInt("Options") & kDebitBit) != 0;
-  lines.direction =
-      std::string("... have been ") + (lines.debit ? "debited from" : "credited to") + " account:";
+  lines.direction = std::string("... have been ") + (lines.debit ? "debited from" : "credited to") + " account:";
   lines.account = AccountLine(acc, transaction);
   for (int i = 0; i < 4; ++i) lines.dims[static_cast<size_t>(i)] = DimLine(acc, i, transaction);
   const auto date = static_cast<std::uint16_t>(transaction.AsInt("Date"));
-  lines.currency = "Current transaction's exchange rate:\n" + native + " against " + acc.display_currency().DisplayCurrencyCode() +
-                   ": " + PlainDecimal(acc.display_currency().RateAt(date));
+  lines.currency = "Current transaction's exchange rate:\n" + native + " against " +
+                   acc.display_currency().DisplayCurrencyCode() + ": " +
+                   PlainDecimal(acc.display_currency().RateAt(date));
   return lines;
 }
 
@@ -93,7 +93,8 @@ std::vector<std::string> MonthlyBalanceLines(Accounting& acc, const db::Record& 
   const money::PeriodArray balances = money::ReadPeriodArray(record, field);
   const int last_month = std::clamp(acc.state.last_month, 0, money::kPeriods);
   std::vector<std::string> amounts{acc.display_texts().OpenBalText(record)};
-  for (int p = 1; p <= last_month; ++p) amounts.push_back(acc.display_currency().FormatAmount(balances[static_cast<size_t>(p - 1)]));
+  for (int p = 1; p <= last_month; ++p)
+    amounts.push_back(acc.display_currency().FormatAmount(balances[static_cast<size_t>(p - 1)]));
   return LabelMonthlyLines(acc.state.year, amounts);
 }
 

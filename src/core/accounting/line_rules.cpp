@@ -58,7 +58,8 @@ Result<void> CheckStoredLine(const Accounting& acc, const db::Record& line) {
   if (whole("No") < 1) return Error{"field No: must be 1 or more"};
   if (whole("AccNo") == 0) return Error{"field AccNo: the account number is 0"};
   const auto period = whole("Period");
-  if (period < 1 || period > kClosingPeriod) return Error{fmt::format("field Period: {} is not a period 1..13", period)};
+  if (period < 1 || period > kClosingPeriod)
+    return Error{fmt::format("field Period: {} is not a period 1..13", period)};
   const auto date = whole("Date");
   if (!IsValidDayMonth(date, acc.state.year))
     return Error{fmt::format("field Date: {} (day {} of month {}) is not a date of {}", date, DayOf(date & 0xFFFF),

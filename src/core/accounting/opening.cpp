@@ -83,13 +83,13 @@ void ReadSavedState(Accounting& acc) {
 
 void SetWorkingIndexes(Accounting& acc) {
   static const std::pair<const char*, const char*> kIndexes[] = {
-      {"tblTrans", "idxVNo"},         {"tblVoucher", "idxNo"},       {"tblQuickM", "idxNo"},
-      {"tblQuickD", "idxNo"},         {"tblCostM", "idxNo"},         {"tblCostD", "idxNo"},
-      {"tblAccount", "idxNo"},        {"tblAccGrp", "idxNo"},        {"tblBudgetD", "idxNo"},
-      {"tblDebCrd", "idxNo"},         {"tblDebCrdGrp", "idxNo"},     {"tblDept", "idxNo"},
-      {"tblDim1", "idxNo"},           {"tblDim2", "idxNo"},          {"tblDim3", "idxNo"},
-      {"tblTransTxt", "idxText"},     {"tblBudgetM", "idxAllDims"},  {"tblCurrency", "idxCurr_Date"},
-      {"tblUser", "idxUser"},         {"tblFavText", "idxSortNo"},
+      {"tblTrans", "idxVNo"},     {"tblVoucher", "idxNo"},      {"tblQuickM", "idxNo"},
+      {"tblQuickD", "idxNo"},     {"tblCostM", "idxNo"},        {"tblCostD", "idxNo"},
+      {"tblAccount", "idxNo"},    {"tblAccGrp", "idxNo"},       {"tblBudgetD", "idxNo"},
+      {"tblDebCrd", "idxNo"},     {"tblDebCrdGrp", "idxNo"},    {"tblDept", "idxNo"},
+      {"tblDim1", "idxNo"},       {"tblDim2", "idxNo"},         {"tblDim3", "idxNo"},
+      {"tblTransTxt", "idxText"}, {"tblBudgetM", "idxAllDims"}, {"tblCurrency", "idxCurr_Date"},
+      {"tblUser", "idxUser"},     {"tblFavText", "idxSortNo"},
   };
   for (const auto& [component, index] : kIndexes) {
     auto& t = acc.table(component);
@@ -251,7 +251,8 @@ bool OfferToCreateTables(Accounting& acc, const TableCheck& check, const Account
   messages.Warning(
       "Did you select the proper organisation, office and year?\n\n"
       "If you are creating a NEW accounting\nyou SHOULD get this warning.\nContinue by clicking OK and then\n"
-      "create the new tables.\n\nAnyhow, FYI: The following table(s),\ncould not be opened: \n\n" + failed);
+      "create the new tables.\n\nAnyhow, FYI: The following table(s),\ncould not be opened: \n\n" +
+      failed);
   // Tables live inside the alias database, not in files of their own.
   const std::string folder = acc.database().Location();
   std::string question;

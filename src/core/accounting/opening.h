@@ -17,9 +17,9 @@ bool IsValidPrefix(const std::string& prefix);
 int YearFromPrefix(const std::string& prefix);
 
 struct TableCheck {
-  bool checked = false;               // false when the prefix was refused
-  std::vector<std::string> in_use;    // names of every table in use
-  std::vector<std::string> missing;   // those that could not be read
+  bool checked = false;              // false when the prefix was refused
+  std::vector<std::string> in_use;   // names of every table in use
+  std::vector<std::string> missing;  // those that could not be read
   bool AllMissing() const { return checked && !in_use.empty() && missing.size() == in_use.size(); }
 };
 

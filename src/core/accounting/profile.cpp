@@ -88,14 +88,12 @@ Result<void> ValidateSeeds(const OrganisationProfile& p) {
   for (const auto& d : p.departments) {
     if (auto e = CheckDepartmentSeed(d, p.levels[2]); !e.empty()) return Fail(e);
     std::string key = p.levels[2].alphanumeric ? text::Upper(d.key) : std::to_string(*text::ParseInt(d.key));
-    if (!keys.insert(key).second)
-      return Fail(fmt::format("department \"{}\" is given twice", d.key));
+    if (!keys.insert(key).second) return Fail(fmt::format("department \"{}\" is given twice", d.key));
   }
   std::set<int> groups;
   for (const auto& g : p.account_groups) {
     if (auto e = CheckGroupSeed(g.native_name, g.foreign_name, g.group_no); !e.empty()) return Fail(e);
-    if (!groups.insert(g.group_no).second)
-      return Fail(fmt::format("account group {} is given twice", g.group_no));
+    if (!groups.insert(g.group_no).second) return Fail(fmt::format("account group {} is given twice", g.group_no));
   }
   groups.clear();
   for (const auto& g : p.debcred_groups) {
@@ -190,8 +188,7 @@ std::string CheckOrganisationName(std::string_view name) {
 
 std::string CheckOffice(const Office& office) {
   if (auto e = CheckCodeText("office code", office.code, 2); !e.empty()) return e;
-  if (auto e = CheckText(fmt::format("name of office {}", office.code), office.name, kMaxOfficeName, true);
-      !e.empty())
+  if (auto e = CheckText(fmt::format("name of office {}", office.code), office.name, kMaxOfficeName, true); !e.empty())
     return e;
   std::set<char> flags;
   for (char c : office.flags)
@@ -279,9 +276,8 @@ std::string CheckGroupSeed(std::string_view native_name, std::string_view foreig
 }
 
 Result<void> ValidateProfile(const OrganisationProfile& p) {
-  for (const auto& e : {CheckOrganisationCode(p.code), CheckOrganisationName(p.name),
-                        CheckLanguage(p.native_language), CheckLanguage(p.foreign_language),
-                        CheckDimLevelCount(p.dim_level_count)})
+  for (const auto& e : {CheckOrganisationCode(p.code), CheckOrganisationName(p.name), CheckLanguage(p.native_language),
+                        CheckLanguage(p.foreign_language), CheckDimLevelCount(p.dim_level_count)})
     if (!e.empty()) return Fail(e);
   for (int level = 0; level < kLevelCount; ++level)
     if (auto e = CheckLevel(level, p.levels[level]); !e.empty()) return Fail(e);

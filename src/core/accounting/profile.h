@@ -12,16 +12,16 @@
 
 namespace qv::accounting {
 
-inline constexpr int kLevelCount = 6;       // dimension levels 0..5
-inline constexpr int kMinDimLevels = 2;     // accounts and debtors/creditors only
-inline constexpr int kMaxDimLevels = 6;     // with department and three dimensions
-inline constexpr int kFirstCodeLevel = 2;   // levels below it are never alphanumeric
-inline constexpr int kMaxCurrencies = 21;   // index 0 is the native currency
-inline constexpr int kLanguageCount = 6;    // entries of the program language list
-inline constexpr int kMinYear = 1980;       // the two-digit year of a prefix reads
-inline constexpr int kMaxYear = 2079;       // above 79 as 19xx, otherwise as 20xx
-inline constexpr int kMaxCodeMaskWidth = 4;     // packed codes hold four characters
-inline constexpr int kMaxNumberMaskWidth = 9;   // every 9-digit number fits an i32
+inline constexpr int kLevelCount = 6;          // dimension levels 0..5
+inline constexpr int kMinDimLevels = 2;        // accounts and debtors/creditors only
+inline constexpr int kMaxDimLevels = 6;        // with department and three dimensions
+inline constexpr int kFirstCodeLevel = 2;      // levels below it are never alphanumeric
+inline constexpr int kMaxCurrencies = 21;      // index 0 is the native currency
+inline constexpr int kLanguageCount = 6;       // entries of the program language list
+inline constexpr int kMinYear = 1980;          // the two-digit year of a prefix reads
+inline constexpr int kMaxYear = 2079;          // above 79 as 19xx, otherwise as 20xx
+inline constexpr int kMaxCodeMaskWidth = 4;    // packed codes hold four characters
+inline constexpr int kMaxNumberMaskWidth = 9;  // every 9-digit number fits an i32
 inline constexpr int kMaxCurrencyDecimals = 6;
 
 // The program language list: each entry names one language in every program
@@ -34,7 +34,7 @@ std::string LanguageName(int language, int in_language);
 std::string TextForLanguage(std::string_view text, int language);
 
 struct Office {
-  std::string code;   // 2 characters: organisation + office make 5
+  std::string code;  // 2 characters: organisation + office make 5
   std::string name;
   std::string flags;  // "I" allows importing movements, "E" exporting them
   bool AllowsImport() const;
@@ -90,7 +90,7 @@ struct OrganisationProfile {
   std::string name;
   std::vector<Office> offices;
   std::vector<int> years;
-  int native_language = 0;   // index into ProgramLanguages()
+  int native_language = 0;  // index into ProgramLanguages()
   int foreign_language = 0;
   int dim_level_count = kMaxDimLevels;
   std::array<DimensionLevel, kLevelCount> levels{};

@@ -29,9 +29,12 @@ enum class Section { None, Organisation, Offices, Years, Level, Currencies, Depa
 
 const std::map<std::string, Section>& SectionNames() {
   static const std::map<std::string, Section> names{
-      {"organisation", Section::Organisation},   {"offices", Section::Offices},
-      {"years", Section::Years},                 {"currencies", Section::Currencies},
-      {"departments", Section::Departments},     {"account groups", Section::AccountGroups},
+      {"organisation", Section::Organisation},
+      {"offices", Section::Offices},
+      {"years", Section::Years},
+      {"currencies", Section::Currencies},
+      {"departments", Section::Departments},
+      {"account groups", Section::AccountGroups},
       {"debtor/creditor groups", Section::DebCredGroups},
   };
   return names;
@@ -68,7 +71,8 @@ class Parser {
       size_t end = text.find('\n', start);
       if (end == std::string_view::npos) end = text.size();
       ++line_;
-      if (auto e = Line(text.substr(start, end - start)); !e.empty()) return Error{fmt::format("Line {}: {}", line_, e)};
+      if (auto e = Line(text.substr(start, end - start)); !e.empty())
+        return Error{fmt::format("Line {}: {}", line_, e)};
       start = end + 1;
     }
     return Finish();
@@ -174,8 +178,8 @@ class Parser {
                       std::vector<std::string>* out) {
     *out = text::Split(line, '|');
     if (out->size() < min || out->size() > max)
-      return fmt::format("expected {} columns ({}), found {}", min == max ? std::to_string(min) : fmt::format("{} or {}", min, max),
-                         layout, out->size());
+      return fmt::format("expected {} columns ({}), found {}",
+                         min == max ? std::to_string(min) : fmt::format("{} or {}", min, max), layout, out->size());
     for (auto& c : *out) c = text::Trim(c);
     return {};
   }
@@ -235,10 +239,8 @@ class Parser {
     if (!kind.empty() && kind != "B") return fmt::format("group kind \"{}\" must be \"B\" or empty", kind);
     auto& numbers = accounts ? account_group_nos_ : debcred_group_nos_;
     if (!numbers.insert(no).second) return fmt::format("group number {} is given twice", no);
-    if (accounts)
-      p_.account_groups.push_back({c[0], c[1], static_cast<int>(no), kind == "B"});
-    else
-      p_.debcred_groups.push_back({c[0], c[1], static_cast<int>(no)});
+    if (accounts) p_.account_groups.push_back({c[0], c[1], static_cast<int>(no), kind == "B"});
+    else p_.debcred_groups.push_back({c[0], c[1], static_cast<int>(no)});
     return {};
   }
 
@@ -259,9 +261,8 @@ class Parser {
     for (size_t i = 0; i < p_.departments.size(); ++i) {
       const auto& d = p_.departments[i];
       auto e = CheckDepartmentSeed(d, p_.levels[2]);
-      if (e.empty() && !keys.insert(p_.levels[2].alphanumeric ? text::Upper(d.key)
-                                                              : std::to_string(*text::ParseInt(d.key)))
-                            .second)
+      if (e.empty() &&
+          !keys.insert(p_.levels[2].alphanumeric ? text::Upper(d.key) : std::to_string(*text::ParseInt(d.key))).second)
         e = fmt::format("department \"{}\" is given twice", d.key);
       if (!e.empty()) return Error{fmt::format("Line {}: {}", department_lines_[i], e)};
     }
@@ -312,7 +313,8 @@ std::string WriteProfile(const OrganisationProfile& p) {
   for (const auto& g : p.account_groups)
     out += fmt::format("{} | {} | {}{}\n", g.native_name, g.foreign_name, g.group_no, g.balance ? " | B" : "");
   out += "\n[debtor/creditor groups]\n# native name | foreign name | group number\n";
-  for (const auto& g : p.debcred_groups) out += fmt::format("{} | {} | {}\n", g.native_name, g.foreign_name, g.group_no);
+  for (const auto& g : p.debcred_groups)
+    out += fmt::format("{} | {} | {}\n", g.native_name, g.foreign_name, g.group_no);
   return out;
 }
 
@@ -330,7 +332,8 @@ Result<OrganisationProfile> LoadProfile(db::Database& db, std::string_view organ
   auto stored = db.GetMeta(ProfileKey(organisation_code));
   if (!stored) return Error{fmt::format("No profile is stored for the organisation \"{}\"", organisation_code)};
   auto profile = ParseProfile(*stored);
-  if (!profile) return Error{fmt::format("The stored profile of \"{}\" is damaged: {}", organisation_code, profile.error())};
+  if (!profile)
+    return Error{fmt::format("The stored profile of \"{}\" is damaged: {}", organisation_code, profile.error())};
   return profile;
 }
 
@@ -350,7 +353,8 @@ std::vector<ProfileSummary> ListProfiles(db::Database& db) {
 
 Result<void> DeleteProfile(db::Database& db, std::string_view organisation_code) {
   auto key = ProfileKey(organisation_code);
-  if (!db.GetMeta(key)) return Error{fmt::format("No profile is stored for the organisation \"{}\"", organisation_code)};
+  if (!db.GetMeta(key))
+    return Error{fmt::format("No profile is stored for the organisation \"{}\"", organisation_code)};
   db.DeleteMeta(key);
   return Ok();
 }

@@ -115,7 +115,9 @@ Result<db::Value> JsonToValue(const db::FieldDef& f, const json& j) {
     case db::FieldType::F64:
       if (!j.is_number() || !std::isfinite(j.get<double>())) return wrong("expected a finite number");
       return db::Value{j.get<double>()};
-    case db::FieldType::Str: case db::FieldType::Name: case db::FieldType::ZStr: {
+    case db::FieldType::Str:
+    case db::FieldType::Name:
+    case db::FieldType::ZStr: {
       if (!j.is_string()) return wrong("expected a text");
       auto s = j.get<std::string>();
       if (auto fits = CheckFieldText("field " + f.name, s, f.size); !fits) return Error{fits.error()};
@@ -136,7 +138,8 @@ Result<db::Value> JsonToValue(const db::FieldDef& f, const json& j) {
         if (!j.is_array() || j.size() != money::kPeriods) return wrong("expected an array of 13 numbers");
         money::PeriodArray values{};
         for (size_t i = 0; i < values.size(); ++i) {
-          if (!j[i].is_number() || !std::isfinite(j[i].get<double>())) return wrong("expected an array of 13 finite numbers");
+          if (!j[i].is_number() || !std::isfinite(j[i].get<double>()))
+            return wrong("expected an array of 13 finite numbers");
           values[i] = j[i].get<double>();
         }
         return db::Value{money::EncodePeriodArray(values)};
@@ -150,7 +153,8 @@ Result<db::Value> JsonToValue(const db::FieldDef& f, const json& j) {
       const auto [lo, hi] = IntegerRange(f.type);
       if (j.is_number_unsigned() && j.get<unsigned long long>() > static_cast<unsigned long long>(hi))
         return wrong(fmt::format("{} is outside {}..{}", j.get<unsigned long long>(), lo, hi).c_str());
-      const long long v = j.is_number_unsigned() ? static_cast<long long>(j.get<unsigned long long>()) : j.get<long long>();
+      const long long v =
+          j.is_number_unsigned() ? static_cast<long long>(j.get<unsigned long long>()) : j.get<long long>();
       if (v < lo || v > hi) return wrong(fmt::format("{} is outside {}..{}", v, lo, hi).c_str());
       return db::Value{static_cast<std::int64_t>(v)};
     }

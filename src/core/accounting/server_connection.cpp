@@ -4,13 +4,11 @@ namespace qv::accounting {
 
 std::string ConnectionStatusText(ConnectionMode mode, const std::string& server) {
   switch (mode) {
-    case ConnectionMode::Embedded:
-      return "Embedded database";
+    case ConnectionMode::Embedded: return "Embedded database";
     case ConnectionMode::EmbeddedServer:
       return std::string("Server: ") + kApplicationId + (server.empty() ? "" : "@" + server) +
              "  -  Connected to: Internal";
-    case ConnectionMode::Client:
-      return "Server: [Disabled]  -  Connected to: " + server;
+    case ConnectionMode::Client: return "Server: [Disabled]  -  Connected to: " + server;
   }
   return {};
 }

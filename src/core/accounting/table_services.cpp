@@ -28,8 +28,7 @@ bool SameIndexes(const db::TableDef& defined, const db::TableDef& stored) {
 
 bool IndexUsesField(const db::IndexDef& index, const std::string& needle, bool part_of_name) {
   return std::any_of(index.fields.begin(), index.fields.end(), [&](const std::string& f) {
-    return part_of_name ? text::Lower(f).find(text::Lower(needle)) != std::string::npos
-                        : text::EqualsNoCase(f, needle);
+    return part_of_name ? text::Lower(f).find(text::Lower(needle)) != std::string::npos : text::EqualsNoCase(f, needle);
   });
 }
 
@@ -85,15 +84,12 @@ int TableServices::UpgradeReasons(const db::Table& table, const db::TableDef& st
   int reasons = 0;
   for (const auto& field : defined.fields) {
     const db::FieldDef* s = stored.Field(field.name);
-    if (!s)
-      reasons |= kFieldMissing;
-    else if (s->type != field.type || s->size != field.size)
-      reasons |= kFieldSize;
+    if (!s) reasons |= kFieldMissing;
+    else if (s->type != field.type || s->size != field.size) reasons |= kFieldSize;
   }
   for (const auto& field : stored.fields)
     if (defined.FieldIndex(field.name) < 0) reasons |= kFieldExtra;
-  if (reasons == 0 && (!SameIndexes(defined, stored) || HasOutdatedIndexes(table.name(), stored)))
-    reasons = kIndexes;
+  if (reasons == 0 && (!SameIndexes(defined, stored) || HasOutdatedIndexes(table.name(), stored))) reasons = kIndexes;
   return reasons;
 }
 
@@ -239,10 +235,8 @@ ModeDisplay TableServices::ShowMode(TableMode mode, bool modified) {
   switch (mode) {
     case accounting::TableMode::tmEdit:
       return {std::string("[Edit ") + "]" + (modified ? " Modified" : " NOT modified"), kRed};
-    case accounting::TableMode::tmInsert:
-      return {std::string("[Insert ") + "]", kBlue};
-    case accounting::TableMode::tmBrowse:
-      break;
+    case accounting::TableMode::tmInsert: return {std::string("[Insert ") + "]", kBlue};
+    case accounting::TableMode::tmBrowse: break;
   }
   return {std::string("[browse") + "]", kGreen};
 }

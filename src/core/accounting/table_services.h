@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "base/error.h"
 #include "accounting/table_mode.h"
+#include "base/error.h"
 #include "base/messages.h"
 #include "db/table.h"
 
@@ -19,10 +19,10 @@ namespace qv::accounting {
 
 // Reasons passed to the structure-upgrade routine (a set of bits).
 namespace upgrade_reason {
-inline constexpr int kFieldSize = 2;      // a field's size or type differs
-inline constexpr int kFieldMissing = 4;   // a defined field is missing in the stored table
-inline constexpr int kFieldExtra = 8;     // the stored table has a field that is not defined
-inline constexpr int kIndexes = 64;       // only index changes are wanted
+inline constexpr int kFieldSize = 2;     // a field's size or type differs
+inline constexpr int kFieldMissing = 4;  // a defined field is missing in the stored table
+inline constexpr int kFieldExtra = 8;    // the stored table has a field that is not defined
+inline constexpr int kIndexes = 64;      // only index changes are wanted
 }  // namespace upgrade_reason
 
 struct ModeDisplay {
@@ -81,8 +81,7 @@ class TableServices {
   // numbers that are not contiguous from 0, the highest gap (the number below
   // the first break found walking back from the last record, never below 0);
   // with 0 < start < last + 1, the highest gap above start, if any.
-  long long FFLastVacantNo(const db::Table& table, const std::string& index, long long start,
-                           const std::string& field);
+  long long FFLastVacantNo(const db::Table& table, const std::string& index, long long start, const std::string& field);
   // FFLastVacantNo(table, index, number in text + 1, "No"); an empty text
   // counts as 0; any other non-number gives "Please enter a valid number!".
   Result<long long> NextVacantNoStr(const db::Table& table, const std::string& text, const std::string& index);

@@ -40,7 +40,10 @@ std::string Escape(const std::string& v) {
   bool quote = v.find_first_of(";,=") != std::string::npos || (!v.empty() && (v.front() == ' ' || v.back() == ' '));
   for (char c : v) {
     if (c == '\\' || c == '"') out += '\\';
-    if (c == '\n') { out += "\\n"; continue; }
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
     out += c;
   }
   return quote ? "\"" + out + "\"" : out;

@@ -47,8 +47,8 @@ const std::string& CreationOrder();
 // order, replacing existing ones. A failure throws qv::EngineError with code
 // engine_code::kCreateFailed and the text "Error creating table"; tables
 // created before it remain.
-void CreateAccountingTables(db::Database& db, const std::string& prefix,
-                            const std::vector<std::string>& names, bool all);
+void CreateAccountingTables(db::Database& db, const std::string& prefix, const std::vector<std::string>& names,
+                            bool all);
 
 // Definition of an in-memory working table ("mtblAccount", "mtblDim",
 // "mtblTransReport", "tblExport", ...): the fields of the stored table it

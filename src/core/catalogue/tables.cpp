@@ -35,10 +35,12 @@ std::vector<TableSource> Sources() {
       "No:i32 Code:str(4) GroupNo:u8 Options:u16 TransCount,BudCount:u32"
       " NativeName,ForeignName:name(50) OriginalName:name(50) OKUntil:u8 OpenBalance,ForOpenBalance:f64"
       " baMnthLedge,baForeignLedge,baDebitLedge,baForDebitLedge:bytes(104) CalcedBudget,CalcedForBudget:f64"
-      " baCalcedBudget,baCalcedForBudget:bytes(104)" + audit;
+      " baCalcedBudget,baCalcedForBudget:bytes(104)" +
+      audit;
   const std::string dim_indexes =
       "idxNo(No) idxGroupNo(GroupNo,No) idxNativeName(NativeName,No) idxForeignName(ForeignName,No) idxCode(Code)";
-  const std::string dept_indexes = "idxNo(No) idxNativeName(NativeName,No) idxForeignName(ForeignName,No) idxCode(Code)";
+  const std::string dept_indexes =
+      "idxNo(No) idxNativeName(NativeName,No) idxForeignName(ForeignName,No) idxCode(Code)";
 
   // In catalogue order.
   return {
@@ -70,8 +72,7 @@ std::vector<TableSource> Sources() {
        " BackupPath,AltBackupPath,FilterDefPath:str(128) Expired:u16 LastCheckSum:i32"
        " DateAdded,LastModified:datetime",
        "idxUser(UserID) idxNo(No)"},
-      {'V', "tblVoucher", "Vouchers", "Vouchers", -1,
-       "No:u16 Period:u8 Date:u16 Options:u8 CurrCode:u16" + audit,
+      {'V', "tblVoucher", "Vouchers", "Vouchers", -1, "No:u16 Period:u8 Date:u16 Options:u8 CurrCode:u16" + audit,
        "idxNo(No)"},
       {'T', "tblTrans", "Transactions", "Transactions", -1,
        "No:u32 VoucherNo:u16 AccNo:i32" + dims + " Date:u16 Period:u8 TextNo:u32 Sum:f64 Options:u8 CurrCode:u16",
@@ -79,15 +80,15 @@ std::vector<TableSource> Sources() {
        " idxPeriod_VNo(Period,VoucherNo) idxNo(VoucherNo,No) idxDeptNo_Per(DeptNo,Period,VoucherNo)"
        " idxDim1No_Per(Dim1No,Period,VoucherNo) idxDim2No_Per(Dim2No,Period,VoucherNo)"
        " idxDim3No_Per(Dim3No,Period,VoucherNo) idxTextNo_VNo(TextNo,VoucherNo)"},
-      {'X', "tblTransTxt", "Transact. texts", "Transaction texts", -1,
-       "No:u32 Text:name(45) Used:u16",
+      {'X', "tblTransTxt", "Transact. texts", "Transaction texts", -1, "No:u32 Text:name(45) Used:u16",
        "idxNo(No) idxText(Text) idxUsed(Used)"},
       {'A', "tblAccount", "Accounts", "Accounts", -1,
        "No:i32! SortValue:i32 GroupNo:u16 ExportCodeInt:u32 ExportCodeStr:str(4) TransCount:u32 BudCount:u16"
        " Options:u8 VATCode:u16 Balance,DebitAccount:bool NativeName:name(30)! ForeignName:name(30)"
        " Description:str(150) Investment:bool OKUntil:u8 OpenBalance,ForOpenBalance:f64"
        " baMnthLedge,baForeignLedge,baDebitLedge,baForDebitLedge:bytes(104) CalcedBudget,CalcedForBudget:f64"
-       " baCalcedBudget,baCalcedForBudget:bytes(104)" + audit,
+       " baCalcedBudget,baCalcedForBudget:bytes(104)" +
+           audit,
        "idxNo(No) idxExportStr(ExportCodeStr,No) idxGroupSort(GroupNo,SortValue) idxNativeName(NativeName,No)"
        " idxForeignName(ForeignName,No) idxGroupNo(GroupNo,SortValue) idxExportNo(ExportCodeInt,No)"},
       {'G', "tblAccGrp", "Acount groups", "Account groups", -1,
@@ -97,11 +98,13 @@ std::vector<TableSource> Sources() {
        "No,SortValue:i32 GroupNo,GroupSortValue:u16 Balance,DebitAccount:bool BalanceAccount:i32 Options:u8"
        " ExportNo:i32 TransCount:u32 Name:name(30) A1,A2:str(25) Zip:str(8) City,Country:str(25)"
        " Phone,Fax,Contact:str(20) Description:str(150) OKUntil:u8 OpenBalance,ForOpenBalance:f64"
-       " baMnthLedge,baForeignLedge,baDebitLedge,baForDebitLedge,baLedgBudget:bytes(104)" + audit,
+       " baMnthLedge,baForeignLedge,baDebitLedge,baForDebitLedge,baLedgBudget:bytes(104)" +
+           audit,
        "idxNo(No):desc idxName(Name,No) idxGroupSort(GroupSortValue,SortValue) idxGroupNo(GroupNo,SortValue)"},
       {'H', "tblDebCrdGrp", "Deb./Cred. groups", "Debtor/Creditor groups", -1,
        "No,ParentNo:i16 SortValue:u16 Balance:bool GroupType:i8 Level:u8 BalanceAccount:i32 Options:u8"
-       " NativeName,ForeignName:name(30)" + audit,
+       " NativeName,ForeignName:name(30)" +
+           audit,
        group_indexes},
       {'B', "tblBudgetD", "Budget D.", "Budget Details", -1,
        "No:u16 Options:u8 AccNo:i32" + dims + " Bud1,Bud2,Bud3,Bud4:f64 baMnthSum:bytes(104)" + audit,
@@ -112,11 +115,9 @@ std::vector<TableSource> Sources() {
            " Options:u8 Result,ForResult:f64 AddedUser:u8 DateAdded:datetime ModifiedUser:u8 LastModified:datetime",
        "idxNo(No) idxNative(NativeName,No) idxForeign(ForeignName,No) idxAllDims(DeptNo,Dim1No,Dim2No,Dim3No)"},
       {'I', "tblCostD", "Cost Sharing D.", "Cost Sharing Details", -1,
-       "No,ParentNo:u32 AccNo:i32" + dims + " Percentage:f64",
-       "idxNo(No) idxParent(ParentNo,No)"},
+       "No,ParentNo:u32 AccNo:i32" + dims + " Percentage:f64", "idxNo(No) idxParent(ParentNo,No)"},
       {'J', "tblCostM", "Cost Sharing M.", "Cost Sharing Master", -1,
-       "No:u32 SortNo:i32 Name:name(45) ShortCut:u16" + audit,
-       "idxNo(No) idxName(Name)"},
+       "No:u32 SortNo:i32 Name:name(45) ShortCut:u16" + audit, "idxNo(No) idxName(Name)"},
       {'C', "tblCurrency", "Currencies", "Currencies", -1,
        "No:u16 Idx:u8 VoucherNo,Date:u16 Rate,ExchangedSum:f64" + audit,
        "idxCurr_Date(Idx,Date) idxDate_No(Date,No) idxNo(No)"},
@@ -125,7 +126,8 @@ std::vector<TableSource> Sources() {
        "idxNo(Code) idxSortValue(SortValue,Code)"},
       {'K', "tblCorporate", "CorporatePlan", "Corporate acc. plan", -1,
        "No:i32! NativeName:name(60)! ForeignName:name(60) NativeHeader:name(50)! ForeignHeader:name(50)"
-       " BudgetSum,LastYearBudgetSum,AccountsSum,LastYearAccountsSum:f64" + audit,
+       " BudgetSum,LastYearBudgetSum,AccountsSum,LastYearAccountsSum:f64" +
+           audit,
        "idxNo(No) idxNativeName(NativeName,No) idxForeignName(ForeignName,No)"},
       {'O', "tblOption", "Preferences", "Preferences", -1,
        "Year:u16 AutoBal1,AutoBal2:i32 AutoName1,AutoName2:str(15) FirstTransDeb:u8"
@@ -215,8 +217,8 @@ std::vector<TableSpec> BuildTables() {
   std::vector<TableSpec> tables;
   int position = 0;
   for (const auto& src : Sources())
-    tables.push_back({position++, src.letter, src.component, src.description, src.display_name,
-                      src.dimension_level, BuildDef(src)});
+    tables.push_back(
+        {position++, src.letter, src.component, src.description, src.display_name, src.dimension_level, BuildDef(src)});
   return tables;
 }
 
@@ -233,8 +235,8 @@ void RemoveField(db::TableDef& def, const char* field) {
 std::map<std::string, db::TableDef> BuildMemoryTables() {
   auto stored = [](const char* component) { return ByComponent(component)->def; };
   std::map<std::string, db::TableDef> m;
-  for (const char* c : {"Voucher", "Account", "DebCrd", "AccGrp", "DebCrdGrp", "Currency", "QuickM", "QuickD",
-                        "CostM", "CostD", "FavText"})
+  for (const char* c : {"Voucher", "Account", "DebCrd", "AccGrp", "DebCrdGrp", "Currency", "QuickM", "QuickD", "CostM",
+                        "CostD", "FavText"})
     m["mtbl" + std::string(c)] = stored(("tbl" + std::string(c)).c_str());
   m["mtblDim"] = stored("tblDim1");
 

@@ -116,8 +116,8 @@ void Database::EnsureCatalogTables() {
   // "IF NOT EXISTS" alone does not keep two creators apart on every engine.
   Transaction tx(*this);
   backend_->LockForUpdate(kStructureTable);
-  backend_->Exec(fmt::format("CREATE TABLE IF NOT EXISTS {} (tbl TEXT PRIMARY KEY, def TEXT NOT NULL)",
-                             kStructureTable));
+  backend_->Exec(
+      fmt::format("CREATE TABLE IF NOT EXISTS {} (tbl TEXT PRIMARY KEY, def TEXT NOT NULL)", kStructureTable));
   backend_->Exec(fmt::format("CREATE TABLE IF NOT EXISTS {} (k TEXT PRIMARY KEY, v TEXT NOT NULL)", kMetaTable));
   tx.Commit();
 }
@@ -220,7 +220,8 @@ void Database::DropTable(const std::string& table) {
 void Database::Restructure(const std::string& table, const TableDef& new_def,
                            const std::map<std::string, std::string>& source_of, const ProgressFn& progress) {
   if (new_def.fields.empty())
-    throw EngineError(engine_code::kGeneral, fmt::format("Cannot restructure {}: the new structure has no fields", table));
+    throw EngineError(engine_code::kGeneral,
+                      fmt::format("Cannot restructure {}: the new structure has no fields", table));
   CheckIndexes(*backend_, new_def);
   Transaction tx(*this);
   const TableDef old_def = ReadStructure(table);

@@ -13,7 +13,10 @@ namespace {
 const char* ZeroLiteral(FieldType type) {
   switch (type) {
     case FieldType::Bool: return "FALSE";
-    case FieldType::Str: case FieldType::Name: case FieldType::ZStr: case FieldType::Bytes: return "''";
+    case FieldType::Str:
+    case FieldType::Name:
+    case FieldType::ZStr:
+    case FieldType::Bytes: return "''";
     case FieldType::Date: return "'0001-01-01'";
     case FieldType::DateTime: return "'0001-01-01 00:00:00'";
     default: return "0";
@@ -24,7 +27,8 @@ const char* SqlOp(KeyOp op, bool descending) {
   switch (op) {
     case KeyOp::Before: return descending ? ">" : "<";
     case KeyOp::AtOrBefore: return descending ? ">=" : "<=";
-    case KeyOp::Equal: case KeyOp::Same: return "=";
+    case KeyOp::Equal:
+    case KeyOp::Same: return "=";
     case KeyOp::AtOrAfter: return descending ? "<=" : ">=";
     case KeyOp::After: return descending ? "<" : ">";
   }
@@ -129,12 +133,12 @@ std::string KeyOrder::Compare(KeyOp op, const std::vector<Value>& key, SqlParams
   if (lhs.size() == 1) return lhs[0] + " " + SqlOp(op, descending_) + " " + rhs[0];
   // SQLite seeks an index only on a scalar bound of its leading term; the
   // row-value comparison then decides within the run of equal leading keys.
-  return fmt::format("{} {} {} AND ({}) {} ({})", lhs[0], SqlOp(Inclusive(op), descending_), rhs[0],
-                     Join(lhs, ", "), SqlOp(op, descending_), Join(rhs, ", "));
+  return fmt::format("{} {} {} AND ({}) {} ({})", lhs[0], SqlOp(Inclusive(op), descending_), rhs[0], Join(lhs, ", "),
+                     SqlOp(op, descending_), Join(rhs, ", "));
 }
 
-std::string KeyOrder::Step(bool forward, const std::vector<Value>& key, std::int64_t rid, int level,
-                           SqlParams& params, int pinned) const {
+std::string KeyOrder::Step(bool forward, const std::vector<Value>& key, std::int64_t rid, int level, SqlParams& params,
+                           int pinned) const {
   std::vector<std::string> terms;
   for (int i = pinned; i < level; ++i) terms.push_back(Term(i) + " = " + Bound(i, key[i], params));
   const char* op = SqlOp(forward ? KeyOp::After : KeyOp::Before, descending_);

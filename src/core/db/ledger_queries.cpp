@@ -33,10 +33,12 @@ std::string LineChecksPass(const LineRules& rules) {
   // Each IS NOT NULL makes the whole condition false, never null, for an empty field.
   // A figure beyond what amounts may hold (an infinity or NaN included) is refused too.
   return fmt::format(
-      "{} BETWEEN 1 AND 13 AND {} BETWEEN {} AND {} AND {} <> 0 AND {} IS NOT NULL AND {} IS NOT NULL AND {} IS NOT NULL"
+      "{} BETWEEN 1 AND 13 AND {} BETWEEN {} AND {} AND {} <> 0 AND {} IS NOT NULL AND {} IS NOT NULL AND {} IS NOT "
+      "NULL"
       " AND ({} IS NULL OR ({} > -{:.1f} AND {} < {:.1f}))",
-      QuoteName("Period"), QuoteName("Date"), rules.first_date, rules.last_date, QuoteName("AccNo"), QuoteName("Period"), QuoteName("Date"), QuoteName("AccNo"),
-      QuoteName("Sum"), QuoteName("Sum"), rules.amount_limit, QuoteName("Sum"), rules.amount_limit);
+      QuoteName("Period"), QuoteName("Date"), rules.first_date, rules.last_date, QuoteName("AccNo"),
+      QuoteName("Period"), QuoteName("Date"), QuoteName("AccNo"), QuoteName("Sum"), QuoteName("Sum"),
+      rules.amount_limit, QuoteName("Sum"), rules.amount_limit);
 }
 
 // Lines that are summed: a currency kept and every check passed.
@@ -47,8 +49,8 @@ std::string Accepted(SqlBuilder& sql, const LineRules& rules) {
 std::string RateExpr(SqlBuilder& sql, const RateSegments& segments, size_t lo, size_t hi) {
   if (lo == hi) return sql.Typed(segments[lo].second, FieldType::F64);
   const size_t mid = (lo + hi + 1) / 2;
-  return "CASE WHEN " + QuoteName("Date") + " >= " + sql.Typed(std::int64_t{segments[mid].first}, FieldType::I32) + " THEN " +
-         RateExpr(sql, segments, mid, hi) + " ELSE " + RateExpr(sql, segments, lo, mid - 1) + " END";
+  return "CASE WHEN " + QuoteName("Date") + " >= " + sql.Typed(std::int64_t{segments[mid].first}, FieldType::I32) +
+         " THEN " + RateExpr(sql, segments, mid, hi) + " ELSE " + RateExpr(sql, segments, lo, mid - 1) + " END";
 }
 
 }  // namespace
@@ -75,22 +77,22 @@ std::unique_ptr<Statement> SumLinesByKey(Backend& backend, const std::string& tr
                                          const RateSegments& rates, const std::vector<std::string>& key_columns,
                                          const std::vector<int>& levels) {
   SqlBuilder sql(backend);
-  const std::string amount = fmt::format("CASE WHEN (coalesce({}, 0) & {}) <> 0 THEN {} ELSE -{} END", QuoteName("Options"),
-                                         kDebitBit, QuoteName("Sum"), QuoteName("Sum"));
+  const std::string amount = fmt::format("CASE WHEN (coalesce({}, 0) & {}) <> 0 THEN {} ELSE -{} END",
+                                         QuoteName("Options"), kDebitBit, QuoteName("Sum"), QuoteName("Sum"));
   // With the native currency as the updated one, code 1 is only native.
-  const std::string native =
-      rules.foreign_code > 1
-          ? "CASE WHEN " + CodeExpr() + " = " + sql.Typed(rules.foreign_code, FieldType::I32) + " THEN 0 ELSE " +
-                amount + " END"
-          : amount;
+  const std::string native = rules.foreign_code > 1
+                                 ? "CASE WHEN " + CodeExpr() + " = " + sql.Typed(rules.foreign_code, FieldType::I32) +
+                                       " THEN 0 ELSE " + amount + " END"
+                                 : amount;
   const std::string foreign = "CASE WHEN " + CodeExpr() + " = 0 THEN (" + amount + ") * (" +
-                              RateExpr(sql, rates, 0, rates.size() - 1) + ") WHEN " + CodeExpr() +
-                              " = 1 THEN 0 ELSE " + amount + " END";
+                              RateExpr(sql, rates, 0, rates.size() - 1) + ") WHEN " + CodeExpr() + " = 1 THEN 0 ELSE " +
+                              amount + " END";
   // Materialised: each line's amounts are worked out once, not once per level.
   sql << "WITH lines AS MATERIALIZED (SELECT ";
-  for (size_t k = 0; k < key_columns.size(); ++k) sql << QuoteName(key_columns[k]) << " AS k" << std::to_string(k + 1) << ", ";
-  sql << QuoteName("Period") << " AS p, " << native << " AS n, " << foreign << " AS f, coalesce(" << QuoteName("Options")
-      << ", 0) AS o FROM " << QuoteName(trans) << " WHERE " << Accepted(sql, rules) << ") ";
+  for (size_t k = 0; k < key_columns.size(); ++k)
+    sql << QuoteName(key_columns[k]) << " AS k" << std::to_string(k + 1) << ", ";
+  sql << QuoteName("Period") << " AS p, " << native << " AS n, " << foreign << " AS f, coalesce("
+      << QuoteName("Options") << ", 0) AS o FROM " << QuoteName(trans) << " WHERE " << Accepted(sql, rules) << ") ";
   sql << "SELECT 0, 0, max(CASE WHEN " << QuoteName("Period") << " BETWEEN 1 AND 13 THEN " << QuoteName("Period")
       << " END), count(*), 0.0, 0.0, 0.0, 0.0, sum(CASE WHEN coalesce(" << QuoteName("CurrCode")
       << ", 0) < 255 THEN 1 ELSE 0 END) FROM " << QuoteName(trans);
@@ -109,8 +111,9 @@ std::unique_ptr<Statement> SumLinesByKey(Backend& backend, const std::string& tr
 void StampLineYears(Backend& backend, const std::string& trans, int year_of_century) {
   SqlBuilder sql(backend);
   const std::string code = QuoteName("CurrCode");
-  sql << "UPDATE " << QuoteName(trans) << " SET " << code << " = " << sql.Typed(std::int64_t{year_of_century}, FieldType::I32)
-      << " * 256 + coalesce(" << code << ", 0) WHERE " << code << " IS NULL OR " << code << " < 255";
+  sql << "UPDATE " << QuoteName(trans) << " SET " << code << " = "
+      << sql.Typed(std::int64_t{year_of_century}, FieldType::I32) << " * 256 + coalesce(" << code << ", 0) WHERE "
+      << code << " IS NULL OR " << code << " < 255";
   sql.Exec();
 }
 
@@ -119,9 +122,9 @@ void SetLineBalanceBit(Backend& backend, const std::string& trans, const LineRul
   const std::string options = QuoteName("Options");
   SqlBuilder sql(backend);
   sql << "UPDATE " << QuoteName(trans) << " SET " << options << " = coalesce(" << options << ", 0) "
-      << (on ? fmt::format("| {}", kBalanceBit) : fmt::format("& {}", 255 - kBalanceBit)) << " WHERE " << QuoteName("AccNo")
-      << " = " << sql.Typed(account, FieldType::I32) << " AND " << Accepted(sql, rules) << " AND (coalesce(" << options
-      << ", 0) & " << std::to_string(kBalanceBit) << ") " << (on ? "= 0" : "<> 0");
+      << (on ? fmt::format("| {}", kBalanceBit) : fmt::format("& {}", 255 - kBalanceBit)) << " WHERE "
+      << QuoteName("AccNo") << " = " << sql.Typed(account, FieldType::I32) << " AND " << Accepted(sql, rules)
+      << " AND (coalesce(" << options << ", 0) & " << std::to_string(kBalanceBit) << ") " << (on ? "= 0" : "<> 0");
   sql.Exec();
 }
 
@@ -137,20 +140,21 @@ std::string Assignments(const std::vector<FigureColumn>& columns) {
     if (c.name == "InUse") continue;
     std::string expr = V(c.name);
     if (c.name == "SortValue")
-      expr = "CASE WHEN coalesce(" + QuoteName("SortValue") + ", 0) = 0 THEN " + V(c.name) + " ELSE " + QuoteName("SortValue") + " END";
+      expr = "CASE WHEN coalesce(" + QuoteName("SortValue") + ", 0) = 0 THEN " + V(c.name) + " ELSE " +
+             QuoteName("SortValue") + " END";
     sets += (sets.empty() ? "" : ", ") + QuoteName(c.name) + " = " + expr;
   }
   const std::string options = "coalesce(" + QuoteName("Options") + ", 0)";
   const std::string bit = std::to_string(kInUseBit);
-  return sets + ", " + QuoteName("Options") + " = CASE WHEN " + V("InUse") + " = 1 THEN " + options + " | " + bit + " ELSE (" +
-         options + " | " + bit + ") - " + bit + " END";
+  return sets + ", " + QuoteName("Options") + " = CASE WHEN " + V("InUse") + " = 1 THEN " + options + " | " + bit +
+         " ELSE (" + options + " | " + bit + ") - " + bit + " END";
 }
 
 }  // namespace
 
-std::set<std::int64_t> WriteFigures(Backend& backend, const std::string& table, const std::vector<FigureColumn>& columns,
-                                    std::size_t count, const std::function<std::vector<Value>(std::size_t)>& row,
-                                    std::size_t max_params) {
+std::set<std::int64_t> WriteFigures(Backend& backend, const std::string& table,
+                                    const std::vector<FigureColumn>& columns, std::size_t count,
+                                    const std::function<std::vector<Value>(std::size_t)>& row, std::size_t max_params) {
   std::set<std::int64_t> written;
   const std::string quoted = QuoteName(table);
   const std::string assignments = Assignments(columns);
@@ -179,19 +183,20 @@ std::set<std::int64_t> WriteFigures(Backend& backend, const std::string& table, 
 
 void ResetMemberFlags(Backend& backend, const std::string& members) {
   SqlBuilder sql(backend);
-  sql << "UPDATE " << QuoteName(members) << " SET " << QuoteName("Options") << " = 0 WHERE " << QuoteName("Options") << " IS NULL OR "
-      << QuoteName("Options") << " <> 0";
+  sql << "UPDATE " << QuoteName(members) << " SET " << QuoteName("Options") << " = 0 WHERE " << QuoteName("Options")
+      << " IS NULL OR " << QuoteName("Options") << " <> 0";
   sql.Exec();
   SqlBuilder groups(backend);
-  groups << "UPDATE " << QuoteName(members) << " SET " << QuoteName("GroupNo") << " = 0 WHERE " << QuoteName("GroupNo") << " IS NULL";
+  groups << "UPDATE " << QuoteName(members) << " SET " << QuoteName("GroupNo") << " = 0 WHERE " << QuoteName("GroupNo")
+         << " IS NULL";
   groups.Exec();
 }
 
 void MarkUsedGroups(Backend& backend, const std::string& groups, const std::string& members, std::int64_t used_bit) {
   SqlBuilder sql(backend);
-  sql << "UPDATE " << QuoteName(groups) << " SET " << QuoteName("Options") << " = coalesce(" << QuoteName("Options") << ", 0) | "
-      << std::to_string(used_bit) << " WHERE EXISTS (SELECT 1 FROM " << QuoteName(members) << " m WHERE m." << QuoteName("GroupNo")
-      << " = " << QuoteName(groups) << "." << QuoteName("No") << ")";
+  sql << "UPDATE " << QuoteName(groups) << " SET " << QuoteName("Options") << " = coalesce(" << QuoteName("Options")
+      << ", 0) | " << std::to_string(used_bit) << " WHERE EXISTS (SELECT 1 FROM " << QuoteName(members) << " m WHERE m."
+      << QuoteName("GroupNo") << " = " << QuoteName(groups) << "." << QuoteName("No") << ")";
   sql.Exec();
 }
 
@@ -199,8 +204,9 @@ std::vector<std::int64_t> MembersWithoutGroup(Backend& backend, const std::strin
                                               const std::string& index, const std::string& groups) {
   const KeyOrder order(backend, def, def.Index(index));
   SqlBuilder sql(backend);
-  sql << "SELECT " << QuoteName(kRowIdName) << " FROM " << QuoteName(members) << " m WHERE NOT EXISTS (SELECT 1 FROM " << QuoteName(groups)
-      << " g WHERE g." << QuoteName("No") << " = m." << QuoteName("GroupNo") << ") ORDER BY " << order.OrderBy(false);
+  sql << "SELECT " << QuoteName(kRowIdName) << " FROM " << QuoteName(members) << " m WHERE NOT EXISTS (SELECT 1 FROM "
+      << QuoteName(groups) << " g WHERE g." << QuoteName("No") << " = m." << QuoteName("GroupNo") << ") ORDER BY "
+      << order.OrderBy(false);
   std::vector<std::int64_t> rids;
   auto st = sql.Prepare();
   while (st->Step()) rids.push_back(IntColumn(*st, 0));
@@ -209,25 +215,26 @@ std::vector<std::int64_t> MembersWithoutGroup(Backend& backend, const std::strin
 
 void SetOptionBit(Backend& backend, const std::string& table, std::int64_t no, std::int64_t bit) {
   SqlBuilder sql(backend);
-  sql << "UPDATE " << QuoteName(table) << " SET " << QuoteName("Options") << " = coalesce(" << QuoteName("Options") << ", 0) | "
-      << std::to_string(bit) << " WHERE " << QuoteName("No") << " = " << sql.P(no);
+  sql << "UPDATE " << QuoteName(table) << " SET " << QuoteName("Options") << " = coalesce(" << QuoteName("Options")
+      << ", 0) | " << std::to_string(bit) << " WHERE " << QuoteName("No") << " = " << sql.P(no);
   sql.Exec();
 }
 
 void CopyGroupBalanceAccounts(Backend& backend, const std::string& members, const std::string& groups) {
   const std::string quoted = QuoteName(members);
-  const std::string group_of = "(SELECT g." + QuoteName("BalanceAccount") + " FROM " + QuoteName(groups) + " g WHERE g." + QuoteName("No") +
-                               " = " + quoted + "." + QuoteName("GroupNo") + ")";
+  const std::string group_of = "(SELECT g." + QuoteName("BalanceAccount") + " FROM " + QuoteName(groups) +
+                               " g WHERE g." + QuoteName("No") + " = " + quoted + "." + QuoteName("GroupNo") + ")";
   SqlBuilder sql(backend);
-  sql << "UPDATE " << quoted << " SET " << QuoteName("BalanceAccount") << " = " << group_of << " WHERE EXISTS (SELECT 1 FROM "
-      << QuoteName(groups) << " g WHERE g." << QuoteName("No") << " = " << quoted << "." << QuoteName("GroupNo") << ") AND "
-      << QuoteName("BalanceAccount") << " IS DISTINCT FROM " << group_of;
+  sql << "UPDATE " << quoted << " SET " << QuoteName("BalanceAccount") << " = " << group_of
+      << " WHERE EXISTS (SELECT 1 FROM " << QuoteName(groups) << " g WHERE g." << QuoteName("No") << " = " << quoted
+      << "." << QuoteName("GroupNo") << ") AND " << QuoteName("BalanceAccount") << " IS DISTINCT FROM " << group_of;
   sql.Exec();
 }
 
 void DeleteOtherYears(Backend& backend, const std::string& table, std::int64_t year) {
   SqlBuilder sql(backend);
-  sql << "DELETE FROM " << QuoteName(table) << " WHERE " << QuoteName("Year") << " IS DISTINCT FROM " << sql.Typed(year, FieldType::I32);
+  sql << "DELETE FROM " << QuoteName(table) << " WHERE " << QuoteName("Year") << " IS DISTINCT FROM "
+      << sql.Typed(year, FieldType::I32);
   sql.Exec();
 }
 
@@ -235,19 +242,20 @@ void DeleteOtherYears(Backend& backend, const std::string& table, std::int64_t y
 
 void ClearCorporateSums(Backend& backend, const std::string& corporate) {
   SqlBuilder sql(backend);
-  sql << "UPDATE " << QuoteName(corporate) << " SET " << QuoteName("BudgetSum") << " = NULL, " << QuoteName("LastYearBudgetSum") << " = NULL, "
-      << QuoteName("AccountsSum") << " = NULL, " << QuoteName("LastYearAccountsSum") << " = NULL";
+  sql << "UPDATE " << QuoteName(corporate) << " SET " << QuoteName("BudgetSum") << " = NULL, "
+      << QuoteName("LastYearBudgetSum") << " = NULL, " << QuoteName("AccountsSum") << " = NULL, "
+      << QuoteName("LastYearAccountsSum") << " = NULL";
   sql.Exec();
 }
 
 void SumCorporateBudget(Backend& backend, const std::string& corporate, const std::string& accounts,
                         const std::string& budget_column) {
   const std::string alt = QuoteName("ExportCodeInt");
-  const std::string members =
-      " FROM " + QuoteName(accounts) + " a WHERE a." + alt + " > 0 AND a." + alt + " = " + QuoteName(corporate) + "." + QuoteName("No");
+  const std::string members = " FROM " + QuoteName(accounts) + " a WHERE a." + alt + " > 0 AND a." + alt + " = " +
+                              QuoteName(corporate) + "." + QuoteName("No");
   SqlBuilder sql(backend);
-  sql << "UPDATE " << QuoteName(corporate) << " SET " << QuoteName("BudgetSum") << " = (SELECT sum(coalesce(a." << QuoteName(budget_column)
-      << ", 0))" << members << ") WHERE EXISTS (SELECT 1" << members << ")";
+  sql << "UPDATE " << QuoteName(corporate) << " SET " << QuoteName("BudgetSum") << " = (SELECT sum(coalesce(a."
+      << QuoteName(budget_column) << ", 0))" << members << ") WHERE EXISTS (SELECT 1" << members << ")";
   sql.Exec();
 }
 
@@ -257,9 +265,9 @@ std::vector<std::array<std::int64_t, 3>> AccountsWithUnknownCorporate(Backend& b
   const KeyOrder order(backend, def, def.Index(index));
   const std::string alt = QuoteName("ExportCodeInt");
   SqlBuilder sql(backend);
-  sql << "SELECT " << QuoteName(kRowIdName) << ", " << QuoteName("No") << ", " << alt << " FROM " << QuoteName(accounts) << " m WHERE " << alt
-      << " > 0 AND NOT EXISTS (SELECT 1 FROM " << QuoteName(corporate) << " k WHERE k." << QuoteName("No") << " = m." << alt
-      << ") ORDER BY " << order.OrderBy(false);
+  sql << "SELECT " << QuoteName(kRowIdName) << ", " << QuoteName("No") << ", " << alt << " FROM " << QuoteName(accounts)
+      << " m WHERE " << alt << " > 0 AND NOT EXISTS (SELECT 1 FROM " << QuoteName(corporate) << " k WHERE k."
+      << QuoteName("No") << " = m." << alt << ") ORDER BY " << order.OrderBy(false);
   std::vector<std::array<std::int64_t, 3>> found;
   auto st = sql.Prepare();
   while (st->Step()) found.push_back({IntColumn(*st, 0), IntColumn(*st, 1), IntColumn(*st, 2)});

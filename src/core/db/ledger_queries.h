@@ -21,8 +21,9 @@ namespace qv::db {
 // --- transaction lines ---
 
 // The columns the line queries read, in this order.
-inline const std::vector<std::string> kLedgerLineColumns = {"_rid",   "AccNo", "DeptNo",    "Dim1No", "Dim2No", "Dim3No",
-                                                            "Period", "Date",  "VoucherNo", "Sum",    "Options", "CurrCode"};
+inline const std::vector<std::string> kLedgerLineColumns = {"_rid",      "AccNo",  "DeptNo",  "Dim1No",
+                                                            "Dim2No",    "Dim3No", "Period",  "Date",
+                                                            "VoucherNo", "Sum",    "Options", "CurrCode"};
 
 // What makes a line count: its currency code (the low byte of CurrCode) is 0,
 // 1 or `foreign_code`, its period 1..13, its date first_date..last_date, its
@@ -75,9 +76,9 @@ struct FigureColumn {
 // "SortValue" keeps a stored value other than 0, and "InUse" is no column but
 // sets (1) or clears the in-use bit of Options. `max_params` bounds the
 // parameters of one statement. Returns the row ids found and written.
-std::set<std::int64_t> WriteFigures(Backend& backend, const std::string& table, const std::vector<FigureColumn>& columns,
-                                    std::size_t count, const std::function<std::vector<Value>(std::size_t)>& row,
-                                    std::size_t max_params);
+std::set<std::int64_t> WriteFigures(Backend& backend, const std::string& table,
+                                    const std::vector<FigureColumn>& columns, std::size_t count,
+                                    const std::function<std::vector<Value>(std::size_t)>& row, std::size_t max_params);
 
 // --- register references ---
 

@@ -21,7 +21,8 @@ long long CountRows(Backend& backend, const std::string& table) {
   return st->Step() ? IntColumn(*st, 0) : 0;
 }
 
-std::unique_ptr<Statement> SelectAll(Backend& backend, const std::string& table, const std::vector<std::string>& columns) {
+std::unique_ptr<Statement> SelectAll(Backend& backend, const std::string& table,
+                                     const std::vector<std::string>& columns) {
   SqlBuilder sql(backend);
   sql << "SELECT " << ColumnList(columns) << " FROM " << QuoteName(table);
   return sql.Prepare();

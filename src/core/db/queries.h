@@ -16,7 +16,8 @@ namespace qv::db {
 long long CountRows(Backend& backend, const std::string& table);
 
 // The columns of every row, in stored order.
-std::unique_ptr<Statement> SelectAll(Backend& backend, const std::string& table, const std::vector<std::string>& columns);
+std::unique_ptr<Statement> SelectAll(Backend& backend, const std::string& table,
+                                     const std::vector<std::string>& columns);
 // The columns of every row in the order of the table's index `index`.
 std::unique_ptr<Statement> SelectInIndexOrder(Backend& backend, const std::string& table, const TableDef& def,
                                               const std::string& index, const std::vector<std::string>& columns);

@@ -108,21 +108,20 @@ DateTime ToDateTime(const Value& value, FieldType type) {
 Value Coerce(const Value& value, FieldType type, int size) {
   if (IsNull(value)) return value;
   switch (type) {
-    case FieldType::Bool:
-      return ToBool(value, type);
-    case FieldType::U8: case FieldType::U16: case FieldType::U32:
-    case FieldType::I8: case FieldType::I16: case FieldType::I32:
-      return ToInt(value, type);
-    case FieldType::F64:
-      return ToFloat(value, type);
-    case FieldType::Str: case FieldType::Name: case FieldType::ZStr:
-      return ToText(value, type, size);
-    case FieldType::Bytes:
-      return ToBytes(value, type);
-    case FieldType::Date:
-      return ToDate(value, type);
-    case FieldType::DateTime:
-      return ToDateTime(value, type);
+    case FieldType::Bool: return ToBool(value, type);
+    case FieldType::U8:
+    case FieldType::U16:
+    case FieldType::U32:
+    case FieldType::I8:
+    case FieldType::I16:
+    case FieldType::I32: return ToInt(value, type);
+    case FieldType::F64: return ToFloat(value, type);
+    case FieldType::Str:
+    case FieldType::Name:
+    case FieldType::ZStr: return ToText(value, type, size);
+    case FieldType::Bytes: return ToBytes(value, type);
+    case FieldType::Date: return ToDate(value, type);
+    case FieldType::DateTime: return ToDateTime(value, type);
   }
   ThrowConversion(value, type);
 }
@@ -130,8 +129,12 @@ Value Coerce(const Value& value, FieldType type, int size) {
 void CheckFits(const FieldDef& field, const Value& value, std::string_view table) {
   if (IsNull(value)) return;
   switch (field.type) {
-    case FieldType::U8: case FieldType::U16: case FieldType::U32:
-    case FieldType::I8: case FieldType::I16: case FieldType::I32: {
+    case FieldType::U8:
+    case FieldType::U16:
+    case FieldType::U32:
+    case FieldType::I8:
+    case FieldType::I16:
+    case FieldType::I32: {
       const std::int64_t v = std::get<std::int64_t>(value);
       const IntRange range = RangeOf(field.type);
       if (v < range.low || v > range.high)
@@ -140,7 +143,9 @@ void CheckFits(const FieldDef& field, const Value& value, std::string_view table
                                       FieldTypeName(field.type), range.low, range.high));
       return;
     }
-    case FieldType::Str: case FieldType::Name: case FieldType::ZStr: {
+    case FieldType::Str:
+    case FieldType::Name:
+    case FieldType::ZStr: {
       const auto& s = std::get<std::string>(value);
       // Counting characters is needed only when the bytes alone could be too many.
       if (field.size <= 0 || s.size() <= static_cast<size_t>(field.size)) return;
@@ -153,13 +158,11 @@ void CheckFits(const FieldDef& field, const Value& value, std::string_view table
     case FieldType::Bytes: {
       const auto& b = std::get<Bytes>(value);
       if (field.size > 0 && b.size() > static_cast<size_t>(field.size))
-        throw EngineError(engine_code::kGeneral,
-                          fmt::format("{} bytes do not fit field '{}' of {}, which holds {}", b.size(), field.name,
-                                      table, field.size));
+        throw EngineError(engine_code::kGeneral, fmt::format("{} bytes do not fit field '{}' of {}, which holds {}",
+                                                             b.size(), field.name, table, field.size));
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -167,12 +170,9 @@ void CheckFits(const FieldDef& field, const Value& value, std::string_view table
 Record::Record(const TableDef* def)
     : def_(std::shared_ptr<const TableDef>(), def), values_(def ? def->fields.size() : 0) {}
 
-Record::Record(std::shared_ptr<const TableDef> def)
-    : def_(std::move(def)), values_(def_ ? def_->fields.size() : 0) {}
+Record::Record(std::shared_ptr<const TableDef> def) : def_(std::move(def)), values_(def_ ? def_->fields.size() : 0) {}
 
-bool Record::HasField(std::string_view name) const {
-  return def_ && def_->FieldIndex(std::string(name)) >= 0;
-}
+bool Record::HasField(std::string_view name) const { return def_ && def_->FieldIndex(std::string(name)) >= 0; }
 
 int Record::FieldIndex(std::string_view name) const {
   const int i = def_ ? def_->FieldIndex(std::string(name)) : -1;

@@ -10,8 +10,8 @@ namespace qv::db {
 // SCRAM verifier; the text itself is kept nowhere) unless the role exists,
 // and the database `database` (UTF-8, owned by the role) unless it exists.
 // Throws EngineError when the server cannot be reached or refuses.
-void PrepareServedDatabase(const std::string& superuser_conninfo, const std::string& role,
-                           const std::string& password, const std::string& database);
+void PrepareServedDatabase(const std::string& superuser_conninfo, const std::string& role, const std::string& password,
+                           const std::string& database);
 
 // Sessions of other clients on `database`, this connection not counted.
 int OtherSessions(const std::string& superuser_conninfo, const std::string& database);

@@ -125,7 +125,8 @@ struct Table::Impl {
     Row row{0, Record(t.stored_)};
     row.rid = std::get<std::int64_t>(st.Column(0, FieldType::I32));
     auto& values = row.rec.values();
-    for (size_t i = 0; i < values.size(); ++i) values[i] = st.Column(static_cast<int>(i) + 1, t.stored_->fields[i].type);
+    for (size_t i = 0; i < values.size(); ++i)
+      values[i] = st.Column(static_cast<int>(i) + 1, t.stored_->fields[i].type);
     return row;
   }
 
@@ -245,8 +246,8 @@ struct Table::Impl {
     RangeConditions(params, conds);
     std::string inner = fmt::format("SELECT {} FROM {}", QuoteName(kRowIdName), QuoteName(t.name_));
     for (size_t i = 0; i < conds.size(); ++i) inner += (i ? " AND " : " WHERE ") + conds[i];
-    inner += fmt::format(" ORDER BY {} LIMIT 1 OFFSET {}", order->OrderBy(false, ranged ? pinned : 0),
-                         params.Add(offset));
+    inner +=
+        fmt::format(" ORDER BY {} LIMIT 1 OFFSET {}", order->OrderBy(false, ranged ? pinned : 0), params.Add(offset));
     Statement& st = Prepare(fmt::format("SELECT {} FROM {} WHERE {} = ({})", select_list, QuoteName(t.name_),
                                         QuoteName(kRowIdName), inner));
     ResetOnExit reset{st};
@@ -299,11 +300,11 @@ struct Table::Impl {
       columns += (i ? ", " : "") + QuoteName(t.stored_->fields[i].name);
       values += (i ? ", " : "") + params.Add(rec.At(static_cast<int>(i)));
     }
-    const std::string sql = t.stored_->fields.empty()
-                                ? fmt::format("INSERT INTO {} DEFAULT VALUES RETURNING {}", QuoteName(t.name_),
-                                              QuoteName(kRowIdName))
-                                : fmt::format("INSERT INTO {} ({}) VALUES ({}) RETURNING {}", QuoteName(t.name_),
-                                              columns, values, QuoteName(kRowIdName));
+    const std::string sql =
+        t.stored_->fields.empty()
+            ? fmt::format("INSERT INTO {} DEFAULT VALUES RETURNING {}", QuoteName(t.name_), QuoteName(kRowIdName))
+            : fmt::format("INSERT INTO {} ({}) VALUES ({}) RETURNING {}", QuoteName(t.name_), columns, values,
+                          QuoteName(kRowIdName));
     Statement& st = Prepare(sql);
     ResetOnExit reset{st};
     params.BindTo(st);
@@ -465,8 +466,7 @@ bool Table::FindKey(const std::vector<Value>& key, bool empty_apart) {
   const KeyOrder& order = *impl_->order;
   const KeyOp op = empty_apart ? KeyOp::Same : KeyOp::Equal;
   const Extra equal{[&](SqlParams& p) { return order.Compare(op, k, p); }, static_cast<int>(k.size())};
-  if (!impl_->Jump(true, equal))
-    return false;
+  if (!impl_->Jump(true, equal)) return false;
   bof_ = eof_ = false;
   return true;
 }
@@ -634,8 +634,8 @@ void Table::Delete() {
   ToBrowse(*this, state_);
   if (!impl_->HasCurrent()) Fail("Cannot perform this operation on an empty dataset");
   const Row current = impl_->window[impl_->pos];
-  Statement& st = impl_->Prepare(fmt::format("DELETE FROM {} WHERE {} = {}", QuoteName(name_), QuoteName(kRowIdName),
-                                             db_->backend().Param(1)));
+  Statement& st = impl_->Prepare(
+      fmt::format("DELETE FROM {} WHERE {} = {}", QuoteName(name_), QuoteName(kRowIdName), db_->backend().Param(1)));
   {
     ResetOnExit reset{st};
     st.Bind(0, std::int64_t{current.rid});
@@ -646,7 +646,8 @@ void Table::Delete() {
 }
 
 void Table::AppendRecord(const Record& record) {
-  if (record.values().empty() && !stored_->fields.empty()) Fail(fmt::format("An empty record cannot be added to {}", name_));
+  if (record.values().empty() && !stored_->fields.empty())
+    Fail(fmt::format("An empty record cannot be added to {}", name_));
   Append();
   for (size_t i = 0; i < stored_->fields.size(); ++i) {
     const int from = record.def().FieldIndex(stored_->fields[i].name);

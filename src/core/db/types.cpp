@@ -12,11 +12,11 @@ struct TypeInfo {
   int bytes;  // fixed size; 0 = from the field's size
 };
 constexpr TypeInfo kTypes[] = {
-    {FieldType::Bool, "bool", 1},   {FieldType::U8, "u8", 1},       {FieldType::U16, "u16", 2},
-    {FieldType::U32, "u32", 4},     {FieldType::I8, "i8", 1},       {FieldType::I16, "i16", 2},
-    {FieldType::I32, "i32", 4},     {FieldType::F64, "f64", 8},     {FieldType::Date, "date", 4},
-    {FieldType::DateTime, "datetime", 8}, {FieldType::Str, "str", 0}, {FieldType::Name, "name", 0},
-    {FieldType::ZStr, "zstr", 0},   {FieldType::Bytes, "bytes", 0},
+    {FieldType::Bool, "bool", 1},         {FieldType::U8, "u8", 1},       {FieldType::U16, "u16", 2},
+    {FieldType::U32, "u32", 4},           {FieldType::I8, "i8", 1},       {FieldType::I16, "i16", 2},
+    {FieldType::I32, "i32", 4},           {FieldType::F64, "f64", 8},     {FieldType::Date, "date", 4},
+    {FieldType::DateTime, "datetime", 8}, {FieldType::Str, "str", 0},     {FieldType::Name, "name", 0},
+    {FieldType::ZStr, "zstr", 0},         {FieldType::Bytes, "bytes", 0},
 };
 const TypeInfo& Info(FieldType t) {
   for (const auto& i : kTypes)
@@ -40,11 +40,13 @@ bool IsText(FieldType t) { return t == FieldType::Str || t == FieldType::Name ||
 
 bool IsInteger(FieldType t) {
   switch (t) {
-    case FieldType::U8: case FieldType::U16: case FieldType::U32:
-    case FieldType::I8: case FieldType::I16: case FieldType::I32:
-      return true;
-    default:
-      return false;
+    case FieldType::U8:
+    case FieldType::U16:
+    case FieldType::U32:
+    case FieldType::I8:
+    case FieldType::I16:
+    case FieldType::I32: return true;
+    default: return false;
   }
 }
 

@@ -10,8 +10,12 @@ namespace qv::db {
 
 enum class FieldType {
   Bool,
-  U8, U16, U32,
-  I8, I16, I32,
+  U8,
+  U16,
+  U32,
+  I8,
+  I16,
+  I32,
   F64,
   Date,      // calendar date
   DateTime,  // date and time of day, local time without zone

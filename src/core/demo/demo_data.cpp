@@ -282,7 +282,8 @@ class Writer {
   }
 
   Result<void> Post(vouchers::VoucherModel& model, const PlanVoucher& v) {
-    if (auto prepared = model.Prepare(accounting::TableMode::tmInsert, 0, false); !prepared) return Error{prepared.error()};
+    if (auto prepared = model.Prepare(accounting::TableMode::tmInsert, 0, false); !prepared)
+      return Error{prepared.error()};
     // Preparing a new voucher opens its first line; the plan's lines are added one by one.
     model.CancelLine();
     if (auto date = model.SetDateText(DayMonthText(v.day, v.month)); !date) return Error{date.error()};
@@ -329,9 +330,7 @@ class Writer {
   int Decimals(int currency_code) const {
     return acc_.profile().currencies.at(vouchers::DisplayCurrencyForCode(currency_code)).Decimals();
   }
-  double Native(long long minor_units) const {
-    return static_cast<double>(minor_units) / std::pow(10.0, Decimals(0));
-  }
+  double Native(long long minor_units) const { return static_cast<double>(minor_units) / std::pow(10.0, Decimals(0)); }
 
   accounting::Accounting& acc_;
   const PlanData& plan_;
@@ -359,8 +358,8 @@ bool IsEmptyAccounting(accounting::Accounting& acc) {
 }
 
 bool ShouldWriteDemoData(accounting::Accounting& acc, const accounting::GateResult& gate) {
-  return gate.outcome == accounting::GateOutcome::kOpened && gate.tables_created &&
-         IsDemoOrganisation(acc.profile()) && IsEmptyAccounting(acc);
+  return gate.outcome == accounting::GateOutcome::kOpened && gate.tables_created && IsDemoOrganisation(acc.profile()) &&
+         IsEmptyAccounting(acc);
 }
 
 Result<DemoSummary> WriteDemoData(accounting::Accounting& acc) {

@@ -193,8 +193,15 @@ std::vector<Supplier> Suppliers() {
   std::vector<Supplier> out;
   int no = 2001;
   for (const auto& r : rows) {
-    PlanDebCred d{no, r.name, "Industriveien " + std::to_string(no - 1990), std::to_string(1000 + no), r.city,
-                  "+47 " + std::to_string(67000000 + no * 53), "Invoicing", 2, r.opening * kKroner};
+    PlanDebCred d{no,
+                  r.name,
+                  "Industriveien " + std::to_string(no - 1990),
+                  std::to_string(1000 + no),
+                  r.city,
+                  "+47 " + std::to_string(67000000 + no * 53),
+                  "Invoicing",
+                  2,
+                  r.opening * kKroner};
     out.push_back({d, r.account, r.dept, r.vat, r.min_net * kKroner, r.max_net * kKroner, r.product, r.project});
     ++no;
   }
@@ -536,7 +543,8 @@ class VoucherMaker {
     month_ = 12;
     auto inventory = Voucher(31, "Inventory count");
     inventory.period = 13;
-    inventory.lines = {Line("1400", 35'000 * kKroner, true), Line("4990", 35'000 * kKroner, false, {"300", "", "", ""})};
+    inventory.lines = {Line("1400", 35'000 * kKroner, true),
+                       Line("4990", 35'000 * kKroner, false, {"300", "", "", ""})};
     out.push_back(std::move(inventory));
     auto tax = Voucher(31, "Tax on the year's profit");
     tax.period = 13;
@@ -597,9 +605,9 @@ std::vector<PlanBudget> Budgets(const std::vector<PlanVoucher>& vouchers, const 
       item.yearly[1] = std::round(actual * 0.97 / 1000.0) * 1000.0;
       double spread = 0.0;
       for (int m = 0; m < 12; ++m) {
-        item.months[m] = m == 11 ? item.yearly[0] - spread
-                                 : std::round(item.yearly[0] * static_cast<double>(figures.months[m]) /
-                                              static_cast<double>(total));
+        item.months[m] =
+            m == 11 ? item.yearly[0] - spread
+                    : std::round(item.yearly[0] * static_cast<double>(figures.months[m]) / static_cast<double>(total));
         spread += item.months[m];
       }
       b.items.push_back(item);
@@ -657,9 +665,9 @@ PlanData MakeDemoPlan(int year) {
 
   plan.dims = Dims();
   plan.rates = Rates(rng);
-  plan.favourites = {"Cash sales",      "Monthly rent",    "Cash withdrawal", "Bank charges",   "VAT settlement",
-                     "Payroll taxes",   "Office supplies", "Travel expenses", "Business lunch", "Insurance premium",
-                     "Import purchase", "Export sale"};
+  plan.favourites = {"Cash sales",     "Monthly rent",      "Cash withdrawal", "Bank charges",
+                     "VAT settlement", "Payroll taxes",     "Office supplies", "Travel expenses",
+                     "Business lunch", "Insurance premium", "Import purchase", "Export sale"};
   plan.auto_bal[0] = 1920;
   plan.auto_name[0] = "Bank";
   plan.auto_bal[1] = 1900;

@@ -24,7 +24,7 @@ struct PlanAccount {
   int no = 0;
   std::string native_name;
   std::string foreign_name;
-  int group_no = 0;      // a seeded group number, or -(index + 1) into PlanData::subgroups
+  int group_no = 0;       // a seeded group number, or -(index + 1) into PlanData::subgroups
   long long opening = 0;  // cents, balance-sheet accounts only
 };
 
@@ -64,16 +64,16 @@ struct PlanRate {
 };
 
 struct PlanLine {
-  std::string account;  // "1920", or "*1001" for a debtor/creditor
+  std::string account;              // "1920", or "*1001" for a debtor/creditor
   std::array<std::string, 4> dims;  // department, Dim1..Dim3 codes; "" when empty
-  long long amount = 0;  // minor units of the voucher's currency, positive
+  long long amount = 0;             // minor units of the voucher's currency, positive
   bool debit = false;
 };
 
 struct PlanVoucher {
   int day = 1;
-  int month = 1;   // month of the date, 1..12
-  int period = 1;  // 1..13
+  int month = 1;          // month of the date, 1..12
+  int period = 1;         // 1..13
   int currency_code = 0;  // 0 normal handling, k only currency k - 1
   std::string text;
   std::vector<PlanLine> lines;

@@ -75,9 +75,11 @@ Result<void> AccountEditor::ChooseGroup(std::int64_t group_no) {
 Result<void> AccountEditor::ApplyGroupChoice(std::int64_t group_no) {
   if (!Editing()) return Error{"The account is shown read-only; its group cannot be changed."};
   if (!state_.group_enabled)
-    return Error{"The account group cannot be changed while a month is locked and the account has an opening "
-                 "balance or is in use."};
-  if (!FindByNo(acc_, "tblAccGrp", group_no)) return Error{"Account group " + std::to_string(group_no) + " does not exist."};
+    return Error{
+        "The account group cannot be changed while a month is locked and the account has an opening "
+        "balance or is in use."};
+  if (!FindByNo(acc_, "tblAccGrp", group_no))
+    return Error{"Account group " + std::to_string(group_no) + " does not exist."};
   SetField(cycle_.memory(), "GroupNo", group_no);
   shown_.group_no = group_no;
   ApplyGroupRules();
@@ -118,13 +120,15 @@ std::optional<Problem> AccountEditor::CheckLockedControls() {
     if (!chosen) return Problem{chosen.error(), "GroupNo"};
   }
   if (!state_.group_enabled && text::Trim(form.export_code) != text::Trim(shown_.export_code))
-    return Problem{"The export group cannot be changed while a month is locked and the account has an opening "
-                   "balance or is in use.",
-                   "ExportCodeStr"};
+    return Problem{
+        "The export group cannot be changed while a month is locked and the account has an opening "
+        "balance or is in use.",
+        "ExportCodeStr"};
   if (!state_.open_balance_enabled && form.open_balance != shown_.open_balance)
-    return Problem{"The opening balance can only be changed on a balance account that is not a collective "
-                   "account, while no month is locked!",
-                   "OpenBalance"};
+    return Problem{
+        "The opening balance can only be changed on a balance account that is not a collective "
+        "account, while no month is locked!",
+        "OpenBalance"};
   if (const auto problem = OpeningBalanceProblem(acc_, form.open_balance); !problem.empty())
     return Problem{problem, "OpenBalance"};
   if (form.corporate_no != shown_.corporate_no && form.corporate_no != 0 &&

@@ -14,32 +14,32 @@ namespace qv::masterdata {
 
 // What the account window's controls edit.
 struct AccountForm {
-  std::string number;                // "Account no:" as typed
-  std::string native_name;           // NativeName
-  std::string foreign_name;          // ForeignName
-  std::int64_t group_no = 0;         // GroupNo; change it through ChooseGroup
-  std::int64_t corporate_no = 0;     // ExportCodeInt, "Alt. number"; 0 for none
-  std::string export_code;           // ExportCodeStr, export group code or number (at most 4)
-  double open_balance = 0.0;         // OpenBalance
-  bool investment = false;           // "Investment account"
-  std::string description;           // at most 150 characters
+  std::string number;             // "Account no:" as typed
+  std::string native_name;        // NativeName
+  std::string foreign_name;       // ForeignName
+  std::int64_t group_no = 0;      // GroupNo; change it through ChooseGroup
+  std::int64_t corporate_no = 0;  // ExportCodeInt, "Alt. number"; 0 for none
+  std::string export_code;        // ExportCodeStr, export group code or number (at most 4)
+  double open_balance = 0.0;      // OpenBalance
+  bool investment = false;        // "Investment account"
+  std::string description;        // at most 150 characters
 };
 
 // What the window shows around the form.
 struct AccountState {
-  bool number_enabled = true;        // a used account cannot be renumbered
-  bool group_enabled = true;         // group and export group, by the group-change rule
+  bool number_enabled = true;  // a used account cannot be renumbered
+  bool group_enabled = true;   // group and export group, by the group-change rule
   bool open_balance_enabled = true;
-  bool accumulated = false;          // "(Accumulated)" beside the opening balance
-  bool balance = false;              // Balance, from the group
-  std::string account_type;          // "Balance account" or "Result account"
-  std::string native_label;          // "Name (" + native language + ")"
+  bool accumulated = false;  // "(Accumulated)" beside the opening balance
+  bool balance = false;      // Balance, from the group
+  std::string account_type;  // "Balance account" or "Result account"
+  std::string native_label;  // "Name (" + native language + ")"
   std::string foreign_label;
-  std::string number_hint;           // the accounts' number mask as "4 digits"
-  std::string focus;                 // "No", or "NativeName" when the number is disabled
-  std::int64_t trans_count = 0;      // "Number of transactions"
-  std::int64_t bud_count = 0;        // "Budget entries:"
-  std::string added_text;            // _Added and _Modified; blank while adding
+  std::string number_hint;       // the accounts' number mask as "4 digits"
+  std::string focus;             // "No", or "NativeName" when the number is disabled
+  std::int64_t trans_count = 0;  // "Number of transactions"
+  std::int64_t bud_count = 0;    // "Budget entries:"
+  std::string added_text;        // _Added and _Modified; blank while adding
   std::string modified_text;
 };
 

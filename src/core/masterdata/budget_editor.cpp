@@ -253,7 +253,8 @@ Result<bool> BudgetEditor::CopyLeftToCurrent() {
 
 Result<void> BudgetEditor::CopyVersion(int from, int to) {
   if (auto w = Writable(); !w) return w;
-  if (from < 1 || from > kBudgetVersions || to < 1 || to > kBudgetVersions) return Error{"Budget versions are #1 to #4."};
+  if (from < 1 || from > kBudgetVersions || to < 1 || to > kBudgetVersions)
+    return Error{"Budget versions are #1 to #4."};
   for (auto& row : rows_) row.sums[to - 1] = row.sums[from - 1];
   return Ok();
 }
@@ -285,7 +286,9 @@ double BudgetEditor::LeftAmount(std::size_t row) const {
   return left_version_ == 0 ? 0.0 : rows_.at(row).sums[left_version_ - 1] * factor();
 }
 
-double BudgetEditor::CurrentAmount(std::size_t row) const { return rows_.at(row).sums[current_version_ - 1] * factor(); }
+double BudgetEditor::CurrentAmount(std::size_t row) const {
+  return rows_.at(row).sums[current_version_ - 1] * factor();
+}
 
 double BudgetEditor::Difference(std::size_t row) const {
   return left_version_ == 0 ? 0.0 : LeftAmount(row) - CurrentAmount(row);
@@ -332,8 +335,8 @@ Result<void> BudgetEditor::EnterAmount(std::size_t row, std::string_view typed) 
 Result<void> BudgetEditor::SetAmount(std::size_t row, int version, double native) {
   if (auto w = Writable(); !w) return w;
   if (row >= rows_.size() || version < 1 || version > kBudgetVersions) return Error{"No such budget line."};
-  if (!money::AmountFits(native, decimals_)) return Error{"Account " + std::to_string(rows_[row].acc_no) + ": " +
-                                                          money::AmountBoundText(decimals_)};
+  if (!money::AmountFits(native, decimals_))
+    return Error{"Account " + std::to_string(rows_[row].acc_no) + ": " + money::AmountBoundText(decimals_)};
   rows_[row].sums[version - 1] = Round(native);
   return Ok();
 }
@@ -426,8 +429,9 @@ ActionOutcome BudgetEditor::Save() {
     return refuse("Enter a " + accounting::LanguageName(acc_.profile().native_language, lang) + " Budget description!",
                   "NativeName");
   if (text::Trim(foreign_name).empty())
-    return refuse("Enter an " + accounting::LanguageName(acc_.profile().foreign_language, lang) + " Budget description!",
-                  "ForeignName");
+    return refuse(
+        "Enter an " + accounting::LanguageName(acc_.profile().foreign_language, lang) + " Budget description!",
+        "ForeignName");
   const struct {
     const char* field;
     std::string value;

@@ -37,8 +37,8 @@ struct RevealLine {
 
 struct BudgetReveal {
   bool found = false;
-  std::string caption;     // "Budget posts for account:   3000 Sales"
-  std::string total_text;  // "Total budget this account " + CalcedBudget formatted
+  std::string caption;                  // "Budget posts for account:   3000 Sales"
+  std::string total_text;               // "Total budget this account " + CalcedBudget formatted
   std::array<std::string, 4> headings;  // level names in use, blank for the others
   std::vector<RevealLine> lines;
 };

@@ -57,10 +57,9 @@ void CostDistributionEditor::BeforeStore(EditAction) {}
 std::optional<std::string> CostDistributionEditor::KeyTakenMessage() {
   if (!Editing()) return std::nullopt;
   auto& memory = cycle_.memory();
-  const std::optional<std::int64_t> old_no =
-      mode() == accounting::TableMode::tmInsert || cycle_.original().IsNull("No")
-          ? std::nullopt
-          : std::optional<std::int64_t>(cycle_.original().AsInt("No"));
+  const std::optional<std::int64_t> old_no = mode() == accounting::TableMode::tmInsert || cycle_.original().IsNull("No")
+                                                 ? std::nullopt
+                                                 : std::optional<std::int64_t>(cycle_.original().AsInt("No"));
   // An edited item keeps its number, and with it its place among the share
   // buttons' presets; only a new item is numbered.
   const std::int64_t new_no = old_no ? *old_no : vouchers::NextCostItemNo(acc_);

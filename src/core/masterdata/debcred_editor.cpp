@@ -44,8 +44,8 @@ void DebCredEditor::Reinit() {
 
 void DebCredEditor::ShowBalanceAccount() {
   state_.balance_account = cycle_.memory().AsInt("BalanceAccount");
-  state_.balance_account_text = acc_.codes().LUDimName("tblAccount", state_.balance_account,
-                                                      state_.balance_account == 0, true);
+  state_.balance_account_text =
+      acc_.codes().LUDimName("tblAccount", state_.balance_account, state_.balance_account == 0, true);
 }
 
 Result<void> DebCredEditor::ChooseGroup(std::int64_t group_no) {
@@ -57,8 +57,9 @@ Result<void> DebCredEditor::ChooseGroup(std::int64_t group_no) {
 Result<void> DebCredEditor::ApplyGroupChoice(std::int64_t group_no) {
   if (!Editing()) return Error{"The debtor/creditor is shown read-only; its group cannot be changed."};
   if (!state_.group_enabled)
-    return Error{"The group cannot be changed while a month is locked and the debtor/creditor has an opening "
-                 "balance or is in use."};
+    return Error{
+        "The group cannot be changed while a month is locked and the debtor/creditor has an opening "
+        "balance or is in use."};
   const auto group = FindByNo(acc_, "tblDebCrdGrp", group_no);
   if (!group) return Error{"Debtor/creditor group " + std::to_string(group_no) + " does not exist."};
   auto& memory = cycle_.memory();
@@ -120,8 +121,7 @@ void DebCredEditor::BeforeStore(EditAction action) {
   if (const auto n = TypedNumber()) SetField(memory, "No", -*n);
   if (mode() == accounting::TableMode::tmInsert) SetField(memory, "SortValue", memory.AsInt("No"));
   const bool saving = action == EditAction::kSave || action == EditAction::kSaveClose;
-  if (saving && memory.AsFloat("OpenBalance") != 0.0)
-    SetField(memory, "Options", memory.AsInt("Options") | kInUseBit);
+  if (saving && memory.AsFloat("OpenBalance") != 0.0) SetField(memory, "Options", memory.AsInt("Options") | kInUseBit);
 }
 
 std::optional<std::string> DebCredEditor::KeyTakenMessage() {

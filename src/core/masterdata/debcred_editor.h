@@ -13,18 +13,18 @@
 namespace qv::masterdata {
 
 struct DebCredForm {
-  std::string number;          // "Number:" as typed: 12345 or *12345
-  std::string name;            // Name
-  std::string address1;        // A1
-  std::string address2;        // A2
+  std::string number;    // "Number:" as typed: 12345 or *12345
+  std::string name;      // Name
+  std::string address1;  // A1
+  std::string address2;  // A2
   std::string zip;
   std::string city;
   std::string phone;
   std::string fax;
   std::string contact;
   std::string description;
-  std::int64_t group_no = 0;   // GroupNo; change it through ChooseGroup
-  double open_balance = 0.0;   // OpenBalance
+  std::int64_t group_no = 0;  // GroupNo; change it through ChooseGroup
+  double open_balance = 0.0;  // OpenBalance
 };
 
 struct DebCredState {

@@ -20,7 +20,8 @@ std::string LevelName(accounting::Accounting& acc, int level) {
 }
 
 db::Table& TableOfLevel(accounting::Accounting& acc, int level) {
-  if (!DimLevelInUse(acc, level)) throw std::invalid_argument("dimension level " + std::to_string(level) + " is not in use");
+  if (!DimLevelInUse(acc, level))
+    throw std::invalid_argument("dimension level " + std::to_string(level) + " is not in use");
   return acc.table(DimTableOf(level));
 }
 
@@ -118,8 +119,8 @@ std::optional<Problem> DimEditor::CheckKey(Key* key) {
                    "No"};
   const auto parsed = KeyOf(trimmed);
   if (!parsed)
-    return Problem{state_.code_level ? "Please type a valid " + name + " code" : "Please type a valid " + name + " number",
-                   "No"};
+    return Problem{
+        state_.code_level ? "Please type a valid " + name + " code" : "Please type a valid " + name + " number", "No"};
   if (auto fits = accounting::CheckDimNumber(acc_, level_, parsed->no); !fits) return Problem{fits.error(), "No"};
   if ((!number_at_open_ || parsed->no != *number_at_open_) && NoExists(acc_, DimTableOf(level_), parsed->no))
     return Problem{name + (state_.code_level ? " code is already in use!" : " number is already in use!"), "No"};
@@ -153,10 +154,10 @@ void DimEditor::BeforeStore(EditAction action) {
     SetField(memory, "No", key->no);
     SetField(memory, "Code", key->code);
   }
-  if (mode() == accounting::TableMode::tmInsert && memory.HasField("SortValue")) SetField(memory, "SortValue", memory.AsInt("No"));
+  if (mode() == accounting::TableMode::tmInsert && memory.HasField("SortValue"))
+    SetField(memory, "SortValue", memory.AsInt("No"));
   const bool saving = action == EditAction::kSave || action == EditAction::kSaveClose;
-  if (saving && memory.AsFloat("OpenBalance") != 0.0)
-    SetField(memory, "Options", memory.AsInt("Options") | kInUseBit);
+  if (saving && memory.AsFloat("OpenBalance") != 0.0) SetField(memory, "Options", memory.AsInt("Options") | kInUseBit);
 }
 
 std::optional<std::string> DimEditor::KeyTakenMessage() {

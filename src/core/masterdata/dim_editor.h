@@ -27,14 +27,14 @@ struct DimForm {
 
 struct DimState {
   bool code_level = false;
-  bool key_enabled = true;      // a used record keeps its key
-  std::string level_name;       // the level's caption in the program language
-  std::string caption;          // "Viewing ", "Editing " or "Adding " + level name
-  std::string native_label;     // level name + " name (" + native language + ")"
+  bool key_enabled = true;   // a used record keeps its key
+  std::string level_name;    // the level's caption in the program language
+  std::string caption;       // "Viewing ", "Editing " or "Adding " + level name
+  std::string native_label;  // level name + " name (" + native language + ")"
   std::string foreign_label;
-  std::string original_name;    // "Original Norwegian text (if any):"
-  std::string key_hint;         // the level's mask as "3 digits" or "4 characters"
-  std::string focus;            // "No", or "NativeName" when the key is disabled
+  std::string original_name;  // "Original Norwegian text (if any):"
+  std::string key_hint;       // the level's mask as "3 digits" or "4 characters"
+  std::string focus;          // "No", or "NativeName" when the key is disabled
   std::string added_text;
   std::string modified_text;
 };

@@ -17,7 +17,8 @@ bool IsEmptyValue(const db::Value& value) {
         else if constexpr (std::is_same_v<T, bool>) return !v;
         else if constexpr (std::is_same_v<T, std::int64_t> || std::is_same_v<T, double>) return v == 0;
         else if constexpr (std::is_same_v<T, std::string>) return text::Trim(v).empty();
-        else if constexpr (std::is_same_v<T, db::Bytes>) return std::all_of(v.begin(), v.end(), [](auto b) { return b == 0; });
+        else if constexpr (std::is_same_v<T, db::Bytes>)
+          return std::all_of(v.begin(), v.end(), [](auto b) { return b == 0; });
         else return false;
       },
       value);
@@ -108,7 +109,8 @@ bool RecordEditCycle::HasChanges() const {
 }
 
 Result<void> RecordEditCycle::Store(const std::function<std::optional<std::string>()>& still_valid) {
-  if (!acc_.login.LoggedIn() || acc_.login.rights_level < accounting::kManageAccounts) return Error{accounting::RightsWarningText()};
+  if (!acc_.login.LoggedIn() || acc_.login.rights_level < accounting::kManageAccounts)
+    return Error{accounting::RightsWarningText()};
   const bool adding = mode_ == accounting::TableMode::tmInsert || !bookmark_;
   const bool changed = adding || HasChanges();
   auto& db = acc_.database();

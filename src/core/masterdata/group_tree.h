@@ -52,7 +52,7 @@ struct GroupNode {
   std::int64_t parent_no = -1;
   bool parent_known = true;  // ParentNo is not null
   std::int64_t sort_value = 0;
-  int depth = 0;        // in the tree; 0 for a root group
+  int depth = 0;         // in the tree; 0 for a root group
   int stored_level = 0;  // Level as stored
   bool balance = false;
   int group_type = -1;               // debtor/creditor groups: 0 debtor, 1 creditor, -1 not set
@@ -60,10 +60,10 @@ struct GroupNode {
   // Debtor/creditor groups: no balance account, or one that is no account;
   // lines on the group's members are then refused.
   bool balance_account_missing = false;
-  bool used = false;                 // the group-used bit
+  bool used = false;  // the group-used bit
   std::string native_name;
   std::string foreign_name;
-  std::string caption;  // the name in the language shown
+  std::string caption;                 // the name in the language shown
   std::vector<std::int64_t> children;  // numbers of the subgroups in sibling order
 };
 

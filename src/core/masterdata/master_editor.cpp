@@ -45,9 +45,7 @@ ActionOutcome MasterEditor::Press(EditAction action) {
   ActionOutcome outcome;
   const bool may_store = acc_.login.LoggedIn() && acc_.login.rights_level >= accounting::kManageAccounts;
   switch (action) {
-    case EditAction::kCancel:
-      outcome.close = CloseQuery();
-      return outcome;
+    case EditAction::kCancel: outcome.close = CloseQuery(); return outcome;
 
     case EditAction::kSave:
       if (!may_store) return outcome;
@@ -88,7 +86,8 @@ ActionOutcome MasterEditor::Press(EditAction action) {
 
 bool MasterEditor::CloseQuery() {
   if (Editing() && HasChanges()) {
-    if (!messages_.Confirm(cycle_.record_name() + " data has been modified\ndo you really want to cancel the changes??"))
+    if (!messages_.Confirm(cycle_.record_name() +
+                           " data has been modified\ndo you really want to cancel the changes??"))
       return false;
   }
   cycle_.SetMode(accounting::TableMode::tmBrowse);

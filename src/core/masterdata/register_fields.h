@@ -38,8 +38,7 @@ inline constexpr AccountTextField kAccountTexts[] = {
     {"ForeignName", &AccountForm::foreign_name, "Name (foreign)", "edForeignName", "foreign-name", "The foreign name"},
     {"ExportCodeStr", &AccountForm::export_code, "Export group number", "edExpCodeI", "export-code",
      "The export group code", false, 4},
-    {"Description", &AccountForm::description, "Description", "memDescription", "description", "The description",
-     true},
+    {"Description", &AccountForm::description, "Description", "memDescription", "description", "The description", true},
 };
 
 // The debtor/creditor's text fields in the window's order.
@@ -52,8 +51,7 @@ inline constexpr DebCredTextField kDebCredTexts[] = {
     {"Phone", &DebCredForm::phone, "Phone no:", "edPhone", "phone", "The phone number"},
     {"Fax", &DebCredForm::fax, "Fax:", "edFax", "fax", "The fax number"},
     {"Contact", &DebCredForm::contact, "Contact person", "edContact", "contact", "The contact person"},
-    {"Description", &DebCredForm::description, "Description", "memDescription", "description", "The description",
-     true},
+    {"Description", &DebCredForm::description, "Description", "memDescription", "description", "The description", true},
 };
 
 // The department's and dimensions' text fields in the window's order; the

@@ -20,9 +20,7 @@ struct Item {
   // The index orders an empty field like 0, but an item without a
   // department is not the item of department 0: duplicates share both the
   // numbers and which of them are empty.
-  bool operator<(const Item& other) const {
-    return std::tie(key, has_key) < std::tie(other.key, other.has_key);
-  }
+  bool operator<(const Item& other) const { return std::tie(key, has_key) < std::tie(other.key, other.has_key); }
 };
 
 std::vector<Item> ReadItems(RunState& run) {
@@ -148,7 +146,8 @@ void SumCorporateBudgets(RunState& run, bool foreign) {
   const std::string& accounts = run.T("tblAccount");
   db::ClearCorporateSums(run.backend(), corporate);
   db::SumCorporateBudget(run.backend(), corporate, accounts, foreign ? "CalcedForBudget" : "CalcedBudget");
-  const auto lost = db::AccountsWithUnknownCorporate(run.backend(), accounts, run.Def("tblAccount"), "idxNo", corporate);
+  const auto lost =
+      db::AccountsWithUnknownCorporate(run.backend(), accounts, run.Def("tblAccount"), "idxNo", corporate);
   for (const auto& [rid, no, alt_no] : lost) {
     db::SetColumnOfRow(run.backend(), accounts, rid, "ExportCodeInt", db::Value{});
     run.acc.messages().Information(fmt::format(

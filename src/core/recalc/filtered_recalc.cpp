@@ -23,14 +23,17 @@ constexpr std::int64_t kBalanceBit = 32;
 // ten lines would cost more than the copy itself on a million lines.
 constexpr long long kLinesPerStep = 1000;
 
-const char* const kResultFieldsEmptied[] = {"OpenBalance",    "ForOpenBalance", "baMnthLedge",  "baForeignLedge",
-                                            "baDebitLedge",   "baForDebitLedge", "CalcedBudget", "CalcedForBudget"};
+const char* const kResultFieldsEmptied[] = {"OpenBalance",  "ForOpenBalance",  "baMnthLedge",  "baForeignLedge",
+                                            "baDebitLedge", "baForDebitLedge", "CalcedBudget", "CalcedForBudget"};
 
 // The columns of a line copied into the report's memory table, in the order read.
-const std::vector<std::string> kCopiedLineColumns{"_rid",   "No",     "VoucherNo", "AccNo", "DeptNo",  "Dim1No",  "Dim2No",
-                                                 "Dim3No", "Date",   "Period",    "TextNo", "Sum",   "Options", "CurrCode"};
+const std::vector<std::string> kCopiedLineColumns{"_rid",   "No",     "VoucherNo", "AccNo",   "DeptNo",
+                                                  "Dim1No", "Dim2No", "Dim3No",    "Date",    "Period",
+                                                  "TextNo", "Sum",    "Options",   "CurrCode"};
 
-long long CountOf(RunState& run, const std::string& component) { return db::CountRows(run.backend(), run.T(component)); }
+long long CountOf(RunState& run, const std::string& component) {
+  return db::CountRows(run.backend(), run.T(component));
+}
 
 // Per-period sums of the filtered lines of one result account, native and foreign.
 struct FilteredSums {
@@ -83,8 +86,9 @@ class FilteredRun {
       ++run_.done;
     }
     if (copied != record_count)
-      run_.errors.AddErrorLine(fmt::format(
-          "Mismatch between cache and real (read) accounts table \nRecordCount = {} and cache: {}", record_count, copied));
+      run_.errors.AddErrorLine(
+          fmt::format("Mismatch between cache and real (read) accounts table \nRecordCount = {} and cache: {}",
+                      record_count, copied));
   }
 
   void CopyLines(long long record_count) {
@@ -121,15 +125,15 @@ class FilteredRun {
       l.text_no = static_cast<std::uint32_t>(IntAt(*st, 10));
       l.sum = FloatAt(*st, 11);
       l.options = static_cast<std::uint8_t>(IntAt(*st, 12));
-      if (copied % kLinesPerStep == 0)
-        run_.Step(fmt::format("Copying ({}) transactions to memory table", copied));
+      if (copied % kLinesPerStep == 0) run_.Step(fmt::format("Copying ({}) transactions to memory table", copied));
       lines_.Append(l);
       ++copied;
       if ((l.options & kBalanceBit) || l.period < 1 || l.period > money::kPeriods || !(l.present & 1)) continue;
       if (!filter_.Accepts(l.Dims())) continue;
       double amount = (l.options & kDebitBit) ? l.sum : -l.sum;
       double foreign = 0.0;
-      if (code == 0) foreign = (l.date >= kFirstLineDate && l.date <= kLastLineDate) ? amount * rate[l.date - kFirstLineDate] : 0.0;
+      if (code == 0)
+        foreign = (l.date >= kFirstLineDate && l.date <= kLastLineDate) ? amount * rate[l.date - kFirstLineDate] : 0.0;
       else if (code == foreign_code) std::swap(amount, foreign);
       AddToAccount(l.acc_no, static_cast<int>(l.period), amount, foreign);
     }
@@ -164,8 +168,8 @@ class FilteredRun {
     void Add(std::int64_t acc_no, const std::array<double, kBudgetColumns>& bud, double rate) override {
       db::Record* r = owner_.accounts_.Find(acc_no);
       if (!r) {
-        owner_.run_.errors.AddErrorLine(
-            fmt::format("{} number {} not found!!!", owner_.run_.LevelName(1), std::llabs(static_cast<long long>(acc_no))));
+        owner_.run_.errors.AddErrorLine(fmt::format("{} number {} not found!!!", owner_.run_.LevelName(1),
+                                                    std::llabs(static_cast<long long>(acc_no))));
         return;
       }
       const int column = std::clamp(owner_.run_.acc.state.current_budget, 1, kBudgetColumns) - 1;
@@ -223,7 +227,8 @@ class FilteredRun {
 void SumCorporateFromCopies(RunState& run, AccReportTable& accounts, bool foreign) {
   std::unordered_map<std::int64_t, double> sums;
   for (const db::Record& r : accounts.records())
-    if (r.AsInt("ExportCodeInt") > 0) sums[r.AsInt("ExportCodeInt")] += r.AsFloat(foreign ? "CalcedForBudget" : "CalcedBudget");
+    if (r.AsInt("ExportCodeInt") > 0)
+      sums[r.AsInt("ExportCodeInt")] += r.AsFloat(foreign ? "CalcedForBudget" : "CalcedBudget");
   auto& corporate = run.acc.table("tblCorporate");
   db::Table cursor(run.db, corporate.name(), corporate.def());
   cursor.Open();
@@ -244,15 +249,15 @@ void SumCorporateFromCopies(RunState& run, AccReportTable& accounts, bool foreig
     if (alt <= 0 || known.count(alt)) continue;
     r.Clear("ExportCodeInt");
     run.acc.messages().Information(fmt::format(
-        "Alternative number: {}\n not found in corporate table!\nIt will now be deleted.\n(Real account number: {}", alt,
-        r.AsInt("No")));
+        "Alternative number: {}\n not found in corporate table!\nIt will now be deleted.\n(Real account number: {}",
+        alt, r.AsInt("No")));
   }
 }
 
 }  // namespace
 
-bool RecalculateFilteredTransactions(accounting::Accounting& acc, const DimensionFilter& filter,
-                                     ReportTables& tables, ErrorList& errors) {
+bool RecalculateFilteredTransactions(accounting::Accounting& acc, const DimensionFilter& filter, ReportTables& tables,
+                                     ErrorList& errors) {
   CountingErrors counted(errors);
   RunState run(acc, counted);
   const int remembered = acc.display_currency().DisplayCurrency();

@@ -20,7 +20,7 @@ namespace qv::recalc {
 // an engine failure other than a lost connection ended the run (the failure
 // is then one more line in `errors`); a lost connection propagates. The
 // display currency is the one of before the run afterwards.
-bool RecalculateFilteredTransactions(accounting::Accounting& acc, const DimensionFilter& filter,
-                                     ReportTables& tables, ErrorList& errors);
+bool RecalculateFilteredTransactions(accounting::Accounting& acc, const DimensionFilter& filter, ReportTables& tables,
+                                     ErrorList& errors);
 
 }  // namespace qv::recalc

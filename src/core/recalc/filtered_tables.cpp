@@ -102,7 +102,8 @@ std::vector<std::size_t> AccReportTable::OrderByNo() const {
 }
 
 std::vector<std::size_t> AccReportTable::OrderByGroupSort() const {
-  return OrderBy(records_, [](const db::Record& r) { return std::make_pair(r.AsInt("GroupNo"), r.AsInt("SortValue")); });
+  return OrderBy(records_,
+                 [](const db::Record& r) { return std::make_pair(r.AsInt("GroupNo"), r.AsInt("SortValue")); });
 }
 
 }  // namespace qv::recalc

@@ -25,7 +25,8 @@ Result<int> LockNextMonth(accounting::Accounting& acc, ErrorList& errors) {
 
   auto outcome = RecalculateBalances(acc, errors);
   if (!outcome) return Error{outcome.error()};
-  if (!outcome->success) return Error{"The recalculation failed, so " + accounting::PeriodName(next) + " was not locked."};
+  if (!outcome->success)
+    return Error{"The recalculation failed, so " + accounting::PeriodName(next) + " was not locked."};
 
   auto& save = acc.table("tblSave");
   save.First();

@@ -26,10 +26,12 @@ namespace {
 constexpr std::int64_t kCollectiveBit = 64;
 
 // The tables the user interface may be showing filtered: unfiltered during the run.
-const char* const kDetached[] = {"tblTrans", "tblTransTxt", "tblAccount", "tblAccGrp", "tblDebCrd",
-                                 "tblDebCrdGrp", "tblDept", "tblDim1", "tblDim2", "tblDim3"};
+const char* const kDetached[] = {"tblTrans",     "tblTransTxt", "tblAccount", "tblAccGrp", "tblDebCrd",
+                                 "tblDebCrdGrp", "tblDept",     "tblDim1",    "tblDim2",   "tblDim3"};
 
-long long CountOf(RunState& run, const std::string& component) { return db::CountRows(run.backend(), run.T(component)); }
+long long CountOf(RunState& run, const std::string& component) {
+  return db::CountRows(run.backend(), run.T(component));
+}
 
 std::string DisplayName(const std::string& component) {
   const auto* entry = catalogue::ByComponent(component);
@@ -45,7 +47,8 @@ double RoundOpening(double x, int native_decimals) {
 class CacheReader {
  public:
   explicit CacheReader(RunState& run) : run_(run) {
-    auto st = db::SelectInIndexOrder(run.backend(), run.T("tblAccGrp"), run.Def("tblAccGrp"), "idxNo", {"No", "Balance"});
+    auto st =
+        db::SelectInIndexOrder(run.backend(), run.T("tblAccGrp"), run.Def("tblAccGrp"), "idxNo", {"No", "Balance"});
     while (st->Step()) group_balance_.emplace(IntAt(*st, 0), IntAt(*st, 1) != 0);
     jan_rate_ = run.acc.display_currency().RateAt(accounting::kFirstOfJanuaryWord);
     native_decimals_ = run.acc.profile().CurrencyDecimals(0);
@@ -149,12 +152,15 @@ class LevelWriter {
   LevelWriter(RunState& run, const std::string& component, bool level_one)
       : run_(run), table_(run.T(component)), budgets_(component != "tblDebCrd"), level_one_(level_one) {
     using db::FieldType;
-    columns_ = {{"TransCount", FieldType::I32}, {"InUse", FieldType::I32},  {"OpenBalance", FieldType::F64},
-                {"ForOpenBalance", FieldType::F64}, {"baMnthLedge", FieldType::Bytes}, {"baForeignLedge", FieldType::Bytes},
+    columns_ = {{"TransCount", FieldType::I32},     {"InUse", FieldType::I32},
+                {"OpenBalance", FieldType::F64},    {"ForOpenBalance", FieldType::F64},
+                {"baMnthLedge", FieldType::Bytes},  {"baForeignLedge", FieldType::Bytes},
                 {"baDebitLedge", FieldType::Bytes}, {"baForDebitLedge", FieldType::Bytes}};
     if (budgets_)
-      columns_.insert(columns_.end(), {{"BudCount", FieldType::I32}, {"CalcedBudget", FieldType::F64},
-                                       {"CalcedForBudget", FieldType::F64}, {"baCalcedBudget", FieldType::Bytes},
+      columns_.insert(columns_.end(), {{"BudCount", FieldType::I32},
+                                       {"CalcedBudget", FieldType::F64},
+                                       {"CalcedForBudget", FieldType::F64},
+                                       {"baCalcedBudget", FieldType::Bytes},
                                        {"baCalcedForBudget", FieldType::Bytes}});
     if (level_one_)
       columns_.insert(columns_.end(),
@@ -167,8 +173,8 @@ class LevelWriter {
     // with their count: short statements there, long ones over the network.
     const size_t max_params = run_.db.IsNetwork() ? 6000 : 240;
     return db::WriteFigures(
-        run_.backend(), table_, columns_, entries.size(),
-        [&](size_t i) { return Values(*entries[i], current_budget); }, max_params);
+        run_.backend(), table_, columns_, entries.size(), [&](size_t i) { return Values(*entries[i], current_budget); },
+        max_params);
   }
 
  private:
@@ -235,7 +241,8 @@ void WriteLevel(RunState& run, int c, bool& check_opening) {
     const double difference = money::RoundTo(opening_sum, run.acc.display_currency().DisplayDecimals());
     if (difference != 0.0) {
       run.errors.AddErrorLine("The sum of the account's OPENING balances is NOT balanced!");
-      run.errors.AddErrorLine("Difference between Debit and Credit is: " + run.acc.display_currency().FormatAmount(difference));
+      run.errors.AddErrorLine("Difference between Debit and Credit is: " +
+                              run.acc.display_currency().FormatAmount(difference));
     }
   }
   check_opening = false;

@@ -65,12 +65,13 @@ void AccountGroupPass(RunState& run) {
 // Members of `component` whose group is not in `groups`, in idxNo order,
 // each with its _NoName text; the caller reports them.
 std::vector<std::pair<std::int64_t, std::string>> MembersWithoutGroup(RunState& run, const std::string& component,
-                                                                     const std::string& groups) {
+                                                                      const std::string& groups) {
   auto& module_table = run.acc.table(component);
   db::Table cursor(run.db, module_table.name(), module_table.def());
   cursor.Open();
   std::vector<std::pair<std::int64_t, std::string>> found;
-  const auto rids = db::MembersWithoutGroup(run.backend(), run.T(component), run.Def(component), "idxNo", run.T(groups));
+  const auto rids =
+      db::MembersWithoutGroup(run.backend(), run.T(component), run.Def(component), "idxNo", run.T(groups));
   for (const auto rid : rids) {
     cursor.GotoBookmark(rid);
     found.emplace_back(rid, run.acc.display_texts().NoNameText(component, cursor.record()));
@@ -118,8 +119,9 @@ void DebCredGroupPass(RunState& run) {
     if (named && services.FFKeyExist(accounts, "idxNo", {collective})) {
       db::SetOptionBit(run.backend(), run.T("tblAccount"), collective, kCollectiveBit);
     } else {
-      run.errors.AddErrorLine("Debitor / creditor group: " + run.acc.display_texts().NameText("tblDebCrdGrp", groups->record()) +
-                              " " + "does not have a valid balance account");
+      run.errors.AddErrorLine(
+          "Debitor / creditor group: " + run.acc.display_texts().NameText("tblDebCrdGrp", groups->record()) + " " +
+          "does not have a valid balance account");
       groups->Clear("BalanceAccount");
     }
     groups->Post();

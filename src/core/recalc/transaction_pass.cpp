@@ -118,8 +118,7 @@ class LinePass {
           LedgerEntry* collective = run_.cache(1).Find(entry->balance_account);
           if (!collective)
             Fail(l, fmt::format("Account #{} not found!!!  (Voucher no: {})", entry->balance_account, voucher));
-          else if (accumulate)
-            collective->AddMovement(period, amount, foreign);
+          else if (accumulate) collective->AddMovement(period, amount, foreign);
         }
       }
       if (accumulate && ((l.options & kBalanceBit) != 0) != entry->balance) bit_fixes_[key] = entry->balance;
@@ -250,8 +249,7 @@ Offending ServerSums(RunState& run, LinePass& pass) {
     if (c != 1) continue;
     if (entry->no < 0) {
       LedgerEntry* collective = nullptr;
-      if (entry->group_no > 0 && entry->balance_account != 0)
-        collective = run.cache(1).Find(entry->balance_account);
+      if (entry->group_no > 0 && entry->balance_account != 0) collective = run.cache(1).Find(entry->balance_account);
       if (collective) AddSums(*collective, period, *st);
       else if (entry->group_no <= 0 || entry->balance_account != 0) off.keys[0].insert(key);
     }

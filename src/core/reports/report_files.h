@@ -16,8 +16,7 @@
 namespace qv::reports {
 
 // The list boxes of the filter panel, in file order.
-inline constexpr const char* kFilterListNames[recalc::kFilterLists] = {"FiltDepts", "FiltDim1", "FiltDim2",
-                                                                       "FiltDim3"};
+inline constexpr const char* kFilterListNames[recalc::kFilterLists] = {"FiltDepts", "FiltDim1", "FiltDim2", "FiltDim3"};
 using FilterLists = std::array<std::vector<std::string>, recalc::kFilterLists>;
 
 // The text of a filter file: per list box a token line "%%FiltDepts%%" and its entries.

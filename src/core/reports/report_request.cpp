@@ -11,9 +11,9 @@
 namespace qv::reports {
 namespace {
 
-constexpr const char* kPageCaptions[kReportPages] = {
-    "Statement",    "General ledger", "Balances", "Status",          "Result",
-    "Vouchers",     "Transactions",   "Budget",   "Accounting plan", "Export groups"};
+constexpr const char* kPageCaptions[kReportPages] = {"Statement",       "General ledger", "Balances",     "Status",
+                                                     "Result",          "Vouchers",       "Transactions", "Budget",
+                                                     "Accounting plan", "Export groups"};
 
 const char* const kLedgerComponents[] = {"tblAccount", "tblDebCrd", "tblDept", "tblDim1", "tblDim2", "tblDim3"};
 const char* const kFilterComponents[] = {"tblDept", "tblDim1", "tblDim2", "tblDim3"};
@@ -83,8 +83,7 @@ std::string InfoLine(accounting::Accounting& acc, const PreparedReport& r) {
     }
     case ReportPage::kExportGroups:
       return "Export account group movements from " + PeriodSpan(acc, r) + CurrencyNote(acc, r);
-    default:
-      return "";  // the voucher, transaction, budget and plan reports write their own
+    default: return "";  // the voucher, transaction, budget and plan reports write their own
   }
 }
 
@@ -125,8 +124,8 @@ std::string FilterLine(accounting::Accounting& acc, const PreparedReport& r) {
 const char* PageCaption(ReportPage page) { return kPageCaptions[static_cast<int>(page)]; }
 
 bool PageChoosesTable(ReportPage page) {
-  return IsAny(page, {ReportPage::kStatement, ReportPage::kGeneralLedger, ReportPage::kBalances,
-                      ReportPage::kAccountingPlan});
+  return IsAny(
+      page, {ReportPage::kStatement, ReportPage::kGeneralLedger, ReportPage::kBalances, ReportPage::kAccountingPlan});
 }
 
 bool PageUsesShortCurrencyList(ReportPage page) {
@@ -156,8 +155,8 @@ std::optional<std::int64_t> FilterEntryNumber(const accounting::Accounting& acc,
   return n;
 }
 
-recalc::DimensionFilter BuildDimensionFilter(const accounting::Accounting& acc,
-                                             const std::array<std::vector<std::string>, recalc::kFilterLists>& entries) {
+recalc::DimensionFilter BuildDimensionFilter(
+    const accounting::Accounting& acc, const std::array<std::vector<std::string>, recalc::kFilterLists>& entries) {
   recalc::DimensionFilter filter;
   for (int k = 0; k < recalc::kFilterLists; ++k)
     for (const auto& entry : entries[k])
@@ -166,14 +165,15 @@ recalc::DimensionFilter BuildDimensionFilter(const accounting::Accounting& acc,
 }
 
 std::optional<std::pair<std::int64_t, std::int64_t>> StoredRange(const accounting::Accounting& acc, int level,
-                                                                  const std::string& from_text,
-                                                                  const std::string& to_text) {
+                                                                 const std::string& from_text,
+                                                                 const std::string& to_text) {
   auto number = [&](const std::string& text) -> std::optional<std::int64_t> {
     const std::string t = text::Trim(text);
     if (t.empty()) return std::nullopt;
     if (level == 1) {
       // A debtor/creditor typed with or without its asterisk.
-      const std::int64_t n = const_cast<accounting::Accounting&>(acc).codes().KeyTextToNumber(0, t[0] == '*' ? t.substr(1) : t);
+      const std::int64_t n =
+          const_cast<accounting::Accounting&>(acc).codes().KeyTextToNumber(0, t[0] == '*' ? t.substr(1) : t);
       if (n < 0) return std::nullopt;
       return -n;
     }
@@ -219,8 +219,8 @@ std::optional<Refusal> CheckRequest(accounting::Accounting& acc, const ReportReq
     return Refusal{true, level_name + " #" + bad + " not found!"};
   }
   if (PageChecksRange(request.page)) {
-    for (const auto& [no, text] : {std::pair{range->first, swap ? to_text : from_text},
-                                   std::pair{range->second, swap ? from_text : to_text}})
+    for (const auto& [no, text] :
+         {std::pair{range->first, swap ? to_text : from_text}, std::pair{range->second, swap ? from_text : to_text}})
       if (!cursor.Exists(no)) return Refusal{true, level_name + " #" + text + " not found!"};
   }
   out.filter.from_no = range->first;

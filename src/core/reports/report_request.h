@@ -58,8 +58,8 @@ inline constexpr const char* kOnlyEmptyEntry = "[only empty]";
 
 struct ReportRequest {
   ReportPage page = ReportPage::kStatement;
-  int table_level = 0;     // dimension level of the report table; -1 when none is chosen
-  std::string from_text;   // the number entries as typed: "1000", "*10", a code
+  int table_level = 0;    // dimension level of the report table; -1 when none is chosen
+  std::string from_text;  // the number entries as typed: "1000", "*10", a code
   std::string to_text;
   int from_period = 1;
   int to_period = 13;
@@ -70,8 +70,8 @@ struct ReportRequest {
   // entry a key text, a blank and a name, or "[all]" / "[only empty]".
   std::array<std::vector<std::string>, recalc::kFilterLists> filter_entries;
   bool filter_panel_shown = true;
-  int language = 0;        // report language: 0 native names, 1 foreign names
-  int currency_entry = 0;  // entry of the "Currency:" list; -1 when unset
+  int language = 0;             // report language: 0 native names, 1 foreign names
+  int currency_entry = 0;       // entry of the "Currency:" list; -1 when unset
   bool status_debcred = false;  // status page: "Debitor / Creditor accounts"
   int detail_level = 0;         // 0 "[all]", else 1..10
   std::int64_t from_voucher = 0;
@@ -124,8 +124,8 @@ recalc::DimensionFilter BuildDimensionFilter(const accounting::Accounting& acc,
 // The stored numbers of a range typed on a level: debtors/creditors are
 // stored negative, so *10..*20 selects -20..-10. nullopt for a text that is no number.
 std::optional<std::pair<std::int64_t, std::int64_t>> StoredRange(const accounting::Accounting& acc, int level,
-                                                                  const std::string& from_text,
-                                                                  const std::string& to_text);
+                                                                 const std::string& from_text,
+                                                                 const std::string& to_text);
 
 // The component of a report table's level: tblAccount, tblDebCrd, tblDept, tblDim1..tblDim3.
 const char* LedgerComponent(int level);

@@ -173,8 +173,9 @@ Result<std::string> ModeArgumentOf(std::string_view desktop_text) {
   const auto arguments = Arguments(value);
   if (arguments.size() < 2) return std::string();
   const std::string_view first = value.substr(arguments[1].first, arguments[1].second - arguments[1].first);
-  return IsModeArgument(first) ? text::Upper(text::Trim(first.front() == '"' ? first.substr(1, first.size() - 2) : first))
-                               : std::string();
+  return IsModeArgument(first)
+             ? text::Upper(text::Trim(first.front() == '"' ? first.substr(1, first.size() - 2) : first))
+             : std::string();
 }
 
 std::string NewLauncherText(std::string_view program, std::string_view argument) {
@@ -204,7 +205,9 @@ std::vector<LauncherPlace> LauncherPlaces(const std::string& desktop_folder, con
 
 std::string MissingLauncherText(std::string_view caption) {
   std::string text(caption);
-  return text.append(" shortcut \"").append(kLauncherName).append("\" does not exist.\n\nUnable to modify its properties.");
+  return text.append(" shortcut \"")
+      .append(kLauncherName)
+      .append("\" does not exist.\n\nUnable to modify its properties.");
 }
 
 LauncherChange SetLauncherMode(const std::vector<LauncherPlace>& places, std::string_view argument) {

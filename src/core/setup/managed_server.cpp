@@ -100,8 +100,9 @@ void HandOver(const std::string& path) {
 void OpenForPassingThrough(const std::string& folder) {
   if (!RunningAsRoot()) return;
   for (fs::path p = fs::absolute(folder); p.has_relative_path(); p = p.parent_path()) {
-    struct stat st{};
-    if (::stat(p.c_str(), &st) == 0 && (st.st_mode & S_IXOTH) == 0) (void)::chmod(p.c_str(), (st.st_mode & 07777) | S_IXOTH);
+    struct stat st {};
+    if (::stat(p.c_str(), &st) == 0 && (st.st_mode & S_IXOTH) == 0)
+      (void)::chmod(p.c_str(), (st.st_mode & 07777) | S_IXOTH);
   }
 }
 
@@ -159,7 +160,8 @@ bool PortTaken(const ManagedServer& server) {
   address.sin_port = htons(static_cast<uint16_t>(server.port));
   if (first == "*" || first.empty() || first == "0.0.0.0") address.sin_addr.s_addr = htonl(INADDR_ANY);
   else if (first == "localhost") address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  else if (::inet_pton(AF_INET, first.c_str(), &address.sin_addr) != 1) return false;  // a name or IPv6: the server decides
+  else if (::inet_pton(AF_INET, first.c_str(), &address.sin_addr) != 1)
+    return false;  // a name or IPv6: the server decides
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
   if (s < 0) return false;
   // As the server does, so that a port closed a moment ago still counts as free.
@@ -191,8 +193,8 @@ Result<void> CreateCluster(const ManagedServer& server) {
   }
   std::ofstream(cluster + "/postgresql.conf", std::ios::app) << "\ninclude_if_exists = '" << kSettingsFile << "'\n";
   std::ofstream(cluster + "/pg_hba.conf", std::ios::app)
-      << "# Quorvant Accounts: the clients of the local network\nhost " << accounting::kAliasName << " "
-      << server.role << " samenet scram-sha-256\n";
+      << "# Quorvant Accounts: the clients of the local network\nhost " << accounting::kAliasName << " " << server.role
+      << " samenet scram-sha-256\n";
   return Ok();
 }
 
@@ -208,9 +210,7 @@ void WriteSettings(const ManagedServer& server) {
 }  // namespace
 
 std::optional<std::string> FindServerPrograms() {
-  const auto usable = [](const fs::path& bin) {
-    return fs::exists(bin / "initdb") && fs::exists(bin / "pg_ctl");
-  };
+  const auto usable = [](const fs::path& bin) { return fs::exists(bin / "initdb") && fs::exists(bin / "pg_ctl"); };
   if (const char* env = std::getenv("QV_PG_BIN"); env && *env) {
     if (usable(env)) return std::string(env);
     return std::nullopt;
@@ -238,8 +238,9 @@ std::string ServerStatus::Text() const {
 
 Result<std::string> StartManagedServer(const ManagedServer& server, const std::optional<std::string>& password) {
   if (!FindServerPrograms() && server.bin_folder.empty())
-    return Error{"No PostgreSQL server programs found (initdb and pg_ctl under /usr/lib/postgresql/*/bin); install "
-                 "the postgresql package."};
+    return Error{
+        "No PostgreSQL server programs found (initdb and pg_ctl under /usr/lib/postgresql/*/bin); install "
+        "the postgresql package."};
   std::string done;
   const bool create = !ClusterExists(server);
   if (create) {
@@ -252,14 +253,15 @@ Result<std::string> StartManagedServer(const ManagedServer& server, const std::o
     done += fmt::format("The server is running already on port {}\n", ConfiguredPort(server).value_or(server.port));
   } else {
     if (PortTaken(server))
-      return Error{fmt::format("The port {} is in use by another program, so the server cannot listen on it. Stop "
-                               "that program or give the server another port.",
-                               server.port)};
+      return Error{
+          fmt::format("The port {} is in use by another program, so the server cannot listen on it. Stop "
+                      "that program or give the server another port.",
+                      server.port)};
     // An earlier start in the embedded mode may have closed the data folder again.
     OpenForPassingThrough(server.data_folder);
     WriteSettings(server);
-    const auto start = RunProgram({Program(server, "pg_ctl"), "-D", server.ClusterFolder(), "-l", server.LogFile(),
-                                   "-w", "-t", "60", "start"});
+    const auto start = RunProgram(
+        {Program(server, "pg_ctl"), "-D", server.ClusterFolder(), "-l", server.LogFile(), "-w", "-t", "60", "start"});
     if (start.status != 0) return Error{Failed("pg_ctl start", start, server)};
     done += fmt::format("Started the server on port {} (listening on {})\n", server.port, server.listen);
   }

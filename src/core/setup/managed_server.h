@@ -21,11 +21,11 @@ namespace qv::setup {
 inline constexpr int kDefaultServerPort = 5432;
 
 struct ManagedServer {
-  std::string data_folder;            // the cluster lives in data_folder + "/server", its socket beside it
+  std::string data_folder;  // the cluster lives in data_folder + "/server", its socket beside it
   int port = kDefaultServerPort;
-  std::string listen = "*";           // listen_addresses: "*" the local network too, "127.0.0.1" this machine
-  std::string role = "quorvant";      // the login role of the clients
-  std::string bin_folder;             // initdb and pg_ctl; empty: FindServerPrograms()
+  std::string listen = "*";       // listen_addresses: "*" the local network too, "127.0.0.1" this machine
+  std::string role = "quorvant";  // the login role of the clients
+  std::string bin_folder;         // initdb and pg_ctl; empty: FindServerPrograms()
 
   std::string ClusterFolder() const { return data_folder + "/server"; }
   std::string SocketFolder() const { return data_folder + "/server-socket"; }
@@ -40,9 +40,9 @@ enum class ServerState { kNotCreated, kStopped, kRunning };
 
 struct ServerStatus {
   ServerState state = ServerState::kNotCreated;
-  int port = 0;        // the port of the last start (0 before the first)
-  std::string listen;  // the listen addresses of the last start
-  int clients = 0;  // sessions on the alias database while running
+  int port = 0;              // the port of the last start (0 before the first)
+  std::string listen;        // the listen addresses of the last start
+  int clients = 0;           // sessions on the alias database while running
   std::string Text() const;  // "running on port 5432, 2 client(s)", "stopped", "not created"
 };
 

@@ -64,8 +64,7 @@ struct CheckedLine {
 class LineChecker {
  public:
   LineChecker(accounting::Accounting& acc, const TargetTable& table, const db::TableDef& def)
-      : acc_(acc), table_(table), def_(def),
-        code_table_(acc.codes().IsAlphaLevel(table.component)) {}
+      : acc_(acc), table_(table), def_(def), code_table_(acc.codes().IsAlphaLevel(table.component)) {}
 
   bool code_table() const { return code_table_; }
 
@@ -128,8 +127,8 @@ class LineChecker {
     if (table_.target == ImportTarget::kAccounts && out.key <= 0)
       return fmt::format("the account number {} is not above 0", out.key);
     if (table_.target == ImportTarget::kDebCred && out.key >= 0)
-      return fmt::format("the debtor/creditor number {} is not stored negative (write -{} or *{})", out.key,
-                         out.key, out.key);
+      return fmt::format("the debtor/creditor number {} is not stored negative (write -{} or *{})", out.key, out.key,
+                         out.key);
     return DimensionProblem(out.key);
   }
 
@@ -144,8 +143,8 @@ class LineChecker {
     if (!def_.Field("Code")) return;
     const std::string code = code_table_ ? out.code : std::to_string(out.key);
     if (auto fits = accounting::CheckFieldText("Code", code, def_.Field("Code")->size); !fits) {
-      Note(out, fmt::format("the number {} does not fit the {}-character code field", out.key,
-                            def_.Field("Code")->size));
+      Note(out,
+           fmt::format("the number {} does not fit the {}-character code field", out.key, def_.Field("Code")->size));
       return;
     }
     out.record.Set("Code", code);
@@ -322,13 +321,13 @@ Result<ImportReport> ImportMasters(accounting::Accounting& acc, ImportTarget tar
 }
 
 std::string ExportGroupCleanupText(const ExportGroupCleanup& result) {
-  return fmt::format("Export group table purged!\n\n{} excess Export Groups deleted.\n{} unique Export Groups remaining.",
-                     result.deleted, result.remaining);
+  return fmt::format(
+      "Export group table purged!\n\n{} excess Export Groups deleted.\n{} unique Export Groups remaining.",
+      result.deleted, result.remaining);
 }
 
 Result<ExportGroupCleanup> CleanUpExportGroups(accounting::Accounting& acc) {
-  if (auto allowed = RequireAdministrator(acc, "clean up the export groups"); !allowed)
-    return Error{allowed.error()};
+  if (auto allowed = RequireAdministrator(acc, "clean up the export groups"); !allowed) return Error{allowed.error()};
   auto cursor = acc.codes().Cursor("tblExpGrp", "idxNo");
   ExportGroupCleanup result;
   db::Transaction tx(acc.database());

@@ -76,13 +76,13 @@ struct ImportLineError {
 };
 
 struct ImportReport {
-  long long lines = 0;             // lines after the heading
-  long long imported = 0;          // records written
-  long long existing = 0;          // skipped: the key is in the table already (or earlier in the file)
-  long long without_key = 0;       // skipped: no usable key
-  long long bad = 0;               // lines with errors (see `errors`)
-  bool erased = false;             // the table was emptied first
-  bool read_as_windows1252 = false;  // the file was not valid UTF-8
+  long long lines = 0;                  // lines after the heading
+  long long imported = 0;               // records written
+  long long existing = 0;               // skipped: the key is in the table already (or earlier in the file)
+  long long without_key = 0;            // skipped: no usable key
+  long long bad = 0;                    // lines with errors (see `errors`)
+  bool erased = false;                  // the table was emptied first
+  bool read_as_windows1252 = false;     // the file was not valid UTF-8
   std::vector<ImportLineError> errors;  // by line number
 };
 

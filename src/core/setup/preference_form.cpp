@@ -59,10 +59,8 @@ Result<void> StorePreferenceForm(accounting::Accounting& acc, const Preferences&
     return Error{accounting::RightsWarningText()};
   if (auto checked = Check(p); !checked) return checked;
   auto& option = OptionRecord(acc);
-  if (option.IsEmpty())
-    option.Append();
-  else
-    option.Edit();
+  if (option.IsEmpty()) option.Append();
+  else option.Edit();
   option.Set("FirstTransDeb", std::int64_t{p.first_trans_deb});
   for (int i = 0; i < 4; ++i) option.Set(kRequiredFields[i], p.required[i]);
   option.Set("CheckTransBudget", std::int64_t{p.check_trans_budget});

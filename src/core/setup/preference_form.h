@@ -30,14 +30,14 @@ inline constexpr int kMaxBottomMargin = 99;
 inline constexpr int kBudgetCheckModes = 3;
 
 struct Preferences {
-  int first_trans_deb = 0;              // FirstTransDeb: 0 debit, 1 credit
-  std::array<bool, 4> required{};       // ReqDept, ReqDim1, ReqDim2, ReqDim3
-  int check_trans_budget = 0;           // CheckTransBudget: 0 allow, 1 warn, 2 deny
-  std::string warn_trans_budget;        // WarnTransBudget
-  int voucher_delay = 0;                // VoucherDelay, seconds; 0 = never closes by itself
-  int report_paper = 2;                 // ReportPaper
-  int bottom_margin = 10;               // BottomMargin, mm
-  std::array<long long, 4> colours{};   // RepStripeCol, GridStripeCol, GridBalanceCol, GridDisabledCol; 0 = default
+  int first_trans_deb = 0;             // FirstTransDeb: 0 debit, 1 credit
+  std::array<bool, 4> required{};      // ReqDept, ReqDim1, ReqDim2, ReqDim3
+  int check_trans_budget = 0;          // CheckTransBudget: 0 allow, 1 warn, 2 deny
+  std::string warn_trans_budget;       // WarnTransBudget
+  int voucher_delay = 0;               // VoucherDelay, seconds; 0 = never closes by itself
+  int report_paper = 2;                // ReportPaper
+  int bottom_margin = 10;              // BottomMargin, mm
+  std::array<long long, 4> colours{};  // RepStripeCol, GridStripeCol, GridBalanceCol, GridDisabledCol; 0 = default
   bool operator==(const Preferences&) const = default;
 };
 

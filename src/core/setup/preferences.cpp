@@ -39,8 +39,8 @@ Result<db::Value> ParseValue(const PreferenceField& field, const std::string& te
     case PreferenceKind::kNumber: {
       const auto n = text::ParseInt(text);
       if (!n || *n < field.low || *n > field.high)
-        return Error{fmt::format("{}: \"{}\" is not a whole number from {} to {}", field.name, text, field.low,
-                                 field.high)};
+        return Error{
+            fmt::format("{}: \"{}\" is not a whole number from {} to {}", field.name, text, field.low, field.high)};
       return db::Value{std::int64_t{*n}};
     }
     case PreferenceKind::kText: {
@@ -74,7 +74,8 @@ void Assign(Preferences& p, const std::string& field, const db::Value& value) {
     if (field == kColourFields[i]) p.colours[i] = number();
   if (field == "FirstTransDeb") p.first_trans_deb = number();
   if (field == "CheckTransBudget") p.check_trans_budget = number();
-  if (field == "WarnTransBudget") p.warn_trans_budget = value.index() == 0 ? std::string() : std::get<std::string>(value);
+  if (field == "WarnTransBudget")
+    p.warn_trans_budget = value.index() == 0 ? std::string() : std::get<std::string>(value);
   if (field == "VoucherDelay") p.voucher_delay = number();
   if (field == "BottomMargin") p.bottom_margin = number();
 }
@@ -89,14 +90,15 @@ std::vector<PreferenceField> PreferenceFields(accounting::Accounting& acc) {
       fields.push_back(Flag(kRequirementFields[i], acc.codes().LevelCaption(acc.state.prog_lang, i + 2, false) +
                                                        " field is required for result accounts."));
   fields.push_back(Number("FirstTransDeb", 0, 1, "Initial transaction type", {"Debit", "Credit"}));
-  fields.push_back(Number("CheckTransBudget", 0, 2, "Transaction restrictions if no budget exists:",
-                          {"Allow transactions with no budget", "Warn if transaction has no budget",
-                           "Deny transactions with no budget"}));
-  fields.push_back({"WarnTransBudget", PreferenceKind::kText, 0, kWarnTextWidth, "Warning message if no budget exists:", {}, false});
+  fields.push_back(Number(
+      "CheckTransBudget", 0, 2, "Transaction restrictions if no budget exists:",
+      {"Allow transactions with no budget", "Warn if transaction has no budget", "Deny transactions with no budget"}));
+  fields.push_back(
+      {"WarnTransBudget", PreferenceKind::kText, 0, kWarnTextWidth, "Warning message if no budget exists:", {}, false});
   fields.push_back(Number("VoucherDelay", 0, kMaxVoucherDelay,
                           "Number of seconds before voucher number window is closed automatically. (0=never)"));
-  fields.push_back(Number("ReportPaper", 1, 3, "Reports paper size", {"", "Printer default", "A4 (European)", "Letter ( USA)"},
-                          true));
+  fields.push_back(Number("ReportPaper", 1, 3, "Reports paper size",
+                          {"", "Printer default", "A4 (European)", "Letter ( USA)"}, true));
   fields.push_back(Number("BottomMargin", kMinBottomMargin, kMaxBottomMargin, "Reports bottom margin (in mm)"));
   fields.push_back(Number("GridBalanceCol", 0, kMaxColour, "Color balance account lines"));
   fields.push_back(Number("GridDisabledCol", 0, kMaxColour, "Color locked month lines"));

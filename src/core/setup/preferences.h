@@ -20,13 +20,13 @@ enum class PreferenceKind {
 };
 
 struct PreferenceField {
-  std::string name;     // the field of tblOption ("VoucherDelay")
+  std::string name;  // the field of tblOption ("VoucherDelay")
   PreferenceKind kind;
   long long low = 0;
   long long high = 0;
-  std::string caption;  // the window's caption of the field
+  std::string caption;               // the window's caption of the field
   std::vector<std::string> choices;  // the list's items by stored value, when it is a list
-  bool read_only = false;  // shown, not changed (the paper size)
+  bool read_only = false;            // shown, not changed (the paper size)
 };
 
 // The fields in the window's order; the requirement flags only for the
@@ -45,6 +45,7 @@ std::vector<PreferenceValue> ReadPreferences(accounting::Accounting& acc, const 
 // stamp, the colours in memory follow). Every change is checked first, so an
 // unknown or read-only name or a value out of range stores nothing and the
 // error names it. Refused below administrator rights.
-Result<void> SetPreferences(accounting::Accounting& acc, const std::vector<std::pair<std::string, std::string>>& changes);
+Result<void> SetPreferences(accounting::Accounting& acc,
+                            const std::vector<std::pair<std::string, std::string>>& changes);
 
 }  // namespace qv::setup

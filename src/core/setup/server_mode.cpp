@@ -83,7 +83,8 @@ Result<std::string> StopServerAtEnd(const ManagedServer& server, std::chrono::mi
   auto stopped = StopManagedServer(server, false);
   if (!stopped) {
     // A client that came in at the last moment keeps it running too.
-    if (auto status = ManagedServerStatus(server); status && status->state == ServerState::kRunning && status->clients > 0)
+    if (auto status = ManagedServerStatus(server);
+        status && status->state == ServerState::kRunning && status->clients > 0)
       return keeps_running(status->clients);
     return Error{stopped.error()};
   }

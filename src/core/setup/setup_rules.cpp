@@ -39,11 +39,8 @@ int RunCloseCheck(const std::vector<PendingChanges>& pending, const std::functio
       case Answer::kYes:
         if (!changes.post()) return changes.page;
         break;
-      case Answer::kNo:
-        changes.cancel();
-        break;
-      case Answer::kCancel:
-        return changes.page;
+      case Answer::kNo: changes.cancel(); break;
+      case Answer::kCancel: return changes.page;
     }
   }
   return -1;

@@ -10,8 +10,8 @@
 namespace qv::setup {
 namespace {
 
-using accounting::ServerFailure;
 using accounting::ConnectionMode;
+using accounting::ServerFailure;
 
 constexpr int kPasswordTries = 3;
 
@@ -54,8 +54,9 @@ std::optional<StartedConnection> StartServerMode(const Settings& settings, Messa
   auto server = ConfiguredServer(settings, DefaultDataFolder(settings));
   if (!server) return fail(server.error());
   if (!FindServerPrograms())
-    return fail("The PostgreSQL server programs (initdb and pg_ctl) are not installed; install the postgresql "
-                "package.");
+    return fail(
+        "The PostgreSQL server programs (initdb and pg_ctl) are not installed; install the postgresql "
+        "package.");
   auto before = ManagedServerStatus(*server);
   if (!before) return fail(before.error());
   std::optional<std::string> password;
@@ -107,10 +108,10 @@ std::optional<StartedConnection> StartClient(Settings& settings, Messages& messa
   }
   for (int tries = 0; tries < kPasswordTries && PasswordFailure(connected.failure); ++tries) {
     const auto address = accounting::ParseServerName(server_name);
-    const auto password = ask_password(
-        {"Database server password",
-         fmt::format("Password of \"{}\" on the database server {}:", address->name, address->host), false,
-         connected.failure == ServerFailure::PasswordRefused ? connected.message : ""});
+    const auto password =
+        ask_password({"Database server password",
+                      fmt::format("Password of \"{}\" on the database server {}:", address->name, address->host), false,
+                      connected.failure == ServerFailure::PasswordRefused ? connected.message : ""});
     if (!password) break;
     connected = TryServer(server_name, collation, *password);
   }
@@ -137,12 +138,9 @@ std::optional<StartedConnection> ConnectAtStart(ConnectionMode mode, Settings& s
                                                 const std::function<void(const std::string&)>& progress,
                                                 const AskPassword& ask_password) {
   switch (mode) {
-    case ConnectionMode::Client:
-      return StartClient(settings, messages, progress, ask_password);
-    case ConnectionMode::EmbeddedServer:
-      return StartServerMode(settings, messages, progress, ask_password);
-    case ConnectionMode::Embedded:
-      break;
+    case ConnectionMode::Client: return StartClient(settings, messages, progress, ask_password);
+    case ConnectionMode::EmbeddedServer: return StartServerMode(settings, messages, progress, ask_password);
+    case ConnectionMode::Embedded: break;
   }
   return StartEmbedded(settings, messages);
 }

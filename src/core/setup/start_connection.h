@@ -48,8 +48,7 @@ struct StartedConnection {
 // through `messages` and no data has been touched. The server address typed
 // in the "CLIENT" mode is stored in `settings` (and its file) for the next
 // start.
-std::optional<StartedConnection> ConnectAtStart(accounting::ConnectionMode mode, Settings& settings,
-                                                Messages& messages,
+std::optional<StartedConnection> ConnectAtStart(accounting::ConnectionMode mode, Settings& settings, Messages& messages,
                                                 const std::function<void(const std::string&)>& progress,
                                                 const AskPassword& ask_password);
 

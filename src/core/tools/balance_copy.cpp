@@ -18,8 +18,8 @@ constexpr std::uint16_t kLastOfDecember = 12 * 256 + 31;
 
 // Closing balances of period 13 of `component` as next year's OpenBalance.
 // Accounts carry only balance-sheet accounts; every debtor/creditor carries.
-bool CarryLedger(accounting::Accounting& acc, const YearPair& years, const std::string& component,
-                 long long& written, long long& missing) {
+bool CarryLedger(accounting::Accounting& acc, const YearPair& years, const std::string& component, long long& written,
+                 long long& missing) {
   auto source = OpenYearTable(acc, acc.prefix(), component, "idxNo");
   auto target = OpenYearTable(acc, years.next_prefix, component, "idxNo");
   if (!source || !target) return false;
@@ -112,8 +112,7 @@ Result<BalanceReport> CarryBalancesForward(accounting::Accounting& acc, const Ba
   if (choice.budget_version < 0 || choice.budget_version > 4) return Error{"The budget version must be 1 to 4."};
   const auto years = YearsOf(acc);
   auto& progress = acc.progress();
-  progress.Start(fmt::format("Copies closing balances from {} as opening balances for {}", years.year, years.next),
-                 0);
+  progress.Start(fmt::format("Copies closing balances from {} as opening balances for {}", years.year, years.next), 0);
   BalanceReport report;
   auto item = [&](const std::string& name, bool done) {
     if (!done) {
@@ -128,10 +127,10 @@ Result<BalanceReport> CarryBalancesForward(accounting::Accounting& acc, const Ba
   if (choice.rates) item("rates", CarryRates(acc, years, report.rates));
   if (choice.budget_version > 0) item("budget", CarryBudget(acc, years, choice.budget_version, report.budget_lines));
   progress.Finish();
-  acc.messages().Information(fmt::format(
-      "All SELECTED table's balances have now been copied from\nyear {} to {}.\n\n"
-      "Please select Recalculate for next year's accounts to update parameters.",
-      years.year, years.next));
+  acc.messages().Information(
+      fmt::format("All SELECTED table's balances have now been copied from\nyear {} to {}.\n\n"
+                  "Please select Recalculate for next year's accounts to update parameters.",
+                  years.year, years.next));
   acc.recalc_mark().MarkNeedRecalc();
   return report;
 }

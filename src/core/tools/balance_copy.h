@@ -12,10 +12,10 @@
 namespace qv::tools {
 
 struct BalanceChoice {
-  bool accounts = true;   // "Accounts closing balances"
-  bool debcred = true;    // "Accounts payables closing balances"
-  bool rates = true;      // "Currency closing exchange rates"
-  int budget_version = 0; // "Copy Budget version" 1..4; 0 = not ticked
+  bool accounts = true;    // "Accounts closing balances"
+  bool debcred = true;     // "Accounts payables closing balances"
+  bool rates = true;       // "Currency closing exchange rates"
+  int budget_version = 0;  // "Copy Budget version" 1..4; 0 = not ticked
 };
 
 // Whether the step may run at all: administrators only; refused with the
@@ -25,10 +25,10 @@ struct BalanceChoice {
 Result<void> CheckBalanceTransfer(accounting::Accounting& acc);
 
 struct BalanceReport {
-  long long accounts = 0;        // opening balances written
+  long long accounts = 0;  // opening balances written
   long long debcred = 0;
-  long long missing = 0;         // records without a next-year record (one error each)
-  int rates = 0;                 // currencies whose 1 January rate was written
+  long long missing = 0;  // records without a next-year record (one error each)
+  int rates = 0;          // currencies whose 1 January rate was written
   long long budget_lines = 0;
   std::vector<std::string> items_missing_tables;  // items skipped for a missing table
 };

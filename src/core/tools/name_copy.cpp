@@ -16,10 +16,10 @@ constexpr long long kProgressEvery = 10;
 // The order in which the chosen tables are copied: the dialog's order, with
 // budget, quick-voucher and cost-sharing lines before their masters.
 const std::vector<std::string>& CopyOrder() {
-  static const std::vector<std::string> order{
-      "tblAccount", "tblDebCrd", "tblAccGrp",  "tblDebCrdGrp", "tblDept",   "tblDim1",  "tblDim2",
-      "tblDim3",    "tblUser",   "tblBudgetD", "tblBudgetM",   "tblQuickD", "tblQuickM", "tblFavText",
-      "tblCostD",   "tblCostM",  "tblExpGrp",  "tblOption"};
+  static const std::vector<std::string> order{"tblAccount", "tblDebCrd", "tblAccGrp", "tblDebCrdGrp", "tblDept",
+                                              "tblDim1",    "tblDim2",   "tblDim3",   "tblUser",      "tblBudgetD",
+                                              "tblBudgetM", "tblQuickD", "tblQuickM", "tblFavText",   "tblCostD",
+                                              "tblCostM",   "tblExpGrp", "tblOption"};
   return order;
 }
 
@@ -94,8 +94,8 @@ class TableCopier {
       }
       const auto key = KeyOf(*source, key_fields);
       if (target->FindKey(key, rule == CopyRule::kBudgetLines)) {
-        if (rule == CopyRule::kGroups && target->HasField("BalanceAccount") &&
-            target->AsInt("BalanceAccount") == 0 && source->AsInt("BalanceAccount") != 0) {
+        if (rule == CopyRule::kGroups && target->HasField("BalanceAccount") && target->AsInt("BalanceAccount") == 0 &&
+            source->AsInt("BalanceAccount") != 0) {
           target->Edit();
           target->Set("BalanceAccount", source->Get("BalanceAccount"));
           acc_.services().StampRecord(*target, acc_.login.user_no, false);
@@ -224,10 +224,10 @@ Result<NameCopyReport> CopyReusableData(accounting::Accounting& acc, const NameC
   }
   MarkNextYearNeedsRecalc(acc, years);
   acc.recalc_mark().MarkNeedRecalc();
-  acc.messages().Information(fmt::format(
-      "All SELECTED data has now been copied from\nyear {} to {}.\n\n"
-      "Now please Log off, select year {} and Recalculate\nto update and verify all transferred data.",
-      years.year, years.next, years.next));
+  acc.messages().Information(
+      fmt::format("All SELECTED data has now been copied from\nyear {} to {}.\n\n"
+                  "Now please Log off, select year {} and Recalculate\nto update and verify all transferred data.",
+                  years.year, years.next, years.next));
   return report;
 }
 

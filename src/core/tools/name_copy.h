@@ -27,8 +27,8 @@ const std::vector<NameCopyItem>& NameCopyItems();
 struct NameCopyChoice {
   // Components to copy; empty copies none.
   std::set<std::string> components;
-  bool texts = true;    // "Copy most used transaction texts"
-  int texts_min = 6;    // "Transfer only texts used at least" N "times"
+  bool texts = true;  // "Copy most used transaction texts"
+  int texts_min = 6;  // "Transfer only texts used at least" N "times"
 };
 // Every item whose level is in use, and the texts from 6 uses.
 NameCopyChoice DefaultNameCopyChoice(const accounting::Accounting& acc);

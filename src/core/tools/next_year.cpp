@@ -33,8 +33,7 @@ std::string MissingNextYearText(int next_year) {
 
 Result<void> CheckYearEndRights(const accounting::Accounting& acc, const std::string& what) {
   if (!acc.opened) return Error{"No accounting is open."};
-  if (acc.login.rights_level < accounting::kAdministration)
-    return Error{"Only an administrator can " + what + "."};
+  if (acc.login.rights_level < accounting::kAdministration) return Error{"Only an administrator can " + what + "."};
   return {};
 }
 
@@ -75,9 +74,10 @@ Result<bool> CreateNextYear(accounting::Accounting& acc) {
   next.recalc_mark().MarkNeedRecalc();
   accounting::CloseAccounting(next);
 
-  messages.Information(fmt::format(
-      "{}'s {} Accounts tables are now ready\nto be updated with Accounts data from {}.\n\nPlease select desired action.",
-      OfficeName(acc), years.next, years.year));
+  messages.Information(
+      fmt::format("{}'s {} Accounts tables are now ready\nto be updated with Accounts data from {}.\n\nPlease select "
+                  "desired action.",
+                  OfficeName(acc), years.next, years.year));
   return true;
 }
 

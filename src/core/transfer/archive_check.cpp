@@ -18,7 +18,7 @@ std::string TableEntryName(const std::string& table_name) { return table_name + 
 
 ProgramVersion RunningProgram(const std::string& version) {
   ProgramVersion program{version, ""};
-  struct stat st{};
+  struct stat st {};
   if (::stat("/proc/self/exe", &st) == 0)
     program.compiled = fmt::format("{:%d.%m.%Y %H:%M:%S}", fmt::localtime(st.st_mtime));
   return program;
@@ -38,8 +38,9 @@ std::vector<std::string> EntryNames(const std::vector<std::string>& tables) {
 Result<void> VerifyArchive(ZipReader& archive, const std::vector<std::string>& expected, Messages& messages) {
   const std::size_t found = archive.names().size();
   if (found != expected.size())
-    messages.Warning(fmt::format("Incorrect number of files in backup.\nProgram expects {} and backup contains {} files!",
-                                 expected.size(), found));
+    messages.Warning(
+        fmt::format("Incorrect number of files in backup.\nProgram expects {} and backup contains {} files!",
+                    expected.size(), found));
   if (found < expected.size()) {
     const bool old_version = found > 0 && archive.names()[0].find(".FFD") != std::string::npos;
     return Error{fmt::format("Number of files in archive not as expected.\nFound {} files but expected {} files.\n{}",
@@ -60,7 +61,7 @@ Result<void> VerifyArchive(const std::string& path, const std::vector<std::strin
                            const std::string& password, Messages& messages) {
   auto archive = ZipReader::OpenFile(path, password);
   if (!archive) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return Error{"ZIP file not found!"};
     return Error{"Zip file probably corrupt: " + archive.error()};
   }

@@ -9,8 +9,8 @@
 #include <fmt/format.h>
 
 #include "accounting/data_services.h"
-#include "accounting/users.h"
 #include "accounting/opening.h"
+#include "accounting/users.h"
 #include "catalogue/catalogue.h"
 #include "transfer/file_io.h"
 #include "transfer/movements.h"
@@ -41,9 +41,9 @@ struct ReadPrompts {
   const char* caption;
   const char* not_found;
 };
-constexpr ReadPrompts kRestoreRead{"Backup", "The following backup found:",
-                                   "Do you want to overwrite the current accounting with this backup?",
-                                   "UnZipping accounting", "No valid backup file found in drive "};
+constexpr ReadPrompts kRestoreRead{
+    "Backup", "The following backup found:", "Do you want to overwrite the current accounting with this backup?",
+    "UnZipping accounting", "No valid backup file found in drive "};
 constexpr ReadPrompts kTransferRead{"Transfer", "The following transfer files found:",
                                     "Do you want to overwrite the current account tables with this transfer?",
                                     "Updating account tables", "No valid transfer file found in drive "};
@@ -124,15 +124,14 @@ Result<std::vector<TableDump>> DumpTables(accounting::Accounting& acc, const std
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(file.c_str(), "wb"), std::fclose);
     if (!out) return Error{"Cannot write " + file};
     TableFileWriter writer(
-        [&](const std::uint8_t* data, std::size_t size) { return std::fwrite(data, 1, size, out.get()) == size; },
-        name, def, count);
+        [&](const std::uint8_t* data, std::size_t size) { return std::fwrite(data, 1, size, out.get()) == size; }, name,
+        def, count);
     std::uint64_t rows = 0;
     db.ScanRows(name, def, [&](const std::vector<db::Value>& values) {
       writer.Row(values);
       ++rows;
     });
-    if (rows != count || !writer.Finish() || std::fflush(out.get()) != 0)
-      return Error{"Cannot write " + file};
+    if (rows != count || !writer.Finish() || std::fflush(out.get()) != 0) return Error{"Cannot write " + file};
     dumps.push_back({name, rows, writer.digest()});
     inputs->push_back({TableEntryName(name), file});
   }
@@ -217,10 +216,10 @@ Result<WriteOutcome> WriteArchive(accounting::Accounting& acc, const std::string
   const std::string no_space = std::string(prompts.failure) +
                                "\n\nPlease check that there is enough available space\non the drive, and retry the "
                                "operation.";
-  if (!fs::is_directory(folder)) return Error{std::string(prompts.failure) + "\n\nThe folder " + folder + " does not exist."};
-  if (fs::exists(outcome.path) &&
-      !messages.Confirm(std::string("This folder contains already\n") + prompts.what + "\n\n" + comment +
-                        "\n\nDo you want to overwrite this file?")) {
+  if (!fs::is_directory(folder))
+    return Error{std::string(prompts.failure) + "\n\nThe folder " + folder + " does not exist."};
+  if (fs::exists(outcome.path) && !messages.Confirm(std::string("This folder contains already\n") + prompts.what +
+                                                    "\n\n" + comment + "\n\nDo you want to overwrite this file?")) {
     messages.Warning("User abort, no data copied.");
     return outcome;
   }
@@ -236,16 +235,14 @@ Result<WriteOutcome> WriteArchive(accounting::Accounting& acc, const std::string
   if (!temp) return Error{no_space};
   RemovedAtEnd temp_guard(*temp);
   progress.Start(fmt::format("{} ({} files)", prompts.caption, inputs.size()), 100);
-  auto written = WriteZip(*temp, inputs, comment, options.password, [&](double share) {
-    progress.Step(static_cast<long long>(share * 100), prompts.caption);
-  });
+  auto written = WriteZip(*temp, inputs, comment, options.password,
+                          [&](double share) { progress.Step(static_cast<long long>(share * 100), prompts.caption); });
   progress.Finish();
   if (!written) return Error{no_space + "\n" + written.error()};
 
   auto archive = ZipReader::OpenFile(*temp, options.password);
   if (!archive || (*archive)->names().size() < inputs.size()) return Error{kCopyFailed};
-  if (auto verified = VerifyArchive(**archive, EntryNames(tables), messages); !verified)
-    return Error{verified.error()};
+  if (auto verified = VerifyArchive(**archive, EntryNames(tables), messages); !verified) return Error{verified.error()};
   if (options.verify_by_restore) {
     auto checks = CompareByRestore(**archive, *dumps, *work, progress);
     if (!checks) return Error{"The archive does not restore: " + checks.error()};
@@ -280,7 +277,8 @@ Result<std::unique_ptr<ZipReader>> OpenForReading(accounting::Accounting& acc, c
   if (!archive) return Error{"Zip file probably corrupt: " + archive.error() + "\n\n" + corrupted};
   if (auto verified = VerifyArchive(**archive, EntryNames(tables), acc.messages()); !verified)
     return Error{verified.error() + "\n\n" + corrupted};
-  if (!acc.messages().Confirm(std::string(prompts.found) + "\n\n" + (*archive)->comment() + "\n\n" + prompts.question)) {
+  if (!acc.messages().Confirm(std::string(prompts.found) + "\n\n" + (*archive)->comment() + "\n\n" +
+                              prompts.question)) {
     acc.messages().Warning("User abort, no data restored.");
     return std::unique_ptr<ZipReader>();
   }
@@ -296,9 +294,9 @@ Result<WriteOutcome> Backup(accounting::Accounting& acc, const std::string& fold
       "Backed up by " + acc.login.user_id + " at " + NowText() + "\n\n" + SoftwareText(options.program) + "\n" +
       fmt::format("Last voucher number: {}\n", last_voucher) +
       (modified ? "Accounting last modified: " + TimeText(*modified) : std::string("Accounting not modified."));
-  auto outcome = WriteArchive(acc, folder, BackupArchiveName(acc.prefix()),
-                              catalogue::BackupTableNames(acc.prefix(), acc.dim_level_count()), kBackupWrite, comment,
-                              options);
+  auto outcome =
+      WriteArchive(acc, folder, BackupArchiveName(acc.prefix()),
+                   catalogue::BackupTableNames(acc.prefix(), acc.dim_level_count()), kBackupWrite, comment, options);
   if (outcome && outcome->written) accounting::MarkBackedUp(acc);
   return outcome;
 }
@@ -378,7 +376,8 @@ Result<PlanImportOutcome> ImportPlan(accounting::Accounting& acc, const std::str
       auto reader = OpenTableEntry(**archive, TableEntryName(tables[i]), &stream);
       const db::TableDef def = db.TableExists(target) ? db.ReadStructure(target) : catalogued->def;
       Result<std::uint64_t> loaded = Error{reader ? "" : reader.error()};
-      if (reader && !SameShape((*reader)->def(), def)) loaded = Error{"the table's structure differs from this accounting's"};
+      if (reader && !SameShape((*reader)->def(), def))
+        loaded = Error{"the table's structure differs from this accounting's"};
       else if (reader) {
         const int added = def.FieldIndex("DateAdded"), added_by = def.FieldIndex("AddedUser");
         // Each table in its own transaction: one that fails keeps all its records.

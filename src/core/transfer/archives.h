@@ -84,7 +84,7 @@ Result<WriteOutcome> ExportPlan(accounting::Accounting& acc, const std::string& 
 Result<bool> Restore(accounting::Accounting& acc, const std::string& folder, const ArchiveOptions& options);
 
 struct PlanImportOutcome {
-  bool imported = false;  // false when the person answered No
+  bool imported = false;           // false when the person answered No
   std::vector<TableCheck> tables;  // records copied per table
 };
 

@@ -29,7 +29,8 @@ std::string PrefixOfKey(const std::string& key, const std::map<std::string, Grou
   const auto first = key.find('/');
   if (first == std::string::npos) return {};
   const auto second = key.find('/', first + 1);
-  const std::string prefix = key.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+  const std::string prefix =
+      key.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
   return !prefix.empty() && groups.contains(prefix) ? prefix : std::string();
 }
 
@@ -71,10 +72,12 @@ Fingerprint CopyTable(db::Database& source, db::Database& target, const std::str
   return f;
 }
 
-std::optional<std::string> Conflict(db::Database& source, db::Database& target, const std::map<std::string, Group>& groups) {
+std::optional<std::string> Conflict(db::Database& source, db::Database& target,
+                                    const std::map<std::string, Group>& groups) {
   for (const auto& [prefix, group] : groups) {
     for (const auto& table : group.tables)
-      if (target.TableExists(table)) return fmt::format("The target already holds the table {}; nothing was copied.", table);
+      if (target.TableExists(table))
+        return fmt::format("The target already holds the table {}; nothing was copied.", table);
     for (const auto& key : group.meta_keys)
       if (auto there = target.GetMeta(key); there && there != source.GetMeta(key))
         return fmt::format("The target already holds \"{}\" with another value; nothing was copied.", key);

@@ -23,7 +23,7 @@ struct MigratedTable {
 struct MigrationReport {
   std::vector<std::string> accountings;  // prefixes, in the order copied
   std::vector<MigratedTable> tables;
-  long long meta_keys = 0;   // entries of the key/value store copied
+  long long meta_keys = 0;  // entries of the key/value store copied
   bool meta_identical = false;
   bool Identical() const;
 };

@@ -233,7 +233,8 @@ Result<MovementHeader> DecodeTransferHeader(std::span<const std::uint8_t> bytes)
   for (int i = 0; i < 5; ++i) h.check_sums[i] = r.I32(81 + 4 * static_cast<std::size_t>(i));
   h.debit_sum = r.F64(113);
   if (!(h.created >= 0.0 && h.created < kLastCreationDay)) return Error{"The creation time is not a date."};
-  if (h.month < 1 || h.month > 13) return Error{fmt::format("The header names month {}; months run from 1 to 13.", h.month)};
+  if (h.month < 1 || h.month > 13)
+    return Error{fmt::format("The header names month {}; months run from 1 to 13.", h.month)};
   if (h.record_count < 0 || h.record_count != h.record_count_again)
     return Error{fmt::format("The header's record counts disagree ({} and {}).", h.record_count, h.record_count_again)};
   return h;
@@ -260,9 +261,11 @@ Result<TransferFile> DecodeTransferFile(std::span<const std::uint8_t> bytes) {
       static_cast<std::uint64_t>(h.text_offset) + static_cast<std::uint64_t>(h.text_length) > size)
     return Error{fmt::format("The text block at offset {} lies outside the file's {} bytes.", h.text_offset, size)};
 
-  const auto block = Unscrambled(bytes, static_cast<std::size_t>(h.text_offset), static_cast<std::size_t>(h.text_length));
+  const auto block =
+      Unscrambled(bytes, static_cast<std::size_t>(h.text_offset), static_cast<std::size_t>(h.text_length));
   const std::string texts(block.begin(), block.end() - 1);
-  if (block.back() != 0 || texts.find('\0') != std::string::npos) return Error{"The text block is not ended by one zero byte."};
+  if (block.back() != 0 || texts.find('\0') != std::string::npos)
+    return Error{"The text block is not ended by one zero byte."};
   file.texts = SplitLines(texts);
   if (static_cast<int>(file.texts.size()) != h.text_count) return Error{kWrongTextCount};
   for (const auto& t : file.texts)

@@ -29,13 +29,13 @@ inline constexpr const char* kWrongNumbers = "Incorrect account numbers.";
 inline constexpr const char* kWrongAmounts = "Incorrect amounts.";
 
 struct MovementHeader {
-  double created = 0.0;  // days since 30 December 1899, time of day as the fraction
-  std::string user_id;      // up to 15 bytes
-  std::string office_name;  // up to 20 bytes
+  double created = 0.0;      // days since 30 December 1899, time of day as the fraction
+  std::string user_id;       // up to 15 bytes
+  std::string office_name;   // up to 20 bytes
   std::string organisation;  // up to 3 bytes
-  int office_position = 0;  // 0..255
-  int month = 0;            // 1..13
-  int year = 0;             // 0..65535
+  int office_position = 0;   // 0..255
+  int month = 0;             // 1..13
+  int year = 0;              // 0..65535
   // Filled by the encoder; the decoder checks them.
   std::int32_t first_record = static_cast<std::int32_t>(kHeaderSize);
   std::int32_t text_offset = 0;

@@ -120,8 +120,7 @@ struct MovementKey {
 
 // Accumulates the month's lines into tblImpExp (emptied first) and returns
 // its rows in "idxAccNo_Dim" order; nullopt when the month has no line.
-std::optional<std::vector<MovementRecord>> AccumulateMonth(accounting::Accounting& acc, int month,
-                                                          double* total) {
+std::optional<std::vector<MovementRecord>> AccumulateMonth(accounting::Accounting& acc, int month, double* total) {
   auto& progress = acc.progress();
   auto& module_trans = acc.table("tblTrans");
   db::Table trans(acc.database(), module_trans.name(), module_trans.def());
@@ -177,7 +176,8 @@ std::optional<std::vector<MovementRecord>> AccumulateMonth(accounting::Accountin
     for (int i = 0; i < 4; ++i)
       m.dims[i] = work.IsNull(kDimFields[i]) ? kNoDimension : static_cast<std::int32_t>(work.AsInt(kDimFields[i]));
     const double sum = work.AsFloat("Sum");
-    m.options = static_cast<std::uint8_t>((sum > 0 ? kOptionDebit : 0) | (balance.Of(m.acc_no) ? kOptionBalanceSheet : 0));
+    m.options =
+        static_cast<std::uint8_t>((sum > 0 ? kOptionDebit : 0) | (balance.Of(m.acc_no) ? kOptionBalanceSheet : 0));
     m.amount = std::fabs(sum);
     m.text_index = 0;
     records.push_back(m);
@@ -243,7 +243,8 @@ Result<ExportOutcome> ExportMovements(accounting::Accounting& acc, const std::st
     std::vector<std::string> lines;
     for (const auto& r : file.records) lines.push_back(DebugLine(acc, label, r));
     std::string path;
-    if (auto written = WriteDebugFile(debug_folder, "EXPORT.CSV", lines, &path); !written) return Error{written.error()};
+    if (auto written = WriteDebugFile(debug_folder, "EXPORT.CSV", lines, &path); !written)
+      return Error{written.error()};
     acc.messages().Information("Export test mode. Debugging text file " + path + " written");
   }
   return outcome;

@@ -43,20 +43,14 @@ void PutValue(std::vector<std::uint8_t>& out, db::FieldType type, const db::Valu
   }
   out.push_back(1);
   switch (type) {
-    case FieldType::Bool:
-      out.push_back(std::get<bool>(v) ? 1 : 0);
-      break;
+    case FieldType::Bool: out.push_back(std::get<bool>(v) ? 1 : 0); break;
     case FieldType::F64: {
       const auto bits = std::bit_cast<std::uint64_t>(std::get<double>(v));
       for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
       break;
     }
-    case FieldType::Date:
-      PutSigned(out, std::get<db::Date>(v).time_since_epoch().count());
-      break;
-    case FieldType::DateTime:
-      PutSigned(out, std::get<db::DateTime>(v).time_since_epoch().count());
-      break;
+    case FieldType::Date: PutSigned(out, std::get<db::Date>(v).time_since_epoch().count()); break;
+    case FieldType::DateTime: PutSigned(out, std::get<db::DateTime>(v).time_since_epoch().count()); break;
     case FieldType::Str:
     case FieldType::Name:
     case FieldType::ZStr: {
@@ -69,8 +63,7 @@ void PutValue(std::vector<std::uint8_t>& out, db::FieldType type, const db::Valu
       PutBytes(out, b.data(), b.size());
       break;
     }
-    default:
-      PutSigned(out, std::get<std::int64_t>(v));
+    default: PutSigned(out, std::get<std::int64_t>(v));
   }
 }
 
@@ -195,7 +188,8 @@ Result<bool> TableFileReader::Next(std::vector<db::Value>& values) {
     if (tag != 1) return Error{fmt::format("record {}, field {}: damaged value", read_ + 1, field.name)};
     switch (field.type) {
       case FieldType::Bool:
-        if (!Fill(1) || buffer_[pos_] > 1) return Error{fmt::format("record {}, field {}: damaged value", read_ + 1, field.name)};
+        if (!Fill(1) || buffer_[pos_] > 1)
+          return Error{fmt::format("record {}, field {}: damaged value", read_ + 1, field.name)};
         values[i] = buffer_[pos_++] == 1;
         break;
       case FieldType::F64: {
@@ -212,8 +206,8 @@ Result<bool> TableFileReader::Next(std::vector<db::Value>& values) {
       case FieldType::Bytes: {
         auto n = Varint();
         const std::uint64_t limit = field.type == FieldType::Bytes ? static_cast<std::uint64_t>(field.size)
-                                    : field.size > 0 ? 4ULL * static_cast<std::uint64_t>(field.size)
-                                                     : kMaxUnsizedText;
+                                    : field.size > 0               ? 4ULL * static_cast<std::uint64_t>(field.size)
+                                                                   : kMaxUnsizedText;
         if (!n || *n > limit) return Error{fmt::format("record {}, field {}: damaged length", read_ + 1, field.name)};
         if (auto r = Take(*n, &bytes); !r) return Error{r.error()};
         if (field.type == FieldType::Bytes) values[i] = db::Bytes(bytes.begin(), bytes.end());

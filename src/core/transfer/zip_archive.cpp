@@ -45,7 +45,9 @@ Result<void> WriteZip(const std::string& path, const std::vector<ZipInput>& inpu
   }
   if (zip_set_archive_comment(za, comment.data(), static_cast<zip_uint16_t>(comment.size())) != 0)
     return fail("comment");
-  if (progress) zip_register_progress_callback_with_state(za, 0.01, ReportProgress, nullptr, const_cast<std::function<void(double)>*>(&progress));
+  if (progress)
+    zip_register_progress_callback_with_state(za, 0.01, ReportProgress, nullptr,
+                                              const_cast<std::function<void(double)>*>(&progress));
   if (zip_close(za) != 0) return fail(path);
   return {};
 }
@@ -67,7 +69,8 @@ ZipReader::ZipReader(zip* archive) : archive_(archive) {
     names_.push_back(name ? name : "");
   }
   int length = 0;
-  if (const char* c = zip_get_archive_comment(archive_, &length, ZIP_FL_ENC_GUESS)) comment_.assign(c, static_cast<std::size_t>(length));
+  if (const char* c = zip_get_archive_comment(archive_, &length, ZIP_FL_ENC_GUESS))
+    comment_.assign(c, static_cast<std::size_t>(length));
 }
 
 ZipReader::~ZipReader() { zip_discard(archive_); }

@@ -141,7 +141,8 @@ PresetTable ReadPresets(accounting::Accounting& acc) {
   for (items_cursor->First(); !items_cursor->Eof(); items_cursor->Next()) {
     const std::string name = text::Trim(items_cursor->AsString("Name"));
     if (name.empty()) continue;
-    items.push_back({items_cursor->IsNull("SortNo") ? 0 : items_cursor->AsInt("SortNo"), items_cursor->AsInt("No"), name});
+    items.push_back(
+        {items_cursor->IsNull("SortNo") ? 0 : items_cursor->AsInt("SortNo"), items_cursor->AsInt("No"), name});
   }
   std::stable_sort(items.begin(), items.end(),
                    [](const Item& a, const Item& b) { return std::tie(a.sort_no, a.no) < std::tie(b.sort_no, b.no); });

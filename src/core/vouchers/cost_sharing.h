@@ -44,12 +44,12 @@ inline constexpr int kCaptionWidth = 25;
 inline constexpr std::size_t kTargetBytes = 37;
 inline constexpr std::size_t kPresetBytes = 361;
 inline constexpr std::size_t kPresetTableBytes = kPresetCount * kPresetBytes;  // 3971
-inline constexpr std::size_t kShareCostsBytes = 4000;                           // tblOption.ShareCosts
+inline constexpr std::size_t kShareCostsBytes = 4000;                          // tblOption.ShareCosts
 
 struct ShareTarget {
   std::uint16_t share = 0;
-  std::string account;                // as typed in the voucher editor; empty keeps the line's own
-  std::array<std::string, 4> codes;   // department, Dim1..Dim3; empty keeps the line's own
+  std::string account;               // as typed in the voucher editor; empty keeps the line's own
+  std::array<std::string, 4> codes;  // department, Dim1..Dim3; empty keeps the line's own
   bool operator==(const ShareTarget&) const = default;
 };
 
@@ -125,9 +125,9 @@ FirstRowShare RecomputeFirstRow(const std::vector<std::string>& cells);
 
 // One stored line of a cost distribution item (tblCostD).
 struct CostLine {
-  int share = 0;                                     // hundredths; Percentage = share / 100
-  std::optional<std::int64_t> acc_no;                // negative for a debtor/creditor
-  std::array<std::optional<std::int64_t>, 4> dims;   // DeptNo..Dim3No
+  int share = 0;                                    // hundredths; Percentage = share / 100
+  std::optional<std::int64_t> acc_no;               // negative for a debtor/creditor
+  std::array<std::optional<std::int64_t>, 4> dims;  // DeptNo..Dim3No
   bool operator==(const CostLine&) const = default;
 };
 

@@ -158,8 +158,9 @@ std::string RateLine(double rate, const std::string& currency_code, const std::s
 
 Result<long long> StoreRate(Accounting& acc, const RateForm& form, std::optional<long long> editing_no) {
   if (acc.login.rights_level < accounting::kManageAccounts)
-    return Error{"Your access rights allow browsing only: changing exchange rates needs the right to manage "
-                 "accounts and dimensions."};
+    return Error{
+        "Your access rights allow browsing only: changing exchange rates needs the right to manage "
+        "accounts and dimensions."};
   if (form.currency < 1) return Error{"You are not supposed to edit the transaction currency!"};
   if (form.currency >= static_cast<int>(acc.profile().currencies.size()))
     return Error{"There is no currency number " + std::to_string(form.currency) + " in the currency list."};

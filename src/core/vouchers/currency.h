@@ -105,8 +105,8 @@ const std::string& RateCorrectedQuestion();
 
 // What the exchange-rate editor edits. Empty optionals are empty fields.
 struct RateForm {
-  std::uint16_t date = 0;            // day-month word (0 = not a valid date)
-  int currency = 1;                  // Idx, 1..20 (0 is refused)
+  std::uint16_t date = 0;  // day-month word (0 = not a valid date)
+  int currency = 1;        // Idx, 1..20 (0 is refused)
   std::optional<double> rate;
   std::optional<long long> voucher_no;
   std::optional<double> exchanged_sum;
@@ -160,7 +160,7 @@ Result<long long> StoreRate(accounting::Accounting& acc, const RateForm& form, s
 // A new rate form as the editor presets it: the preset date or today's
 // day-month word, the preset currency or 1, the rate of that currency at
 // that date when no rate is preset.
-RateForm NewRateForm(accounting::Accounting& acc, std::uint16_t preset_date, int preset_currency,
-                     double preset_rate, long long preset_voucher_no, double preset_sum);
+RateForm NewRateForm(accounting::Accounting& acc, std::uint16_t preset_date, int preset_currency, double preset_rate,
+                     long long preset_voucher_no, double preset_sum);
 
 }  // namespace qv::vouchers

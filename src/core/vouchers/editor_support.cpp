@@ -12,7 +12,8 @@ std::optional<VoucherStamps> StoredVoucherStamps(accounting::Accounting& acc, st
   cursor.Open();
   cursor.SetIndex("idxNo");
   if (!cursor.FindKey({voucher_no})) return std::nullopt;
-  return VoucherStamps{acc.display_texts().AddedText(cursor.record(), false), acc.display_texts().ModifiedText(cursor.record(), false)};
+  return VoucherStamps{acc.display_texts().AddedText(cursor.record(), false),
+                       acc.display_texts().ModifiedText(cursor.record(), false)};
 }
 
 }  // namespace qv::vouchers

@@ -84,8 +84,7 @@ db::Table& EntryLookup::Cursor(const std::string& component, const std::string& 
 LookupWindow EntryLookup::For(Field field, std::string_view typed, bool favourites) {
   switch (field) {
     case Field::kText: return favourites ? Favourites(typed) : Texts(typed);
-    case Field::kAccount:
-      return !typed.empty() && typed.front() == '*' ? DebCreds(typed.substr(1)) : Accounts(typed);
+    case Field::kAccount: return !typed.empty() && typed.front() == '*' ? DebCreds(typed.substr(1)) : Accounts(typed);
     case Field::kDept: return Dimension(0, typed);
     case Field::kDim1: return Dimension(1, typed);
     case Field::kDim2: return Dimension(2, typed);
@@ -301,10 +300,8 @@ Result<void> StoreEntryShortcuts(accounting::Accounting& acc, const EntryShortcu
   auto& option = acc.table("tblOption");
   option.Refresh();
   option.First();
-  if (option.IsEmpty())
-    option.Append();
-  else
-    option.Edit();
+  if (option.IsEmpty()) option.Append();
+  else option.Edit();
   option.Set("AutoBal1", shortcuts.auto_bal[0]);
   option.Set("AutoBal2", shortcuts.auto_bal[1]);
   option.Set("AutoName1", text::Trim(shortcuts.auto_name[0]));
@@ -320,12 +317,10 @@ std::optional<CalendarDate> PutBackIntoYear(CalendarDate date, int year) {
   if (date.year == year) return std::nullopt;
   CalendarDate back = date;
   back.year = year;
-  if (date.month == 12)
-    back.month = 1;
-  else if (date.month == 1)
-    back.month = 12;
-  const auto last = std::chrono::year_month_day_last(std::chrono::year(year) / std::chrono::month(back.month) /
-                                                     std::chrono::last);
+  if (date.month == 12) back.month = 1;
+  else if (date.month == 1) back.month = 12;
+  const auto last =
+      std::chrono::year_month_day_last(std::chrono::year(year) / std::chrono::month(back.month) / std::chrono::last);
   back.day = std::min(back.day, static_cast<int>(static_cast<unsigned>(last.day())));
   return back;
 }

@@ -54,8 +54,8 @@ struct Favourite {
 enum class LookupKind { kNone, kFavourites, kTexts, kAccounts, kDebCreds, kDimension };
 
 struct LookupEntry {
-  std::string value;   // what a pick puts into the field: text, "1200", "*12000", a code
-  std::string shown;   // what the list shows: the text, or number and name
+  std::string value;        // what a pick puts into the field: text, "1200", "*12000", a code
+  std::string shown;        // what the list shows: the text, or number and name
   std::int64_t number = 0;  // No of the record (stored number for accounts and dimensions)
   bool dont_jump = false;   // favourites: the focus stays in the text field after a pick
 };
@@ -64,8 +64,8 @@ struct LookupWindow {
   LookupKind kind = LookupKind::kNone;
   int level_index = -1;  // kDimension: 0 department .. 3 Dim3
   std::vector<LookupEntry> entries;
-  int current = -1;      // the entry the list stands on; -1 for an empty list
-  bool exact = false;    // the current entry is the typed value itself
+  int current = -1;    // the entry the list stands on; -1 for an empty list
+  bool exact = false;  // the current entry is the typed value itself
 };
 
 // How many rows a window holds before and after the positioned record.

@@ -58,7 +58,8 @@ std::vector<std::string> CheckLedger(accounting::Accounting& acc) {
     const int decimals = DecimalsOf(acc.profile(), v.header_code);
     const double difference = money::RoundTo(v.balance, decimals);
     if (difference != 0)
-      findings.push_back(fmt::format("Voucher {} does not balance: debit - credit = {:.{}f}", no, difference, decimals));
+      findings.push_back(
+          fmt::format("Voucher {} does not balance: debit - credit = {:.{}f}", no, difference, decimals));
   }
   return findings;
 }

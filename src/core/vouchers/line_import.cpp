@@ -71,7 +71,8 @@ Result<std::vector<VoucherModel::ImportRow>> ReadLineImportFile(const std::strin
   auto file = ReadLines(path);
   if (!file) return Error{file.error()};
   const auto& lines = file->lines;
-  const bool empty = std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return text::Trim(l).empty(); });
+  const bool empty =
+      std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return text::Trim(l).empty(); });
   if (empty)
     return Error{"File " + std::filesystem::path(path).filename().string() +
                  " is in use - by Excel? or it is empty.\n\nNo import action will be performed!"};
@@ -81,7 +82,10 @@ Result<std::vector<VoucherModel::ImportRow>> ReadLineImportFile(const std::strin
     const auto f = text::Split(lines[i], ';');
     if (auto fits = CheckFileFields(static_cast<int>(i) + 1, f, text::Split(kImportColumns, ';'), 0); !fits)
       return Error{fits.error()};
-    rows.push_back({Column(f, 0), Column(f, 1), {Column(f, 2), Column(f, 3), Column(f, 4), Column(f, 5)}, Column(f, 6),
+    rows.push_back({Column(f, 0),
+                    Column(f, 1),
+                    {Column(f, 2), Column(f, 3), Column(f, 4), Column(f, 5)},
+                    Column(f, 6),
                     Column(f, 7)});
   }
   return rows;
@@ -97,7 +101,8 @@ Result<std::vector<FileVoucher>> ReadPostFile(const std::string& path) {
   if (!file) return Error{file.error()};
   const auto& lines = file->lines;
   std::string heading;
-  for (const auto& f : text::Split(lines.empty() ? "" : lines[0], ';')) heading += (heading.empty() ? "" : ";") + text::Lower(text::Trim(f));
+  for (const auto& f : text::Split(lines.empty() ? "" : lines[0], ';'))
+    heading += (heading.empty() ? "" : ";") + text::Lower(text::Trim(f));
   if (heading != PostFileHeading()) return Error{"Line 1: the heading must read " + PostFileHeading()};
 
   std::vector<FileVoucher> vouchers;
@@ -116,11 +121,14 @@ Result<std::vector<FileVoucher>> ReadPostFile(const std::string& path) {
     } else {
       auto& v = vouchers.back();
       if (v.problem.empty() && (v.date != Column(f, 1) || v.period != Column(f, 2) || v.currency != Column(f, 3)))
-        v.problem = fmt::format("Line {}: date, period and currency must be the same on every line of a voucher",
-                                line_no);
+        v.problem =
+            fmt::format("Line {}: date, period and currency must be the same on every line of a voucher", line_no);
     }
-    vouchers.back().rows.push_back(
-        {Column(f, 4), Column(f, 5), {Column(f, 6), Column(f, 7), Column(f, 8), Column(f, 9)}, Column(f, 10), Column(f, 11)});
+    vouchers.back().rows.push_back({Column(f, 4),
+                                    Column(f, 5),
+                                    {Column(f, 6), Column(f, 7), Column(f, 8), Column(f, 9)},
+                                    Column(f, 10),
+                                    Column(f, 11)});
     vouchers.back().row_lines.push_back(line_no);
   }
   return vouchers;
@@ -130,7 +138,8 @@ Result<PostResult> PostFileVoucher(VoucherModel& model, const FileVoucher& vouch
                                    const std::string& origin_key, int* failed_line) {
   if (failed_line) *failed_line = voucher.first_line;
   if (!voucher.problem.empty()) return Error{voucher.problem};
-  if (auto prepared = model.Prepare(accounting::TableMode::tmInsert, 0, false); !prepared) return Error{prepared.error()};
+  if (auto prepared = model.Prepare(accounting::TableMode::tmInsert, 0, false); !prepared)
+    return Error{prepared.error()};
   model.CancelLine();
 
   if (voucher.date.size() != 4) return Error{"Error in voucher date"};
@@ -160,7 +169,7 @@ Result<PostResult> PostFileVoucher(VoucherModel& model, const FileVoucher& vouch
 }
 
 Result<PostedFileVouchers> PostedFileVouchers::ForFile(db::Database& db, const std::string& prefix,
-                                                      const std::string& path) {
+                                                       const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return Error{fmt::format("File {} cannot be read.", path)};
   // 64-bit FNV-1a over the bytes: enough to tell one posting file from another.

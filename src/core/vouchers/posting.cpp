@@ -17,8 +17,8 @@ namespace {
 
 constexpr std::int64_t kHighestVoucherNo = 0xFFFF;  // `No` is 16 bits
 const char* const kDimFields[] = {"DeptNo", "Dim1No", "Dim2No", "Dim3No"};
-const char* const kLineFields[] = {"No",     "VoucherNo", "AccNo", "DeptNo", "Dim1No", "Dim2No", "Dim3No",
-                                   "Date",   "Period",    "TextNo", "Sum",   "Options", "CurrCode"};
+const char* const kLineFields[] = {"No",   "VoucherNo", "AccNo",  "DeptNo", "Dim1No",  "Dim2No",  "Dim3No",
+                                   "Date", "Period",    "TextNo", "Sum",    "Options", "CurrCode"};
 const char* const kHeaderFields[] = {"No", "Period", "Date", "Options", "CurrCode"};
 
 // A cursor of its own on one of the accounting's tables, so that saving
@@ -84,7 +84,8 @@ bool SameFields(const db::Record& a, const db::Record& b, const char* const* fie
     const auto& x = a.Get(fields[i]);
     const auto& y = b.Get(fields[i]);
     // A stored 0 and an empty field mean the same to the ledger.
-    if (x != y && !((db::IsNull(x) || x == db::Value{std::int64_t{0}}) && (db::IsNull(y) || y == db::Value{std::int64_t{0}})))
+    if (x != y &&
+        !((db::IsNull(x) || x == db::Value{std::int64_t{0}}) && (db::IsNull(y) || y == db::Value{std::int64_t{0}})))
       return false;
   }
   return true;
@@ -240,7 +241,8 @@ bool DiffersFromStored(accounting::Accounting& acc, const VoucherDraft& draft) {
 
 Result<PostResult> PostVoucher(accounting::Accounting& acc, PostingSession& session, const VoucherDraft& draft,
                                accounting::TableMode mode) {
-  if (!acc.login.LoggedIn() || acc.login.rights_level < accounting::kManageVouchers || mode == accounting::TableMode::tmBrowse)
+  if (!acc.login.LoggedIn() || acc.login.rights_level < accounting::kManageVouchers ||
+      mode == accounting::TableMode::tmBrowse)
     return Error{"User restricted from saving changes"};
   if (session.batch && session.batch->active()) {
     auto result = session.batch->Save(draft);
@@ -269,7 +271,8 @@ Result<PostResult> PostVoucher(accounting::Accounting& acc, PostingSession& sess
       if (!vouchers->FindKey({db::Value{no}})) return Error{fmt::format("Voucher #{} does not exist.", no)};
       vouchers->Edit();
     }
-    const auto header = HeaderRecord(vouchers->def(), draft, no, curr_code, result.is_new ? 0 : vouchers->AsInt("Options"));
+    const auto header =
+        HeaderRecord(vouchers->def(), draft, no, curr_code, result.is_new ? 0 : vouchers->AsInt("Options"));
     const auto lines = LineRecords(trans->def(), draft, no, curr_code);
     const std::optional<int> stored_period =
         result.is_new ? std::nullopt : std::optional<int>(static_cast<int>(vouchers->AsInt("Period")));

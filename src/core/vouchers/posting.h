@@ -60,11 +60,11 @@ Result<WorkingCopy> OpenWorkingCopy(accounting::Accounting& acc, const PostingSe
 
 // One line as the editor hands it over for saving.
 struct DraftLine {
-  std::int64_t acc_no = 0;  // negative for a debtor/creditor
+  std::int64_t acc_no = 0;                          // negative for a debtor/creditor
   std::array<std::optional<std::int64_t>, 4> dims;  // department, Dim1..Dim3; null when empty
-  std::int64_t text_no = 0;  // 0 without a text
-  double sum = 0.0;          // never negative; the debit bit gives the side
-  int options = 0;           // debit 128, imported 64, balance sheet 32, cost shared 16
+  std::int64_t text_no = 0;                         // 0 without a text
+  double sum = 0.0;                                 // never negative; the debit bit gives the side
+  int options = 0;                                  // debit 128, imported 64, balance sheet 32, cost shared 16
   bool account_text_empty = false;
   bool text_empty = true;
 };
@@ -161,11 +161,11 @@ bool MarkIfWritten(accounting::Accounting& acc, PostingSession& session);
 
 // The texts of the "Voucher registration" dialog for a saved voucher.
 struct Registration {
-  std::string number;           // the voucher number, trimmed
-  std::string caption;          // "Saved as voucher number:"
-  std::string doublecheck;      // "Doublecheck: " + number
-  std::string closing;          // auto-closing line or "Press <enter> or click on OK to close."
-  int auto_close_seconds = 0;   // 0: waits for OK
+  std::string number;          // the voucher number, trimmed
+  std::string caption;         // "Saved as voucher number:"
+  std::string doublecheck;     // "Doublecheck: " + number
+  std::string closing;         // auto-closing line or "Press <enter> or click on OK to close."
+  int auto_close_seconds = 0;  // 0: waits for OK
 };
 Registration RegistrationFor(std::int64_t voucher_no, int voucher_delay);
 

@@ -39,8 +39,10 @@ EditorSettings ReadEditorSettings(accounting::Accounting& acc) {
     s.auto_bal = {IntOr(option, "AutoBal1"), IntOr(option, "AutoBal2")};
     s.auto_name = {text::Trim(option.AsString("AutoName1")), text::Trim(option.AsString("AutoName2"))};
     s.first_trans_debit = IntOr(option, "FirstTransDeb") == 0;
-    s.def_dims = {IntOr(option, "DefDept"), IntOr(option, "DefDim1"), IntOr(option, "DefDim2"), IntOr(option, "DefDim3")};
-    s.req_dims = {option.AsBool("ReqDept"), option.AsBool("ReqDim1"), option.AsBool("ReqDim2"), option.AsBool("ReqDim3")};
+    s.def_dims = {IntOr(option, "DefDept"), IntOr(option, "DefDim1"), IntOr(option, "DefDim2"),
+                  IntOr(option, "DefDim3")};
+    s.req_dims = {option.AsBool("ReqDept"), option.AsBool("ReqDim1"), option.AsBool("ReqDim2"),
+                  option.AsBool("ReqDim3")};
     s.check_trans_budget = static_cast<int>(IntOr(option, "CheckTransBudget"));
     s.warn_trans_budget = option.AsString("WarnTransBudget");
     s.voucher_delay = static_cast<int>(IntOr(option, "VoucherDelay") & 0xFF);
@@ -217,15 +219,13 @@ LineCheck LineChecker::CheckLine(const LineInput& line, bool& budget_warning_giv
   if (!money::AmountFits(line.amount, line.decimals))
     return refuse("Error in Sum: " + money::AmountBoundText(line.decimals), Field::kAmount);
 
-  if (settings_.check_trans_budget >= 1 && !account.balance_sheet &&
-      !BudgetLineExists(account.number, out.line.dims)) {
+  if (settings_.check_trans_budget >= 1 && !account.balance_sheet && !BudgetLineExists(account.number, out.line.dims)) {
     const bool accept_second = settings_.check_trans_budget == 1 && budget_warning_given;
     if (!accept_second) {
       const bool given_before = budget_warning_given;
       budget_warning_given = true;
-      refuse("This account and dimension combination does not have a budget!!\n\n" +
-                        settings_.warn_trans_budget,
-                    Field::kDept);
+      refuse("This account and dimension combination does not have a budget!!\n\n" + settings_.warn_trans_budget,
+             Field::kDept);
       out.refusal->silent = given_before;
       return out;
     }

@@ -34,7 +34,20 @@ inline constexpr int kLineTextMax = 45;
 inline constexpr int kCollectiveAccountBit = 64;
 
 // The editor's fields and buttons a refusal puts the focus on.
-enum class Field { kNone, kDate, kPeriod, kText, kAccount, kDept, kDim1, kDim2, kDim3, kAmount, kEditButton, kAddButton };
+enum class Field {
+  kNone,
+  kDate,
+  kPeriod,
+  kText,
+  kAccount,
+  kDept,
+  kDim1,
+  kDim2,
+  kDim3,
+  kAmount,
+  kEditButton,
+  kAddButton
+};
 // kDept + i for dimension index i (0 department, 1..3 Dim1..Dim3).
 Field DimField(int index);
 
@@ -76,10 +89,10 @@ EditorSettings ReadEditorSettings(accounting::Accounting& acc);
 // What the account text of a line refers to.
 struct AccountInfo {
   bool found = false;
-  std::int64_t number = 0;      // AccNo: negative for a debtor/creditor
-  bool debcred = false;         // the text began with "*"
-  bool balance_sheet = false;   // a balance-sheet account or any debtor/creditor
-  bool collective = false;      // an account with the collective-account bit
+  std::int64_t number = 0;     // AccNo: negative for a debtor/creditor
+  bool debcred = false;        // the text began with "*"
+  bool balance_sheet = false;  // a balance-sheet account or any debtor/creditor
+  bool collective = false;     // an account with the collective-account bit
   std::string name;
 };
 

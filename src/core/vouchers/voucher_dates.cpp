@@ -17,8 +17,7 @@ std::uint16_t AddDays(int year, std::uint16_t day_month, int delta) {
   if (!accounting::IsValidDayMonth(day_month, year)) return day_month;
   int month = MonthOf(day_month);
   int day = DayOf(day_month);
-  if (month == kClosingPeriod)
-    return MakeDayMonth(std::clamp(day + delta, 1, money::DaysInPeriod(year, month)), month);
+  if (month == kClosingPeriod) return MakeDayMonth(std::clamp(day + delta, 1, money::DaysInPeriod(year, month)), month);
   for (; delta > 0; --delta) {
     if (day < money::DaysInPeriod(year, month)) ++day;
     else if (month < 12) day = 1, ++month;

@@ -223,9 +223,7 @@ void VoucherModel::SwapRows(int a, int b) {
   ComputeTotals();
 }
 
-Result<void> VoucherModel::KeepIfOpen() {
-  return state_ == LineEditState::kNone ? Ok() : KeepLine();
-}
+Result<void> VoucherModel::KeepIfOpen() { return state_ == LineEditState::kNone ? Ok() : KeepLine(); }
 
 Result<void> VoucherModel::AddLine() {
   if (!CanSave()) return Error{kViewOnly};
@@ -395,7 +393,10 @@ void VoucherModel::TakeRemembered(Field field) {
       SetAmount(s.last_trans_sum);
       SetDebit(s.last_trans_options & kDebitBit);
       break;
-    case Field::kDept: case Field::kDim1: case Field::kDim2: case Field::kDim3: {
+    case Field::kDept:
+    case Field::kDim1:
+    case Field::kDim2:
+    case Field::kDim3: {
       const int i = static_cast<int>(field) - static_cast<int>(Field::kDept);
       if (s.last_trans_dims[i] != 0) SetDimCode(i, checker_->DimCode(i, s.last_trans_dims[i]));
       break;
@@ -412,7 +413,10 @@ void VoucherModel::TakeLastKept(Field field) {
       SetAmount(last_kept_.amount);
       SetDebit(last_kept_.debit);
       break;
-    case Field::kDept: case Field::kDim1: case Field::kDim2: case Field::kDim3: {
+    case Field::kDept:
+    case Field::kDim1:
+    case Field::kDim2:
+    case Field::kDim3: {
       const int i = static_cast<int>(field) - static_cast<int>(Field::kDept);
       SetDimCode(i, last_kept_.dim_codes[i]);
       break;
@@ -469,7 +473,8 @@ Result<void> VoucherModel::Autobalance(int which) {
   ComputeTotals();
   if (balance_ == 0.0) return Inform("The voucher is already balanced!\n\nNothing to do...");
   const std::string account_text = accounting::AccountNumberText(account);
-  auto same = std::find_if(lines_.begin(), lines_.end(), [&](const VoucherLine& l) { return l.account_text == account_text; });
+  auto same =
+      std::find_if(lines_.begin(), lines_.end(), [&](const VoucherLine& l) { return l.account_text == account_text; });
   if (same != lines_.end()) {
     lines_.erase(same);
     active_ = std::min(active_, static_cast<int>(lines_.size()) - 1);

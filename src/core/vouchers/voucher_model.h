@@ -59,9 +59,9 @@ struct VoucherLine {
 enum class SaveAction { kSave = 0, kSaveClose = 1, kCancel = 2 };
 
 struct SaveOutcome {
-  bool saved = false;   // false for the cancel action
+  bool saved = false;  // false for the cancel action
   PostResult posted;
-  bool close = false;   // the editor closes
+  bool close = false;  // the editor closes
 };
 
 class VoucherModel {

@@ -123,10 +123,8 @@ void TfraAccount::FillList() {
   QSignalBlocker block(cmbLookup_);
   cmbLookup_->clear();
   const auto wanted = number();
-  if (wanted)
-    cursor_->FindNearest({*wanted});
-  else
-    cursor_->First();
+  if (wanted) cursor_->FindNearest({*wanted});
+  else cursor_->First();
   if (cursor_->IsEmpty()) return;
   for (int i = 0; i < kRowsAround; ++i) {
     cursor_->Prior();

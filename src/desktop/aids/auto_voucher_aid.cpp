@@ -9,9 +9,9 @@
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
 #include "desktop/aids/account_entry.h"
-#include "vouchers/entry_aids.h"
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/window_layout.h"
+#include "vouchers/entry_aids.h"
 
 namespace qv::desktop {
 namespace {
@@ -35,9 +35,8 @@ TfrmAutoVoucherAid::TfrmAutoVoucherAid(accounting::Accounting& acc, Messages& me
     edAutoName_[i]->setMaxLength(static_cast<int>(vouchers::kAutoNameWidth));
     fraAutoAcc_[i] = new TfraAccount(this);
     fraAutoAcc_[i]->setObjectName(kAccFields[i]);
-    fraAutoAcc_[i]->Setup("Account:", acc.table("tblAccount"), false, {}, [&acc](const db::Record& r) {
-      return Q(acc.display_texts().NoNameText("tblAccount", r));
-    });
+    fraAutoAcc_[i]->Setup("Account:", acc.table("tblAccount"), false, {},
+                          [&acc](const db::Record& r) { return Q(acc.display_texts().NoNameText("tblAccount", r)); });
     if (shortcuts.auto_bal[i] != 0) fraAutoAcc_[i]->SetText(QString::number(shortcuts.auto_bal[i]));
     form->addRow(QString("Autobalance %1 Name:").arg(i + 1), edAutoName_[i]);
     form->addRow(QString(), fraAutoAcc_[i]);
@@ -53,10 +52,9 @@ TfrmAutoVoucherAid::TfrmAutoVoucherAid(accounting::Accounting& acc, Messages& me
     form->addRow(fraDefDim_[i]);
     // The registers of levels not in use need not exist.
     if (!acc.codes().ShowLevelControls(i)) continue;
-    fraDefDim_[i]->Setup(Q("Default " + acc.codes().LevelCaption(acc.state.prog_lang, level, false)), acc.table(component),
-                         packed, {}, [&acc, component](const db::Record& r) {
-                           return Q(acc.display_texts().NoNameText(component, r));
-                         });
+    fraDefDim_[i]->Setup(
+        Q("Default " + acc.codes().LevelCaption(acc.state.prog_lang, level, false)), acc.table(component), packed, {},
+        [&acc, component](const db::Record& r) { return Q(acc.display_texts().NoNameText(component, r)); });
     if (shortcuts.def_dims[i] != 0)
       fraDefDim_[i]->SetText(Q(acc.codes().NumberToKeyText(level, shortcuts.def_dims[i])));
   }

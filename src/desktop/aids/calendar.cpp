@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "vouchers/entry_aids.h"
 #include "desktop/widgets/tone.h"
 #include "desktop/widgets/window_layout.h"
+#include "vouchers/entry_aids.h"
 
 namespace qv::desktop {
 

@@ -10,9 +10,9 @@
 
 #include "accounting/accounting.h"
 #include "accounting/users.h"
+#include "base/text.h"
 #include "desktop/aids/shortcut_keys.h"
 #include "desktop/app/shell.h"
-#include "base/text.h"
 #include "desktop/browse/browse_editors.h"
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/window_layout.h"
@@ -40,8 +40,7 @@ bool HotkeyEdit::event(QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const bool tab = key->key() == Qt::Key_Tab && (mods == Qt::NoModifier || mods == Qt::ShiftModifier);
-    if (tab || key->key() == Qt::Key_Backtab)
-      return QLineEdit::event(event);
+    if (tab || key->key() == Qt::Key_Backtab) return QLineEdit::event(event);
     keyPressEvent(key);
     return true;
   }

@@ -46,10 +46,8 @@ void TDBIntComboBox::WriteField() {
   } else {
     bool ok = false;
     const long long n = stored.toLongLong(&ok);
-    if (ok)
-      table_->Set(field_, std::int64_t{n});
-    else
-      table_->Clear(field_);
+    if (ok) table_->Set(field_, std::int64_t{n});
+    else table_->Clear(field_);
   }
 }
 

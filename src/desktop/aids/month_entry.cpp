@@ -7,8 +7,8 @@
 #include <QLineEdit>
 
 #include "accounting/data_services.h"
-#include "vouchers/entry_aids.h"
 #include "desktop/widgets/tone.h"
+#include "vouchers/entry_aids.h"
 
 namespace qv::desktop {
 

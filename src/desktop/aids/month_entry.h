@@ -24,7 +24,7 @@ class TfraMonth : public QWidget {
   // The periods a number may select (1..count, at most 13); also the rows the drop-down shows.
   void SetDropDownCount(int count);
   void SetPeriod(int period);
-  int period() const;         // 1..13
+  int period() const;  // 1..13
   QString period_name() const;
 
   QLineEdit* number_field() const { return edNumber_; }

@@ -14,12 +14,12 @@ struct KeyPair {
 
 // Keys whose virtual key code is not their character code.
 constexpr KeyPair kKeys[] = {
-    {Qt::Key_Backspace, 0x08}, {Qt::Key_Tab, 0x09},     {Qt::Key_Return, 0x0D},   {Qt::Key_Enter, 0x0D},
-    {Qt::Key_Escape, 0x1B},    {Qt::Key_Space, 0x20},   {Qt::Key_PageUp, 0x21},   {Qt::Key_PageDown, 0x22},
-    {Qt::Key_End, 0x23},       {Qt::Key_Home, 0x24},    {Qt::Key_Left, 0x25},     {Qt::Key_Up, 0x26},
-    {Qt::Key_Right, 0x27},     {Qt::Key_Down, 0x28},    {Qt::Key_Insert, 0x2D},   {Qt::Key_Delete, 0x2E},
-    {Qt::Key_Semicolon, 0xBA}, {Qt::Key_Equal, 0xBB},   {Qt::Key_Comma, 0xBC},    {Qt::Key_Minus, 0xBD},
-    {Qt::Key_Period, 0xBE},    {Qt::Key_Slash, 0xBF},   {Qt::Key_BracketLeft, 0xDB}, {Qt::Key_Backslash, 0xDC},
+    {Qt::Key_Backspace, 0x08},    {Qt::Key_Tab, 0x09},   {Qt::Key_Return, 0x0D},      {Qt::Key_Enter, 0x0D},
+    {Qt::Key_Escape, 0x1B},       {Qt::Key_Space, 0x20}, {Qt::Key_PageUp, 0x21},      {Qt::Key_PageDown, 0x22},
+    {Qt::Key_End, 0x23},          {Qt::Key_Home, 0x24},  {Qt::Key_Left, 0x25},        {Qt::Key_Up, 0x26},
+    {Qt::Key_Right, 0x27},        {Qt::Key_Down, 0x28},  {Qt::Key_Insert, 0x2D},      {Qt::Key_Delete, 0x2E},
+    {Qt::Key_Semicolon, 0xBA},    {Qt::Key_Equal, 0xBB}, {Qt::Key_Comma, 0xBC},       {Qt::Key_Minus, 0xBD},
+    {Qt::Key_Period, 0xBE},       {Qt::Key_Slash, 0xBF}, {Qt::Key_BracketLeft, 0xDB}, {Qt::Key_Backslash, 0xDC},
     {Qt::Key_BracketRight, 0xDD},
 };
 
@@ -35,15 +35,16 @@ int VirtualKeyOf(int qt_key) {
 
 int QtKeyOf(int vk) {
   if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return vk;
-  if (vk >= vouchers::kVirtualKeyF1 && vk < vouchers::kVirtualKeyF1 + 24) return Qt::Key_F1 + (vk - vouchers::kVirtualKeyF1);
+  if (vk >= vouchers::kVirtualKeyF1 && vk < vouchers::kVirtualKeyF1 + 24)
+    return Qt::Key_F1 + (vk - vouchers::kVirtualKeyF1);
   for (const auto& k : kKeys)
     if (k.vk == vk) return k.qt;
   return 0;
 }
 
 int ShortCutOf(int qt_key, Qt::KeyboardModifiers modifiers) {
-  return vouchers::MakeShortCut(VirtualKeyOf(qt_key), modifiers & Qt::ShiftModifier,
-                                modifiers & Qt::ControlModifier, modifiers & Qt::AltModifier);
+  return vouchers::MakeShortCut(VirtualKeyOf(qt_key), modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier,
+                                modifiers & Qt::AltModifier);
 }
 
 int ShortCutOf(const QKeyEvent* key) { return ShortCutOf(key->key(), key->modifiers()); }

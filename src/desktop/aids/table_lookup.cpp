@@ -98,12 +98,15 @@ void TfrmLookUp::SetLevel(int level_index) {
   auto cursor = std::make_unique<db::Table>(source.database(), source.name(), source.def());
   cursor->Open();
   cursor->SetIndex(acc_.codes().IsAlphaLevelNo(level) ? "idxCode" : "idxNo");
-  auto* model = new DraggableRows(*cursor, [this](int row) { return DragText(row); }, this);
+  auto* model = new DraggableRows(
+      *cursor, [this](int row) { return DragText(row); }, this);
   model->SetColumns({
-      {"No", "No", [this, level](const db::Record& r) {
+      {"No", "No",
+       [this, level](const db::Record& r) {
          return QString::fromStdString(acc_.codes().NumberToKeyText(level, r.AsInt("No")));
        }},
-      {"Name", "Name", [this, component](const db::Record& r) {
+      {"Name", "Name",
+       [this, component](const db::Record& r) {
          return QString::fromStdString(acc_.display_texts().NameText(component, r));
        }},
   });

@@ -39,9 +39,10 @@ void VoucherEntryAids::Follow(Field field) {
   switch (field) {
     case Field::kText: typed = line.text; break;
     case Field::kAccount: typed = line.account_text; break;
-    case Field::kDept: case Field::kDim1: case Field::kDim2: case Field::kDim3:
-      typed = line.dim_codes[static_cast<int>(field) - static_cast<int>(Field::kDept)];
-      break;
+    case Field::kDept:
+    case Field::kDim1:
+    case Field::kDim2:
+    case Field::kDim3: typed = line.dim_codes[static_cast<int>(field) - static_cast<int>(Field::kDept)]; break;
     default: return;  // the amount has no list: the list keeps what it shows
   }
   following_ = field;
@@ -72,7 +73,8 @@ void VoucherEntryAids::PickCurrent() {
   switch (window.kind) {
     case LookupKind::kFavourites: stay = entry->dont_jump; [[fallthrough]];
     case LookupKind::kTexts: model_.SetText(entry->value); break;
-    case LookupKind::kAccounts: case LookupKind::kDebCreds: model_.SetAccountText(entry->value); break;
+    case LookupKind::kAccounts:
+    case LookupKind::kDebCreds: model_.SetAccountText(entry->value); break;
     case LookupKind::kDimension: model_.SetDimCode(window.level_index, entry->value); break;
     case LookupKind::kNone: return;
   }

@@ -29,17 +29,22 @@ std::string ConnectionLostText() {
 std::string FilesInUseText(int code) {
   return "Quorvant Program Information...\n\nMessage: "
          "\nThis application's data files are in use\nby another application.  Please close other\n"
-         "applications and rerun the program.\n" "\n" "Code:  " + std::to_string(code) + "\n\n"
-         "Select OK to close this window." "\n";
+         "applications and rerun the program.\n"
+         "\n"
+         "Code:  " +
+         std::to_string(code) +
+         "\n\n"
+         "Select OK to close this window."
+         "\n";
 }
 
 std::string IncidentText(const std::string& message, std::optional<int> code) {
   const std::string shown = code ? "FlashFiler DataBase Exception\n" + message : message;
-  return "Quorvant Program Incident...\n\nError message: " + shown + "\n" + "Error code:  " +
-         (code ? std::to_string(*code) : std::string()) + "\n\n" +
-         "PLEASE report back the exact actions you took" + "\n" + "immediately before this error occurred." +
-         "\n\n" + "Select YES if you want to close all open windows" + "\n" + "and return to the main menu" +
-         "\n\n" + "Select NO if you just want to close this dialog" + "\n" + "and continue program execution";
+  return "Quorvant Program Incident...\n\nError message: " + shown + "\n" +
+         "Error code:  " + (code ? std::to_string(*code) : std::string()) + "\n\n" +
+         "PLEASE report back the exact actions you took" + "\n" + "immediately before this error occurred." + "\n\n" +
+         "Select YES if you want to close all open windows" + "\n" + "and return to the main menu" + "\n\n" +
+         "Select NO if you just want to close this dialog" + "\n" + "and continue program execution";
 }
 
 void InstallErrorHandler(QWidget* main_window, Messages* messages) {

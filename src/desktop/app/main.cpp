@@ -4,14 +4,14 @@
 // closes; last, this workstation's server is stopped unless others use it.
 #include <QMessageBox>
 
+#include "base/settings.h"
 #include "desktop/app/error_handler.h"
 #include "desktop/app/main_window.h"
-#include "desktop/setup/launcher_places.h"
 #include "desktop/app/shell.h"
 #include "desktop/app/single_instance.h"
 #include "desktop/app/splash.h"
 #include "desktop/app/start_data_module.h"
-#include "base/settings.h"
+#include "desktop/setup/launcher_places.h"
 #include "desktop/widgets/qt_messages.h"
 
 int main(int argc, char** argv) {
@@ -23,10 +23,8 @@ int main(int argc, char** argv) {
 
   SingleInstance instance;
   switch (instance.Claim()) {
-    case SingleInstance::Outcome::kFirst:
-      break;
-    case SingleInstance::Outcome::kHandedOver:
-      return 0;
+    case SingleInstance::Outcome::kFirst: break;
+    case SingleInstance::Outcome::kHandedOver: return 0;
     case SingleInstance::Outcome::kFailed:
       QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), "Error creating mutex");
       return 1;

@@ -24,15 +24,15 @@
 #include "accounting/opening.h"
 #include "accounting/profile_store.h"
 #include "accounting/users.h"
+#include "base/settings.h"
+#include "base/text.h"
+#include "demo/demo_data.h"
 #include "desktop/app/data_windows.h"
 #include "desktop/app/error_handler.h"
 #include "desktop/app/login_dialog.h"
 #include "desktop/app/shell.h"
 #include "desktop/app/splash.h"
 #include "desktop/app/user_editor.h"
-#include "base/settings.h"
-#include "base/text.h"
-#include "demo/demo_data.h"
 #include "desktop/widgets/help.h"
 #include "desktop/widgets/window_geometry.h"
 
@@ -206,8 +206,7 @@ void TfrmAccMenu::BuildMenus() {
 
 void TfrmAccMenu::SetOrganisations(std::vector<Organisation> organisations) {
   organisations_ = std::move(organisations);
-  if (shown_)
-    FillLists(cboOrganisation_->currentIndex(), cboOffice_->currentIndex(), cboYear_->currentIndex());
+  if (shown_) FillLists(cboOrganisation_->currentIndex(), cboOffice_->currentIndex(), cboYear_->currentIndex());
 }
 
 void TfrmAccMenu::SetSplash(SplashWindow* splash) { splash_ = splash; }
@@ -334,10 +333,10 @@ void TfrmAccMenu::RefreshInfo() {
                   open && acc.recalc_mark().NeedsRecalc() ? QColor(Qt::red) : palette().color(QPalette::ButtonText));
   btnUpDate_->setPalette(recalc);
 
-  lblCurrentUser_->setText(logged_in ? QString::fromStdString("Current user: \"" + acc.login.user_id +
-                                                              "\".   (Rights: " +
-                                                              accounting::RightsLevelText(acc.login.rights_level) + ")")
-                                     : QString());
+  lblCurrentUser_->setText(
+      logged_in ? QString::fromStdString("Current user: \"" + acc.login.user_id +
+                                         "\".   (Rights: " + accounting::RightsLevelText(acc.login.rights_level) + ")")
+                : QString());
   if (open) {
     if (acc.login.login_time) lblLoggedInAt_->setText("User logged in at: " + TimeText(*acc.login.login_time));
     else lblLoggedInAt_->clear();
@@ -353,9 +352,9 @@ void TfrmAccMenu::RefreshInfo() {
     db::Table all_lines(acc.database(), trans.name(), trans.def());
     all_lines.Open();
     const auto lines = all_lines.RecordCount();
-    const std::string lock = acc.state.locked_until > 0
-                                 ? "The accounts are locked until the month of " + accounting::PeriodName(acc.state.locked_until)
-                                 : "No period is yet locked in these accounts";
+    const std::string lock = acc.state.locked_until > 0 ? "The accounts are locked until the month of " +
+                                                              accounting::PeriodName(acc.state.locked_until)
+                                                        : "No period is yet locked in these accounts";
     const std::string backup = acc.state.backed_up ? "The current accounting has been backed up"
                                                    : "The last amendments have not been backed up";
     SetPointSize(lblInfo_, 8);
@@ -378,10 +377,8 @@ void TfrmAccMenu::RefreshInfo() {
 
 void TfrmAccMenu::OpenDataWindow(int which) {
   if (!OpenGate()) return;
-  if (const DataWindowOpener* open = FindDataWindow(static_cast<DataWindow>(which)))
-    (*open)(shell_, this);
-  else
-    shell_.messages().Information(kNotAvailable);
+  if (const DataWindowOpener* open = FindDataWindow(static_cast<DataWindow>(which))) (*open)(shell_, this);
+  else shell_.messages().Information(kNotAvailable);
 }
 
 void TfrmAccMenu::btnBrowseClick() { OpenDataWindow(static_cast<int>(DataWindow::kBrowse)); }
@@ -468,8 +465,7 @@ void TfrmAccMenu::keyPressEvent(QKeyEvent* event) {
       event->accept();
       if (!list_key && shell_.messages().Confirm(kCloseQuestion)) close();
       return;
-    default:
-      break;
+    default: break;
   }
   QMainWindow::keyPressEvent(event);
 }

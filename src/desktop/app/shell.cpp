@@ -16,8 +16,8 @@ Shell::Shell(std::unique_ptr<db::Database> db, std::string settings_path, std::s
   progress_ = std::make_unique<TfrmGauge>(*messages_);
   acc_ = std::make_unique<accounting::Accounting>(*db_, *messages_, *progress_);
   SetWindowSettingsPath(settings_path_);
-  acc_->first_admin_password = Settings(settings_path_).Get(setting::kFirstAdminPassword,
-                                                            setting::kDefaultFirstAdminPassword);
+  acc_->first_admin_password =
+      Settings(settings_path_).Get(setting::kFirstAdminPassword, setting::kDefaultFirstAdminPassword);
 }
 
 Shell::~Shell() {

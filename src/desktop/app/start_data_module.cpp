@@ -3,9 +3,9 @@
 #include <iostream>
 
 #include "accounting/profile_store.h"
-#include "desktop/app/server_password_dialog.h"
 #include "base/file_modes.h"
 #include "base/settings.h"
+#include "desktop/app/server_password_dialog.h"
 #include "setup/server_mode.h"
 
 namespace qv::desktop {
@@ -17,8 +17,7 @@ std::optional<StartedDataModule> StartDataModule(const std::string& first_argume
   Settings settings(settings_path);
   if (auto note = MakePrivateFile(settings_path)) std::cerr << "note: " << *note << "\n";
   progress_text("Initializing datamodule");
-  if (!ask_password)
-    ask_password = [](const setup::PasswordQuestion& question) { return AskServerPassword(question); };
+  if (!ask_password) ask_password = [](const setup::PasswordQuestion& question) { return AskServerPassword(question); };
   auto started = setup::ConnectAtStart(
       accounting::ModeFromArgument(first_argument), settings, messages,
       [&progress_text](const std::string& text) { progress_text(QString::fromStdString(text)); }, ask_password);

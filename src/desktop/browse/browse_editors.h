@@ -49,9 +49,7 @@ void RegisterBrowseAction(const std::string& name, BrowseAction action);
 const BrowseAction* FindBrowseAction(const std::string& name);
 
 struct BrowseActionRegistrar {
-  BrowseActionRegistrar(const std::string& name, BrowseAction action) {
-    RegisterBrowseAction(name, std::move(action));
-  }
+  BrowseActionRegistrar(const std::string& name, BrowseAction action) { RegisterBrowseAction(name, std::move(action)); }
 };
 
 }  // namespace qv::desktop

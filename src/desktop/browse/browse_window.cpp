@@ -19,10 +19,10 @@
 #include "accounting/data_services.h"
 #include "accounting/period_lock.h"
 #include "accounting/profile.h"
+#include "db/value_text.h"
 #include "desktop/app/data_windows.h"
 #include "desktop/app/shell.h"
 #include "desktop/browse/browse_editors.h"
-#include "db/value_text.h"
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/help.h"
 #include "desktop/widgets/window_layout.h"
@@ -37,7 +37,8 @@ constexpr int kFillMargin = 22;
 constexpr int kSearchDelayMs = 200;
 
 QColor FromBgr(long long bgr) {
-  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
+  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                static_cast<int>((bgr >> 16) & 0xFF));
 }
 
 bool IsFillColumn(BrowsePage page, const QString& field) {
@@ -278,29 +279,29 @@ void TfrmBrowse::PageChanged(int index) {
   updating_ = false;
   if (!models_[index]) {
     models_[index] = std::make_unique<LazyTableModel>(CurrentTable(), this);
-    models_[index]->SetColours([this](const db::Record&, int row, int) { return StripeColour(row); },
-                               [this](const db::Record& r, int, int column) -> QColor {
-                                 const auto& acc = shell_.acc();
-                                 const QString field = model()->columns()[column].field;
-                                 // Rates, budgets and favourites have no flags.
-                                 const int options = r.HasField("Options") ? static_cast<int>(r.AsInt("Options")) : 0;
-                                 if (page_ == BrowsePage::kTransactions) {
-                                   if (field == "AccNo" && (options & 32)) return FromBgr(acc.state.colours[2]);
-                                   // A stored colour of 0 stands for the system's own disabled colour.
-                                   if ((options & (16 | 64)) || accounting::IsPeriodLocked(static_cast<int>(r.AsInt("Period")), acc.state.locked_until))
-                                     return acc.state.colours[3] != 0 ? FromBgr(acc.state.colours[3])
-                                                                      : palette().color(QPalette::Disabled, QPalette::Text);
-                                 }
-                                 if ((page_ == BrowsePage::kAccounts || page_ == BrowsePage::kPayables) &&
-                                     field == "No" && r.AsBool("Balance"))
-                                   return FromBgr(acc.state.colours[2]);
-                                 if (page_ == BrowsePage::kAccounts && field == "No" && r.AsBool("Investment"))
-                                   return Qt::darkGreen;
-                                 if ((page_ == BrowsePage::kAccounts || page_ == BrowsePage::kPayables) &&
-                                     column == 3 && (options & 64))
-                                   return Qt::blue;
-                                 return {};
-                               });
+    models_[index]->SetColours(
+        [this](const db::Record&, int row, int) { return StripeColour(row); },
+        [this](const db::Record& r, int, int column) -> QColor {
+          const auto& acc = shell_.acc();
+          const QString field = model()->columns()[column].field;
+          // Rates, budgets and favourites have no flags.
+          const int options = r.HasField("Options") ? static_cast<int>(r.AsInt("Options")) : 0;
+          if (page_ == BrowsePage::kTransactions) {
+            if (field == "AccNo" && (options & 32)) return FromBgr(acc.state.colours[2]);
+            // A stored colour of 0 stands for the system's own disabled colour.
+            if ((options & (16 | 64)) ||
+                accounting::IsPeriodLocked(static_cast<int>(r.AsInt("Period")), acc.state.locked_until))
+              return acc.state.colours[3] != 0 ? FromBgr(acc.state.colours[3])
+                                               : palette().color(QPalette::Disabled, QPalette::Text);
+          }
+          if ((page_ == BrowsePage::kAccounts || page_ == BrowsePage::kPayables) && field == "No" &&
+              r.AsBool("Balance"))
+            return FromBgr(acc.state.colours[2]);
+          if (page_ == BrowsePage::kAccounts && field == "No" && r.AsBool("Investment")) return Qt::darkGreen;
+          if ((page_ == BrowsePage::kAccounts || page_ == BrowsePage::kPayables) && column == 3 && (options & 64))
+            return Qt::blue;
+          return {};
+        });
   }
   FillCurrencyList();
   ApplySort();
@@ -316,7 +317,8 @@ void TfrmBrowse::FillCurrencyList() {
   const bool only_two = accounting::IsLedgerPage(page_);
   updating_ = true;
   cmbDisplayCurrency->clear();
-  for (const auto& code : shell_.acc().display_currency().FillCurrencyList(only_two)) cmbDisplayCurrency->addItem(Q(code));
+  for (const auto& code : shell_.acc().display_currency().FillCurrencyList(only_two))
+    cmbDisplayCurrency->addItem(Q(code));
   int current = shell_.acc().display_currency().DisplayCurrency();
   if (only_two) current = current == 0 ? 0 : 1;
   cmbDisplayCurrency->setCurrentIndex(std::min(current, cmbDisplayCurrency->count() - 1));
@@ -372,11 +374,11 @@ void TfrmBrowse::ApplySort() {
   grid_->setModel(model());
   // The view keeps one selection model per model; one connection to it is enough.
   disconnect(row_changed_);
-  row_changed_ = connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                         [this](const QModelIndex& now) {
-                           if (updating_ || !now.isValid() || now.row() == current_row_) return;
-                           GoToRow(now.row());
-                         });
+  row_changed_ =
+      connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& now) {
+        if (updating_ || !now.isValid() || now.row() == current_row_) return;
+        GoToRow(now.row());
+      });
   SyncRowFromTable();
   FitGridColumns();
   setWindowTitle(QString("Browse tables - (Table contains %1 records)").arg(model()->rowCount()));
@@ -401,9 +403,10 @@ std::vector<LazyColumn> TfrmBrowse::ColumnsFor(BrowsePage page) {
     cols.push_back({field, {}, std::move(text), a ? a : (Qt::AlignLeft | Qt::AlignVCenter)});
   };
   auto ck = [&] {
-    add("Options", [page](const db::Record& r) {
-      return Q(accounting::CkMark(page, static_cast<int>(r.AsInt("Options"))).text);
-    }, Qt::AlignCenter);
+    add(
+        "Options",
+        [page](const db::Record& r) { return Q(accounting::CkMark(page, static_cast<int>(r.AsInt("Options"))).text); },
+        Qt::AlignCenter);
     cols.back().tooltip = [page](const db::Record& r) {
       return Q(accounting::CkMark(page, static_cast<int>(r.AsInt("Options"))).tooltip);
     };
@@ -412,24 +415,29 @@ std::vector<LazyColumn> TfrmBrowse::ColumnsFor(BrowsePage page) {
     static constexpr const char* kFields[] = {"_DeptCode", "_Dim1Code", "_Dim2Code", "_Dim3Code"};
     for (int i = 0; i < 4; ++i)
       if (accounting::LevelInUse(i + 2, acc.dim_level_count()))
-        add(kFields[i], [&texts, i, budget_line](const db::Record& r) { return Q(texts.DimCodeText(i, r, budget_line)); });
+        add(kFields[i],
+            [&texts, i, budget_line](const db::Record& r) { return Q(texts.DimCodeText(i, r, budget_line)); });
   };
   switch (page) {
     case BrowsePage::kTransactions:
       add("VoucherNo", plain("VoucherNo"), right);
       add("Date", date);
       add("Period", plain("Period"), right);
-      add("AccNo", [&codes](const db::Record& r) { return Q(codes.NumberToKeyText(0, r.AsInt("AccNo"))); }, right);
+      add(
+          "AccNo", [&codes](const db::Record& r) { return Q(codes.NumberToKeyText(0, r.AsInt("AccNo"))); }, right);
       dims(false);
       add("_Text", [&texts](const db::Record& r) { return Q(texts.TransText(r)); });
-      add("_Debit", [&texts](const db::Record& r) { return Q(texts.DebitText(r)); }, right);
-      add("_Credit", [&texts](const db::Record& r) { return Q(texts.CreditText(r)); }, right);
+      add(
+          "_Debit", [&texts](const db::Record& r) { return Q(texts.DebitText(r)); }, right);
+      add(
+          "_Credit", [&texts](const db::Record& r) { return Q(texts.CreditText(r)); }, right);
       break;
     case BrowsePage::kBudget:
       dims(true);
       add("_Name", name);
       add("Responsible", plain("Responsible"));
-      add("_Result", [&texts](const db::Record& r) { return Q(texts.BudgetResultText(r)); }, right);
+      add(
+          "_Result", [&texts](const db::Record& r) { return Q(texts.BudgetResultText(r)); }, right);
       break;
     case BrowsePage::kCurrencies:
       // Every currency's rates are listed together: each row says whose rate it is.
@@ -441,25 +449,31 @@ std::vector<LazyColumn> TfrmBrowse::ColumnsFor(BrowsePage page) {
       add("_Added", [&texts](const db::Record& r) { return Q(texts.AddedText(r, false)); });
       break;
     case BrowsePage::kAccounts:
-      add("No", [&codes](const db::Record& r) { return Q(codes.AccountNoText(r)); }, right);
+      add(
+          "No", [&codes](const db::Record& r) { return Q(codes.AccountNoText(r)); }, right);
       add("ExportCodeInt", plain("ExportCodeInt"), right);
       add("ExportCodeStr", plain("ExportCodeStr"));
       add("_Name", name);
       add("_Group", [&texts](const db::Record& r) { return Q(texts.GroupText("tblAccount", r)); });
       ck();
       add("TransCount", plain("TransCount"), right);
-      add("_OpenBal", [&texts](const db::Record& r) { return Q(texts.OpenBalText(r)); }, right);
-      add("_CloseBal", [&texts](const db::Record& r) { return Q(texts.CloseBalText(r)); }, right);
+      add(
+          "_OpenBal", [&texts](const db::Record& r) { return Q(texts.OpenBalText(r)); }, right);
+      add(
+          "_CloseBal", [&texts](const db::Record& r) { return Q(texts.CloseBalText(r)); }, right);
       break;
     case BrowsePage::kPayables:
-      add("No", [&codes](const db::Record& r) { return Q(codes.NumberToKeyText(1, r.AsInt("No"))); }, right);
+      add(
+          "No", [&codes](const db::Record& r) { return Q(codes.NumberToKeyText(1, r.AsInt("No"))); }, right);
       add("_Name", name);
       add("_Group", [&texts](const db::Record& r) { return Q(texts.GroupText("tblDebCrd", r)); });
       add("BalanceAccount", plain("BalanceAccount"), right);
       ck();
       add("TransCount", plain("TransCount"), right);
-      add("_OpenBal", [&texts](const db::Record& r) { return Q(texts.OpenBalText(r)); }, right);
-      add("_CloseBal", [&texts](const db::Record& r) { return Q(texts.CloseBalText(r)); }, right);
+      add(
+          "_OpenBal", [&texts](const db::Record& r) { return Q(texts.OpenBalText(r)); }, right);
+      add(
+          "_CloseBal", [&texts](const db::Record& r) { return Q(texts.CloseBalText(r)); }, right);
       break;
     case BrowsePage::kFavTexts:
       add("SortNo", plain("SortNo"), right);
@@ -471,8 +485,10 @@ std::vector<LazyColumn> TfrmBrowse::ColumnsFor(BrowsePage page) {
       add("_Name", name);
       ck();
       add("TransCount", plain("TransCount"), right);
-      add("_Budget", [&texts](const db::Record& r) { return Q(texts.BudgetText(r)); }, right);
-      add("_CloseBal", [&texts](const db::Record& r) { return Q(texts.CloseBalText(r)); }, right);
+      add(
+          "_Budget", [&texts](const db::Record& r) { return Q(texts.BudgetText(r)); }, right);
+      add(
+          "_CloseBal", [&texts](const db::Record& r) { return Q(texts.CloseBalText(r)); }, right);
       break;
   }
   return cols;
@@ -585,8 +601,9 @@ void TfrmBrowse::Edit(bool add) {
   RecomputeButtons();
   if (add && !btnAdd->isEnabled()) return;
   auto& acc = shell_.acc();
-  const accounting::TableMode mode = add ? accounting::TableMode::tmInsert
-                                 : (permissions_.may_edit ? accounting::TableMode::tmEdit : accounting::TableMode::tmBrowse);
+  const accounting::TableMode mode =
+      add ? accounting::TableMode::tmInsert
+          : (permissions_.may_edit ? accounting::TableMode::tmEdit : accounting::TableMode::tmBrowse);
   const BrowseEditor* editor = FindBrowseEditor(page_);
   if (!editor) {
     shell_.messages().Information("The editor of this register is not available yet.");

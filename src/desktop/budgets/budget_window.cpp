@@ -26,9 +26,9 @@
 #include "desktop/browse/browse_editors.h"
 #include "desktop/budgets/month_budget_window.h"
 #include "desktop/budgets/reveal_budget_window.h"
-#include "masterdata/budget_reveal.h"
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/window_layout.h"
+#include "masterdata/budget_reveal.h"
 
 namespace qv::desktop {
 
@@ -53,7 +53,9 @@ accounting::NumberSeparators LocaleSeparators() {
 }  // namespace
 
 TfrmEditBudget::TfrmEditBudget(accounting::Accounting& acc, Messages& messages, QWidget* parent)
-    : QDialog(parent), acc_(acc), messages_(messages),
+    : QDialog(parent),
+      acc_(acc),
+      messages_(messages),
       editor_(std::make_unique<BudgetEditor>(acc, messages, LocaleSeparators().decimal)) {
   setModal(true);
   setObjectName("TfrmEditBudget");
@@ -92,8 +94,8 @@ TfrmEditBudget::TfrmEditBudget(accounting::Accounting& acc, Messages& messages, 
   lblTotals_->setObjectName("lblTotals");
   amounts->addWidget(lblTotals_);
   auto* sums = new QHBoxLayout;
-  for (auto [label, name] : {std::pair{&lblRunning_, "lblRunning"}, {&lblSalary_, "lblSalary"},
-                             {&lblInvestment_, "lblInvestment"}}) {
+  for (auto [label, name] :
+       {std::pair{&lblRunning_, "lblRunning"}, {&lblSalary_, "lblSalary"}, {&lblInvestment_, "lblInvestment"}}) {
     *label = new QLabel(amounts_);
     (*label)->setObjectName(name);
     (*label)->hide();
@@ -208,8 +210,9 @@ void TfrmEditBudget::FillDimensionLists() {
     auto records = acc_.codes().Cursor(kDimTables[i], "idxNo");
     for (records->First(); !records->IsEmpty() && !records->Eof(); records->Next()) {
       const std::int64_t no = records->AsInt("No");
-      cmbDim_[i]->addItem(Q(acc_.codes().NumberToKeyText(level, no) + " " + acc_.codes().NameOf(kDimTables[i], records->record())),
-                          QVariant::fromValue<qint64>(no));
+      cmbDim_[i]->addItem(
+          Q(acc_.codes().NumberToKeyText(level, no) + " " + acc_.codes().NameOf(kDimTables[i], records->record())),
+          QVariant::fromValue<qint64>(no));
     }
   }
 }
@@ -256,14 +259,16 @@ void TfrmEditBudget::ShowHeader() {
 }
 
 QString TfrmEditBudget::Amount(double value) const {
-  return Q(accounting::FormatWithPicture(value, accounting::DefaultPicture(editor_->native_decimals()), LocaleSeparators()));
+  return Q(
+      accounting::FormatWithPicture(value, accounting::DefaultPicture(editor_->native_decimals()), LocaleSeparators()));
 }
 
 void TfrmEditBudget::ShowRows() {
   filling_ = true;
   const auto& rows = editor_->rows();
   grid_->setRowCount(static_cast<int>(rows.size()));
-  grid_->setHorizontalHeaderLabels({"Number", "All Result Accounts", Q(masterdata::LeftColumnTitle(editor_->left_version())),
+  grid_->setHorizontalHeaderLabels({"Number", "All Result Accounts",
+                                    Q(masterdata::LeftColumnTitle(editor_->left_version())),
                                     Q(masterdata::CurrentColumnTitle(editor_->current_version())),
                                     Q(masterdata::DifferenceColumnTitle(editor_->left_version()))});
   for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
@@ -351,14 +356,12 @@ void TfrmEditBudget::ReadHeader() {
 void TfrmEditBudget::btnContinueClick() {
   ReadHeader();
   switch (editor_->Continue()) {
-    case masterdata::ContinueOutcome::kRefused:
-      return;
+    case masterdata::ContinueOutcome::kRefused: return;
     case masterdata::ContinueOutcome::kExists:
       closing_ = true;
       done(QDialog::Rejected);
       return;
-    case masterdata::ContinueOutcome::kShown:
-      break;
+    case masterdata::ContinueOutcome::kShown: break;
   }
   ShowRows();
   ShowEnabling();
@@ -368,7 +371,8 @@ void TfrmEditBudget::btnContinueClick() {
 
 void TfrmEditBudget::CellChanged(int row, int column) {
   if (filling_ || column != kCurrent) return;
-  const auto entered = editor_->EnterAmount(static_cast<std::size_t>(row), grid_->item(row, column)->text().toStdString());
+  const auto entered =
+      editor_->EnterAmount(static_cast<std::size_t>(row), grid_->item(row, column)->text().toStdString());
   if (!entered) messages_.Error(entered.error());
   ShowRow(row);
   ShowTotals();
@@ -432,9 +436,7 @@ void TfrmEditBudget::NotesClick() {
   const bool view = editor_->read_only();
   responsible->setReadOnly(view);
   text->setReadOnly(view);
-  auto count = [&] {
-    counter->setText(QString("Number of characters: %1 of 1000").arg(text->toPlainText().size()));
-  };
+  auto count = [&] { counter->setText(QString("Number of characters: %1 of 1000").arg(text->toPlainText().size())); };
   count();
   connect(text, &QPlainTextEdit::textChanged, &notes, count);
   auto* ok = new QPushButton("OK", &notes);

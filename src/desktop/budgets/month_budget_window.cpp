@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 
 #include "accounting/amount_format.h"
-#include "masterdata/budget_reveal.h"
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/window_layout.h"
+#include "masterdata/budget_reveal.h"
 
 namespace qv::desktop {
 

@@ -9,9 +9,9 @@
 #include "accounting/accounting.h"
 #include "desktop/app/shell.h"
 #include "desktop/browse/browse_editors.h"
-#include "masterdata/budget_reveal.h"
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/window_layout.h"
+#include "masterdata/budget_reveal.h"
 
 namespace qv::desktop {
 
@@ -35,12 +35,13 @@ TfrmRevealBudget::TfrmRevealBudget(accounting::Accounting& acc, std::int64_t acc
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   QStringList headings;
   for (const auto& h : reveal.headings) headings << Q(h);
-  headings << "Budget Sum" << "%";
+  headings << "Budget Sum"
+           << "%";
   grid_->setHorizontalHeaderLabels(headings);
   for (int r = 0; r < static_cast<int>(reveal.lines.size()); ++r) {
     const auto& line = reveal.lines[r];
-    const std::string cells[kColumns] = {line.codes[0], line.codes[1], line.codes[2], line.codes[3], line.amount,
-                                         line.percent};
+    const std::string cells[kColumns] = {line.codes[0], line.codes[1], line.codes[2],
+                                         line.codes[3], line.amount,   line.percent};
     for (int c = 0; c < kColumns; ++c) {
       auto* item = new QTableWidgetItem(Q(cells[c]));
       if (c >= 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -54,7 +54,9 @@ QString CellText(const QTableWidget* grid, int row, int column) {
 }  // namespace
 
 TfrmEditCostSharing::TfrmEditCostSharing(accounting::Accounting& acc, Messages& messages, QWidget* parent)
-    : QDialog(parent), acc_(acc), editor_(std::make_unique<masterdata::CostDistributionEditor>(acc, messages, DecimalSeparator())) {
+    : QDialog(parent),
+      acc_(acc),
+      editor_(std::make_unique<masterdata::CostDistributionEditor>(acc, messages, DecimalSeparator())) {
   setModal(true);
   setObjectName("frmEditCostSharing");
   setWindowTitle("Automatic cost distribution entry");
@@ -119,7 +121,8 @@ void TfrmEditCostSharing::ShowRecord() {
   SetRowCount(static_cast<int>(rows.size()));
   for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
     const auto& row = rows[r];
-    const std::string cells[kColumns] = {row.percentage, row.account, row.codes[0], row.codes[1], row.codes[2], row.codes[3]};
+    const std::string cells[kColumns] = {row.percentage, row.account,  row.codes[0],
+                                         row.codes[1],   row.codes[2], row.codes[3]};
     for (int c = 0; c < kColumns; ++c) grid_->setItem(r, c, new QTableWidgetItem(QString::fromStdString(cells[c])));
   }
   grid_->setCurrentCell(0, 0);
@@ -204,7 +207,8 @@ void TfrmEditCostSharing::Recompute() {
   if (first.stopped_at) {
     grid_->setCurrentCell(*first.stopped_at, 0);
   } else {
-    grid_->setItem(0, 0, new QTableWidgetItem(QString::fromStdString(vouchers::ShareText(first.share, editor_->separator()))));
+    grid_->setItem(
+        0, 0, new QTableWidgetItem(QString::fromStdString(vouchers::ShareText(first.share, editor_->separator()))));
   }
   recomputing_ = false;
 }

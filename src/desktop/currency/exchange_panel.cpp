@@ -11,8 +11,8 @@
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
 #include "desktop/currency/rate_editor.h"
-#include "vouchers/voucher_checks.h"
 #include "desktop/widgets/form_widgets.h"
+#include "vouchers/voucher_checks.h"
 
 namespace qv::desktop {
 ExchangePanelWidget::ExchangePanelWidget(accounting::Accounting& acc, Messages& messages, QWidget* parent)

@@ -16,13 +16,13 @@
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
 #include "accounting/users.h"
-#include "desktop/app/shell.h"
 #include "base/text.h"
+#include "desktop/app/shell.h"
 #include "desktop/browse/browse_editors.h"
 #include "desktop/widgets/date_stepper.h"
-#include "vouchers/voucher_checks.h"
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/window_layout.h"
+#include "vouchers/voucher_checks.h"
 
 namespace qv::desktop {
 namespace {
@@ -114,10 +114,18 @@ void TfrmEditCurrency::ConnectKeys() {
     auto* shortcut = new QShortcut(sequence, this);
     connect(shortcut, &QShortcut::activated, this, slot);
   };
-  key(QKeySequence(Qt::Key_F2), [this] { if (MaySave()) Save(); });
-  key(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { if (MaySave()) Save(); });
-  key(QKeySequence(Qt::CTRL | Qt::Key_Return), [this] { if (MaySave()) SaveAndClose(); });
-  key(QKeySequence(Qt::CTRL | Qt::Key_Enter), [this] { if (MaySave()) SaveAndClose(); });
+  key(QKeySequence(Qt::Key_F2), [this] {
+    if (MaySave()) Save();
+  });
+  key(QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
+    if (MaySave()) Save();
+  });
+  key(QKeySequence(Qt::CTRL | Qt::Key_Return), [this] {
+    if (MaySave()) SaveAndClose();
+  });
+  key(QKeySequence(Qt::CTRL | Qt::Key_Enter), [this] {
+    if (MaySave()) SaveAndClose();
+  });
   key(QKeySequence(Qt::CTRL | Qt::Key_W), [this] { CloseWindow(); });
   key(QKeySequence(Qt::Key_PageUp), [this] { Move(false); });
   key(QKeySequence(Qt::Key_PageDown), [this] { Move(true); });
@@ -330,8 +338,9 @@ void TfrmEditCurrency::Move(bool next) {
 void TfrmEditCurrency::AskInverse() {
   const std::string code = acc_.display_currency().CurrencyCode(cmbCurrency_->currentIndex() + 1);
   const auto rate = vouchers::ParseAmountText(text::Trim(edRate_->text().toStdString())).value_or(0.0);
-  const auto typed = messages_.Input("Input exchange rate", vouchers::InverseRatePrompt(code, acc_.display_currency().CurrencyCode(0)),
-                                     rate != 0.0 ? vouchers::RateNumberText(1.0 / rate) : std::string());
+  const auto typed =
+      messages_.Input("Input exchange rate", vouchers::InverseRatePrompt(code, acc_.display_currency().CurrencyCode(0)),
+                      rate != 0.0 ? vouchers::RateNumberText(1.0 / rate) : std::string());
   if (!typed) return;
   auto inverse = vouchers::RateFromInverseText(*typed);
   if (!inverse) {

@@ -13,9 +13,9 @@
 #include "accounting/data_services.h"
 #include "accounting/ledger_views.h"
 #include "desktop/app/shell.h"
-#include "money/period_array.h"
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/window_layout.h"
+#include "money/period_array.h"
 
 namespace qv::desktop {
 namespace {
@@ -30,8 +30,7 @@ constexpr int kLineGap = 24;
 
 }  // namespace
 
-void LedgerLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                               const QModelIndex& index) const {
+void LedgerLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QStyleOptionViewItem opt = option;
   initStyleOption(&opt, index);
   opt.text.clear();

@@ -4,9 +4,9 @@
 // the mode to Start.
 #include <string>
 
-#include "masterdata/account_editor.h"
 #include "desktop/masterdata/master_edit_window.h"
 #include "desktop/masterdata/text_bindings.h"
+#include "masterdata/account_editor.h"
 
 class QCheckBox;
 

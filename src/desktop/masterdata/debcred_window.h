@@ -4,9 +4,9 @@
 // tblDebCrd and passes the mode to Start.
 #include <string>
 
-#include "masterdata/debcred_editor.h"
 #include "desktop/masterdata/master_edit_window.h"
 #include "desktop/masterdata/text_bindings.h"
+#include "masterdata/debcred_editor.h"
 
 namespace qv::desktop {
 

@@ -27,18 +27,22 @@ bool OpenDimWindow(Shell& shell, QWidget* parent, int level, accounting::TableMo
 }
 
 // The department and the three free dimensions are levels 2..5.
-const BrowseEditorRegistrar kDim0Page(accounting::BrowsePage::kDim0, [](Shell& s, QWidget* p, accounting::TableMode mode) {
-  return OpenDimWindow(s, p, 2, mode);
-});
-const BrowseEditorRegistrar kDim1Page(accounting::BrowsePage::kDim1, [](Shell& s, QWidget* p, accounting::TableMode mode) {
-  return OpenDimWindow(s, p, 3, mode);
-});
-const BrowseEditorRegistrar kDim2Page(accounting::BrowsePage::kDim2, [](Shell& s, QWidget* p, accounting::TableMode mode) {
-  return OpenDimWindow(s, p, 4, mode);
-});
-const BrowseEditorRegistrar kDim3Page(accounting::BrowsePage::kDim3, [](Shell& s, QWidget* p, accounting::TableMode mode) {
-  return OpenDimWindow(s, p, 5, mode);
-});
+const BrowseEditorRegistrar kDim0Page(accounting::BrowsePage::kDim0,
+                                      [](Shell& s, QWidget* p, accounting::TableMode mode) {
+                                        return OpenDimWindow(s, p, 2, mode);
+                                      });
+const BrowseEditorRegistrar kDim1Page(accounting::BrowsePage::kDim1,
+                                      [](Shell& s, QWidget* p, accounting::TableMode mode) {
+                                        return OpenDimWindow(s, p, 3, mode);
+                                      });
+const BrowseEditorRegistrar kDim2Page(accounting::BrowsePage::kDim2,
+                                      [](Shell& s, QWidget* p, accounting::TableMode mode) {
+                                        return OpenDimWindow(s, p, 4, mode);
+                                      });
+const BrowseEditorRegistrar kDim3Page(accounting::BrowsePage::kDim3,
+                                      [](Shell& s, QWidget* p, accounting::TableMode mode) {
+                                        return OpenDimWindow(s, p, 5, mode);
+                                      });
 
 }  // namespace
 

@@ -5,9 +5,9 @@
 // table and passes the mode to Start.
 #include <string>
 
-#include "masterdata/dim_editor.h"
 #include "desktop/masterdata/master_edit_window.h"
 #include "desktop/masterdata/text_bindings.h"
+#include "masterdata/dim_editor.h"
 
 namespace qv::desktop {
 

@@ -10,10 +10,10 @@
 
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
-#include "masterdata/lookups.h"
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/tone.h"
 #include "desktop/widgets/window_layout.h"
+#include "masterdata/lookups.h"
 
 namespace qv::desktop {
 
@@ -107,8 +107,8 @@ void TfrmEdGroup::btnSaveClick() {
 
 bool TfrmEdGroup::ReadBalanceAccount(bool report) {
   const QString typed = edBalAcc->text().trimmed();
-  std::optional<std::int64_t> number = typed.isEmpty() ? std::optional<std::int64_t>(0)
-                                                       : masterdata::TypedInteger(typed.toStdString());
+  std::optional<std::int64_t> number =
+      typed.isEmpty() ? std::optional<std::int64_t>(0) : masterdata::TypedInteger(typed.toStdString());
   if (number) {
     balance_account_ = *number;
     ShowAccountName();

@@ -84,10 +84,10 @@ class DropView : public QTreeView {
 std::int64_t NoOf(const QModelIndex& index) { return index.siblingAtColumn(0).data(kNoRole).toLongLong(); }
 
 const BrowseActionRegistrar kGroupsButton(kGroupsAction, [](Shell& shell, QWidget* parent,
-                                                             accounting::BrowsePage page) {
-  OpenGroupTree(shell, parent,
-                page == accounting::BrowsePage::kPayables ? masterdata::GroupKind::kDebCred
-                                                          : masterdata::GroupKind::kAccounts);
+                                                            accounting::BrowsePage page) {
+  OpenGroupTree(
+      shell, parent,
+      page == accounting::BrowsePage::kPayables ? masterdata::GroupKind::kDebCred : masterdata::GroupKind::kAccounts);
 });
 
 }  // namespace
@@ -131,14 +131,13 @@ void TfrmDCTree::BuildWidgets() {
   tvGroups->header()->setStretchLastSection(false);
   tvGroups->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   tvGroups->setContextMenuPolicy(Qt::CustomContextMenu);
-  lvMembers = new DropView([this](QObject* source, const QModelIndex&) { return source == lvMembers; },
-                           [this, later](QObject*, const QModelIndex& target) {
-                             const QModelIndex member = lvMembers->currentIndex();
-                             if (!member.isValid()) return;
-                             later([this, no = NoOf(member), before = NoOf(target)] {
-                               DropMemberOnMember(no, before);
-                             });
-                           });
+  lvMembers =
+      new DropView([this](QObject* source, const QModelIndex&) { return source == lvMembers; },
+                   [this, later](QObject*, const QModelIndex& target) {
+                     const QModelIndex member = lvMembers->currentIndex();
+                     if (!member.isValid()) return;
+                     later([this, no = NoOf(member), before = NoOf(target)] { DropMemberOnMember(no, before); });
+                   });
   lvMembers->setObjectName("lvMembers");
   lvMembers->setModel(members_model_);
   lvMembers->setRootIsDecorated(false);
@@ -195,10 +194,11 @@ void TfrmDCTree::BuildMenu() {
   QAction* heading = mnuGroup->addAction(QString());
   heading->setEnabled(false);
   mnuGroup->addSeparator();
-  const std::pair<const char*, masterdata::SiblingMove> moves[] = {{"Move to Top", masterdata::SiblingMove::kTop},
-                                                                   {"Move Up", masterdata::SiblingMove::kUp},
-                                                                   {"Move Down", masterdata::SiblingMove::kDown},
-                                                                   {"Move to Bottom", masterdata::SiblingMove::kBottom}};
+  const std::pair<const char*, masterdata::SiblingMove> moves[] = {
+      {"Move to Top", masterdata::SiblingMove::kTop},
+      {"Move Up", masterdata::SiblingMove::kUp},
+      {"Move Down", masterdata::SiblingMove::kDown},
+      {"Move to Bottom", masterdata::SiblingMove::kBottom}};
   for (auto [caption, move] : moves)
     connect(mnuGroup->addAction(caption), &QAction::triggered, this, [this, move = move] { MoveGroup(move); });
   mnuGroup->addSeparator();
@@ -210,7 +210,6 @@ void TfrmDCTree::BuildMenu() {
     const auto* node = SelectedGroup() ? tree_.Find(*SelectedGroup()) : nullptr;
     heading->setText("Current node: " + (node ? Q(node->caption) : QString()));
   });
-
 }
 
 void TfrmDCTree::ShowTree() {
@@ -228,7 +227,7 @@ void TfrmDCTree::ShowTree() {
     }
     if (node.balance)
       item->setForeground(tree_.has_balance_account() && node.group_type == 1 ? QColor(Qt::darkGreen)
-                                                                               : QColor(Qt::red));
+                                                                              : QColor(Qt::red));
     if (!node.children.empty()) item->setIcon(folder);
     parent->appendRow(item);
     for (auto child : node.children) add(item, child);

@@ -31,7 +31,8 @@ std::vector<LookupEntry> LookupList(accounting::Accounting& acc, const std::stri
     LookupEntry entry;
     entry.no = record.AsInt("No");
     if (cursor.HasField("Code")) entry.code = text::Trim(record.AsString("Code"));
-    entry.text = with_number ? acc.display_texts().NoNameText(component, record) : acc.display_texts().NameText(component, record);
+    entry.text = with_number ? acc.display_texts().NoNameText(component, record)
+                             : acc.display_texts().NameText(component, record);
     entries.push_back(std::move(entry));
   }
   return entries;
@@ -202,8 +203,8 @@ void MasterEditWindow::ShowToolbar() {
   static const struct {
     const char* caption;
     const char* shown;
-  } kAccelerators[] = {{"Save", "&Save"},     {"Save+Close", "Save+&Close"}, {"Cancel", " &Cancel"},
-                       {"Close", " &Close"},  {"Prior", "&Prior"},           {"Next", "&Next"}};
+  } kAccelerators[] = {{"Save", "&Save"},    {"Save+Close", "Save+&Close"}, {"Cancel", " &Cancel"},
+                       {"Close", " &Close"}, {"Prior", "&Prior"},           {"Next", "&Next"}};
   const auto& toolbar = editor_->toolbar();
   for (int i = 0; i < 5; ++i) {
     const auto& button = toolbar.buttons[i];

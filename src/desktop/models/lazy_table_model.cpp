@@ -100,10 +100,8 @@ QVariant LazyTableModel::data(const QModelIndex& index, int role) const {
   const db::Record* record = RecordAt(index.row());
   if (!record) return {};
   switch (role) {
-    case Qt::DisplayRole:
-      return columns_[index.column()].text(*record);
-    case Qt::TextAlignmentRole:
-      return QVariant::fromValue(columns_[index.column()].alignment);
+    case Qt::DisplayRole: return columns_[index.column()].text(*record);
+    case Qt::TextAlignmentRole: return QVariant::fromValue(columns_[index.column()].alignment);
     case Qt::ToolTipRole:
       if (columns_[index.column()].tooltip) return columns_[index.column()].tooltip(*record);
       return {};
@@ -115,8 +113,7 @@ QVariant LazyTableModel::data(const QModelIndex& index, int role) const {
       if (foreground_)
         if (QColor c = foreground_(*record, index.row(), index.column()); c.isValid()) return c;
       return {};
-    default:
-      return {};
+    default: return {};
   }
 }
 

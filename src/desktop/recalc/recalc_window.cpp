@@ -13,9 +13,9 @@
 #include "desktop/app/data_windows.h"
 #include "desktop/app/main_window.h"
 #include "desktop/app/shell.h"
-#include "recalc/recalculation.h"
 #include "desktop/widgets/error_list_window.h"
 #include "desktop/widgets/form_widgets.h"
+#include "recalc/recalculation.h"
 
 namespace qv::desktop {
 namespace {
@@ -58,7 +58,8 @@ TfrmUpdate::TfrmUpdate(Shell& shell, QWidget* parent) : QDialog(parent), shell_(
   layout->addLayout(buttons);
   // Wide enough for the whole caption in the title bar (with the program's
   // name and the frame's buttons).
-  const int title_width = fontMetrics().horizontalAdvance(windowTitle() + " \u2014 " + QApplication::applicationDisplayName());
+  const int title_width =
+      fontMetrics().horizontalAdvance(windowTitle() + " \u2014 " + QApplication::applicationDisplayName());
   layout->addItem(new QSpacerItem(title_width + 120, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
 
   FormShow();

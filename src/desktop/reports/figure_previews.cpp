@@ -3,9 +3,9 @@
 // pages, shown in `TQuorPreview`.
 #include "accounting/accounting.h"
 #include "desktop/app/shell.h"
-#include "reporting/reports/figure_reports.h"
 #include "desktop/reports/generator.h"
 #include "desktop/reports/preview.h"
+#include "reporting/reports/figure_reports.h"
 
 namespace qv::desktop {
 
@@ -15,18 +15,18 @@ void RegisterFigurePreviews() {
   for (int p = 0; p < reports::kReportPages; ++p) {
     const auto page = static_cast<reports::ReportPage>(p);
     if (!reports::IsFigureReportPage(page)) continue;
-    RegisterReportPreview(page, [](QWidget* parent, const reports::PreparedReport& prepared,
-                                   recalc::ReportTables& tables) {
-      auto* generator = qobject_cast<TfrmReports*>(parent);
-      if (!generator) return;
-      if (const auto refusal = reports::ConsolidationRefusal(prepared); !refusal.empty()) {
-        generator->shell().messages().Warning(refusal);
-        return;
-      }
-      // A group plan of a table without groups shows nothing.
-      if (auto source = reports::MakeFigureReport(generator->shell().acc(), prepared, tables))
-        ShowReportPreview(parent, std::move(source));
-    });
+    RegisterReportPreview(page,
+                          [](QWidget* parent, const reports::PreparedReport& prepared, recalc::ReportTables& tables) {
+                            auto* generator = qobject_cast<TfrmReports*>(parent);
+                            if (!generator) return;
+                            if (const auto refusal = reports::ConsolidationRefusal(prepared); !refusal.empty()) {
+                              generator->shell().messages().Warning(refusal);
+                              return;
+                            }
+                            // A group plan of a table without groups shows nothing.
+                            if (auto source = reports::MakeFigureReport(generator->shell().acc(), prepared, tables))
+                              ShowReportPreview(parent, std::move(source));
+                          });
   }
 }
 

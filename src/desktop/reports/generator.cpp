@@ -169,9 +169,8 @@ void TfrmReports::BuildPages() {
   export_layout->addRow(Label("Totalize transactions according to export groups and all dimensions", exports));
   edExpCode_ = NamedEdit(exports, "edExpCode", 4);
   edExpCode_->setMaximumWidth(edExpCode_->fontMetrics().horizontalAdvance("WWWWWW"));
-  connect(edExpCode_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    edExpCode_->setText(text.toUpper());
-  });
+  connect(edExpCode_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { edExpCode_->setText(text.toUpper()); });
   export_layout->addRow("Accumulate against Export code:", edExpCode_);
   auto* export_filter = NamedButton(exports, "btnExportFilter", "Set &Export filter");
   connect(export_filter, &QPushButton::clicked, this, &TfrmReports::btnExportFilterClick);

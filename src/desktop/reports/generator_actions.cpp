@@ -21,16 +21,16 @@
 #include <QVBoxLayout>
 
 #include "accounting/data_services.h"
+#include "base/settings.h"
+#include "db/table.h"
 #include "desktop/aids/account_entry.h"
 #include "desktop/aids/month_entry.h"
 #include "desktop/aids/table_lookup.h"
 #include "desktop/app/shell.h"
-#include "base/settings.h"
-#include "db/table.h"
 #include "desktop/reports/generator.h"
-#include "reports/report_files.h"
 #include "desktop/widgets/error_list_window.h"
 #include "desktop/widgets/form_widgets.h"
+#include "reports/report_files.h"
 
 namespace qv::desktop {
 namespace {
@@ -77,9 +77,7 @@ std::pair<QString, QString> VoucherEnds(accounting::Accounting& acc) {
 
 reports::ReportPage TfrmReports::page() const { return static_cast<ReportPage>(PageControl_->currentIndex()); }
 
-int TfrmReports::ReportLevel() const {
-  return reports::PageChoosesTable(page()) ? cmbSelTable_->currentIndex() : 0;
-}
+int TfrmReports::ReportLevel() const { return reports::PageChoosesTable(page()) ? cmbSelTable_->currentIndex() : 0; }
 
 void TfrmReports::PageControlChange(int p) {
   if (p < 0 || filling_) return;
@@ -94,7 +92,8 @@ void TfrmReports::PageControlChange(int p) {
   }
   if (!reports::PageChoosesTable(current)) tablePanel_->hide();
   const bool accounts = ReportLevel() == 0;
-  const bool display_shown = accounts && !IsPage(p, {ReportPage::kStatus, ReportPage::kResult, ReportPage::kExportGroups});
+  const bool display_shown =
+      accounts && !IsPage(p, {ReportPage::kStatus, ReportPage::kResult, ReportPage::kExportGroups});
   lblDisplay_->setVisible(display_shown);
   cmbSelectAcc_->setVisible(display_shown);
   TakeNumberRange();
@@ -113,8 +112,8 @@ void TfrmReports::PageControlChange(int p) {
   } else {
     voucherPanel_->hide();
   }
-  const bool periods = !IsPage(p, {ReportPage::kVouchers, ReportPage::kTransactions, ReportPage::kAccountingPlan,
-                                   ReportPage::kBudget});
+  const bool periods =
+      !IsPage(p, {ReportPage::kVouchers, ReportPage::kTransactions, ReportPage::kAccountingPlan, ReportPage::kBudget});
   if (periods) MoveToPage(periodsPanel_, p);
   else periodsPanel_->hide();
   if (IsPage(p, {ReportPage::kStatement, ReportPage::kGeneralLedger, ReportPage::kBalances, ReportPage::kBudget})) {
@@ -218,8 +217,7 @@ bool TfrmReports::HandleListEvent(int level_index, QEvent* event) {
       drop->acceptProposedAction();
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -270,7 +268,8 @@ void TfrmReports::btnSelectClick(int level_index) {
 reports::FilterLists TfrmReports::FilterListTexts() const {
   reports::FilterLists lists;
   for (int k = 0; k < recalc::kFilterLists; ++k)
-    for (int i = 0; i < filter_lists_[k]->count(); ++i) lists[k].push_back(filter_lists_[k]->item(i)->text().toStdString());
+    for (int i = 0; i < filter_lists_[k]->count(); ++i)
+      lists[k].push_back(filter_lists_[k]->item(i)->text().toStdString());
   return lists;
 }
 
@@ -356,8 +355,10 @@ void TfrmReports::btnSelectBudgetsClick() {
   grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
   static const char* const kFields[] = {"DeptNo", "Dim1No", "Dim2No", "Dim3No"};
   QStringList headings;
-  for (int k = 0; k < recalc::kFilterLists; ++k) headings << Q(acc.codes().LevelCaption(acc.state.acc_lang, k + 2, false));
-  headings << "Name" << "Total budget";
+  for (int k = 0; k < recalc::kFilterLists; ++k)
+    headings << Q(acc.codes().LevelCaption(acc.state.acc_lang, k + 2, false));
+  headings << "Name"
+           << "Total budget";
   grid->setColumnCount(headings.size());
   grid->setHorizontalHeaderLabels(headings);
   auto& t = acc.table("tblBudgetM");

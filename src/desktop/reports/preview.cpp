@@ -20,9 +20,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "reporting/engine/painter.h"
 #include "desktop/widgets/qt_messages.h"
 #include "desktop/widgets/window_layout.h"
+#include "reporting/engine/painter.h"
 
 namespace qv::desktop {
 
@@ -279,32 +279,22 @@ void TQuorPreview::keyPressEvent(QKeyEvent* event) {
   const bool ctrl = event->modifiers() & Qt::ControlModifier;
   auto* bar = area_->verticalScrollBar();
   switch (event->key()) {
-    case Qt::Key_Escape:
-      reject();
-      return;
+    case Qt::Key_Escape: reject(); return;
     case Qt::Key_PageUp:
-      if (ctrl)
-        ScrollBy(-40);
-      else
-        btnPriorClick();
+      if (ctrl) ScrollBy(-40);
+      else btnPriorClick();
       return;
     case Qt::Key_PageDown:
-      if (ctrl)
-        ScrollBy(40);
-      else
-        btnNextClick();
+      if (ctrl) ScrollBy(40);
+      else btnNextClick();
       return;
     case Qt::Key_Home:
-      if (event->modifiers() == Qt::ControlModifier)
-        btnFirstClick();
-      else
-        bar->setValue(bar->minimum());
+      if (event->modifiers() == Qt::ControlModifier) btnFirstClick();
+      else bar->setValue(bar->minimum());
       return;
     case Qt::Key_End:
-      if (event->modifiers() == Qt::ControlModifier)
-        btnLastClick();
-      else
-        bar->setValue(bar->maximum());
+      if (event->modifiers() == Qt::ControlModifier) btnLastClick();
+      else bar->setValue(bar->maximum());
       return;
     case Qt::Key_L:
     case Qt::Key_P:
@@ -315,8 +305,7 @@ void TQuorPreview::keyPressEvent(QKeyEvent* event) {
         if (event->key() == Qt::Key_S && save_->isEnabled()) btnSaveClick();
       }
       return;  // swallowed without Ctrl
-    default:
-      QDialog::keyPressEvent(event);
+    default: QDialog::keyPressEvent(event);
   }
 }
 
@@ -360,8 +349,7 @@ void TQuorPreview::btnPrintClick() {
 void TQuorPreview::PrintPages(QPrinter& printer, int first, int last) {
   report::StoredPages source(pages_, title_);
   printer.setDocName(QString::fromStdString(title_));
-  if (report::PaintPages(source, printer, first, last) < 0)
-    messages().Error("The report could not be printed.");
+  if (report::PaintPages(source, printer, first, last) < 0) messages().Error("The report could not be printed.");
 }
 
 void TQuorPreview::btnSaveClick() {
@@ -396,10 +384,8 @@ void TQuorPreview::btnLoadClick() {
 bool TQuorPreview::LoadReport(const QString& path) {
   auto loaded = report::ReadReportFile(path.toStdString());
   if (!loaded) {
-    if (loaded.error() == "File does not exist")
-      messages().Information(loaded.error());
-    else
-      messages().Error(loaded.error());
+    if (loaded.error() == "File does not exist") messages().Information(loaded.error());
+    else messages().Error(loaded.error());
     return false;
   }
   timer_->stop();

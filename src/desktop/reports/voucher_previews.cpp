@@ -4,9 +4,9 @@
 #include "accounting/accounting.h"
 #include "desktop/app/shell.h"
 #include "desktop/browse/browse_window.h"
-#include "reporting/reports/voucher_report.h"
 #include "desktop/reports/generator.h"
 #include "desktop/reports/preview.h"
+#include "reporting/reports/voucher_report.h"
 
 namespace qv::desktop {
 namespace {

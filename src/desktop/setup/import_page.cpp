@@ -5,11 +5,11 @@
 
 #include "accounting/accounting.h"
 #include "desktop/app/shell.h"
-#include "setup/master_import.h"
 #include "desktop/setup/setup_window.h"
 #include "desktop/widgets/error_list_window.h"
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/progress_window.h"
+#include "setup/master_import.h"
 
 namespace qv::desktop {
 namespace {
@@ -45,10 +45,9 @@ void TfrmAccSetup::btnImportClick(int target_index) {
   progress.Start("Import accounting data", 0);
   Result<setup::ImportReport> report = Error{""};
   try {
-    report = setup::ImportMasters(acc, targets[target_index], file.toStdString(), {setup::ImportErase::kAsk, false},
-                                  [&progress](long long line, long long, const std::string& text) {
-                                    progress.Step(line, text);
-                                  });
+    report = setup::ImportMasters(
+        acc, targets[target_index], file.toStdString(), {setup::ImportErase::kAsk, false},
+        [&progress](long long line, long long, const std::string& text) { progress.Step(line, text); });
   } catch (...) {
     progress.Finish();
     throw;

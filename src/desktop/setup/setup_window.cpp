@@ -27,20 +27,20 @@
 #include "accounting/connection.h"
 #include "accounting/data_services.h"
 #include "accounting/users.h"
+#include "base/settings.h"
+#include "base/text.h"
+#include "db/value_text.h"
 #include "desktop/aids/auto_voucher_aid.h"
 #include "desktop/app/data_windows.h"
 #include "desktop/app/main_window.h"
 #include "desktop/app/shell.h"
 #include "desktop/app/user_editor.h"
-#include "base/settings.h"
-#include "base/text.h"
-#include "db/value_text.h"
 #include "desktop/setup/launcher_places.h"
 #include "desktop/setup/select_cost_sharing.h"
-#include "tools/next_year.h"
 #include "desktop/tools/year_end_dialogs.h"
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/window_layout.h"
+#include "tools/next_year.h"
 
 namespace qv::desktop {
 namespace {
@@ -54,7 +54,8 @@ QLabel* WrappedLabel(const QString& text, QWidget* parent) {
 }
 
 QColor FromBgr(long long bgr) {
-  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
+  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                static_cast<int>((bgr >> 16) & 0xFF));
 }
 
 long long ToBgr(const QColor& colour) {
@@ -147,9 +148,10 @@ QWidget* TfrmAccSetup::NextYearPage() {
   connect(btnCreateYear_, &QPushButton::clicked, this, &TfrmAccSetup::btnCreateYearClick);
   connect(copy, &QPushButton::clicked, this, &TfrmAccSetup::btnCopyYearClick);
   connect(transfer, &QPushButton::clicked, this, &TfrmAccSetup::btnTransferBalClick);
-  layout->addWidget(WrappedLabel("The year end, step by step: create next year's accounting, copy the account names "
-                                 "and other reusable data into it, then carry the balances forward.",
-                                 page));
+  layout->addWidget(
+      WrappedLabel("The year end, step by step: create next year's accounting, copy the account names "
+                   "and other reusable data into it, then carry the balances forward.",
+                   page));
   for (auto* b : {btnCreateYear_, copy, transfer}) layout->addWidget(b, 0, Qt::AlignLeft);
   layout->addStretch();
   return page;
@@ -158,10 +160,11 @@ QWidget* TfrmAccSetup::NextYearPage() {
 QWidget* TfrmAccSetup::ImportPage() {
   auto* page = new QWidget(this);
   auto* layout = new QVBoxLayout(page);
-  layout->addWidget(WrappedLabel("These functions will import preformatted data in special files into your dimension "
-                                 "tables.  You need to translate their names into the appropriate language from "
-                                 "within the accounting program",
-                                 page));
+  layout->addWidget(
+      WrappedLabel("These functions will import preformatted data in special files into your dimension "
+                   "tables.  You need to translate their names into the appropriate language from "
+                   "within the accounting program",
+                   page));
   static constexpr const char* kNames[] = {"btnImpAcc",  "btnImpDebCrd", "btnImpDim1",  "btnImpDim2",
                                            "btnImpDim3", "btnImpExpGrp", "btnCorporate"};
   auto* grid = new QGridLayout;
@@ -334,9 +337,10 @@ QWidget* TfrmAccSetup::OptionsPage() {
 QWidget* TfrmAccSetup::NetworkingPage() {
   auto* page = new QWidget(this);
   auto* layout = new QVBoxLayout(page);
-  layout->addWidget(WrappedLabel("To enable this application for networking, click on a button according to the mode "
-                                 "you want THIS computer to run in.",
-                                 page));
+  layout->addWidget(
+      WrappedLabel("To enable this application for networking, click on a button according to the mode "
+                   "you want THIS computer to run in.",
+                   page));
   struct Mode {
     const char* name;
     const char* caption;
@@ -420,9 +424,8 @@ void TfrmAccSetup::PreparePages() {
 void TfrmAccSetup::ShowPreferences(const setup::Preferences& p) {
   for (int i = 0; i < 4; ++i) ckReq_[i]->setChecked(p.required[i]);
   if (auto* button = grpFirstTrans_->button(p.first_trans_deb)) button->setChecked(true);
-  cmbCheckBudget_->setCurrentIndex(p.check_trans_budget >= 0 && p.check_trans_budget < setup::kBudgetCheckModes
-                                       ? p.check_trans_budget
-                                       : -1);
+  cmbCheckBudget_->setCurrentIndex(
+      p.check_trans_budget >= 0 && p.check_trans_budget < setup::kBudgetCheckModes ? p.check_trans_budget : -1);
   edBudgetWarning_->setText(Q(p.warn_trans_budget));
   edVDelay_->setValue(p.voucher_delay);
   cmbPaper_->setCurrentIndex(p.report_paper >= 1 && p.report_paper <= 3 ? p.report_paper - 1 : -1);
@@ -632,7 +635,8 @@ bool TfrmAccSetup::TryClose() {
                        },
                        [this] {
                          for (int i = 0; i < 4; ++i)
-                           shell_.acc().state.colours[i] = setup::ColourInForce(stored_, static_cast<setup::ColourIndex>(i));
+                           shell_.acc().state.colours[i] =
+                               setup::ColourInForce(stored_, static_cast<setup::ColourIndex>(i));
                          ShowPreferences(stored_);
                        }});
   }

@@ -53,7 +53,9 @@ class TfrmAccSetup : public QDialog {
   // Replaceable for tests: the Yes/No/Cancel question of the close check,
   // the colour dialog (nullopt: cancelled) and the launchers' places.
   void SetAsker(std::function<setup::Answer(const std::string&)> ask) { ask_ = std::move(ask); }
-  void SetColourChooser(std::function<std::optional<QColor>(const QColor&)> choose) { choose_colour_ = std::move(choose); }
+  void SetColourChooser(std::function<std::optional<QColor>(const QColor&)> choose) {
+    choose_colour_ = std::move(choose);
+  }
   void SetLauncherPlaces(std::vector<setup::LauncherPlace> places) { launcher_places_ = std::move(places); }
   // The import file ("" when cancelled); the file dialog when not set.
   void SetFileChooser(std::function<QString()> choose) { choose_file_ = std::move(choose); }

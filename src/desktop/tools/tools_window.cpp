@@ -23,15 +23,15 @@
 #include "desktop/app/data_windows.h"
 #include "desktop/app/main_window.h"
 #include "desktop/app/shell.h"
-#include "recalc/month_lock.h"
-#include "tools/month_lock_question.h"
-#include "tools/next_year.h"
-#include "tools/reindex.h"
 #include "desktop/tools/year_end_dialogs.h"
 #include "desktop/transfer/transfer_actions.h"
 #include "desktop/widgets/error_list_window.h"
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/window_layout.h"
+#include "recalc/month_lock.h"
+#include "tools/month_lock_question.h"
+#include "tools/next_year.h"
+#include "tools/reindex.h"
 
 namespace qv::desktop {
 namespace {
@@ -81,18 +81,20 @@ QWidget* TfrmTools::UtilitiesPage() {
   btnReIndex_ = NamedButton(page, "btnReIndex", "Re&Index");
   connect(btnReIndex_, &QPushButton::clicked, this, &TfrmTools::btnReIndexClick);
   layout->addWidget(btnReIndex_, 0, Qt::AlignLeft);
-  layout->addWidget(WrappedLabel("Clicking this button will reindex all data files for this accounting.  Do this if "
-                                 "you suspect that your data has become corrupted.",
-                                 page));
+  layout->addWidget(
+      WrappedLabel("Clicking this button will reindex all data files for this accounting.  Do this if "
+                   "you suspect that your data has become corrupted.",
+                   page));
   layout->addSpacing(16);
   auto* attention = new QLabel("Attention!", page);
   QFont bold = attention->font();
   bold.setBold(true);
   attention->setFont(bold);
   layout->addWidget(attention);
-  layout->addWidget(WrappedLabel("Clicking the RESTORE button with a previous backup diskette in the drive will "
-                                 "overwrite the current accounting with the version on the diskette!!",
-                                 page));
+  layout->addWidget(
+      WrappedLabel("Clicking the RESTORE button with a previous backup diskette in the drive will "
+                   "overwrite the current accounting with the version on the diskette!!",
+                   page));
   btnRestore_ = NamedButton(page, "btnRestore", "&Restore");
   connect(btnRestore_, &QPushButton::clicked, this, &TfrmTools::btnRestoreClick);
   layout->addWidget(btnRestore_, 0, Qt::AlignLeft);
@@ -129,10 +131,11 @@ QWidget* TfrmTools::MaintenancePage() {
   btnLockMonth_ = NamedButton(page, "btnLockMonth", "");
   connect(btnLockMonth_, &QPushButton::clicked, this, &TfrmTools::btnLockMonthClick);
   layout->addWidget(btnLockMonth_);
-  lblLock_ = WrappedLabel("Use the above button to lock months from further voucher / accounts additions and "
-                          "amendments.  Reports covering unlocked periods will be unreliable and thus are marked "
-                          "accordingly as 'Preliminary'",
-                          page);
+  lblLock_ = WrappedLabel(
+      "Use the above button to lock months from further voucher / accounts additions and "
+      "amendments.  Reports covering unlocked periods will be unreliable and thus are marked "
+      "accordingly as 'Preliminary'",
+      page);
   lblLock_->setObjectName("lblLock");
   layout->addWidget(lblLock_);
   layout->addSpacing(8);
@@ -308,10 +311,13 @@ void TfrmTools::btnRestoreClick() {
   if (RunRestore(shell_, this)) close();
 }
 
-void TfrmTools::btnExportClick() { RunMovementExport(shell_, this, cmbExpMonth_->currentIndex() + 1, ckDebug_->isChecked()); }
+void TfrmTools::btnExportClick() {
+  RunMovementExport(shell_, this, cmbExpMonth_->currentIndex() + 1, ckDebug_->isChecked());
+}
 
 void TfrmTools::btnImportClick() {
-  RunMovementImport(shell_, this, cmbImpMonth_->currentIndex() + 1, cmbImpOffice_->currentData().toString().toStdString());
+  RunMovementImport(shell_, this, cmbImpMonth_->currentIndex() + 1,
+                    cmbImpOffice_->currentData().toString().toStdString());
 }
 
 void TfrmTools::btnTransferToClick() { RunPlanExport(shell_, this); }

@@ -13,8 +13,8 @@
 #include <fmt/format.h>
 
 #include "accounting/accounting.h"
-#include "tools/next_year.h"
 #include "desktop/widgets/form_widgets.h"
+#include "tools/next_year.h"
 
 namespace qv::desktop {
 namespace {
@@ -66,9 +66,8 @@ TfrmNameCopy::TfrmNameCopy(accounting::Accounting& acc, QWidget* parent) : QDial
     if (item.dimension_level == 2) {
       // A click on the department turns it grey: not copied; another click ticks it again.
       box->setTristate(true);
-      connect(box, &QCheckBox::clicked, box, [box] {
-        box->setCheckState(box->checkState() == Qt::Unchecked ? Qt::PartiallyChecked : Qt::Checked);
-      });
+      connect(box, &QCheckBox::clicked, box,
+              [box] { box->setCheckState(box->checkState() == Qt::Unchecked ? Qt::PartiallyChecked : Qt::Checked); });
     }
     boxes_.emplace_back(box, &item);
     grid->addWidget(box, n % 8, n / 8);
@@ -134,8 +133,8 @@ TfrmBalCopy::TfrmBalCopy(accounting::Accounting& acc, QWidget* parent) : QDialog
   budget->addStretch();
   items->addLayout(budget);
   layout->addWidget(group);
-  auto* note = new QLabel("NOTE  You cannot transfer any balances after you have closed next year's JANUARY account!",
-                          this);
+  auto* note =
+      new QLabel("NOTE  You cannot transfer any balances after you have closed next year's JANUARY account!", this);
   note->setObjectName("lblNote");
   note->setWordWrap(true);
   layout->addWidget(note);

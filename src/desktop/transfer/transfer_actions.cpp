@@ -3,15 +3,15 @@
 #include <QDir>
 #include <QFileDialog>
 
-#include "desktop/app/data_windows.h"
-#include "desktop/app/main_window.h"
 #include "accounting/amount_format.h"
 #include "accounting/users.h"
-#include "desktop/app/shell.h"
 #include "base/settings.h"
 #include "base/text.h"
-#include "reporting/reports/voucher_report.h"
+#include "desktop/app/data_windows.h"
+#include "desktop/app/main_window.h"
+#include "desktop/app/shell.h"
 #include "desktop/reports/preview.h"
+#include "reporting/reports/voucher_report.h"
 #include "transfer/archives.h"
 #include "transfer/movements.h"
 
@@ -51,7 +51,8 @@ bool WriteArchive(Shell& shell, QWidget* parent, bool plan) {
   const auto folder = AskFolder(shell, parent, "Target drive and folder");
   if (folder.empty()) return false;
   auto& acc = shell.acc();
-  auto written = plan ? transfer::ExportPlan(acc, folder, Options(shell)) : transfer::Backup(acc, folder, Options(shell));
+  auto written =
+      plan ? transfer::ExportPlan(acc, folder, Options(shell)) : transfer::Backup(acc, folder, Options(shell));
   if (!written) shell.messages().Error(written.error());
   RefreshMainWindow(parent);  // its line on the last backup
   return written && written->written;
@@ -106,8 +107,8 @@ bool RunMovementImport(Shell& shell, QWidget* parent, int month, const std::stri
   const auto* office = acc.profile().FindOffice(office_code);
   if (!office) return false;
   const std::string name = transfer::MovementFileName(transfer::OfficePrefix(acc.prefix(), office->code), month);
-  const auto folder = AskFolder(shell, parent, "Disk / folder to import movements from - File to import: " +
-                                            QString::fromStdString(name));
+  const auto folder = AskFolder(
+      shell, parent, "Disk / folder to import movements from - File to import: " + QString::fromStdString(name));
   if (folder.empty()) return false;
   const std::string file = QDir(QString::fromStdString(folder)).filePath(QString::fromStdString(name)).toStdString();
   shell.messages().Information("Preparing import from " + office->name + " filename " + file);

@@ -44,8 +44,8 @@ void SharingButtons::Fill() {
 }
 
 void SharingButtons::RefreshEnabled() {
-  const bool enabled = model_.CanSave() && model_.state() != vouchers::LineEditState::kNone &&
-                       vouchers::ShareEnabled(model_.buffer());
+  const bool enabled =
+      model_.CanSave() && model_.state() != vouchers::LineEditState::kNone && vouchers::ShareEnabled(model_.buffer());
   buttons_[0]->setEnabled(enabled);
   buttons_[1]->setEnabled(enabled);
 }
@@ -73,8 +73,8 @@ bool SharingButtons::eventFilter(QObject* watched, QEvent* event) {
     auto held = [&](Qt::Key own, Qt::KeyboardModifier modifier) {
       return key->key() == own ? pressed : static_cast<bool>(key->modifiers() & modifier);
     };
-    if (const auto first =
-            vouchers::CaptionPreset(pressed, held(Qt::Key_Shift, Qt::ShiftModifier), held(Qt::Key_Control, Qt::ControlModifier)))
+    if (const auto first = vouchers::CaptionPreset(pressed, held(Qt::Key_Shift, Qt::ShiftModifier),
+                                                   held(Qt::Key_Control, Qt::ControlModifier)))
       ShowCaptions(*first);
   }
   return QObject::eventFilter(watched, event);
@@ -82,8 +82,7 @@ bool SharingButtons::eventFilter(QObject* watched, QEvent* event) {
 
 void SharingButtons::Share(vouchers::ShareButton button) {
   const auto modifiers = QGuiApplication::keyboardModifiers();
-  const int preset =
-      vouchers::PresetIndex(button, modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier);
+  const int preset = vouchers::PresetIndex(button, modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier);
   const bool shared = static_cast<bool>(vouchers::ApplyShare(model_, presets_, preset, messages_));
   RefreshEnabled();
   after_share_(shared);

@@ -38,8 +38,8 @@ class SharingButtons : public QObject {
   // `editor` is the voucher editor window, `amount` its amount field and
   // `parent` the widget the buttons live in (they show and hide with it).
   // None is owned; all outlive this object, as do `model` and `messages`.
-  SharingButtons(QWidget* editor, QLineEdit* amount, QWidget* parent, vouchers::VoucherModel& model,
-                 Messages& messages, AfterShare after_share);
+  SharingButtons(QWidget* editor, QLineEdit* amount, QWidget* parent, vouchers::VoucherModel& model, Messages& messages,
+                 AfterShare after_share);
   ~SharingButtons() override;
 
   QPushButton* button_a() const { return buttons_[0]; }

@@ -27,16 +27,16 @@
 #include "desktop/aids/voucher_aids.h"
 #include "desktop/app/shell.h"
 #include "desktop/currency/exchange_panel.h"
-#include "vouchers/currency.h"
-#include "desktop/widgets/date_stepper.h"
-#include "vouchers/editor_support.h"
-#include "vouchers/line_import.h"
 #include "desktop/vouchers/sharing_buttons.h"
 #include "desktop/vouchers/voucher_lines_model.h"
-#include "vouchers/voucher_model.h"
+#include "desktop/widgets/date_stepper.h"
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/tone.h"
 #include "desktop/widgets/window_geometry.h"
+#include "vouchers/currency.h"
+#include "vouchers/editor_support.h"
+#include "vouchers/line_import.h"
+#include "vouchers/voucher_model.h"
 
 namespace qv::desktop {
 namespace {
@@ -140,7 +140,8 @@ void TfrmEditVoucher::SizeGrid() {
   const int padding = 2 * metrics.averageCharWidth() + 8;
   auto fit = [&](int column, const QString& widest) {
     const QString heading = lines_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-    header->resizeSection(column, std::max(metrics.horizontalAdvance(widest), metrics.horizontalAdvance(heading)) + padding);
+    header->resizeSection(column,
+                          std::max(metrics.horizontalAdvance(widest), metrics.horizontalAdvance(heading)) + padding);
   };
   fit(VoucherLinesModel::kLineNo, "999");
   fit(VoucherLinesModel::kAccNo, "*99999");
@@ -258,8 +259,8 @@ void TfrmEditVoucher::BuildLineFields(QWidget* area) {
     grid->addWidget(lblDimName_[i], 2 + i, 2, 1, 2);
     lines_->SetDimHeading(i, name);
     const bool in_use = model_->checker().LevelInUse(i);
-    for (QWidget* w : {static_cast<QWidget*>(lblDim_[i]), static_cast<QWidget*>(edDim_[i]),
-                       static_cast<QWidget*>(lblDimName_[i])})
+    for (QWidget* w :
+         {static_cast<QWidget*>(lblDim_[i]), static_cast<QWidget*>(edDim_[i]), static_cast<QWidget*>(lblDimName_[i])})
       w->setVisible(in_use);
   }
 
@@ -282,10 +283,10 @@ void TfrmEditVoucher::BuildLineFields(QWidget* area) {
   QWidget::setTabOrder(edVoucherDate_, cmbMonth_);
   QWidget::setTabOrder(cmbMonth_, cmbCurrTrans_);
   QWidget* previous = cmbCurrTrans_;
-  for (QWidget* w : {static_cast<QWidget*>(edText_), static_cast<QWidget*>(edAccount_),
-                     static_cast<QWidget*>(edDim_[0]), static_cast<QWidget*>(edDim_[1]),
-                     static_cast<QWidget*>(edDim_[2]), static_cast<QWidget*>(edDim_[3]),
-                     static_cast<QWidget*>(edSum_), static_cast<QWidget*>(btnDebCred_)}) {
+  for (QWidget* w :
+       {static_cast<QWidget*>(edText_), static_cast<QWidget*>(edAccount_), static_cast<QWidget*>(edDim_[0]),
+        static_cast<QWidget*>(edDim_[1]), static_cast<QWidget*>(edDim_[2]), static_cast<QWidget*>(edDim_[3]),
+        static_cast<QWidget*>(edSum_), static_cast<QWidget*>(btnDebCred_)}) {
     QWidget::setTabOrder(previous, w);
     previous = w;
   }
@@ -307,8 +308,8 @@ void TfrmEditVoucher::BuildLineButtons(QWidget* area) {
     btnAuto_[i] = Button(area, kAutoNames[i], QString("Autobalance #&%1").arg(i + 1), kAutoHints[i]);
   btnBalSum_ = Button(area, "btnBalSum", "Balance Sum", "Give this transaction the missing amount");
   btnEditAutos_ = Button(area, "btnEditAutos", "Edit Autos", "Edit the autobalance buttons and default dimensions");
-  for (QPushButton* b : {btnAdd_, btnEdit_, btnKeep_, btnCancelLine_, btnDelete_, btnAuto_[0], btnAuto_[1], btnBalSum_,
-                         btnEditAutos_})
+  for (QPushButton* b :
+       {btnAdd_, btnEdit_, btnKeep_, btnCancelLine_, btnDelete_, btnAuto_[0], btnAuto_[1], btnBalSum_, btnEditAutos_})
     row->addWidget(b);
   row->addStretch();
 }
@@ -423,7 +424,9 @@ void TfrmEditVoucher::ShowAll() {
   showing_ = true;
   lines_->Refresh();
   const int row = model_->active_row();
-  if (row >= 0) DBGTrans_->selectionModel()->setCurrentIndex(lines_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  if (row >= 0)
+    DBGTrans_->selectionModel()->setCurrentIndex(lines_->index(row, 0),
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   ShowHeader();
   ShowLine();
   ShowButtons();
@@ -445,7 +448,8 @@ void TfrmEditVoucher::ShowHeader() {
   if (only) palette.setColor(QPalette::ButtonText, Qt::red);
   if (only) palette.setColor(QPalette::Text, Qt::red);
   cmbCurrTrans_->setPalette(palette);
-  lblSessionTotal_->setText("Totals this session: " + Q(acc_.display_currency().FormatAmount(session_.run_voucher_total)));
+  lblSessionTotal_->setText("Totals this session: " +
+                            Q(acc_.display_currency().FormatAmount(session_.run_voucher_total)));
   lblWhatNow_->setText(Q(model_->hint()));
   std::optional<vouchers::VoucherStamps> stamps;
   if (!model_->is_new()) stamps = vouchers::StoredVoucherStamps(acc_, model_->voucher_no());
@@ -546,7 +550,8 @@ QWidget* TfrmEditVoucher::FieldWidget(Field field) const {
 }
 
 Field TfrmEditVoucher::FieldOf(const QObject* widget) const {
-  for (Field f : {Field::kText, Field::kAccount, Field::kDept, Field::kDim1, Field::kDim2, Field::kDim3, Field::kAmount})
+  for (Field f :
+       {Field::kText, Field::kAccount, Field::kDept, Field::kDim1, Field::kDim2, Field::kDim3, Field::kAmount})
     if (FieldWidget(f) == widget) return f;
   return Field::kNone;
 }
@@ -604,10 +609,8 @@ void TfrmEditVoucher::KeepLine() {
   if (!Ready()) return;
   const bool kept = static_cast<bool>(model_->KeepLine());
   ShowAll();
-  if (kept)
-    DBGTrans_->setFocus();
-  else
-    FocusModelField();
+  if (kept) DBGTrans_->setFocus();
+  else FocusModelField();
 }
 
 void TfrmEditVoucher::CancelLine() {
@@ -671,12 +674,19 @@ void TfrmEditVoucher::GridRowChanged(int row) {
   // Leaving the row of an open line keeps it; a refused line holds the row.
   if (model_->state() != LineEditState::kNone) {
     if (!Ready() || !model_->KeepLine()) {
-      QMetaObject::invokeMethod(this, [this] { ShowAll(); FocusModelField(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            ShowAll();
+            FocusModelField();
+          },
+          Qt::QueuedConnection);
       return;
     }
   }
   model_->SetActiveRow(row);
-  QMetaObject::invokeMethod(this, [this] { ShowAll(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { ShowAll(); }, Qt::QueuedConnection);
 }
 
 void TfrmEditVoucher::GridRowMoved(int from, int to) {
@@ -692,10 +702,8 @@ void TfrmEditVoucher::GridRowMoved(int from, int to) {
 void TfrmEditVoucher::TakeValue(bool remembered, QObject* field_widget) {
   const Field field = FieldOf(field_widget);
   if (field == Field::kNone || model_->state() == LineEditState::kNone) return;
-  if (remembered)
-    model_->TakeRemembered(field);
-  else
-    model_->TakeLastKept(field);
+  if (remembered) model_->TakeRemembered(field);
+  else model_->TakeLastKept(field);
   ShowLine();
   focusNextChild();
 }
@@ -769,10 +777,8 @@ void TfrmEditVoucher::ImportLines() {
 void TfrmEditVoucher::reject() {
   // Dismissing the dialog goes through the close check; once it has passed,
   // the dialog's own closing ends in here again.
-  if (closing_)
-    QDialog::reject();
-  else
-    close();
+  if (closing_) QDialog::reject();
+  else close();
 }
 
 void TfrmEditVoucher::closeEvent(QCloseEvent* event) {
@@ -821,10 +827,8 @@ vouchers::PostingSession& ProgramPostingSession() {
 
 void OpenVoucherEditor(Shell& shell, QWidget* parent, accounting::TableMode mode, std::optional<int> voucher_no,
                        VoucherPrintHook print) {
-  if (!voucher_no)
-    mode = accounting::TableMode::tmInsert;
-  else if (mode == accounting::TableMode::tmInsert)
-    mode = accounting::TableMode::tmEdit;
+  if (!voucher_no) mode = accounting::TableMode::tmInsert;
+  else if (mode == accounting::TableMode::tmInsert) mode = accounting::TableMode::tmEdit;
   auto& session = ProgramPostingSession();
   {
     TfrmEditVoucher editor(shell.acc(), session, shell.messages(), parent);

@@ -21,9 +21,9 @@
 #include "base/error.h"
 #include "base/messages.h"
 #include "db/table.h"
+#include "desktop/vouchers/voucher_registration.h"
 #include "vouchers/posting.h"
 #include "vouchers/voucher_checks.h"
-#include "desktop/vouchers/voucher_registration.h"
 
 class QComboBox;
 class QLabel;
@@ -40,7 +40,7 @@ class Accounting;
 namespace qv::vouchers {
 class VoucherModel;
 enum class SaveAction;
-}
+}  // namespace qv::vouchers
 
 namespace qv::desktop {
 
@@ -147,8 +147,8 @@ class TfrmEditVoucher : public QDialog {
   VoucherLinesModel* lines_ = nullptr;
   VoucherPrintHook print_;
   static constexpr int kMinGridRows = 6;
-  bool closing_ = false;   // the close check has passed
-  bool showing_ = false;   // fields are being filled from the model
+  bool closing_ = false;  // the close check has passed
+  bool showing_ = false;  // fields are being filled from the model
 
   QLabel* lblVoucherNo_ = nullptr;
   QLabel* lblDate_ = nullptr;

@@ -10,8 +10,8 @@
 
 #include "desktop/aids/voucher_aids.h"
 #include "desktop/widgets/date_stepper.h"
-#include "vouchers/voucher_model.h"
 #include "desktop/widgets/tone.h"
+#include "vouchers/voucher_model.h"
 
 // The editor's keyboard: the form sees every key before its controls.
 namespace qv::desktop {
@@ -42,7 +42,8 @@ bool TfrmEditVoucher::HandleKey(QObject* watched, QKeyEvent* key) {
   const bool in_line_field = FieldOf(watched) != Field::kNone;
   if (watched == edText_ && aids_->ApplyHotkey(key)) return true;
   switch (key->key()) {
-    case Qt::Key_Return: case Qt::Key_Enter:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
       if (mods == Qt::ControlModifier) {
         if (btnSaveClose_->isEnabled()) Save(SaveAction::kSaveClose);
       } else if (aids_->Owns(watched)) {
@@ -58,27 +59,25 @@ bool TfrmEditVoucher::HandleKey(QObject* watched, QKeyEvent* key) {
       }
       return true;
     case Qt::Key_Escape:
-      if (open)
-        CancelLine();
-      else
-        Save(SaveAction::kCancel);
+      if (open) CancelLine();
+      else Save(SaveAction::kCancel);
       return true;
     case Qt::Key_F2: Save(SaveAction::kSave); return true;
     case Qt::Key_F3:
-      if (mods == Qt::ShiftModifier)
-        SwapSide();
-      else if (open)
-        FocusField(Field::kAmount);
+      if (mods == Qt::ShiftModifier) SwapSide();
+      else if (open) FocusField(Field::kAmount);
       return true;
     case Qt::Key_F4: AddLine(); return true;
     case Qt::Key_F5:
       if (open) aids_->FocusList();
       return true;
     case Qt::Key_F6: DBGTrans_->setFocus(); return true;
-    case Qt::Key_F7: case Qt::Key_F8:
+    case Qt::Key_F7:
+    case Qt::Key_F8:
       if (in_line_field) TakeValue(key->key() == Qt::Key_F7, watched);
       return true;
-    case Qt::Key_F9: case Qt::Key_F11: {
+    case Qt::Key_F9:
+    case Qt::Key_F11: {
       QPushButton* button = btnAuto_[key->key() == Qt::Key_F9 ? 0 : 1];
       if (button->isVisible() && button->isEnabled()) Autobalance(key->key() == Qt::Key_F9 ? 1 : 2);
       return true;

@@ -8,7 +8,8 @@
 namespace qv::desktop {
 
 QColor StoredColour(long long bgr) {
-  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
+  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                static_cast<int>((bgr >> 16) & 0xFF));
 }
 
 VoucherLinesModel::VoucherLinesModel(vouchers::VoucherModel& model, long long stripe_colour, long long balance_colour,
@@ -46,8 +47,10 @@ QVariant VoucherLinesModel::data(const QModelIndex& index, int role) const {
         case kLineNo: return line.line_no;
         case kAccNo: return QString::fromStdString(line.account_text);
         case kName: return QString::fromStdString(line.account_name);
-        case kDept: case kDim1: case kDim2: case kDim3:
-          return QString::fromStdString(line.dim_codes[static_cast<size_t>(column - kDept)]);
+        case kDept:
+        case kDim1:
+        case kDim2:
+        case kDim3: return QString::fromStdString(line.dim_codes[static_cast<size_t>(column - kDept)]);
         case kText: return QString::fromStdString(line.text);
         case kDebit: return QString::fromStdString(line.debit_text);
         case kCredit: return QString::fromStdString(line.credit_text);
@@ -75,7 +78,10 @@ QVariant VoucherLinesModel::headerData(int section, Qt::Orientation orientation,
     case kLineNo: return QString("#");
     case kAccNo: return QString("AccNo");
     case kName: return QString("Name");
-    case kDept: case kDim1: case kDim2: case kDim3: return dim_headings_[section - kDept];
+    case kDept:
+    case kDim1:
+    case kDim2:
+    case kDim3: return dim_headings_[section - kDept];
     case kText: return QString("Voucher text");
     case kDebit: return QString("Debit");
     case kCredit: return QString("Credit");

@@ -59,10 +59,10 @@ void InstallHelpKey();
 
 // The texts of the about box, also written into backups.
 struct ProgramInfo {
-  QString file_version;   // "0.1.0"
-  QString product_name;   // "Quorvant Accounts"
-  QString compiled;       // date and time of the program file
-  qint64 file_size = 0;   // bytes of the program file
+  QString file_version;  // "0.1.0"
+  QString product_name;  // "Quorvant Accounts"
+  QString compiled;      // date and time of the program file
+  qint64 file_size = 0;  // bytes of the program file
 };
 ProgramInfo ReadProgramInfo();
 // "EXE file size: 1,234,567 bytes"

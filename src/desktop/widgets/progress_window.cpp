@@ -81,7 +81,9 @@ void TfrmGauge::Start(const std::string& caption, long long total) {
   count_ = total;
 }
 
-void TfrmGauge::Step(long long done, const std::string& text) { StepProgress(QString::fromStdString(text), count_, done); }
+void TfrmGauge::Step(long long done, const std::string& text) {
+  StepProgress(QString::fromStdString(text), count_, done);
+}
 
 void TfrmGauge::Finish() { close(); }
 

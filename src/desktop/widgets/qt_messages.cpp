@@ -63,9 +63,9 @@ bool QtMessages::Confirm(const std::string& text) {
 std::optional<std::string> QtMessages::Input(const std::string& caption, const std::string& prompt,
                                              const std::string& initial) {
   bool ok = false;
-  const QString answer = QInputDialog::getText(BoxParent(parent_), QString::fromStdString(caption),
-                                               QString::fromStdString(prompt), QLineEdit::Normal,
-                                               QString::fromStdString(initial), &ok);
+  const QString answer =
+      QInputDialog::getText(BoxParent(parent_), QString::fromStdString(caption), QString::fromStdString(prompt),
+                            QLineEdit::Normal, QString::fromStdString(initial), &ok);
   if (!ok) return std::nullopt;
   return answer.toStdString();
 }

@@ -78,7 +78,8 @@ class GeometryKeeper : public QObject {
  private:
   void Store(const QRect& r) const {
     Settings settings(settings_path_);
-    settings.Set(SettingKey(key_), QString("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString());
+    settings.Set(SettingKey(key_),
+                 QString("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString());
     settings.Save();
   }
 
@@ -106,8 +107,7 @@ bool HasRememberedGeometry(const std::string& settings_path, const char* key) {
   return StoredRect(settings_path, key).has_value();
 }
 
-void RememberWindowGeometry(QWidget* window, const std::string& settings_path, const char* key,
-                            QSize default_size) {
+void RememberWindowGeometry(QWidget* window, const std::string& settings_path, const char* key, QSize default_size) {
   QRect wanted;
   if (auto stored = StoredRect(settings_path, key)) {
     wanted = *stored;

@@ -14,8 +14,7 @@ class QWidget;
 
 namespace qv::desktop {
 
-void RememberWindowGeometry(QWidget* window, const std::string& settings_path, const char* key,
-                            QSize default_size);
+void RememberWindowGeometry(QWidget* window, const std::string& settings_path, const char* key, QSize default_size);
 
 // True when the settings file holds a usable geometry for the window `key`
 // (a window placed by its own rule the first time asks before placing it).

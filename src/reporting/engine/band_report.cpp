@@ -179,10 +179,8 @@ double BandReportGenerator::BandHeight(const Band& band) const {
 
 std::string BandReportGenerator::ItemText(const PrintItem& item) const {
   switch (item.kind) {
-    case ItemKind::Label:
-      return item.caption;
-    case ItemKind::PageNumber:
-      return item.caption + std::to_string(page_number_);
+    case ItemKind::Label: return item.caption;
+    case ItemKind::PageNumber: return item.caption + std::to_string(page_number_);
     case ItemKind::DataText: {
       DataSet* data = item.data ? item.data : def_.master;
       return data && !data->Eof() ? data->Text(item.field) : std::string();

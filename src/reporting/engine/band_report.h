@@ -94,7 +94,7 @@ struct ReportDefinition {
   double page_height = 297;
   double left_margin = 10, right_margin = 10, top_margin = 10, bottom_margin = 10;
 
-  DataSet* master = nullptr;  // not owned; set before the report runs
+  DataSet* master = nullptr;    // not owned; set before the report runs
   DataSet* sub_data = nullptr;  // iterated from First() for every master record
 
   std::optional<Band> page_header;

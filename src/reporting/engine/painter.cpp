@@ -16,12 +16,9 @@ QColor ToColor(Rgb rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, r
 
 Qt::Alignment ToAlignment(Align align) {
   switch (align) {
-    case Align::Right:
-      return Qt::AlignRight | Qt::AlignTop;
-    case Align::Center:
-      return Qt::AlignHCenter | Qt::AlignTop;
-    case Align::Left:
-      break;
+    case Align::Right: return Qt::AlignRight | Qt::AlignTop;
+    case Align::Center: return Qt::AlignHCenter | Qt::AlignTop;
+    case Align::Left: break;
   }
   return Qt::AlignLeft | Qt::AlignTop;
 }

@@ -40,8 +40,8 @@ QByteArray PackPage(const Page& page) {
   for (const auto& l : page.lines) out << l.x1 << l.y1 << l.x2 << l.y2 << l.pen_width;
   out << quint32(page.texts.size());
   for (const auto& t : page.texts) {
-    out << t.x << t.y << t.width << t.height << t.text << t.font_size << t.bold << quint8(t.align)
-        << quint32(t.colour) << qint32(t.line) << t.value.has_value() << t.value.value_or(0.0);
+    out << t.x << t.y << t.width << t.height << t.text << t.font_size << t.bold << quint8(t.align) << quint32(t.colour)
+        << qint32(t.line) << t.value.has_value() << t.value.value_or(0.0);
   }
   // Fast compression, as pages are packed while they are made; the result
   // keeps the room reserved for the worst case unless squeezed.
@@ -139,7 +139,9 @@ Result<SavedReport> ReadReportFile(const std::string& path) {
   if (!file.exists()) return Error{"File does not exist"};
   if (!file.open(QIODevice::ReadOnly))
     return Error{fmt::format("Cannot read {}: {}", path, file.errorString().toStdString())};
-  const auto damaged = [&] { return Error{fmt::format("{} is not a readable report file: it is damaged or incomplete.", path)}; };
+  const auto damaged = [&] {
+    return Error{fmt::format("{} is not a readable report file: it is damaged or incomplete.", path)};
+  };
   QDataStream in(&file);
   in.setVersion(QDataStream::Qt_6_0);
   char magic[sizeof kMagic] = {};

@@ -22,10 +22,8 @@ Result<int> WriteXlsx(PageSource& source, const std::string& path) {
       for (const auto& cells : PageRows(*page)) {
         lxw_col_t col = 0;
         for (const TextItem* t : cells) {
-          if (t->value)
-            worksheet_write_number(sheet, row, col, *t->value, nullptr);
-          else if (!t->text.empty())
-            worksheet_write_string(sheet, row, col, t->text.c_str(), nullptr);
+          if (t->value) worksheet_write_number(sheet, row, col, *t->value, nullptr);
+          else if (!t->text.empty()) worksheet_write_string(sheet, row, col, t->text.c_str(), nullptr);
           ++col;
         }
         ++row;

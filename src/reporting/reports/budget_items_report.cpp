@@ -129,8 +129,8 @@ void BudgetItemsReport::Build(const BudgetItemsOptions& options) {
   detail.before_print = [this, stripe](Band& band, bool&) {
     const db::Record& item = Item();
     for (const auto& d : kDims)
-      band.Item(d.label).caption =
-          acc_.codes().LUDimName(d.component, item.IsNull(d.field) ? 0 : item.AsInt(d.field), item.IsNull(d.field), true);
+      band.Item(d.label).caption = acc_.codes().LUDimName(d.component, item.IsNull(d.field) ? 0 : item.AsInt(d.field),
+                                                          item.IsNull(d.field), true);
     const double amount = item.AsFloat("Bud" + std::to_string(acc_.state.current_budget));
     SetAmount(acc_, band.Item("lblSum"), amount);
     auto& share = band.Item("lblShare");

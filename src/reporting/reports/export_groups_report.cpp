@@ -38,12 +38,10 @@ struct Column {
   double x, width;
   Align align;
 };
-constexpr Column kColumns[] = {{"lblGroup", "Group", 0, 25, Align::Left},
-                               {"lblDept", "Dept.", 26, 25, Align::Right},
-                               {"lblDim1", "Project", 52, 25, Align::Right},
-                               {"lblDim2", "Prod. type", 78, 25, Align::Right},
-                               {"lblDim3", "Campaign", 104, 25, Align::Right},
-                               {"lblMovement", "Movement", 150, 40, Align::Right}};
+constexpr Column kColumns[] = {
+    {"lblGroup", "Group", 0, 25, Align::Left},      {"lblDept", "Dept.", 26, 25, Align::Right},
+    {"lblDim1", "Project", 52, 25, Align::Right},   {"lblDim2", "Prod. type", 78, 25, Align::Right},
+    {"lblDim3", "Campaign", 104, 25, Align::Right}, {"lblMovement", "Movement", 150, 40, Align::Right}};
 
 class ExportGroupsReport {
  public:

@@ -17,12 +17,9 @@ namespace {
 
 int BalanceFilterState(DisplaySelection display) {
   switch (display) {
-    case DisplaySelection::kBalance:
-      return 1;
-    case DisplaySelection::kResult:
-      return 0;
-    default:
-      return -1;
+    case DisplaySelection::kBalance: return 1;
+    case DisplaySelection::kResult: return 0;
+    default: return -1;
   }
 }
 
@@ -131,29 +128,21 @@ bool IsFigureReportPage(ReportPage page) {
     case ReportPage::kResult:
     case ReportPage::kBudget:
     case ReportPage::kAccountingPlan:
-    case ReportPage::kExportGroups:
-      return true;
-    default:
-      return false;
+    case ReportPage::kExportGroups: return true;
+    default: return false;
   }
 }
 
 std::unique_ptr<report::PageSource> MakeFigureReport(accounting::Accounting& acc, const PreparedReport& prepared,
                                                      recalc::ReportTables& tables) {
   switch (prepared.request.page) {
-    case ReportPage::kBalances:
-      return BalanceReport(acc, prepared, tables);
+    case ReportPage::kBalances: return BalanceReport(acc, prepared, tables);
     case ReportPage::kStatus:
-    case ReportPage::kResult:
-      return StatusOrResult(acc, prepared, tables);
-    case ReportPage::kBudget:
-      return BudgetItems(acc, prepared);
-    case ReportPage::kAccountingPlan:
-      return Plan(acc, prepared);
-    case ReportPage::kExportGroups:
-      return ExportGroups(acc, prepared, tables);
-    default:
-      return nullptr;
+    case ReportPage::kResult: return StatusOrResult(acc, prepared, tables);
+    case ReportPage::kBudget: return BudgetItems(acc, prepared);
+    case ReportPage::kAccountingPlan: return Plan(acc, prepared);
+    case ReportPage::kExportGroups: return ExportGroups(acc, prepared, tables);
+    default: return nullptr;
   }
 }
 

@@ -59,10 +59,8 @@ std::unique_ptr<report::PageSource> MakeLedgerReport(accounting::Accounting& acc
       options.dims = prepared.filter.dims;
       return MakeStatementReport(acc, options);
     }
-    case ReportPage::kTransactions:
-      return MakeTransactions(acc, prepared, filtered);
-    default:
-      return nullptr;
+    case ReportPage::kTransactions: return MakeTransactions(acc, prepared, filtered);
+    default: return nullptr;
   }
 }
 

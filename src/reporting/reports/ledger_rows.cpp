@@ -28,8 +28,8 @@ LedgerFigures FiguresOf(const db::Record& record, int from_period, int to_period
 
 namespace {
 
-LedgerRow RowOf(accounting::Accounting& acc, const LedgerQuery& q, std::string_view component,
-                const db::Record& r, bool foreign) {
+LedgerRow RowOf(accounting::Accounting& acc, const LedgerQuery& q, std::string_view component, const db::Record& r,
+                bool foreign) {
   LedgerRow row;
   row.number = r.AsInt("No");
   row.key_text = acc.codes().KeyTextOf(component, r);

@@ -31,9 +31,9 @@ struct LedgerFigures {
 };
 
 struct LedgerRow {
-  std::int64_t number = 0;  // stored number (debtors/creditors negative)
-  std::string key_text;     // "1000", "*12", a code
-  std::string name;         // in the report language
+  std::int64_t number = 0;     // stored number (debtors/creditors negative)
+  std::string key_text;        // "1000", "*12", a code
+  std::string name;            // in the report language
   std::int64_t group_no = -1;  // -1 for none
   std::int64_t sort_value = 0;
   LedgerFigures figures;

@@ -60,9 +60,9 @@ class PlanReport {
       const db::Record& r = cursor->record();
       PlanRow row{acc.codes().KeyTextOf(component, r), acc.codes().NameOf(component, r), ""};
       if (grouped)
-        row.group = r.IsNull("GroupNo") ? "[none]"
-                                        : acc.codes().LUDimName(GroupComponent(options.level), r.AsInt("GroupNo"),
-                                                                false, false);
+        row.group = r.IsNull("GroupNo")
+                        ? "[none]"
+                        : acc.codes().LUDimName(GroupComponent(options.level), r.AsInt("GroupNo"), false, false);
       rows_.push_back(std::move(row));
     }
     data_.set_count(rows_.size());

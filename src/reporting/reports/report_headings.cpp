@@ -45,8 +45,7 @@ report::Band HeadingBand(const ReportHeadings& headings, double printable_width)
 
 int DaysInMonth(int month, int year) {
   if (month < 1 || month > 12) return 30;
-  const std::chrono::year_month_day_last last{std::chrono::year(year) / std::chrono::month(month) /
-                                              std::chrono::last};
+  const std::chrono::year_month_day_last last{std::chrono::year(year) / std::chrono::month(month) / std::chrono::last};
   return static_cast<int>(static_cast<unsigned>(last.day()));
 }
 

@@ -176,8 +176,8 @@ void StatementReport::Build() {
     state_.first = true;
     state_.closing = false;
     state_.number = CurrentNumber();
-    std::string name = acc_.codes().KeyAndName(LedgerComponent(options_.level == 0 && state_.number < 0 ? 1 : options_.level),
-                                             state_.number);
+    std::string name = acc_.codes().KeyAndName(
+        LedgerComponent(options_.level == 0 && state_.number < 0 ? 1 : options_.level), state_.number);
     band.Item("lblItem").caption = name.empty() ? "[Unknown]" : name;
   };
 

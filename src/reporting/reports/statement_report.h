@@ -10,8 +10,8 @@
 #include <string>
 
 #include "recalc/filtered_tables.h"
-#include "reporting/engine/band_report.h"
 #include "report_headings.h"
+#include "reporting/engine/band_report.h"
 
 namespace qv::accounting {
 class Accounting;

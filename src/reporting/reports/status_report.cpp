@@ -58,12 +58,9 @@ class LineBuilder {
  private:
   bool Visits(const db::Record& group) const {
     switch (kind_) {
-      case StatusKind::kResult:
-        return !group.AsBool("Balance");
-      case StatusKind::kBalance:
-        return group.AsBool("Balance");
-      case StatusKind::kDebCred:
-        return group.AsInt("GroupType") != 1;
+      case StatusKind::kResult: return !group.AsBool("Balance");
+      case StatusKind::kBalance: return group.AsBool("Balance");
+      case StatusKind::kDebCred: return group.AsInt("GroupType") != 1;
     }
     return false;
   }

@@ -78,7 +78,8 @@ std::string TransactionData::Text(std::string_view field) {
   if (field == "_Text") {
     const std::int64_t no = rec.AsInt("TextNo");
     auto it = texts_.find(no);
-    if (it == texts_.end()) it = texts_.emplace(no, std::string(text::Trim(acc_.text_register().TextOfNumber(no)))).first;
+    if (it == texts_.end())
+      it = texts_.emplace(no, std::string(text::Trim(acc_.text_register().TextOfNumber(no)))).first;
     return it->second;
   }
   if (field == "_Debit") return acc_.display_texts().DebitText(rec);

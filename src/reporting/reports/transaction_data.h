@@ -55,7 +55,7 @@ class TransactionData : public report::DataSet {
   const std::vector<recalc::ReportLine>* lines_ = nullptr;
   std::vector<std::uint32_t> order_;
   std::size_t position_ = 0;
-  db::Record current_;  // the memory line at `position_`, as a record of tblTrans
+  db::Record current_;                                   // the memory line at `position_`, as a record of tblTrans
   std::unordered_map<std::int64_t, std::string> texts_;  // the text register read so far
 };
 

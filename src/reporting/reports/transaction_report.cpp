@@ -64,7 +64,7 @@ struct Column {
   Align align;
 };
 constexpr Column kColumns[] = {
-    {"VoucherNo", 0, 13, Align::Left},  {"_AccNo", 14, 16, Align::Left},   {"_DeptCode", 31, 12, Align::Left},
+    {"VoucherNo", 0, 13, Align::Left},  {"_AccNo", 14, 16, Align::Left},    {"_DeptCode", 31, 12, Align::Left},
     {"_Dim1Code", 44, 12, Align::Left}, {"_Dim2Code", 57, 12, Align::Left}, {"_Dim3Code", 70, 12, Align::Left},
     {"_Text", 83, 53, Align::Left},     {"_Debit", 136, 26, Align::Right},  {"_Credit", 164, 26, Align::Right},
 };

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "recalc/filtered_tables.h"
-#include "reporting/engine/band_report.h"
 #include "report_headings.h"
+#include "reporting/engine/band_report.h"
 
 namespace qv::accounting {
 class Accounting;

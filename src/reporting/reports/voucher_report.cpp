@@ -29,7 +29,7 @@ struct Column {
   Align align;
 };
 constexpr Column kColumns[] = {
-    {"No", 0, 12, Align::Left},           {"_AccNo", 13, 13.5, Align::Left},      {"_DeptCode", 27, 14.5, Align::Left},
+    {"No", 0, 12, Align::Left},           {"_AccNo", 13, 13.5, Align::Left},    {"_DeptCode", 27, 14.5, Align::Left},
     {"_Dim1Code", 42, 14.5, Align::Left}, {"_Dim2Code", 57, 14.5, Align::Left}, {"_Dim3Code", 72, 14.5, Align::Left},
     {"_Text", 87, 47, Align::Left},       {"_Debit", 135, 26, Align::Right},    {"_Credit", 164, 26, Align::Right},
 };
@@ -102,16 +102,16 @@ void VoucherReport::StampVoucher(std::int64_t voucher_no) {
   const std::int64_t word = vouchers_->AsInt("CurrCode");
   if (word >= 255) return;
   vouchers_->Edit();
-  vouchers_->Set("CurrCode", std::int64_t{vouchers::MakeCurrCode(static_cast<int>(word & 0xFF), acc_.state.year % 100)});
+  vouchers_->Set("CurrCode",
+                 std::int64_t{vouchers::MakeCurrCode(static_cast<int>(word & 0xFF), acc_.state.year % 100)});
   vouchers_->Post();
 }
 
 void VoucherReport::StartVoucher(Band& band) {
   const auto& line = data_->record();
   const std::int64_t number = line.AsInt("VoucherNo");
-  band.Item("lblHeading").caption =
-      VoucherHeadingText(number, static_cast<int>(line.AsInt("Date")), static_cast<int>(line.AsInt("Period")),
-                         acc_.state.year);
+  band.Item("lblHeading").caption = VoucherHeadingText(number, static_cast<int>(line.AsInt("Date")),
+                                                       static_cast<int>(line.AsInt("Period")), acc_.state.year);
   // The voucher printed before must balance to within one unit of the last
   // decimal (the hardcopy allows only rounding noise).
   const double allowed = options_.hardcopy ? 0.00000001 : std::pow(10.0, -acc_.display_currency().DisplayDecimals());
@@ -162,8 +162,8 @@ void VoucherReport::Build() {
   Band detail(BandKind::Detail, hardcopy ? 8.5 : 4.5);
   for (const Column& c : kColumns) detail.AddData(c.field, c.field, c.x, c.width, c.align);
   if (hardcopy) {
-    for (auto [name, x, width] : {std::tuple{"lblAccName", kNameX, kNameWidth},
-                                  std::tuple{"lblDeptName", kDeptNameX, kDeptNameWidth}}) {
+    for (auto [name, x, width] :
+         {std::tuple{"lblAccName", kNameX, kNameWidth}, std::tuple{"lblDeptName", kDeptNameX, kDeptNameWidth}}) {
       auto& label = detail.AddLabel(name, x, width);
       label.y = 4;
       label.font_size = 7.5;
@@ -176,8 +176,10 @@ void VoucherReport::Build() {
     ++state_.count;
     band.colour = state_.stripe++ % 2 == 0 ? report::kWhite : stripe;
     if (!hardcopy) return;
-    band.Item("lblAccName").caption = acc_.codes().LUDimName("tblAccount", line.AsInt("AccNo"), line.IsNull("AccNo"), true);
-    band.Item("lblDeptName").caption = acc_.codes().LUDimName("tblDept", line.AsInt("DeptNo"), line.IsNull("DeptNo"), true);
+    band.Item("lblAccName").caption =
+        acc_.codes().LUDimName("tblAccount", line.AsInt("AccNo"), line.IsNull("AccNo"), true);
+    band.Item("lblDeptName").caption =
+        acc_.codes().LUDimName("tblDept", line.AsInt("DeptNo"), line.IsNull("DeptNo"), true);
     (line.AsInt("Options") & vouchers::kDebitBit ? state_.debit_total : state_.credit_total) += line.AsFloat("Sum");
   };
   def.detail = std::move(detail);
@@ -188,8 +190,8 @@ void VoucherReport::Build() {
     summary.AddLabel("lblTotals", kColumns[6].x, kColumns[6].width, Align::Left, "Accumulated totals").bold = true;
     summary.AddLabel("lblDebitTotal", kColumns[7].x, kColumns[7].width, Align::Right).bold = true;
     summary.AddLabel("lblCreditTotal", kColumns[8].x, kColumns[8].width, Align::Right).bold = true;
-    for (auto [name, x, caption] : {std::tuple{"lblAccountant", 0.0, "The accountant"},
-                                    std::tuple{"lblManager", 100.0, "The manager"}}) {
+    for (auto [name, x, caption] :
+         {std::tuple{"lblAccountant", 0.0, "The accountant"}, std::tuple{"lblManager", 100.0, "The manager"}}) {
       auto& label = summary.AddLabel(name, x, 70, Align::Left, caption);
       label.y = 22;
     }
@@ -199,8 +201,8 @@ void VoucherReport::Build() {
     print = state_.count > 0;
     band.Item("lblCount").caption = std::to_string(state_.count) + " transaction(s) printed";
     if (!hardcopy) return;
-    for (auto [name, total] : {std::pair{"lblDebitTotal", state_.debit_total},
-                               std::pair{"lblCreditTotal", state_.credit_total}}) {
+    for (auto [name, total] :
+         {std::pair{"lblDebitTotal", state_.debit_total}, std::pair{"lblCreditTotal", state_.credit_total}}) {
       auto& label = band.Item(name);
       label.caption = acc_.display_currency().FormatAmount(total);
       label.value = total;
@@ -221,7 +223,8 @@ std::string UnbalancedVoucherText(std::int64_t starting_voucher, double differen
                      difference < 0 ? "-" : "", digits);
 }
 
-std::unique_ptr<report::PageSource> MakeVoucherReport(accounting::Accounting& acc, const VoucherReportOptions& options) {
+std::unique_ptr<report::PageSource> MakeVoucherReport(accounting::Accounting& acc,
+                                                      const VoucherReportOptions& options) {
   auto report = std::make_shared<VoucherReport>(acc, options);
   return std::make_unique<report::BandReportGenerator>(report->def, report);
 }

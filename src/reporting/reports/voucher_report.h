@@ -9,8 +9,8 @@
 #include <string>
 
 #include "recalc/filtered_tables.h"
-#include "reporting/engine/band_report.h"
 #include "report_headings.h"
+#include "reporting/engine/band_report.h"
 #include "reports/report_request.h"
 
 namespace qv::accounting {

@@ -52,10 +52,11 @@ TEST_P(DataServicesTest, KeyConversionsFollowTheLevel) {
     std::string text;
     std::int64_t number;
   } cases[] = {
-      {4, "ab", 'A' * 256 + 'B'}, {4, "", -1},   {0, "", -1},    {1, "*12", -12},
-      {1, "*", 0},                {0, "4000", 4000}, {0, "40x", -1}, {2, " 100 ", 100},
+      {4, "ab", 'A' * 256 + 'B'}, {4, "", -1},    {0, "", -1},       {1, "*12", -12}, {1, "*", 0},
+      {0, "4000", 4000},          {0, "40x", -1}, {2, " 100 ", 100},
   };
-  for (const auto& c : cases) EXPECT_EQ(fx.acc().codes().KeyTextToNumber(c.level, c.text), c.number) << c.level << " " << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(fx.acc().codes().KeyTextToNumber(c.level, c.text), c.number) << c.level << " " << c.text;
 
   EXPECT_EQ(fx.acc().codes().NumberToKeyText(1, -12), "*12");
   EXPECT_EQ(fx.acc().codes().NumberToKeyText(4, PackCode("AB")), "AB");
@@ -139,8 +140,8 @@ TEST_P(DataServicesTest, RatesOfTheEuroWorkedExample) {
   struct Case {
     std::uint16_t date;
     double rate;
-  } cases[] = {{5, 1.0}, {kFirstOfJanuaryWord, 1.0}, {kFeb15, 1.0}, {kMar1, 0.125}, {kDec31, 0.125},
-               {MakeDayMonth(30, 13), 0.125}};
+  } cases[] = {{5, 1.0},        {kFirstOfJanuaryWord, 1.0},   {kFeb15, 1.0}, {kMar1, 0.125},
+               {kDec31, 0.125}, {MakeDayMonth(30, 13), 0.125}};
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(fx.acc().display_currency().RateAt(c.date), c.rate) << c.date;
     EXPECT_DOUBLE_EQ(fx.acc().display_currency().RateOf(1, c.date), c.rate) << c.date;
@@ -202,11 +203,16 @@ TEST(FormatWithPictureTest, PicturesSeparatorsAndSigns) {
     std::string picture;
     std::string text;
   } cases[] = {
-      {1234567.891, "###,###.##", "1,234,567.89"}, {-1234.5, "###,###", "-1,234"},
-      {-1235.5, "###,###", "-1,236"},              {0.125, "###.##", "0.12"},
-      {0.0, "###,###.##", "0.00"},                 {-0.001, "###.##", "0.00"},
-      {1234.5, "####.######", "1234.500000"},      {999.995, "###,###.##", "1,000.00"},
-      {1234.5, "", "1,234"},                       {12.0, "###", "12"},
+      {1234567.891, "###,###.##", "1,234,567.89"},
+      {-1234.5, "###,###", "-1,234"},
+      {-1235.5, "###,###", "-1,236"},
+      {0.125, "###.##", "0.12"},
+      {0.0, "###,###.##", "0.00"},
+      {-0.001, "###.##", "0.00"},
+      {1234.5, "####.######", "1234.500000"},
+      {999.995, "###,###.##", "1,000.00"},
+      {1234.5, "", "1,234"},
+      {12.0, "###", "12"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatWithPicture(c.value, c.picture), c.text) << c.value << " " << c.picture;
   EXPECT_EQ(FormatWithPicture(1234.5, "###,###.##", {'.', ','}), "1.234,50");
@@ -219,8 +225,14 @@ TEST(DayMonthTest, ValidDatesOfTheYear) {
     std::string text;
     int year;
     std::uint16_t word;
-  } cases[] = {{"1503", 2026, 783}, {"153", 2026, 0},  {"2902", 2026, 0},  {"2902", 2024, MakeDayMonth(29, 2)},
-               {"3013", 2026, MakeDayMonth(30, 13)}, {"3113", 2026, 0}, {"0003", 2026, 0}, {"12ab", 2026, 0},
+  } cases[] = {{"1503", 2026, 783},
+               {"153", 2026, 0},
+               {"2902", 2026, 0},
+               {"2902", 2024, MakeDayMonth(29, 2)},
+               {"3013", 2026, MakeDayMonth(30, 13)},
+               {"3113", 2026, 0},
+               {"0003", 2026, 0},
+               {"12ab", 2026, 0},
                {"3104", 2026, 0}};
   for (const auto& c : cases) EXPECT_EQ(DayMonthFromText(c.text, c.year), c.word) << c.text;
   EXPECT_EQ(DayMonthText(783), "1503");
@@ -359,7 +371,8 @@ TEST_P(DataServicesTest, FiltersOfAccountsGroupsBudgetsAndTransactions) {
     bool used_only;
     bool result_passes;
     bool balance_passes;
-  } account_cases[] = {{-1, false, true, true}, {0, false, true, false}, {1, false, false, true}, {-1, true, false, true}};
+  } account_cases[] = {
+      {-1, false, true, true}, {0, false, true, false}, {1, false, false, true}, {-1, true, false, true}};
   for (const auto& c : account_cases) {
     filters.balance_filter_state = c.state;
     filters.used_only = c.used_only;
@@ -409,7 +422,8 @@ TEST_P(DataServicesTest, AuditTextsAndBudgets) {
   EXPECT_EQ(fx.acc().display_texts().AddedText(r, false), " ");
   r.Set("DateAdded", db::DateTime{std::chrono::seconds{1767225600}});  // 2026-01-01 00:00:00 UTC
   r.Set("AddedUser", std::int64_t{0});
-  EXPECT_EQ(fx.acc().display_texts().AddedText(r, false).rfind("Added 2026-01-01", 0), 0u) << fx.acc().display_texts().AddedText(r, false);
+  EXPECT_EQ(fx.acc().display_texts().AddedText(r, false).rfind("Added 2026-01-01", 0), 0u)
+      << fx.acc().display_texts().AddedText(r, false);
   EXPECT_TRUE(fx.acc().display_texts().AddedText(r, false).ends_with(" by ADMIN"));
   EXPECT_EQ(fx.acc().display_texts().AddedText(r, true), " ");
   r.Set("AddedUser", std::int64_t{9});

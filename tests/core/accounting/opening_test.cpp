@@ -15,7 +15,8 @@ namespace {
 using test::BackendKind;
 
 bool Contains(const std::vector<std::string>& texts, const std::string& part) {
-  return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
+  return std::any_of(texts.begin(), texts.end(),
+                     [&](const std::string& t) { return t.find(part) != std::string::npos; });
 }
 
 class OpeningTest : public ::testing::TestWithParam<BackendKind> {
@@ -68,8 +69,8 @@ class OpeningTest : public ::testing::TestWithParam<BackendKind> {
 };
 
 TEST(PrefixTest, YearFromTheLastTwoDigits) {
-  const std::pair<const char*, int> cases[] = {{"XYZ0104", 2004}, {"XYZ0179", 2079}, {"XYZ0180", 1980},
-                                               {"XYZ0199", 1999}, {"XYZ0100", 2000}};
+  const std::pair<const char*, int> cases[] = {
+      {"XYZ0104", 2004}, {"XYZ0179", 2079}, {"XYZ0180", 1980}, {"XYZ0199", 1999}, {"XYZ0100", 2000}};
   for (const auto& [prefix, year] : cases) EXPECT_EQ(YearFromPrefix(prefix), year) << prefix;
   EXPECT_FALSE(IsValidPrefix("XYZ010"));
   EXPECT_FALSE(IsValidPrefix("XYZ01044"));
@@ -83,14 +84,15 @@ TEST_P(OpeningTest, FreshAccountingIsCreatedSeededAndOpened) {
 
   messages_.answers = {true};
   ASSERT_TRUE(OfferToCreateTables(*acc_, check, {"Demo Trading", "Main office", 2026}));
-  EXPECT_TRUE(Contains(messages_.Texts(RecordedMessages::Entry::kConfirm), "No database files exist for this accounting."));
+  EXPECT_TRUE(
+      Contains(messages_.Texts(RecordedMessages::Entry::kConfirm), "No database files exist for this accounting."));
   EXPECT_TRUE(CheckAccountingTables(*acc_, Prefix()).missing.empty());
 
   auto result = OpenAccounting(*acc_);
   // One warning per foreign currency, none for the native one.
   ASSERT_EQ(result.warnings.size(), DemoProfile().currencies.size() - 1);
-  EXPECT_EQ(result.warnings[0].rfind("The currency rate for " + DemoProfile().currencies[1].code +
-                                         " is now set to 1.0 by the program.", 0),
+  EXPECT_EQ(result.warnings[0].rfind(
+                "The currency rate for " + DemoProfile().currencies[1].code + " is now set to 1.0 by the program.", 0),
             0u);
 
   EXPECT_EQ(acc_->user_list.at(0), "ADMIN");
@@ -150,7 +152,8 @@ TEST_P(OpeningTest, SomeTablesMissingAreListedAndCreated) {
   auto check = CheckAccountingTables(*acc_, Prefix());
   ASSERT_EQ(check.missing, std::vector<std::string>{Prefix() + "E"});
   ASSERT_TRUE(OfferToCreateTables(*acc_, check, {}));
-  EXPECT_TRUE(Contains(messages_.Texts(RecordedMessages::Entry::kConfirm), "The following 1 table(s) do(es) not exist:"));
+  EXPECT_TRUE(
+      Contains(messages_.Texts(RecordedMessages::Entry::kConfirm), "The following 1 table(s) do(es) not exist:"));
   EXPECT_TRUE(Contains(messages_.Texts(RecordedMessages::Entry::kWarning), "Export groups"));
   EXPECT_TRUE(db_->TableExists(Prefix() + "E"));
 }
@@ -215,7 +218,8 @@ TEST_P(OpeningTest, OldStructuresAreUpgradedKeepingTheirData) {
       [](db::TableDef& d) {
         for (auto& f : d.fields)
           if (f.name == "baMnthLedge") f.size = 96;
-        std::erase_if(d.fields, [](const db::FieldDef& f) { return f.name == "Description" || f.name == "baDebitLedge"; });
+        std::erase_if(d.fields,
+                      [](const db::FieldDef& f) { return f.name == "Description" || f.name == "baDebitLedge"; });
         d.fields.push_back({"IgnoreRequiredDims", db::FieldType::Bool, 0, false});
       },
       [](db::Table& t) {
@@ -225,7 +229,10 @@ TEST_P(OpeningTest, OldStructuresAreUpgradedKeepingTheirData) {
         t.Set("IgnoreRequiredDims", true);
       });
   StoreOldTable(
-      "tblVoucher", [](db::TableDef& d) { d.fields.push_back({"DebTotal", db::FieldType::F64, 0, false}); },
+      "tblVoucher",
+      [](db::TableDef& d) {
+        d.fields.push_back({"DebTotal", db::FieldType::F64, 0, false});
+      },
       [](db::Table& t) {
         t.Set("No", std::int64_t{1});
         t.Set("DebTotal", 10.0);
@@ -233,7 +240,9 @@ TEST_P(OpeningTest, OldStructuresAreUpgradedKeepingTheirData) {
 
   Reopen();
   const auto infos = messages_.Texts(RecordedMessages::Entry::kInformation);
-  EXPECT_TRUE(Contains(infos, "The Preferences table will now be updated:\n\nSome field(s) will be added.\nSome field(s) will be deleted."));
+  EXPECT_TRUE(Contains(
+      infos,
+      "The Preferences table will now be updated:\n\nSome field(s) will be added.\nSome field(s) will be deleted."));
   EXPECT_TRUE(Contains(infos, "The Accounts table will now be updated:\n\nField(s) will be resized."));
   EXPECT_TRUE(acc_->recalc_needed_after_open);
 
@@ -262,8 +271,7 @@ TEST_P(OpeningTest, QuickVoucherLinesAreRecreatedEmpty) {
   CreateAndOpen(Prefix());
   CloseAccounting(*acc_);
   StoreOldTable(
-      "tblQuickD", [](db::TableDef& d) { d.fields.pop_back(); },
-      [](db::Table& t) { t.Set("No", std::int64_t{1}); });
+      "tblQuickD", [](db::TableDef& d) { d.fields.pop_back(); }, [](db::Table& t) { t.Set("No", std::int64_t{1}); });
   Reopen();
   EXPECT_TRUE(Contains(messages_.Texts(RecordedMessages::Entry::kWarning), "Quickvoucher Details"));
   EXPECT_EQ(acc_->table("tblQuickD").RecordCount(), 0);

@@ -13,24 +13,24 @@ namespace {
 
 // A small sound profile; the bad-input cases below replace one of its lines.
 const std::vector<std::string> kBaseLines = {
-    "[organisation]",                 // 1
-    "code = ACM",                     // 2
-    "name = Acme",                    // 3
-    "native_language = 0",            // 4
-    "foreign_language = 3",           // 5
-    "dimension_levels = 3",           // 6
-    "[offices]",                      // 7
-    "01 | Main | IE",                 // 8
-    "[years]",                        // 9
-    "2025",                           // 10
-    "[currencies]",                   // 11
-    "NOK | ###,###.##",               // 12
-    "[departments]",                  // 13
-    "10 | Sales | Salg",              // 14
-    "[account groups]",               // 15
-    "Assets | Eiendeler | 1 | B",     // 16
-    "[debtor/creditor groups]",       // 17
-    "Customers | Kunder | 1",         // 18
+    "[organisation]",              // 1
+    "code = ACM",                  // 2
+    "name = Acme",                 // 3
+    "native_language = 0",         // 4
+    "foreign_language = 3",        // 5
+    "dimension_levels = 3",        // 6
+    "[offices]",                   // 7
+    "01 | Main | IE",              // 8
+    "[years]",                     // 9
+    "2025",                        // 10
+    "[currencies]",                // 11
+    "NOK | ###,###.##",            // 12
+    "[departments]",               // 13
+    "10 | Sales | Salg",           // 14
+    "[account groups]",            // 15
+    "Assets | Eiendeler | 1 | B",  // 16
+    "[debtor/creditor groups]",    // 17
+    "Customers | Kunder | 1",      // 18
 };
 
 std::string Join(const std::vector<std::string>& lines, const std::string& eol = "\n") {
@@ -114,7 +114,8 @@ std::string TooManyCurrencies() {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProfileParseErrorTest,
     testing::Values(
-        BadInput{WithLine(1, "code = ACM"), "Line 1: a line outside any section; the profile begins with [organisation]"},
+        BadInput{WithLine(1, "code = ACM"),
+                 "Line 1: a line outside any section; the profile begins with [organisation]"},
         BadInput{WithLine(2, "colour = red"), "Line 2: unknown key \"colour\" in section [organisation]"},
         BadInput{WithLine(2, "code = AC"), "Line 2: organisation code \"AC\" must be 3 characters A-Z or 0-9"},
         BadInput{WithLine(3, "code = ACM"), "Line 3: key \"code\" is given twice"},
@@ -129,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Line 8: flags \"X\" of office 01: only \"I\" and \"E\", each once, are allowed"},
         BadInput{WithLine(8, "01"), "Line 8: expected 2 or 3 columns (code | name | flags), found 1"},
         BadInput{WithLine(10, "1979"), "Line 10: year 1979 is outside 1980..2079"},
-        BadInput{WithLine(12, "NOK | ###.##.##"), "Line 12: picture \"###.##.##\" of currency NOK has more than one \".\""},
+        BadInput{WithLine(12, "NOK | ###.##.##"),
+                 "Line 12: picture \"###.##.##\" of currency NOK has more than one \".\""},
         BadInput{TooManyCurrencies(), "Line 33: more than 21 currencies"},
         BadInput{WithLine(14, "1x | Sales | Salg"), "Line 14: department number \"1x\" is not a number"},
         BadInput{WithLine(16, "Assets | Eiendeler | one | B"), "Line 16: group number \"one\" is not a number"},
@@ -257,7 +259,8 @@ TEST_P(ProfileStoreTest, DamagedStoredTextIsReportedNotHidden) {
   db_->SetMeta(ProfileKey("BAD"), "[organisation]\ncode = BAD\ndimension_levels = 9\n");
   auto loaded = LoadProfile(*db_, "BAD");
   ASSERT_FALSE(loaded.ok());
-  EXPECT_EQ(loaded.error(), "The stored profile of \"BAD\" is damaged: Line 3: dimension level count 9 is outside 2..6");
+  EXPECT_EQ(loaded.error(),
+            "The stored profile of \"BAD\" is damaged: Line 3: dimension level count 9 is outside 2..6");
   auto list = ListProfiles(*db_);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].code, "BAD");

@@ -11,10 +11,13 @@ namespace {
 db::Record ShortcutDetail() { return db::Record(&catalogue::ByLetter('Q')->def); }
 
 TEST(RecordJson, RefusesWhatTheFieldCannotHold) {
-  struct Case { const char* line; const char* error_part; };
+  struct Case {
+    const char* line;
+    const char* error_part;
+  };
   const Case cases[] = {
-      {R"({"Sum":1e500})", "not valid JSON"},                  // beyond a double: the parser's own range error
-      {R"({"No":18446744073709551615})", "outside"},           // would wrap to -1 if cast blindly
+      {R"({"Sum":1e500})", "not valid JSON"},         // beyond a double: the parser's own range error
+      {R"({"No":18446744073709551615})", "outside"},  // would wrap to -1 if cast blindly
       {R"({"No":9223372036854775808})", "outside"},
       {R"({"No":2147483648})", "outside"},
       {R"({"No":1.5})", "whole number"},

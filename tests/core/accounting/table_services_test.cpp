@@ -60,10 +60,9 @@ TEST_P(TableServicesTest, LastVacantNumber) {
     long long expected;
   };
   const Case cases[] = {
-      {0, {}, 0},           {7, {}, 7},             {0, {0, 1, 2}, 3},       {0, {0, 1, 2, 6}, 5},
-      {0, {1, 2, 3}, 0},    {1, {1, 2, 3}, 4},      {1, {1, 2, 5}, 4},       {0, {5}, 4},
-      {0, {0, 1, 1, 2}, 3}, {3, {1, 2, 5, 6}, 4},   {3, {1, 2, 3, 4}, 5},    {10, {1, 2, 3}, 4},
-      {0, {6, 2, 0, 1}, 5},  // stored out of order: the index decides
+      {0, {}, 0},           {7, {}, 7},         {0, {0, 1, 2}, 3},    {0, {0, 1, 2, 6}, 5}, {0, {1, 2, 3}, 0},
+      {1, {1, 2, 3}, 4},    {1, {1, 2, 5}, 4},  {0, {5}, 4},          {0, {0, 1, 1, 2}, 3}, {3, {1, 2, 5, 6}, 4},
+      {3, {1, 2, 3, 4}, 5}, {10, {1, 2, 3}, 4}, {0, {6, 2, 0, 1}, 5},  // stored out of order: the index decides
   };
   for (const auto& c : cases) {
     auto table = Numbers(c.numbers);
@@ -191,7 +190,11 @@ TEST_P(TableServicesTest, TryToOpenPassesTheReasonsOfAnOlderStructure) {
   };
   const Case cases[] = {
       {'V', drop_field("CurrCode"), 4},
-      {'V', [](db::TableDef& d) { d.fields.push_back({"DebTotal", db::FieldType::F64}); }, 8},
+      {'V',
+       [](db::TableDef& d) {
+         d.fields.push_back({"DebTotal", db::FieldType::F64});
+       },
+       8},
       {'A', [](db::TableDef& d) { d.fields[d.FieldIndex("baMnthLedge")].size = 96; }, 2},
       {'T', [](db::TableDef& d) { d.fields[d.FieldIndex("Sum")].type = db::FieldType::I32; }, 2},
       {'U',
@@ -205,8 +208,16 @@ TEST_P(TableServicesTest, TryToOpenPassesTheReasonsOfAnOlderStructure) {
       {'L', [](db::TableDef& d) { d.indexes[0].descending = false; }, 64},
       {'B', [](db::TableDef& d) { d.indexes.pop_back(); }, 64},
       {'F', [](db::TableDef& d) { d.indexes.back().fields.push_back("Notes"); }, 64},
-      {'G', [](db::TableDef& d) { d.indexes.back().fields = {"Balance", "SortValue"}; }, 64},
-      {'H', [](db::TableDef& d) { d.indexes.back().fields = {"Balance", "SortValue"}; }, 64},
+      {'G',
+       [](db::TableDef& d) {
+         d.indexes.back().fields = {"Balance", "SortValue"};
+       },
+       64},
+      {'H',
+       [](db::TableDef& d) {
+         d.indexes.back().fields = {"Balance", "SortValue"};
+       },
+       64},
   };
   for (const auto& c : cases) {
     const std::string name = kPrefix + c.letter;

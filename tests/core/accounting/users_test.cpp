@@ -256,13 +256,11 @@ TEST_P(UsersTest, LoginStateIsRecheckedAtEveryGate) {
 TEST_P(UsersTest, EnforceRightsTurnsTheModeToBrowseBelowTheLevel) {
   RecordedMessages messages;
   TableMode mode = TableMode::tmEdit;
-  EXPECT_TRUE(EnforceRights(mode, kManageAccounts, CheckLogin(*users_, "bookkeeper", "ledger").rights_level,
-                            messages));
+  EXPECT_TRUE(EnforceRights(mode, kManageAccounts, CheckLogin(*users_, "bookkeeper", "ledger").rights_level, messages));
   EXPECT_EQ(mode, TableMode::tmEdit);
   EXPECT_TRUE(messages.log.empty());
 
-  EXPECT_FALSE(EnforceRights(mode, kManageAccounts, CheckLogin(*users_, "clerk", "Secret1").rights_level,
-                             messages));
+  EXPECT_FALSE(EnforceRights(mode, kManageAccounts, CheckLogin(*users_, "clerk", "Secret1").rights_level, messages));
   EXPECT_EQ(mode, TableMode::tmBrowse);
   EXPECT_EQ(messages.Texts(RecordedMessages::Entry::kWarning),
             std::vector<std::string>{"You don't have sufficient rights to modify these data\n"

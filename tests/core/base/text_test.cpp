@@ -12,9 +12,8 @@ TEST(TextTest, EqualsNoCase) {
     bool equal;
   };
   const Case cases[] = {
-      {"idxNo", "IDXNO", true},  {"No", "no", true},     {"No", "Nr", false}, {"@", "`", false},
-      {"[", "{", false},         {"Ærlig", "æRLIG", true}, {"Åse", "Ase", false}, {"", "", true},
-      {"abc", "abcd", false},
+      {"idxNo", "IDXNO", true}, {"No", "no", true},    {"No", "Nr", false}, {"@", "`", false},      {"[", "{", false},
+      {"Ærlig", "æRLIG", true}, {"Åse", "Ase", false}, {"", "", true},      {"abc", "abcd", false},
   };
   for (const auto& c : cases) EXPECT_EQ(EqualsNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
 }

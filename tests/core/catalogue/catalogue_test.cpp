@@ -65,7 +65,8 @@ TEST(Catalogue, IndexesNameExistingFieldsAndOnlyDebtorNumbersDescend) {
       EXPECT_EQ(index.descending, entry.letter == 'L' && index.name == "idxNo") << entry.component << "." << index.name;
     }
     std::set<std::string> fields;
-    for (const auto& f : entry.def.fields) EXPECT_TRUE(fields.insert(f.name).second) << entry.component << "." << f.name;
+    for (const auto& f : entry.def.fields)
+      EXPECT_TRUE(fields.insert(f.name).second) << entry.component << "." << f.name;
   }
   EXPECT_TRUE(ByLetter('S')->def.indexes.empty());
   EXPECT_TRUE(ByLetter('O')->def.indexes.empty());
@@ -88,9 +89,9 @@ TEST(Catalogue, FieldsInStoredOrderWithTypesAndWidths) {
   using T = db::FieldType;
   const auto& voucher = ByComponent("tblVoucher")->def;
   const std::vector<db::FieldDef> expected = {
-      {"No", T::U16},          {"Period", T::U8},          {"Date", T::U16},
-      {"Options", T::U8},      {"CurrCode", T::U16},       {"DateAdded", T::DateTime},
-      {"AddedUser", T::U8},    {"LastModified", T::DateTime}, {"ModifiedUser", T::U8}};
+      {"No", T::U16},         {"Period", T::U8},          {"Date", T::U16},     {"Options", T::U8},
+      {"CurrCode", T::U16},   {"DateAdded", T::DateTime}, {"AddedUser", T::U8}, {"LastModified", T::DateTime},
+      {"ModifiedUser", T::U8}};
   EXPECT_EQ(voucher.fields, expected);
 
   const auto& budget_m = ByComponent("tblBudgetM")->def;
@@ -103,8 +104,8 @@ TEST(Catalogue, FieldsInStoredOrderWithTypesAndWidths) {
   const auto& deb_crd_grp = ByComponent("tblDebCrdGrp")->def;
   EXPECT_EQ(FieldNames(deb_crd_grp),
             (std::vector<std::string>{"No", "ParentNo", "SortValue", "Balance", "GroupType", "Level", "BalanceAccount",
-                                      "Options", "NativeName", "ForeignName", "DateAdded", "AddedUser",
-                                      "LastModified", "ModifiedUser"}));
+                                      "Options", "NativeName", "ForeignName", "DateAdded", "AddedUser", "LastModified",
+                                      "ModifiedUser"}));
   EXPECT_EQ(deb_crd_grp.Field("GroupType")->type, T::I8);
 
   // Passwords are kept as salted hashes, wider than the login name.
@@ -134,7 +135,10 @@ TEST(Catalogue, NameListsFollowTheDimensionLevelCount) {
     size_t in_use;
     std::string backup_last;
   };
-  for (const Case& c : {Case{2, 21, "XYZ0104O"}, Case{3, 22, "XYZ0104D"}, Case{6, 25, "XYZ0104" "3"}}) {
+  for (const Case& c : {Case{2, 21, "XYZ0104O"}, Case{3, 22, "XYZ0104D"},
+                        Case{6, 25,
+                             "XYZ0104"
+                             "3"}}) {
     const auto used = AccountingTableNames("XYZ0104", c.levels);
     EXPECT_EQ(used.size(), c.in_use) << c.levels;
     const auto backup = BackupTableNames("XYZ0104", c.levels);

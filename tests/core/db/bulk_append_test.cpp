@@ -123,9 +123,10 @@ TEST_P(BulkAppendTest, ReplacingATableRefusesAValueOutsideItsFieldAndKeepsTheOld
 
 TEST_P(BulkAppendTest, AwkwardValuesArriveUnchanged) {
   db::TableDef def;
-  def.fields = {Field("Text", db::FieldType::Str, 40), Field("Block", db::FieldType::Bytes, 4),
+  def.fields = {Field("Text", db::FieldType::Str, 40),  Field("Block", db::FieldType::Bytes, 4),
                 Field("When", db::FieldType::DateTime), Field("Day", db::FieldType::Date),
-                Field("Amount", db::FieldType::F64), Field("Flag", db::FieldType::Bool), Field("Small", db::FieldType::I8)};
+                Field("Amount", db::FieldType::F64),    Field("Flag", db::FieldType::Bool),
+                Field("Small", db::FieldType::I8)};
   db->CreateTable("ODD", def);
   db::Table t(*db, "ODD", def);
   t.Open();

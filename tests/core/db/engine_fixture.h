@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/error.h"
-#include "fmt/format.h"
 #include "db/database.h"
 #include "db/table.h"
+#include "fmt/format.h"
 #include "support/test_db.h"
 
 namespace qv::test {
@@ -63,6 +63,6 @@ inline std::string NameOf(const db::Table& t) { return t.AsString("Name"); }
 
 }  // namespace qv::test
 
-#define QV_ENGINE_SUITE(Suite)                                                          \
+#define QV_ENGINE_SUITE(Suite)                                                         \
   INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::testing::ValuesIn(qv::test::Backends()), \
                            [](const auto& info) { return qv::test::BackendName(info.param); })

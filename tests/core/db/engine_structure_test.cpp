@@ -12,9 +12,9 @@ using db::FieldType;
 db::TableDef AllKinds() {
   db::TableDef def;
   def.fields = {Field("No", FieldType::I32, 0, true), Field("Name", FieldType::Name, 30),
-                Field("Code", FieldType::Str, 6),       Field("Flag", FieldType::Bool),
-                Field("Sum", FieldType::F64),           Field("Ledger", FieldType::Bytes, 104),
-                Field("Born", FieldType::Date),         Field("Stamp", FieldType::DateTime)};
+                Field("Code", FieldType::Str, 6),     Field("Flag", FieldType::Bool),
+                Field("Sum", FieldType::F64),         Field("Ledger", FieldType::Bytes, 104),
+                Field("Born", FieldType::Date),       Field("Stamp", FieldType::DateTime)};
   def.indexes = {{"idxNo", {"No"}, true}, {"idxName", {"Name", "No"}, false}, {"idxCode", {"Code"}, false}};
   def.block_size = 8192;
   return def;
@@ -195,8 +195,7 @@ TEST_P(StructureTest, FailedOrRolledBackRestructureLeavesTheTable) {
   db->CreateTable("P", old_def);
   FillPeople(*db, old_def, 5);
 
-  EXPECT_EQ(EngineCodeOf([&] { db->Restructure("P", NewPeople(), {{"FullName", "Missing"}}); }),
-            engine_code::kGeneral);
+  EXPECT_EQ(EngineCodeOf([&] { db->Restructure("P", NewPeople(), {{"FullName", "Missing"}}); }), engine_code::kGeneral);
   db->StartTransaction();
   db->Restructure("P", NewPeople());
   db->Rollback();

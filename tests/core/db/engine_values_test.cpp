@@ -22,11 +22,11 @@ db::Bytes LedgerBlock(const std::vector<double>& values) {
 
 db::TableDef EveryType() {
   db::TableDef def;
-  def.fields = {Field("B", FieldType::Bool),      Field("U8", FieldType::U8),       Field("U16", FieldType::U16),
-                Field("U32", FieldType::U32),     Field("I8", FieldType::I8),       Field("I16", FieldType::I16),
-                Field("I32", FieldType::I32),     Field("F", FieldType::F64),       Field("D", FieldType::Date),
-                Field("T", FieldType::DateTime),  Field("S", FieldType::Str, 10),   Field("N", FieldType::Name, 10),
-                Field("Z", FieldType::ZStr, 10),  Field("Y", FieldType::Bytes, 104)};
+  def.fields = {Field("B", FieldType::Bool),     Field("U8", FieldType::U8),       Field("U16", FieldType::U16),
+                Field("U32", FieldType::U32),    Field("I8", FieldType::I8),       Field("I16", FieldType::I16),
+                Field("I32", FieldType::I32),    Field("F", FieldType::F64),       Field("D", FieldType::Date),
+                Field("T", FieldType::DateTime), Field("S", FieldType::Str, 10),   Field("N", FieldType::Name, 10),
+                Field("Z", FieldType::ZStr, 10), Field("Y", FieldType::Bytes, 104)};
   return def;
 }
 
@@ -37,13 +37,13 @@ TEST_P(ValuesTest, EveryFieldTypeRoundTrips) {
   db->CreateTable("V", def);
   const db::Date day = sys_days(year(2004) / February / 29);
   const std::vector<std::vector<db::Value>> rows = {
-      {true, std::int64_t{255}, std::int64_t{65535}, std::int64_t{4294967295}, std::int64_t{-128},
-       std::int64_t{-32768}, std::int64_t{-2147483648LL}, 0.1, day, db::DateTime(day) + hours(23) + minutes(59) + seconds(58),
+      {true, std::int64_t{255}, std::int64_t{65535}, std::int64_t{4294967295}, std::int64_t{-128}, std::int64_t{-32768},
+       std::int64_t{-2147483648LL}, 0.1, day, db::DateTime(day) + hours(23) + minutes(59) + seconds(58),
        std::string("Kode-æøÅ"), std::string("Ærlig Åse"), std::string("zøå"),
        LedgerBlock({0.0, -1.5, 1e300, 0.1, 0, 0, 0, 0, 0, 0, 0, 0, 123456789.125})},
       {false, std::int64_t{0}, std::int64_t{0}, std::int64_t{0}, std::int64_t{127}, std::int64_t{32767},
-       std::int64_t{2147483647}, -2.5e-300, db::Date(sys_days(year(1) / 1 / 1)), db::DateTime(sys_days(year(9999) / 12 / 31)),
-       std::string(""), std::string(""), std::string(""), db::Bytes{}},
+       std::int64_t{2147483647}, -2.5e-300, db::Date(sys_days(year(1) / 1 / 1)),
+       db::DateTime(sys_days(year(9999) / 12 / 31)), std::string(""), std::string(""), std::string(""), db::Bytes{}},
       std::vector<db::Value>(def.fields.size()),  // every field null
   };
 
@@ -101,15 +101,18 @@ TEST(Coerce, ConvertsToTheFieldType) {
       {db::DateTime(day) + hours(7), FieldType::Date, 0, day},
       {day, FieldType::DateTime, 0, db::DateTime(day)},
       {std::string("2004-05-06"), FieldType::Date, 0, day},
-      {std::string("2004-05-06 07:08:09"), FieldType::DateTime, 0, db::DateTime(day) + hours(7) + minutes(8) + seconds(9)},
+      {std::string("2004-05-06 07:08:09"), FieldType::DateTime, 0,
+       db::DateTime(day) + hours(7) + minutes(8) + seconds(9)},
       {db::Bytes{1, 2, 3}, FieldType::Bytes, 104, db::Bytes{1, 2, 3}},
       {db::Value{}, FieldType::I32, 0, db::Value{}},
   };
   for (const auto& c : cases) EXPECT_EQ(db::Coerce(c.in, c.type, c.size), c.out) << db::FieldTypeName(c.type);
 
   const std::pair<db::Value, FieldType> invalid[] = {
-      {std::string("abc"), FieldType::I32}, {std::string("2004-02-30"), FieldType::Date},
-      {db::Bytes{1}, FieldType::I32},       {std::string("maybe"), FieldType::Bool},
+      {std::string("abc"), FieldType::I32},
+      {std::string("2004-02-30"), FieldType::Date},
+      {db::Bytes{1}, FieldType::I32},
+      {std::string("maybe"), FieldType::Bool},
       {day, FieldType::F64},
   };
   for (const auto& [in, type] : invalid)
@@ -126,13 +129,19 @@ TEST_P(ValuesTest, ValuesOutsideAFieldsRangeOrWidthAreRefusedByName) {
     db::Value value;
   };
   const Case refused[] = {
-      {"U8", std::int64_t{256}},          {"U8", std::int64_t{-1}},
-      {"U16", std::int64_t{65536}},       {"U32", std::int64_t{-1}},
-      {"U32", std::int64_t{4294967296}},  {"I8", std::int64_t{128}},
-      {"I16", std::int64_t{-32769}},      {"I32", std::int64_t{2147483648LL}},
-      {"U8", 255.5},                      // rounds to 256
-      {"S", std::string("abcdefghijk")},  {"N", std::string("ÆØÅæøåÆØÅæøå")},
-      {"Z", std::string(11, 'z')},        {"Y", db::Bytes(105, 1)},
+      {"U8", std::int64_t{256}},
+      {"U8", std::int64_t{-1}},
+      {"U16", std::int64_t{65536}},
+      {"U32", std::int64_t{-1}},
+      {"U32", std::int64_t{4294967296}},
+      {"I8", std::int64_t{128}},
+      {"I16", std::int64_t{-32769}},
+      {"I32", std::int64_t{2147483648LL}},
+      {"U8", 255.5},  // rounds to 256
+      {"S", std::string("abcdefghijk")},
+      {"N", std::string("ÆØÅæøåÆØÅæøå")},
+      {"Z", std::string(11, 'z')},
+      {"Y", db::Bytes(105, 1)},
   };
   for (const auto& c : refused) {
     t.Append();
@@ -191,8 +200,8 @@ TEST_P(ValuesTest, NamesOrderByTheLocaleWithoutRegardToCase) {
   EXPECT_EQ(WalkForward<std::string>(t, NameOf), expected);
   EXPECT_EQ(WalkBackward<std::string>(t, NameOf), std::vector<std::string>(expected.rbegin(), expected.rend()));
 
-  const std::pair<const char*, const char*> finds[] = {{"zorro", "Zorro"}, {"ÅSE", "Åse"}, {"eva", "EVA"},
-                                                       {"ÉCLAIR", "éclair"}};
+  const std::pair<const char*, const char*> finds[] = {
+      {"zorro", "Zorro"}, {"ÅSE", "Åse"}, {"eva", "EVA"}, {"ÉCLAIR", "éclair"}};
   for (const auto& [key, found] : finds) {
     ASSERT_TRUE(t.FindKey({std::string(key)})) << key;
     EXPECT_EQ(t.AsString("Name"), found);

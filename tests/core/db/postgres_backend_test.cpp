@@ -139,7 +139,9 @@ TEST_F(PgBackendTest, EveryFieldTypeRoundTripsWithNull) {
   CreateTable(*b, fields);
 
   const size_t rows = 7;  // the longest list, then at least one row of nulls
-  auto value = [&](size_t col, size_t row) { return row < columns[col].values.size() ? columns[col].values[row] : Value{}; };
+  auto value = [&](size_t col, size_t row) {
+    return row < columns[col].values.size() ? columns[col].values[row] : Value{};
+  };
   std::string names, params;
   for (size_t i = 0; i < columns.size(); ++i) {
     names += fmt::format("{}f{}", i ? ", " : "", i);
@@ -170,8 +172,9 @@ TEST_F(PgBackendTest, EveryFieldTypeRoundTripsWithNull) {
 
 TEST_F(PgBackendTest, ConvertsResultsToTheRequestedType) {
   auto b = Open();
-  auto st = b->Prepare("SELECT true, 7, '2004-02-29 13:14:15'::timestamp, avg(x), '\\x0aff'::bytea, 'ab'::text "
-                       "FROM (VALUES (1), (2)) v(x)");
+  auto st = b->Prepare(
+      "SELECT true, 7, '2004-02-29 13:14:15'::timestamp, avg(x), '\\x0aff'::bytea, 'ab'::text "
+      "FROM (VALUES (1), (2)) v(x)");
   ASSERT_TRUE(st->Step());
   EXPECT_EQ(st->Column(0, FieldType::I32), Value(std::int64_t{1}));
   EXPECT_EQ(st->Column(1, FieldType::Bool), Value(true));
@@ -185,8 +188,9 @@ TEST_F(PgBackendTest, ConvertsResultsToTheRequestedType) {
 
 TEST_F(PgBackendTest, NumericResultsReadAsNumbers) {
   auto b = Open();
-  auto st = b->Prepare("SELECT sum(x), -12.25::numeric, 0::numeric, 0.0001::numeric, 123456789.5::numeric "
-                       "FROM (VALUES (3000000000::bigint), (5)) v(x)");
+  auto st = b->Prepare(
+      "SELECT sum(x), -12.25::numeric, 0::numeric, 0.0001::numeric, 123456789.5::numeric "
+      "FROM (VALUES (3000000000::bigint), (5)) v(x)");
   ASSERT_TRUE(st->Step());
   EXPECT_EQ(st->Column(0, FieldType::U32), Value(std::int64_t{3000000005}));
   EXPECT_EQ(st->Column(1, FieldType::F64), Value(-12.25));

@@ -60,7 +60,9 @@ TEST(SqliteBackend, KeepsTheNameLocaleAndReordersWhenItChanges) {
 
   // Another locale rebuilds the name indexes and becomes the stored one.
   auto root_order = NamesInOrder(*db::Database::OpenSqlite(file, "en-GB"));
-  const auto pos = [&](const char* n) { return std::find(root_order.begin(), root_order.end(), n) - root_order.begin(); };
+  const auto pos = [&](const char* n) {
+    return std::find(root_order.begin(), root_order.end(), n) - root_order.begin();
+  };
   EXPECT_LT(pos("Åse"), pos("Zorro")) << "å is an accented a outside Norwegian";
   EXPECT_EQ(NamesInOrder(*db::Database::OpenSqlite(file)), root_order);
   EXPECT_EQ(NamesInOrder(*db::Database::OpenSqlite(file, "nb-NO")), norwegian);
@@ -136,8 +138,8 @@ TEST(SqliteCollation, CodesCompareByLowerCaseCodePoints) {
     const char* b;
     int sign;
   } cases[] = {
-      {"A", "a", 0},    {"a", "b", -1},   {"ab", "a", 1},   {"é", "z", 1},
-      {"ÆØÅ", "æøå", 0}, {"Z9", "é1", -1}, {"", "", 0},      {"a", "", 1},
+      {"A", "a", 0},     {"a", "b", -1},   {"ab", "a", 1}, {"é", "z", 1},
+      {"ÆØÅ", "æøå", 0}, {"Z9", "é1", -1}, {"", "", 0},    {"a", "", 1},
   };
   for (const auto& c : cases) {
     const int r = db::sqlite::CompareCodes(c.a, c.b);

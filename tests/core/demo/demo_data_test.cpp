@@ -202,9 +202,7 @@ TEST(DemoPlanTest, EveryYearsPlanBalancesAndKeepsToTheCalendar) {
 // first login after creating them failed; only the demo organisation is filled.
 TEST(DemoGateTest, OnlyANewlyCreatedDemoAccountingIsFilled) {
   ::setenv("QV_PASSWORD_HASH_COST", "min", 1);
-  const auto admin = [](accounting::LoginCode) {
-    return std::optional<accounting::Credentials>({"ADMIN", "vomek"});
-  };
+  const auto admin = [](accounting::LoginCode) { return std::optional<accounting::Credentials>({"ADMIN", "vomek"}); };
   for (const std::string code : {"DEM", "XYZ"}) {
     auto db = test::NewDatabase(test::BackendKind::Sqlite);
     RecordedMessages messages;
@@ -213,8 +211,8 @@ TEST(DemoGateTest, OnlyANewlyCreatedDemoAccountingIsFilled) {
     auto profile = accounting::DemoProfile();
     profile.code = code;
     acc.SetProfile(profile);
-    const auto cancelled =
-        accounting::RunGate(acc, "01", 2026, [](accounting::LoginCode) { return std::optional<accounting::Credentials>(); });
+    const auto cancelled = accounting::RunGate(
+        acc, "01", 2026, [](accounting::LoginCode) { return std::optional<accounting::Credentials>(); });
     EXPECT_EQ(cancelled.outcome, accounting::GateOutcome::kNotLoggedIn);
     const auto opened = accounting::RunGate(acc, "01", 2026, admin);
     ASSERT_EQ(opened.outcome, accounting::GateOutcome::kOpened);

@@ -90,10 +90,8 @@ TEST_P(BudgetEditorTest, ALineIsKeptWhenAnyVersionOrMonthHoldsAnAmount) {
     bool kept;
   } cases[] = {
       {{0.004, 0, 0, 0}, 0, false},  // rounds to nothing at two decimals
-      {{0, 0, 0, 0}, 0, false},
-      {{0.4, 0, 0, 0}, 0, true},
-      {{0, 0, 0, 10}, 0, true},
-      {{2, -1, 0, 0}, 0, true},  // a weighted sum of the versions would be 0
+      {{0, 0, 0, 0}, 0, false},     {{0.4, 0, 0, 0}, 0, true},
+      {{0, 0, 0, 10}, 0, true},     {{2, -1, 0, 0}, 0, true},  // a weighted sum of the versions would be 0
       {{0, 0, 0, 0}, 5, true},
   };
   for (const auto& c : cases) {
@@ -141,8 +139,14 @@ TEST_P(BudgetEditorTest, TypedAmountsAreTakenInTheEntryCurrency) {
     std::string typed;
     std::optional<double> stored;  // nullopt: refused, the amount stays
   } cases[] = {
-      {"1 250.50 kr", 1250.5}, {"-75", -75}, {"", 0}, {"-", 0}, {"12.345", 12.34}, {"1-2", std::nullopt},
-      {"1.2.3", std::nullopt}, {"99999999999999999", std::nullopt},
+      {"1 250.50 kr", 1250.5},
+      {"-75", -75},
+      {"", 0},
+      {"-", 0},
+      {"12.345", 12.34},
+      {"1-2", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"99999999999999999", std::nullopt},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(editor->EnterAmount(row, "7"));
@@ -199,7 +203,8 @@ TEST_P(BudgetEditorTest, ANewBudgetNeedsAFreeCombinationOfExistingRecords) {
     std::string error;
   } cases[] = {
       {{}, ContinueOutcome::kRefused, "You cannot continue with NO budget dimensions selected!"},
-      {{10, std::nullopt, std::nullopt, std::nullopt}, ContinueOutcome::kExists,
+      {{10, std::nullopt, std::nullopt, std::nullopt},
+       ContinueOutcome::kExists,
        "This budget exist already, please reselect it from browser and edit."},
       {{30, std::nullopt, std::nullopt, std::nullopt}, ContinueOutcome::kRefused, "Department 30 not found!"},
       // Department 0 is another budget than one without a department.

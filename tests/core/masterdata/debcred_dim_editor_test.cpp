@@ -151,8 +151,9 @@ TEST_P(DimEditorTest, BothMissingNamesAreReportedAndAUsedKeyIsLocked) {
   editor->form.key = "3000";
   fx.messages().log.clear();
   auto outcome = editor->Press(EditAction::kSave);
-  EXPECT_EQ(outcome.problems, (std::vector<Problem>{{"You must type a native language Project name!", "NativeName"},
-                                                    {"You must type a foreign language Project name!", "ForeignName"}}));
+  EXPECT_EQ(outcome.problems,
+            (std::vector<Problem>{{"You must type a native language Project name!", "NativeName"},
+                                  {"You must type a foreign language Project name!", "ForeignName"}}));
   EXPECT_EQ(fx.messages().Texts(RecordedMessages::Entry::kWarning).size(), 2u);
 
   SetField("tblDim1", 1000, "Options", std::int64_t{128});

@@ -16,9 +16,9 @@ class EditCycleTest : public MasterDataTest {};
 
 TEST_P(EditCycleTest, DataWrittenOnlyWhenAFieldReallyChanged) {
   auto editor = OpenAccount(3000, accounting::TableMode::tmEdit);
-  editor->form.native_name = "Sales";   // typed back as it was
+  editor->form.native_name = "Sales";  // typed back as it was
   editor->form.foreign_name = "Salg";
-  EXPECT_TRUE(editor->HasChanges());    // the foreign name was empty
+  EXPECT_TRUE(editor->HasChanges());  // the foreign name was empty
   editor->form.foreign_name = "";
   EXPECT_FALSE(editor->HasChanges());
   ASSERT_TRUE(Stored("tblAccount", 3000).IsNull("LastModified"));

@@ -106,8 +106,8 @@ TEST_P(GroupTreeTest, ANewGroupIsNumberedAboveTheHighestAndTakesTheSelectedGroup
     bool balance;
   } cases[] = {
       {11, false, 31, 11, true},
-      {20, true, 32, -1, false},   // a root group added while a result group is selected
-      {12, true, 33, -1, true},    // a root group also takes the selected group's flag
+      {20, true, 32, -1, false},  // a root group added while a result group is selected
+      {12, true, 33, -1, true},   // a root group also takes the selected group's flag
       {std::nullopt, true, 34, -1, false},
   };
   for (const auto& c : cases) {
@@ -145,14 +145,12 @@ TEST_P(GroupTreeTest, SiblingMovesRenumberFrom500AndStopAtTheEnds) {
     std::vector<std::int64_t> roots;
     bool written;
   } cases[] = {
-      {10, SiblingMove::kUp, {10, 20, 30}, false},  // the first cannot go up
+      {10, SiblingMove::kUp, {10, 20, 30}, false},    // the first cannot go up
       {30, SiblingMove::kDown, {10, 20, 30}, false},  // the last cannot go down
-      {10, SiblingMove::kTop, {10, 20, 30}, false},  // already the first
-      {20, SiblingMove::kDown, {10, 30, 20}, true},  // the last but one becomes the last
-      {20, SiblingMove::kTop, {20, 10, 30}, true},
-      {20, SiblingMove::kBottom, {10, 30, 20}, true},
-      {30, SiblingMove::kUp, {30, 10, 20}, true},
-      {30, SiblingMove::kDown, {10, 30, 20}, true},
+      {10, SiblingMove::kTop, {10, 20, 30}, false},   // already the first
+      {20, SiblingMove::kDown, {10, 30, 20}, true},   // the last but one becomes the last
+      {20, SiblingMove::kTop, {20, 10, 30}, true},   {20, SiblingMove::kBottom, {10, 30, 20}, true},
+      {30, SiblingMove::kUp, {30, 10, 20}, true},    {30, SiblingMove::kDown, {10, 30, 20}, true},
   };
   for (const auto& c : cases) {
     const auto before = Int("tblAccGrp", 10, "SortValue");

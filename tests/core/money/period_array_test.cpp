@@ -12,8 +12,8 @@ namespace {
 // The ledger fields of a department record, enough for every reader.
 db::TableDef LedgerDef(bool with_budget) {
   db::TableDef def;
-  def.fields = {{"No", db::FieldType::I32}, {"OpenBalance", db::FieldType::F64},
-                {"ForOpenBalance", db::FieldType::F64}};
+  def.fields = {
+      {"No", db::FieldType::I32}, {"OpenBalance", db::FieldType::F64}, {"ForOpenBalance", db::FieldType::F64}};
   for (const char* name : {"baMnthLedge", "baForeignLedge", "baDebitLedge", "baForDebitLedge"})
     def.fields.push_back({name, db::FieldType::Bytes, 104});
   if (with_budget) {

@@ -15,9 +15,20 @@ TEST(RoundTo, HalvesGoToTheEvenNeighbour) {
     double expected;
   };
   const Case cases[] = {
-      {0.125, 2, 0.12},  {0.375, 2, 0.38},   {-0.125, 2, -0.12}, {2.5, 0, 2},          {3.5, 0, 4},
-      {-2.5, 0, -2},     {0.5, 0, 0},        {1.5, 0, 2},        {1234.5678, 2, 1234.57}, {-1234.5678, 2, -1234.57},
-      {1234.5678, 0, 1235}, {0.0625, 3, 0.062}, {1e12 + 0.5, 0, 1e12}, {7.0, 2, 7.0},
+      {0.125, 2, 0.12},
+      {0.375, 2, 0.38},
+      {-0.125, 2, -0.12},
+      {2.5, 0, 2},
+      {3.5, 0, 4},
+      {-2.5, 0, -2},
+      {0.5, 0, 0},
+      {1.5, 0, 2},
+      {1234.5678, 2, 1234.57},
+      {-1234.5678, 2, -1234.57},
+      {1234.5678, 0, 1235},
+      {0.0625, 3, 0.062},
+      {1e12 + 0.5, 0, 1e12},
+      {7.0, 2, 7.0},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(RoundTo(c.x, c.decimals), c.expected) << c.x << " at " << c.decimals;
 }
@@ -34,10 +45,18 @@ TEST(AmountFits, FifteenDigitsAtTheCurrencysDecimals) {
     int decimals;
     bool fits;
   } cases[] = {
-      {9999999999999.99, 2, true},   {-9999999999999.99, 2, true}, {10000000000000.0, 2, false},
-      {12345678901234567.89, 2, false}, {1e20, 2, false},          {999999999999999.0, 0, true},
-      {1e15, 0, false},               {0.0, 6, true},              {999999999.999999, 6, true},
-      {inf, 2, false},                {-inf, 0, false},            {std::numeric_limits<double>::quiet_NaN(), 2, false},
+      {9999999999999.99, 2, true},
+      {-9999999999999.99, 2, true},
+      {10000000000000.0, 2, false},
+      {12345678901234567.89, 2, false},
+      {1e20, 2, false},
+      {999999999999999.0, 0, true},
+      {1e15, 0, false},
+      {0.0, 6, true},
+      {999999999.999999, 6, true},
+      {inf, 2, false},
+      {-inf, 0, false},
+      {std::numeric_limits<double>::quiet_NaN(), 2, false},
   };
   for (const auto& c : cases) EXPECT_EQ(AmountFits(c.x, c.decimals), c.fits) << c.x << " at " << c.decimals;
   EXPECT_EQ(AmountBoundText(2), "the amount must be below 10000000000000 (15 digits)");

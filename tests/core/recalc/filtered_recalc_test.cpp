@@ -35,7 +35,8 @@ class FilteredRecalcTest : public ::testing::TestWithParam<test::BackendKind> {
     books_->AddLine({.voucher = 4, .period = 4, .date = MakeDayMonth(1, 4), .acc_no = 4000, .sum = 9});
     books_->AddLine({.voucher = 4, .period = 4, .date = MakeDayMonth(1, 4), .acc_no = 1000, .sum = 9, .debit = false});
     // A line in a third currency is neither copied nor counted.
-    books_->AddLine({.voucher = 5, .period = 2, .date = MakeDayMonth(1, 2), .acc_no = 3000, .sum = 999, .curr_code = 3});
+    books_->AddLine(
+        {.voucher = 5, .period = 2, .date = MakeDayMonth(1, 2), .acc_no = 3000, .sum = 999, .curr_code = 3});
     books_->AddBudgetItem({.acc_no = 3000, .dept = 10, .bud1 = 1000, .bud2 = 7});
     books_->AddBudgetItem({.acc_no = 3000, .dept = 20, .bud1 = 500});
     books_->AddBudgetItem({.acc_no = 4000, .bud1 = 0});  // all zero: the pass cleans it away
@@ -50,8 +51,13 @@ class FilteredRecalcTest : public ::testing::TestWithParam<test::BackendKind> {
   void Sale(long long voucher, int period, long long dept, double amount) {
     const int date = MakeDayMonth(2, period);
     books_->AddLine({.voucher = voucher, .period = period, .date = date, .acc_no = 1000, .sum = amount, .dept = dept});
-    books_->AddLine(
-        {.voucher = voucher, .period = period, .date = date, .acc_no = 3000, .sum = amount, .debit = false, .dept = dept});
+    books_->AddLine({.voucher = voucher,
+                     .period = period,
+                     .date = date,
+                     .acc_no = 3000,
+                     .sum = amount,
+                     .debit = false,
+                     .dept = dept});
   }
 
   bool Run(const DimensionFilter& filter) {

@@ -261,11 +261,11 @@ TEST_P(RecalcTest, NonFiniteAndOversizedFiguresAreReportedAndNotSummed) {
 TEST_P(RecalcTest, BudgetItemsAreCleanedAndCountedOnce) {
   fx_->acc().state.current_budget = 3;
   books_->AddBudgetItem({.acc_no = 3000, .bud3 = 100});
-  books_->AddBudgetItem({.acc_no = 3000, .bud3 = 999});             // duplicate of the first
+  books_->AddBudgetItem({.acc_no = 3000, .bud3 = 999});              // duplicate of the first
   books_->AddBudgetItem({.acc_no = 3000, .dept = 100, .bud3 = 50});  // department 100 exists
   books_->AddBudgetItem({.acc_no = 3000, .dept = 20, .bud3 = 10});   // department 20 does not
   books_->AddBudgetItem({.acc_no = 0, .bud1 = 5});
-  books_->AddBudgetItem({.acc_no = 1000});                           // all four zero
+  books_->AddBudgetItem({.acc_no = 1000});  // all four zero
   books_->AddBudgetItem({.acc_no = 1000, .dept = 200, .bud4 = 7});
   auto& masters = fx_->table("tblBudgetM");
   masters.Append();
@@ -275,9 +275,8 @@ TEST_P(RecalcTest, BudgetItemsAreCleanedAndCountedOnce) {
 
   EXPECT_FALSE(Run().success);
   // Items are visited from the last to the first in account and dimension order.
-  EXPECT_EQ(errors_.lines, (std::vector<std::string>{
-                               "Accounts 20 used in budget NOT found.  It will be erased!!!",
-                               "Account number is ZERO in an item\nin the budget table!"}));
+  EXPECT_EQ(errors_.lines, (std::vector<std::string>{"Accounts 20 used in budget NOT found.  It will be erased!!!",
+                                                     "Account number is ZERO in an item\nin the budget table!"}));
   EXPECT_EQ(fx_->messages().Texts(RecordedMessages::Entry::kInformation),
             std::vector<std::string>{"Excess budget item deleted!\n\nPlease mention to Quorvant if you get this\n"
                                      "error message on subsequent recalcs."});
@@ -337,10 +336,10 @@ TEST_P(RecalcTest, ReferencesAreRepairedWithAMessagePerProblem) {
   options.Post();
 
   EXPECT_FALSE(Run().success);
-  EXPECT_EQ(errors_.lines, (std::vector<std::string>{
-                               "Account group: Orphan does not have a valid parent group - deleting group",
-                               "6000 Lost's account group does not exist!",
-                               "Debitor / creditor group: Nocollective does not have a valid balance account"}));
+  EXPECT_EQ(errors_.lines,
+            (std::vector<std::string>{"Account group: Orphan does not have a valid parent group - deleting group",
+                                      "6000 Lost's account group does not exist!",
+                                      "Debitor / creditor group: Nocollective does not have a valid balance account"}));
   const auto remaining = books_->ReadAll("tblAccGrp");
   EXPECT_EQ(std::count_if(remaining.begin(), remaining.end(), [](const db::Record& g) { return g.AsInt("No") == 12; }),
             1);
@@ -360,16 +359,15 @@ TEST_P(RecalcTest, OpeningBalanceCheckLooksAtBalanceSheetAccountsOnly) {
     double cash, suppliers, sales;
     bool balanced;
   };
-  for (const auto& c : std::vector<Case>{{100, -100, 55, true},
-                                         {100, -99.99, 0, false},
-                                         {100, -99.996, 0, true}}) {  // 0.004 rounds to zero
+  for (const auto& c : std::vector<Case>{
+           {100, -100, 55, true}, {100, -99.99, 0, false}, {100, -99.996, 0, true}}) {  // 0.004 rounds to zero
     books_->SetOpenBalance("tblAccount", 1000, c.cash);
     books_->SetOpenBalance("tblAccount", 2000, c.suppliers);
     books_->SetOpenBalance("tblAccount", 3000, c.sales);
     EXPECT_EQ(Run(true).success, c.balanced) << c.suppliers;
     if (!c.balanced) {
       EXPECT_EQ(errors_.lines, (std::vector<std::string>{"The sum of the account's OPENING balances is NOT balanced!",
-                                                          "Difference between Debit and Credit is: 0.01"}));
+                                                         "Difference between Debit and Credit is: 0.01"}));
     }
     // Without the box checked nothing is compared.
     EXPECT_TRUE(Run(false).success) << c.suppliers;

@@ -137,8 +137,9 @@ TEST_P(ReportsTest, HeadingsMarkUnlockedMonthsAndNameTheRange) {
   ASSERT_FALSE(reports::CheckRequest(acc(), balances, out));
   const auto h = reports::BuildHeadings(acc(), out, now);
   EXPECT_EQ(h.title, "Demo Trading AS, Main office - 2026");
-  EXPECT_EQ(h.info, "Preliminary* Balance statement for 1000 Cash - 3000 Sales\nPeriod: January to May 2026"
-                    "  (Currency = NOK)  NOTE: Unused accounts excluded.");
+  EXPECT_EQ(h.info,
+            "Preliminary* Balance statement for 1000 Cash - 3000 Sales\nPeriod: January to May 2026"
+            "  (Currency = NOK)  NOTE: Unused accounts excluded.");
   EXPECT_EQ(h.page_word, "page ");
 }
 
@@ -190,8 +191,7 @@ TEST_P(ReportsTest, FilteredFiguresAreRebuiltOnlyWhenFilterOrPeriodsChange) {
   // The debtors/creditors name a collective account 1500 that does not exist: the recalculation fails silently.
   ASSERT_TRUE(refusal.has_value());
   EXPECT_EQ(refusal->text, "");
-  EXPECT_EQ(fx_->messages().Texts(RecordedMessages::Entry::kWarning),
-            std::vector<std::string>{reports::kStaleWarning});
+  EXPECT_EQ(fx_->messages().Texts(RecordedMessages::Entry::kWarning), std::vector<std::string>{reports::kStaleWarning});
   fx_->AddAccount(1500, "Customers", true, 1);
   auto& groups = fx_->table("tblDebCrdGrp");
   for (groups.First(); !groups.Eof(); groups.Next()) {
@@ -210,8 +210,9 @@ INSTANTIATE_TEST_SUITE_P(Engines, ReportsTest, ::testing::ValuesIn(test::Backend
 TEST(FilterFileTest, WrittenListsReadBackAndBadFilesAreRefused) {
   const reports::FilterLists lists{{{"100 Administration", "200 Sales"}, {"[all]"}, {}, {"AB Widgets"}}};
   const std::string text = reports::FilterFileText(lists);
-  EXPECT_EQ(text, "%%FiltDepts%%\n100 Administration\n200 Sales\n%%FiltDim1%%\n[all]\n%%FiltDim2%%\n"
-                  "%%FiltDim3%%\nAB Widgets\n");
+  EXPECT_EQ(text,
+            "%%FiltDepts%%\n100 Administration\n200 Sales\n%%FiltDim1%%\n[all]\n%%FiltDim2%%\n"
+            "%%FiltDim3%%\nAB Widgets\n");
   auto back = reports::ParseFilterFile(text);
   ASSERT_TRUE(back.ok()) << back.error();
   EXPECT_EQ(*back, lists);
@@ -254,9 +255,12 @@ TEST(FilterFileTest, AFileThatCannotBeWrittenLeavesTheTargetAsItWas) {
 }
 
 TEST(CsvFieldTest, QuotesOnlyWhatNeedsIt) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"Plain", "Plain"}, {"A;B", "\"A;B\""}, {"Say \"hi\"", "\"Say \"\"hi\"\"\""}, {"two\nlines", "\"two\nlines\""},
-      {"", ""},           {"1 234,50", "1 234,50"}};
+  const std::pair<const char*, const char*> cases[] = {{"Plain", "Plain"},
+                                                       {"A;B", "\"A;B\""},
+                                                       {"Say \"hi\"", "\"Say \"\"hi\"\"\""},
+                                                       {"two\nlines", "\"two\nlines\""},
+                                                       {"", ""},
+                                                       {"1 234,50", "1 234,50"}};
   for (const auto& [in, out] : cases) EXPECT_EQ(reports::CsvField(in), out) << in;
 }
 
@@ -273,7 +277,8 @@ TEST(BudgetFilesTest, BudgetListAndCorporateFileHaveTheirLines) {
   masters.Post();
   const std::string list = reports::BudgetListText(fx.acc());
   std::string header;
-  for (int level = 2; level < fx.acc().dim_level_count(); ++level) header += fx.acc().codes().LevelCaption(0, level, false) + ";";
+  for (int level = 2; level < fx.acc().dim_level_count(); ++level)
+    header += fx.acc().codes().LevelCaption(0, level, false) + ";";
   const std::string dims_after_dept(fx.acc().dim_level_count() - 3, ';');
   EXPECT_EQ(list, header + "Budget Name;Responsible;Budget total;Notes\n100;" + dims_after_dept +
                       "\"Admin; north\";Kari;1500.00;\n");
@@ -287,9 +292,9 @@ TEST(BudgetFilesTest, BudgetListAndCorporateFileHaveTheirLines) {
     corporate.Set("BudgetSum", sum);
     corporate.Post();
   }
-  EXPECT_EQ(reports::CorporateFileText(fx.acc()), "Kontonr.;Kontonavn;Budsjett\n10;Costs;\n20;Revenue;" +
-                                                      reports::CsvField(fx.acc().display_currency().FormatAmount(1234.5)) +
-                                                      "\n;;=Sum(C2:c130)\n");
+  EXPECT_EQ(reports::CorporateFileText(fx.acc()),
+            "Kontonr.;Kontonavn;Budsjett\n10;Costs;\n20;Revenue;" +
+                reports::CsvField(fx.acc().display_currency().FormatAmount(1234.5)) + "\n;;=Sum(C2:c130)\n");
 }
 
 }  // namespace

@@ -15,9 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 TEST(LauncherTextTest, OnlyTheModeArgumentOfTheMainExecLineChanges) {
   struct Case {
@@ -63,8 +61,7 @@ TEST(LauncherTextTest, ANewLauncherQuotesAProgramPathWithBlanks) {
 
 class LauncherFilesTest : public ::testing::Test {
  protected:
-  LauncherFilesTest()
-      : root_(test::TempDir()), desktop_(root_ + "/Desktop"), apps_(root_ + "/share/applications") {
+  LauncherFilesTest() : root_(test::TempDir()), desktop_(root_ + "/Desktop"), apps_(root_ + "/share/applications") {
     fs::create_directories(desktop_);
   }
   std::vector<setup::LauncherPlace> Places() const { return setup::LauncherPlaces(desktop_, apps_); }

@@ -80,8 +80,8 @@ TEST_P(MasterImportTest, CsvFilesSplitAtSemicolonsOthersAtTabsAndTheHeadingIsNev
       EXPECT_EQ(report->errors[0].line, 3);
       EXPECT_NE(report->errors[0].message.find("control character"), std::string::npos) << report->errors[0].message;
       EXPECT_TRUE(after.empty());
-      auto skipping = setup::ImportMasters(acc_, ImportTarget::kAccounts, WriteFile(c.file, c.content),
-                                           {ImportErase::kNo, true});
+      auto skipping =
+          setup::ImportMasters(acc_, ImportTarget::kAccounts, WriteFile(c.file, c.content), {ImportErase::kNo, true});
       ASSERT_TRUE(skipping);
       EXPECT_EQ(skipping->imported, 1);
       EXPECT_EQ(Names("tblAccount").at(1010), "Bank");
@@ -196,8 +196,10 @@ TEST_P(MasterImportTest, BadKeysAndTooLongNamesAreReportedNotCut) {
   const Case cases[] = {
       {ImportTarget::kAccounts, "0\tZero", "the account number 0 is not above 0"},
       {ImportTarget::kAccounts, "99999999999\tHuge", "the number 99999999999 is outside the range of a record number"},
-      {ImportTarget::kAccounts, "1000\t" + std::string(31, 'n'), "column 2: NativeName: text longer than 30 characters"},
-      {ImportTarget::kDebCred, "55\tPositive", "the debtor/creditor number 55 is not stored negative (write -55 or *55)"},
+      {ImportTarget::kAccounts, "1000\t" + std::string(31, 'n'),
+       "column 2: NativeName: text longer than 30 characters"},
+      {ImportTarget::kDebCred, "55\tPositive",
+       "the debtor/creditor number 55 is not stored negative (write -55 or *55)"},
       {ImportTarget::kDim2, "abcde\tLong code", "the code \"abcde\" is longer than 4 characters"},
       {ImportTarget::kDim3, "123\tRegion", "Region number 123 has more than 2 digits"},
   };
@@ -211,8 +213,9 @@ TEST_P(MasterImportTest, BadKeysAndTooLongNamesAreReportedNotCut) {
 }
 
 TEST_P(MasterImportTest, FilesThatAreNotUtf8AreReadAsWindows1252) {
-  auto report = Import(ImportTarget::kAccounts,
-                       WriteFile("old.txt", "Nr\tNavn\n1000\tK\xF8" "benhavn \x80\tZ\xFCrich \x93quoted\x94\n"));
+  auto report = Import(ImportTarget::kAccounts, WriteFile("old.txt",
+                                                          "Nr\tNavn\n1000\tK\xF8"
+                                                          "benhavn \x80\tZ\xFCrich \x93quoted\x94\n"));
   EXPECT_TRUE(report.read_as_windows1252);
   const auto account = Records("tblAccount").at(1000);
   EXPECT_EQ(account.AsString("NativeName"), "København €");

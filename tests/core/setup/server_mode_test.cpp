@@ -140,21 +140,22 @@ TEST_F(StartConnectionTest, AClientWithoutServerAsksForTheAddressStoresItAndEnds
   TypedAddress messages;
   messages.typed = " clerk@127.0.0.1:" + std::to_string(test::FreeLoopbackPort()) + " ";
   Settings settings(settings_path_);
-  auto started = ConnectAtStart(ConnectionMode::Client, settings, messages,
-                                [this](const std::string& text) { progress_.push_back(text); },
-                                [](const PasswordQuestion&) -> std::optional<std::string> {
-                                  ADD_FAILURE() << "no server asked for a password";
-                                  return std::nullopt;
-                                });
+  auto started = ConnectAtStart(
+      ConnectionMode::Client, settings, messages, [this](const std::string& text) { progress_.push_back(text); },
+      [](const PasswordQuestion&) -> std::optional<std::string> {
+        ADD_FAILURE() << "no server asked for a password";
+        return std::nullopt;
+      });
   EXPECT_FALSE(started);
   EXPECT_EQ(messages.Texts(RecordedMessages::Entry::kConfirm),
             std::vector<std::string>{"No server found.\nDo you want to specify its address manually?"});
-  EXPECT_EQ(messages.boxes, std::vector<std::string>{"Enter DataBase Server Name / Use format user@example.com / " + stored});
+  EXPECT_EQ(messages.boxes,
+            std::vector<std::string>{"Enter DataBase Server Name / Use format user@example.com / " + stored});
   EXPECT_EQ(messages.Texts(RecordedMessages::Entry::kError),
             std::vector<std::string>{
                 "No active TCP/IP servers found\nPlease check that a Quorvant Accounts\nnetwork server is running."});
-  EXPECT_EQ(progress_, (std::vector<std::string>{"Checking for external Database Server",
-                                                 "Closing down local Database Client"}));
+  EXPECT_EQ(progress_,
+            (std::vector<std::string>{"Checking for external Database Server", "Closing down local Database Client"}));
   // The typed address, trimmed, is the one of the next start.
   EXPECT_EQ(Settings(settings_path_).Get(setting::kServerName, ""), text::Trim(messages.typed));
 }

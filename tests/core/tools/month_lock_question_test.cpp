@@ -31,10 +31,10 @@ TEST(MonthLockQuestionTest, RefusalsComeBeforeTheQuestionAndNoLocksNothing) {
     int rights, locked_until, last_month;
     std::string refusal;
   };
-  for (const auto& c : std::vector<Case>{
-           {accounting::kManageVouchers, 0, 12, "Your access rights do not allow locking months."},
-           {accounting::kManageAccounts, 2, 2, "There are no vouchers calculated for March"},
-           {accounting::kAdministration, 13, 13, "The whole year is locked!"}}) {
+  for (const auto& c :
+       std::vector<Case>{{accounting::kManageVouchers, 0, 12, "Your access rights do not allow locking months."},
+                         {accounting::kManageAccounts, 2, 2, "There are no vouchers calculated for March"},
+                         {accounting::kAdministration, 13, 13, "The whole year is locked!"}}) {
     acc.login.rights_level = c.rights;
     acc.state.locked_until = c.locked_until;
     acc.state.last_month = c.last_month;

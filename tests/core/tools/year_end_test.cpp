@@ -111,8 +111,10 @@ TEST_P(YearEndTest, CreatingNextYearAsksFirstAndLeavesThisYearOpen) {
   // Departments and groups are left to the copy.
   EXPECT_EQ(NextYear("tblAccGrp")->RecordCount(), 0);
   EXPECT_EQ(NextYear("tblDept")->RecordCount(), 0);
-  EXPECT_NE(fx_.messages().Texts(Kind::kInformation).back().find(
-                "'s 2027 Accounts tables are now ready\nto be updated with Accounts data from 2026."),
+  EXPECT_NE(fx_.messages()
+                .Texts(Kind::kInformation)
+                .back()
+                .find("'s 2027 Accounts tables are now ready\nto be updated with Accounts data from 2026."),
             std::string::npos);
 }
 
@@ -127,8 +129,12 @@ TEST_P(YearEndTest, CopiesReusableDataByTheTablesRulesAndASecondRunAddsNothing) 
     accounts.Set("OpenBalance", 500.0);
     accounts.Post();
   }
-  Append(acc_.table("tblBudgetD"), {{"No", std::int64_t{1}}, {"AccNo", std::int64_t{3000}}, {"Bud1", 1.0},
-                                    {"Bud2", 2.0}, {"Bud3", 3.0}, {"Bud4", 4.0}});
+  Append(acc_.table("tblBudgetD"), {{"No", std::int64_t{1}},
+                                    {"AccNo", std::int64_t{3000}},
+                                    {"Bud1", 1.0},
+                                    {"Bud2", 2.0},
+                                    {"Bud3", 3.0},
+                                    {"Bud4", 4.0}});
   Append(acc_.table("tblFavText"), {{"No", std::int64_t{1}}, {"Text", std::string("Coffee")}});
   Append(acc_.table("tblFavText"), {{"No", std::int64_t{2}}, {"Text", std::string("Tea")}});
   {
@@ -145,9 +151,13 @@ TEST_P(YearEndTest, CopiesReusableDataByTheTablesRulesAndASecondRunAddsNothing) 
   for (size_t i = 0; i < used.size(); ++i) {
     Append(texts, {{"No", std::int64_t(i + 1)}, {"Text", used[i].first}, {"Used", std::int64_t{0}}});
     for (int k = 0; k < used[i].second; ++k)
-      Append(acc_.table("tblTrans"), {{"No", std::int64_t{++line}}, {"VoucherNo", std::int64_t{1}},
-                                      {"AccNo", std::int64_t{1000}}, {"Period", std::int64_t{1}},
-                                      {"Date", std::int64_t{257}}, {"Sum", 1.0}, {"TextNo", std::int64_t(i + 1)}});
+      Append(acc_.table("tblTrans"), {{"No", std::int64_t{++line}},
+                                      {"VoucherNo", std::int64_t{1}},
+                                      {"AccNo", std::int64_t{1000}},
+                                      {"Period", std::int64_t{1}},
+                                      {"Date", std::int64_t{257}},
+                                      {"Sum", 1.0},
+                                      {"TextNo", std::int64_t(i + 1)}});
   }
 
   CreateNextYear();
@@ -161,8 +171,10 @@ TEST_P(YearEndTest, CopiesReusableDataByTheTablesRulesAndASecondRunAddsNothing) 
     groups.Edit();
     groups.Set("BalanceAccount", std::int64_t{1500});
     groups.Post();
-    Append(*NextYear("tblDebCrdGrp"), {{"No", std::int64_t{1}}, {"ParentNo", std::int64_t{-1}},
-                                       {"NativeName", std::string("Own")}, {"BalanceAccount", std::int64_t{0}}});
+    Append(*NextYear("tblDebCrdGrp"), {{"No", std::int64_t{1}},
+                                       {"ParentNo", std::int64_t{-1}},
+                                       {"NativeName", std::string("Own")},
+                                       {"BalanceAccount", std::int64_t{0}}});
   }
 
   const size_t asked_before = Confirms().size();
@@ -173,8 +185,9 @@ TEST_P(YearEndTest, CopiesReusableDataByTheTablesRulesAndASecondRunAddsNothing) 
   const auto confirms = Confirms();
   std::vector<std::string> asked(confirms.begin() + static_cast<long>(asked_before), confirms.end());
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0], "The Favorite Texts table contains ALREADY some records!\n"
-                      "Do you still want to overwrite this with data from last year?");
+  EXPECT_EQ(asked[0],
+            "The Favorite Texts table contains ALREADY some records!\n"
+            "Do you still want to overwrite this with data from last year?");
 
   auto accounts = NextYear("tblAccount", "idxNo");
   EXPECT_EQ(accounts->RecordCount(), 2);
@@ -217,8 +230,7 @@ TEST_P(YearEndTest, CopiesReusableDataByTheTablesRulesAndASecondRunAddsNothing) 
   const std::string once = NextYearDump();
   auto again = tools::CopyReusableData(acc_, tools::DefaultNameCopyChoice(acc_));
   ASSERT_TRUE(again) << again.error();
-  for (const auto& [component, added] : again->added)
-    EXPECT_EQ(added, component == "tblOption" ? 1 : 0) << component;
+  for (const auto& [component, added] : again->added) EXPECT_EQ(added, component == "tblOption" ? 1 : 0) << component;
   EXPECT_EQ(again->texts_added, 0);
   EXPECT_EQ(NextYearDump(), once);
 
@@ -228,8 +240,9 @@ TEST_P(YearEndTest, CopiesReusableDataByTheTablesRulesAndASecondRunAddsNothing) 
   auto skipped = tools::CopyReusableData(acc_, {{"tblAccount"}, false, 6});
   ASSERT_TRUE(skipped);
   EXPECT_EQ(skipped->skipped, std::vector<std::string>{"tblAccount"});
-  EXPECT_EQ(Confirms().back(), "The Accounts table contains ALREADY some records!\n"
-                               "Do you still want to overwrite this with data from last year?");
+  EXPECT_EQ(Confirms().back(),
+            "The Accounts table contains ALREADY some records!\n"
+            "Do you still want to overwrite this with data from last year?");
 }
 
 TEST_P(YearEndTest, CarriesClosingBalancesRatesAndABudgetVersionAndRefusesOnceJanuaryIsLocked) {
@@ -242,8 +255,12 @@ TEST_P(YearEndTest, CarriesClosingBalancesRatesAndABudgetVersionAndRefusesOnceJa
   SetClosing("tblAccount", 3000, -250.0);
   SetClosing("tblDebCrd", -10, -75.0);
   fx_.AddRate(1, 12 * 256 + 1, 11.5);
-  Append(acc_.table("tblBudgetD"), {{"No", std::int64_t{1}}, {"AccNo", std::int64_t{3000}}, {"Bud1", 1.0},
-                                    {"Bud2", 2.0}, {"Bud3", 3.0}, {"Bud4", 4.0}});
+  Append(acc_.table("tblBudgetD"), {{"No", std::int64_t{1}},
+                                    {"AccNo", std::int64_t{3000}},
+                                    {"Bud1", 1.0},
+                                    {"Bud2", 2.0},
+                                    {"Bud3", 3.0},
+                                    {"Bud4", 4.0}});
   CreateNextYear();
   ASSERT_TRUE(tools::CopyReusableData(acc_, {{"tblAccount", "tblDebCrd", "tblBudgetD"}, false, 6}));
   {
@@ -260,8 +277,10 @@ TEST_P(YearEndTest, CarriesClosingBalancesRatesAndABudgetVersionAndRefusesOnceJa
   EXPECT_EQ(carried->missing, 1);
   const auto errors = fx_.messages().Texts(Kind::kError);
   ASSERT_EQ(errors.size(), errors_before + 1);
-  EXPECT_EQ(errors.back(), "Account number: 1900\ndoes not exist in next year's accounts.\n"
-                           "Please handle the outgoing balance of " + acc_.display_currency().FormatAmount(40.0) + " manually!");
+  EXPECT_EQ(errors.back(),
+            "Account number: 1900\ndoes not exist in next year's accounts.\n"
+            "Please handle the outgoing balance of " +
+                acc_.display_currency().FormatAmount(40.0) + " manually!");
 
   auto accounts = NextYear("tblAccount", "idxNo");
   ASSERT_TRUE(accounts->FindKey({std::int64_t{1000}}));

@@ -156,8 +156,10 @@ TEST_P(ArchivesTest, NoToOverwriteKeepsTheOldArchive) {
   ASSERT_TRUE(again) << again.error();
   EXPECT_FALSE(again->written);
   EXPECT_EQ(fx->messages().Texts(RecordedMessages::Entry::kWarning).back(), "User abort, no data copied.");
-  EXPECT_NE(fx->messages().Texts(RecordedMessages::Entry::kConfirm).back().find(
-                "This folder contains already\na backup of this accounting!\n\nBacked up by ADMIN"),
+  EXPECT_NE(fx->messages()
+                .Texts(RecordedMessages::Entry::kConfirm)
+                .back()
+                .find("This folder contains already\na backup of this accounting!\n\nBacked up by ADMIN"),
             std::string::npos);
   EXPECT_EQ(test::ReadWholeFile(ArchivePath()), old_bytes);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);
@@ -186,7 +188,9 @@ void DamageEntryData(const std::string& path, int nth) {
   std::size_t at = 0;
   for (int i = 0; i <= nth; ++i) at = bytes.find("PK\x03\x04", i ? at + 4 : 0);
   ASSERT_NE(at, std::string::npos);
-  const auto u16 = [&](std::size_t p) { return static_cast<unsigned char>(bytes[p]) | static_cast<unsigned char>(bytes[p + 1]) << 8; };
+  const auto u16 = [&](std::size_t p) {
+    return static_cast<unsigned char>(bytes[p]) | static_cast<unsigned char>(bytes[p + 1]) << 8;
+  };
   const std::size_t data = at + 30 + u16(at + 26) + u16(at + 28);
   bytes[data + 14] = static_cast<char>(bytes[data + 14] ^ 0x5a);
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -202,7 +206,8 @@ TEST_P(ArchivesTest, DamagedArchivesFailVerificationAndChangeNothing) {
   RewriteEntry(path, TableEntryName(tables[5]), nullptr);
   auto removed = Restore(acc(), folder, kOptions);
   ASSERT_FALSE(removed);
-  EXPECT_NE(removed.error().find(fmt::format("Number of files in archive not as expected.\nFound {} files but expected {} files.\nZip file probably corrupt",
+  EXPECT_NE(removed.error().find(fmt::format("Number of files in archive not as expected.\nFound {} files but expected "
+                                             "{} files.\nZip file probably corrupt",
                                              tables.size() - 1, tables.size())),
             std::string::npos)
       << removed.error();
@@ -243,7 +248,8 @@ TEST_P(ArchivesTest, RestoreFailingHalfWayLeavesEveryTableAsItWas) {
   const auto before = Dumps(acc(), tables);
   auto restored = Restore(acc(), folder, kOptions);
   ASSERT_FALSE(restored);
-  EXPECT_NE(restored.error().find(prior + ": record 5, field AddedUser: the file ends"), std::string::npos) << restored.error();
+  EXPECT_NE(restored.error().find(prior + ": record 5, field AddedUser: the file ends"), std::string::npos)
+      << restored.error();
   EXPECT_NE(restored.error().find("Restore operation from ZIP to local disk failed."), std::string::npos);
   EXPECT_TRUE(acc().login.LoggedIn());
   EXPECT_EQ(Dumps(acc(), tables), before);

@@ -145,9 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"AlteredNumber", [](auto& b) { PatchI32(b, kRec0, kRecordSize, 2, 3001); }, kWrongNumbers},
         Damage{"AlteredDepartment", [](auto& b) { PatchI32(b, kRec0, kRecordSize, 6, 7); }, kWrongNumbers},
         Damage{"SwappedRecords",
-               [](auto& b) {
-                 std::swap_ranges(b.begin() + kRec0, b.begin() + kRec1, b.begin() + kRec1);
-               },
+               [](auto& b) { std::swap_ranges(b.begin() + kRec0, b.begin() + kRec1, b.begin() + kRec1); },
                kWrongNumbers},
         Damage{"AlteredAmount", [](auto& b) { PatchF64(b, kRec0, 25, 250.6); }, kWrongAmounts},
         Damage{"NegativeAmount", [](auto& b) { PatchF64(b, kRec1, 25, -1.0); }, "no valid amount"},

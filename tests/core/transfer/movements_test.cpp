@@ -165,7 +165,7 @@ TEST_P(MovementsTest, RefusalsChangeNothing) {
   auto empty = ExportMovements(*branch, folder, 2);
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error(), "No vouchers registered for this period!\nExport aborted.");
-  EXPECT_FALSE(ExportMovements(*branch, folder, 4));  // not locked
+  EXPECT_FALSE(ExportMovements(*branch, folder, 4));      // not locked
   EXPECT_FALSE(ExportMovements(main->acc(), folder, 1));  // the main office does not export
   EXPECT_TRUE(std::filesystem::is_empty(folder));
 

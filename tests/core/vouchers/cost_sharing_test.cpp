@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "money/rounding.h"
-#include "vouchers/cost_sharing.h"
 #include "voucher_test_support.h"
+#include "vouchers/cost_sharing.h"
 
 namespace qv::vouchers {
 namespace {
@@ -172,20 +172,21 @@ TEST(CostSharingPresets, ButtonsAndModifiersChooseThePreset) {
 
 TEST(CostSharingPresets, TheTableHasItsFixedLayout) {
   PresetTable table;
-  table[1] = SharePreset{"Rent by floor", {Target(8571, "7000", {"100", "AB", "", ""}), Target(1429, "", {"", "", "", "Z"})}};
+  table[1] =
+      SharePreset{"Rent by floor", {Target(8571, "7000", {"100", "AB", "", ""}), Target(1429, "", {"", "", "", "Z"})}};
   table[10].caption = std::string(30, 'x');  // cut to 25, and without targets
   const auto bytes = SerializePresets(table);
   ASSERT_EQ(bytes.size(), kPresetTableBytes);
   EXPECT_EQ(bytes.size(), 3971u);
 
   const std::uint8_t* p = bytes.data() + kPresetBytes;  // preset 1
-  EXPECT_EQ(p[0], 13);                                   // caption length
+  EXPECT_EQ(p[0], 13);                                  // caption length
   EXPECT_EQ(std::string(p + 1, p + 14), "Rent by floor");
-  EXPECT_EQ(p[26] | p[27] << 8, 2);                      // target count
-  EXPECT_EQ(p[28] | p[29] << 8, 8571);                   // first share
-  EXPECT_EQ(p[30], 4);                                   // account "7000"
+  EXPECT_EQ(p[26] | p[27] << 8, 2);     // target count
+  EXPECT_EQ(p[28] | p[29] << 8, 8571);  // first share
+  EXPECT_EQ(p[30], 4);                  // account "7000"
   EXPECT_EQ(std::string(p + 31, p + 35), "7000");
-  EXPECT_EQ(p[37], 3);                                   // department "100"
+  EXPECT_EQ(p[37], 3);  // department "100"
   EXPECT_EQ(p[28 + kTargetBytes] | p[29 + kTargetBytes] << 8, 1429);
   EXPECT_TRUE(std::all_of(p + 28 + 2 * kTargetBytes, p + kPresetBytes, [](auto b) { return b == 0; }));
 
@@ -197,7 +198,8 @@ TEST(CostSharingPresets, TheTableHasItsFixedLayout) {
 
 TEST(CostSharingPresets, PercentageCells) {
   const std::pair<const char*, std::optional<int>> cells[] = {
-      {"85.71", 8571}, {"85,71", 8571}, {"85", 85}, {" 25.00 %", 2500}, {"0", 0}, {"", std::nullopt}, {"-.-", std::nullopt},
+      {"85.71", 8571},    {"85,71", 8571},       {"85", 85}, {" 25.00 %", 2500}, {"0", 0},
+      {"", std::nullopt}, {"-.-", std::nullopt},
   };
   for (const auto& [cell, share] : cells) EXPECT_EQ(ReadShareText(cell), share) << cell;
   EXPECT_EQ(ShareText(8571, '.'), "85.71");
@@ -219,7 +221,8 @@ TEST_P(CostSharingTest, PresetsComeFromTheCostDistributionItems) {
     return CostLine{share, acc_no, {dept, dim1, std::nullopt, std::nullopt}};
   };
   AddItem(1, 5, "Later by sort number", {line(10000, 3000)});
-  AddItem(2, 1, "Office rent shared by department and project", {line(6000, 7000, 100), line(2000, -12), line(4000, {}, {}, 10)});
+  AddItem(2, 1, "Office rent shared by department and project",
+          {line(6000, 7000, 100), line(2000, -12), line(4000, {}, {}, 10)});
   AddItem(3, 1, "No usable line", {line(10000, -12)});
   EXPECT_EQ(NextCostItemNo(acc), 4);
 

@@ -14,7 +14,8 @@ using test::BackendKind;
 
 TEST(CurrencyCodeTest, CodesAndTheirTexts) {
   const auto& profile = accounting::DemoProfile();  // NOK, EUR, ISK
-  EXPECT_EQ(CurrencyCodeList(profile), (std::vector<std::string>{"Normal handling", "Only NOK", "Only EUR", "Only ISK"}));
+  EXPECT_EQ(CurrencyCodeList(profile),
+            (std::vector<std::string>{"Normal handling", "Only NOK", "Only EUR", "Only ISK"}));
   EXPECT_EQ(CurrencyCodeText(profile, 0), "Normal handling");
   EXPECT_EQ(CurrencyCodeText(profile, 2), "Only EUR");
   EXPECT_EQ(CurrencyCodeText(profile, 9), "");
@@ -152,7 +153,8 @@ TEST_P(RateRecordTest, ValidationMessagesInTheirOrder) {
   EXPECT_EQ(ValidateRate(fx.acc(), no_rate, std::nullopt)->focus, RateField::kRate);
   auto negative = Form(MakeDayMonth(1, 3));
   negative.rate = -1;
-  EXPECT_EQ(ValidateRate(fx.acc(), negative, std::nullopt)->message, "The exchange rate must be a number of 0 or more!");
+  EXPECT_EQ(ValidateRate(fx.acc(), negative, std::nullopt)->message,
+            "The exchange rate must be a number of 0 or more!");
   auto no_sum = Form(MakeDayMonth(1, 3));
   no_sum.exchanged_sum.reset();
   EXPECT_EQ(ValidateRate(fx.acc(), no_sum, std::nullopt)->message, "No Exchange transfer amount entered!");

@@ -71,14 +71,14 @@ TEST_P(EntryAidsTest, TheListStandsOnTheTypedValueOrTheNearestPaddedOne) {
   AddText(3, "Salary");
 
   const PositionCase cases[] = {
-      {Field::kAccount, "12", "1210", false},     {Field::kAccount, "1920", "1920", true},
-      {Field::kAccount, "1", "1000", false},      {Field::kAccount, "", "1000", false},
-      {Field::kAccount, "9", "3000", false},      // nothing higher: the last account
-      {Field::kAccount, "*12", "*12000", false},  {Field::kAccount, "*121", "*12500", false},
-      {Field::kAccount, "*2", "*13000", false},   {Field::kAccount, "*13000", "*13000", true},
-      {Field::kDim1, "12", "1200", false},        {Field::kDim1, "10", "10", true},
-      {Field::kDim2, "ab", "AB", true},           {Field::kDim2, "A", "AB", false},
-      {Field::kText, "", "Goods sold", false},    {Field::kText, "Rent", "Rent", true},
+      {Field::kAccount, "12", "1210", false},    {Field::kAccount, "1920", "1920", true},
+      {Field::kAccount, "1", "1000", false},     {Field::kAccount, "", "1000", false},
+      {Field::kAccount, "9", "3000", false},  // nothing higher: the last account
+      {Field::kAccount, "*12", "*12000", false}, {Field::kAccount, "*121", "*12500", false},
+      {Field::kAccount, "*2", "*13000", false},  {Field::kAccount, "*13000", "*13000", true},
+      {Field::kDim1, "12", "1200", false},       {Field::kDim1, "10", "10", true},
+      {Field::kDim2, "ab", "AB", true},          {Field::kDim2, "A", "AB", false},
+      {Field::kText, "", "Goods sold", false},   {Field::kText, "Rent", "Rent", true},
       {Field::kText, "sa", "Salary", false},
   };
   EntryLookup lookup(fx->acc());
@@ -247,8 +247,8 @@ TEST(PeriodEntryRuleTest, OnlyNumbersWithinTheCountSelectAPeriod) {
     int count;
     std::optional<int> period;
   };
-  const Case cases[] = {{"3", 13, 3},   {"13", 13, 13}, {"14", 13, std::nullopt}, {"13", 12, std::nullopt},
-                        {"0", 13, {}},  {"", 13, {}},   {"1a", 13, {}},           {"003", 13, {}}};
+  const Case cases[] = {{"3", 13, 3},  {"13", 13, 13}, {"14", 13, std::nullopt}, {"13", 12, std::nullopt},
+                        {"0", 13, {}}, {"", 13, {}},   {"1a", 13, {}},           {"003", 13, {}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     EXPECT_EQ(PeriodEntryNumber(c.typed, c.count), c.period);

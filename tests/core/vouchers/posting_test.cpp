@@ -159,8 +159,9 @@ TEST_P(PostingTest, AFailedWriteLeavesTheStoredVoucherExactlyAsBefore) {
     backend.Exec("CREATE TRIGGER refuse_666 BEFORE INSERT ON \"" + trans +
                  "\" WHEN NEW.\"Sum\" = 666 BEGIN SELECT RAISE(ABORT, 'refused'); END");
   } else {
-    backend.Exec("CREATE FUNCTION refuse_666() RETURNS trigger LANGUAGE plpgsql AS "
-                 "$$BEGIN IF NEW.\"Sum\" = 666 THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END$$");
+    backend.Exec(
+        "CREATE FUNCTION refuse_666() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$BEGIN IF NEW.\"Sum\" = 666 THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END$$");
     backend.Exec("CREATE TRIGGER refuse_666 BEFORE INSERT ON \"" + trans +
                  "\" FOR EACH ROW EXECUTE FUNCTION refuse_666()");
   }
@@ -184,7 +185,7 @@ TEST_P(PostingTest, AFailedWriteLeavesTheStoredVoucherExactlyAsBefore) {
 TEST_P(PostingTest, CloseCheckAsksOnlyWhenSomethingWouldBeLost) {
   SaveNew(80);
   ASSERT_TRUE(model().Prepare(accounting::TableMode::tmEdit, 1));
-  v->fx.messages().log.clear();  // the questions of creating the accounting
+  v->fx.messages().log.clear();       // the questions of creating the accounting
   EXPECT_TRUE(model().CloseCheck());  // unchanged: no question
   EXPECT_TRUE(v->fx.messages().Texts(RecordedMessages::Entry::kConfirm).empty());
 
@@ -214,9 +215,9 @@ TEST_P(PostingTest, TheFirstSavedVoucherMarksTheAccountingInItsOwnTransaction) {
   const std::string trans = v->fx.table("tblTrans").name();
   auto& backend = v->fx.db().backend();
   if (GetParam() == BackendKind::Sqlite)
-    backend.Exec("CREATE TRIGGER refuse_all BEFORE INSERT ON \"" + trans + "\" BEGIN SELECT RAISE(ABORT, 'refused'); END");
-  else
-    backend.Exec("CREATE RULE refuse_all AS ON INSERT TO \"" + trans + "\" DO INSTEAD SELECT 1/0");
+    backend.Exec("CREATE TRIGGER refuse_all BEFORE INSERT ON \"" + trans +
+                 "\" BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  else backend.Exec("CREATE RULE refuse_all AS ON INSERT TO \"" + trans + "\" DO INSTEAD SELECT 1/0");
   v->NewVoucher();
   ASSERT_TRUE(v->Line("7000", 5));
   ASSERT_TRUE(v->Line("1920", -5));
@@ -234,10 +235,12 @@ TEST_P(PostingTest, EveryLineMustPassTheStoredLineRules) {
     const char* expected;
   } cases[] = {
       {[](VoucherDraft& d) { d.lines[1].acc_no = 0; }, "Line 2: field AccNo: the account number is 0"},
-      {[](VoucherDraft& d) { d.date = 2 * 256 + 29; }, "Line 1: field Date: 541 (day 29 of month 2) is not a date of 2026"},
+      {[](VoucherDraft& d) { d.date = 2 * 256 + 29; },
+       "Line 1: field Date: 541 (day 29 of month 2) is not a date of 2026"},
       {[](VoucherDraft& d) { d.period = 0; }, "Line 1: field Period: 0 is not a period 1..13"},
       {[](VoucherDraft& d) { d.lines[0].sum = 1e300; }, "Line 1: field Sum: the amount must be below"},
-      {[](VoucherDraft& d) { d.lines[1].dims[0] = 1000; }, "Line 2: field DeptNo: Department number 1000 has more than 3 digits"},
+      {[](VoucherDraft& d) { d.lines[1].dims[0] = 1000; },
+       "Line 2: field DeptNo: Department number 1000 has more than 3 digits"},
   };
   for (const auto& c : cases) {
     auto draft = model().Draft();

@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "accounting/data_services.h"
+#include "voucher_test_support.h"
 #include "vouchers/line_import.h"
 #include "vouchers/voucher_dates.h"
-#include "voucher_test_support.h"
 
 namespace qv::vouchers {
 namespace {
@@ -301,7 +301,8 @@ TEST_P(VoucherModelTest, LineImportFileEntersEachLineAsTyped) {
                      << "Rent;7000;100;;;;5;\n"
                      << "Rent;1920;;;;;0;5\xFF\n";
   EXPECT_EQ(ReadLineImportFile(bad).error(), "Line 3: field credit: invalid UTF-8 at byte 2");
-  std::ofstream(bad) << "text;account;dept;dim1;dim2;dim3;debit;credit\n" << std::string(46, 'r') << ";7000;100;;;;5;\n";
+  std::ofstream(bad) << "text;account;dept;dim1;dim2;dim3;debit;credit\n"
+                     << std::string(46, 'r') << ";7000;100;;;;5;\n";
   EXPECT_EQ(ReadLineImportFile(bad).error(), "Line 2: field text: text longer than 45 characters");
 }
 

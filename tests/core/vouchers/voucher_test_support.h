@@ -54,8 +54,8 @@ class VoucherFixture {
   }
 
   // Fills the open line; `amount` > 0 is a debit, < 0 a credit.
-  void Fill(const std::string& account, double amount, const std::string& text = "Goods",
-            const std::string& dept = "", const std::string& dim1 = "") {
+  void Fill(const std::string& account, double amount, const std::string& text = "Goods", const std::string& dept = "",
+            const std::string& dim1 = "") {
     model->SetText(text);
     model->SetAccountText(account);
     model->SetDimCode(0, dept);

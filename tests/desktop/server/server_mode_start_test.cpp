@@ -19,11 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include "cli_runner.h"
 #include "desktop/app/main_window.h"
 #include "desktop/app/server_password_dialog.h"
 #include "desktop/app/shell.h"
 #include "desktop/app/start_data_module.h"
-#include "cli_runner.h"
 #include "desktop_fixture.h"
 #include "setup/managed_server.h"
 #include "setup/server_mode.h"
@@ -93,7 +93,8 @@ class ServerModeStartTest : public ::testing::Test {
   }
 
   std::optional<StartedDataModule> Start(const std::string& argument, setup::AskPassword ask = {}) {
-    return StartDataModule(argument, settings_path_, messages_, [](const QString&) {}, std::move(ask));
+    return StartDataModule(
+        argument, settings_path_, messages_, [](const QString&) {}, std::move(ask));
   }
   setup::ServerState State() { return setup::ManagedServerStatus(server_)->state; }
   // The other workstation: quorvant-cli as a client of the server.
@@ -122,8 +123,8 @@ TEST_F(ServerModeStartTest, CreatesTheServerOnceServesAClientAndStopsWhenAlone) 
   const std::string source = "Server: QuorAccounts@127.0.0.1:" + port_ + "  -  Connected to: Internal";
   EXPECT_EQ(started->data_source_text, source);
   // The CLI's `server` reads the same settings, so it sees the same server.
-  const auto status = qv::test::RunCommand("'" + std::string(QV_CLI_PATH) + "' --settings '" + settings_path_ +
-                                           "' server status");
+  const auto status =
+      qv::test::RunCommand("'" + std::string(QV_CLI_PATH) + "' --settings '" + settings_path_ + "' server status");
   EXPECT_NE(status.out.find("is running on port " + port_ + ", 1 client(s)"), std::string::npos) << status.out;
 
   std::unique_ptr<db::Database> held;  // a third workstation, connected while the program ends

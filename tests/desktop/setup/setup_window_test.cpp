@@ -16,18 +16,18 @@
 #include <QTest>
 #include <QTimer>
 
-#include "accounting/gate.h"
 #include "accounting/data_services.h"
+#include "accounting/gate.h"
 #include "accounting/profile_store.h"
 #include "accounting/users.h"
 #include "base/settings.h"
-#include "desktop_fixture.h"
 #include "desktop/setup/launcher_places.h"
-#include "setup/preference_form.h"
 #include "desktop/setup/select_cost_sharing.h"
 #include "desktop/setup/setup_window.h"
-#include "tools/next_year.h"
 #include "desktop/tools/tools_window.h"
+#include "desktop_fixture.h"
+#include "setup/preference_form.h"
+#include "tools/next_year.h"
 
 namespace qv::desktop::test {
 namespace {
@@ -216,7 +216,8 @@ TEST_P(SetupWindowTest, TheModeButtonsRewriteTheLaunchersOrSayWhichOneIsMissing)
   EXPECT_EQ(InstallLaunchersOnFirstStart(settings_path_, "/usr/bin/quorvant-accounts", places).size(), 2u);
   Choose(Page::kNetworking);
   Find<QPushButton>("btnServer")->click();
-  EXPECT_EQ(messages_.Texts(Kind::kInformation).back(), "Please RESTART the Accounting\nfor the change to be effective.");
+  EXPECT_EQ(messages_.Texts(Kind::kInformation).back(),
+            "Please RESTART the Accounting\nfor the change to be effective.");
   for (const auto& place : places) EXPECT_EQ(*setup::ModeArgumentOf(qv::test::ReadWholeFile(place.path)), "TCP-IP");
 
   fs::remove(places[0].path);
@@ -282,9 +283,10 @@ TEST_P(SetupWindowTest, TheNextYearButtonsRunTheSteps) {
   });
   Find<QPushButton>("btnTransferBal")->click();
   EXPECT_TRUE(driver_.done());
-  EXPECT_TRUE(Shown(Kind::kInformation, "All SELECTED table's balances have now been copied from\nyear 2026 to "
-                                        "2027.\n\nPlease select Recalculate for next year's accounts to update "
-                                        "parameters."));
+  EXPECT_TRUE(Shown(Kind::kInformation,
+                    "All SELECTED table's balances have now been copied from\nyear 2026 to "
+                    "2027.\n\nPlease select Recalculate for next year's accounts to update "
+                    "parameters."));
 
   driver_.Then([](QWidget* dialog) {
     ASSERT_EQ(dialog->objectName(), "frmNameCopy");

@@ -86,13 +86,17 @@ class PgBackend : public Backend {
   std::string ColumnType(const FieldDef& field) const override {
     switch (field.type) {
       case FieldType::Bool: return "boolean";
-      case FieldType::U8: case FieldType::I8: case FieldType::I16: return "smallint";
-      case FieldType::U16: case FieldType::I32: return "integer";
+      case FieldType::U8:
+      case FieldType::I8:
+      case FieldType::I16: return "smallint";
+      case FieldType::U16:
+      case FieldType::I32: return "integer";
       case FieldType::U32: return "bigint";
       case FieldType::F64: return "double precision";
       case FieldType::Date: return "date";
       case FieldType::DateTime: return "timestamp(0)";
-      case FieldType::Str: case FieldType::ZStr: return "text";
+      case FieldType::Str:
+      case FieldType::ZStr: return "text";
       case FieldType::Name: return "text COLLATE qv_name";
       case FieldType::Bytes: return "bytea";
     }
@@ -101,14 +105,13 @@ class PgBackend : public Backend {
 
   std::string KeyExpr(const FieldDef& field, const std::string& operand) const override {
     switch (field.type) {
-      case FieldType::Name:
-        return operand + " COLLATE qv_name";
-      case FieldType::Str: case FieldType::ZStr:
+      case FieldType::Name: return operand + " COLLATE qv_name";
+      case FieldType::Str:
+      case FieldType::ZStr:
         // Root-locale lower case compared by code point: the order the
         // embedded engine gives the same texts.
         return fmt::format("lower({} COLLATE \"und-x-icu\") COLLATE \"C\"", operand);
-      default:
-        return operand;
+      default: return operand;
     }
   }
 

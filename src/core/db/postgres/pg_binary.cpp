@@ -1,8 +1,8 @@
 #include "db/postgres/pg_binary.h"
 
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -43,8 +43,7 @@ T Get(const char* data) {
 void PutInteger(std::int64_t v, int width, std::string& out) {
   const std::int64_t high = width == 2 ? 32767 : width == 4 ? 2147483647LL : INT64_MAX;
   const std::int64_t low = -high - 1;
-  if (v < low || v > high)
-    throw EngineError(engine_code::kGeneral, fmt::format("{} is outside the column's range", v));
+  if (v < low || v > high) throw EngineError(engine_code::kGeneral, fmt::format("{} is outside the column's range", v));
   Put<std::int32_t>(width, out);
   if (width == 2) Put(static_cast<std::int16_t>(v), out);
   else if (width == 4) Put(static_cast<std::int32_t>(v), out);
@@ -63,12 +62,12 @@ void PutValue(const FieldDef& field, const Value& v, std::string& out) {
       Put<std::int32_t>(1, out);
       out += std::get<bool>(v) ? '\1' : '\0';
       return;
-    case FieldType::U8: case FieldType::I8: case FieldType::I16:
-      return PutInteger(std::get<std::int64_t>(v), 2, out);
-    case FieldType::U16: case FieldType::I32:
-      return PutInteger(std::get<std::int64_t>(v), 4, out);
-    case FieldType::U32:
-      return PutInteger(std::get<std::int64_t>(v), 8, out);
+    case FieldType::U8:
+    case FieldType::I8:
+    case FieldType::I16: return PutInteger(std::get<std::int64_t>(v), 2, out);
+    case FieldType::U16:
+    case FieldType::I32: return PutInteger(std::get<std::int64_t>(v), 4, out);
+    case FieldType::U32: return PutInteger(std::get<std::int64_t>(v), 8, out);
     case FieldType::F64:
       Put<std::int32_t>(8, out);
       Put(std::bit_cast<std::int64_t>(std::get<double>(v)), out);
@@ -79,10 +78,11 @@ void PutValue(const FieldDef& field, const Value& v, std::string& out) {
       return;
     case FieldType::DateTime:
       Put<std::int32_t>(8, out);
-      Put(static_cast<std::int64_t>((std::get<DateTime>(v).time_since_epoch().count() - kEpochSeconds) * 1000000),
-          out);
+      Put(static_cast<std::int64_t>((std::get<DateTime>(v).time_since_epoch().count() - kEpochSeconds) * 1000000), out);
       return;
-    case FieldType::Str: case FieldType::Name: case FieldType::ZStr: {
+    case FieldType::Str:
+    case FieldType::Name:
+    case FieldType::ZStr: {
       // The server's texts hold no NUL: a text ends at its first one.
       const auto& s = std::get<std::string>(v);
       return PutBytes(s.data(), std::strlen(s.c_str()), out);
@@ -99,7 +99,9 @@ size_t KindOf(FieldType type) {
   switch (type) {
     case FieldType::Bool: return 1;
     case FieldType::F64: return 3;
-    case FieldType::Str: case FieldType::Name: case FieldType::ZStr: return 4;
+    case FieldType::Str:
+    case FieldType::Name:
+    case FieldType::ZStr: return 4;
     case FieldType::Bytes: return 5;
     case FieldType::Date: return 6;
     case FieldType::DateTime: return 7;
@@ -108,9 +110,9 @@ size_t KindOf(FieldType type) {
 }
 
 [[noreturn]] void BadCell(Oid oid, int length) {
-  throw EngineError(engine_code::kGeneral,
-                    fmt::format("The database returned a binary value of type {} and {} bytes that cannot be read",
-                                oid, length));
+  throw EngineError(
+      engine_code::kGeneral,
+      fmt::format("The database returned a binary value of type {} and {} bytes that cannot be read", oid, length));
 }
 
 // A numeric of the binary form (digit count, weight, sign, display scale,
@@ -143,11 +145,16 @@ Value Decode(const char* data, int length, Oid oid) {
     case kFloat8: need(8); return std::bit_cast<double>(Get<std::int64_t>(data));
     case kOid: need(4); return std::int64_t{static_cast<std::uint32_t>(Get<std::int32_t>(data))};
     case kNumeric: return Numeric(data, length);
-    case kText: case kVarchar: case kBpchar: case kName: case kChar: case kUnknown:
-      return std::string(data, static_cast<size_t>(length));
+    case kText:
+    case kVarchar:
+    case kBpchar:
+    case kName:
+    case kChar:
+    case kUnknown: return std::string(data, static_cast<size_t>(length));
     case kBytea: return Bytes(data, data + length);
     case kDate: need(4); return Date(std::chrono::days(Get<std::int32_t>(data) + kEpochDays));
-    case kTimestamp: case kTimestampTz: {
+    case kTimestamp:
+    case kTimestampTz: {
       need(8);
       const std::int64_t micro = Get<std::int64_t>(data);
       const std::int64_t seconds = micro >= 0 ? micro / 1000000 : -((-micro + 999999) / 1000000);

@@ -24,9 +24,7 @@ bool IsPlainLocale(const std::string& locale) {
   return true;
 }
 
-bool CollationExists(Connection& conn) {
-  return conn.QueryValue(fmt::format("SELECT {}", kCollationOid)).has_value();
-}
+bool CollationExists(Connection& conn) { return conn.QueryValue(fmt::format("SELECT {}", kCollationOid)).has_value(); }
 
 std::optional<std::string> RecordedLocale(Connection& conn) {
   if (!conn.QueryValue("SELECT to_regclass(format('%I.%I', current_schema(), $1::text))", {kSettingsTable}))
@@ -35,8 +33,8 @@ std::optional<std::string> RecordedLocale(Connection& conn) {
 }
 
 void CreateCollation(Connection& conn, const std::string& locale) {
-  conn.Exec(fmt::format(
-      "CREATE COLLATION qv_name (provider = icu, locale = '{}-u-ks-level2', deterministic = false)", locale));
+  conn.Exec(fmt::format("CREATE COLLATION qv_name (provider = icu, locale = '{}-u-ks-level2', deterministic = false)",
+                        locale));
 }
 
 // A collation in use cannot be dropped: the indexes over it go first, the
@@ -88,17 +86,14 @@ void SetUpNameCollation(Connection& conn, const std::string& wanted) {
     // Workstations opening the database at once would otherwise race to
     // create or replace the collation.
     conn.QueryValue("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", {kSettingsTable});
-    conn.Exec(fmt::format("CREATE TABLE IF NOT EXISTS {} (key text PRIMARY KEY, value text NOT NULL)",
-                          kSettingsTable));
+    conn.Exec(fmt::format("CREATE TABLE IF NOT EXISTS {} (key text PRIMARY KEY, value text NOT NULL)", kSettingsTable));
     const auto recorded = RecordedLocale(conn);
     const std::string locale = !wanted.empty() ? wanted : recorded.value_or(kDefaultLocale);
     if (!IsPlainLocale(locale))
       throw EngineError(engine_code::kGeneral,
                         fmt::format("The collation locale '{}' recorded in the database is not valid", locale));
-    if (!CollationExists(conn))
-      CreateCollation(conn, locale);
-    else if (recorded != locale)
-      ReplaceCollation(conn, locale);
+    if (!CollationExists(conn)) CreateCollation(conn, locale);
+    else if (recorded != locale) ReplaceCollation(conn, locale);
     conn.QueryValue(fmt::format("INSERT INTO {} (key, value) VALUES ('collation_locale', $1) "
                                 "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
                                 kSettingsTable),

@@ -53,8 +53,9 @@ Connection::Connection(const std::string& conninfo) {
   }
   PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
   try {
-    Exec("SET application_name = 'quorvant'; SET DateStyle = 'ISO, YMD'; SET bytea_output = 'hex'; "
-         "SET extra_float_digits = 1");
+    Exec(
+        "SET application_name = 'quorvant'; SET DateStyle = 'ISO, YMD'; SET bytea_output = 'hex'; "
+        "SET extra_float_digits = 1");
   } catch (...) {
     PQfinish(conn_);
     throw;
@@ -66,9 +67,8 @@ Connection::~Connection() { PQfinish(conn_); }
 Result Connection::Exec(const std::string& sql) { return Check(PQexec(conn_, sql.c_str()), sql); }
 
 Result Connection::Exec(const std::string& sql, const Params& params, bool binary_results) {
-  return Check(PQexecParams(conn_, sql.c_str(), static_cast<int>(params.values.size()), nullptr,
-                            params.values.data(), params.lengths.data(), params.formats.data(),
-                            binary_results ? 1 : 0),
+  return Check(PQexecParams(conn_, sql.c_str(), static_cast<int>(params.values.size()), nullptr, params.values.data(),
+                            params.lengths.data(), params.formats.data(), binary_results ? 1 : 0),
                sql);
 }
 
@@ -84,7 +84,8 @@ Params TextParams(const std::vector<std::string>& args) {
 }
 }  // namespace
 
-std::vector<std::vector<std::string>> Connection::QueryRows(const std::string& sql, const std::vector<std::string>& args) {
+std::vector<std::vector<std::string>> Connection::QueryRows(const std::string& sql,
+                                                            const std::vector<std::string>& args) {
   Result r = Exec(sql, TextParams(args));
   std::vector<std::vector<std::string>> rows(PQntuples(r.get()));
   for (int i = 0; i < PQntuples(r.get()); ++i)

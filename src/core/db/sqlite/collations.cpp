@@ -33,7 +33,8 @@ std::string LowerUtf8(std::string_view s) {
   // Lower case may grow a text (İ becomes i + combining dot): measure first.
   status = U_ZERO_ERROR;
   std::u16string lower(wide.size() + 8, u'\0');
-  int32_t lower_len = u_strToLower(lower.data(), static_cast<int32_t>(lower.size()), wide.data(), wide_len, "", &status);
+  int32_t lower_len =
+      u_strToLower(lower.data(), static_cast<int32_t>(lower.size()), wide.data(), wide_len, "", &status);
   if (status == U_BUFFER_OVERFLOW_ERROR) {
     status = U_ZERO_ERROR;
     lower.assign(lower_len, u'\0');
@@ -91,8 +92,7 @@ void RegisterCollations(sqlite3* db, const std::string& locale) {
   char icu_locale[ULOC_FULLNAME_CAPACITY] = {};
   UErrorCode status = U_ZERO_ERROR;
   uloc_forLanguageTag(locale.c_str(), icu_locale, sizeof icu_locale, nullptr, &status);
-  if (U_FAILURE(status))
-    throw EngineError(engine_code::kGeneral, fmt::format("Unknown collation locale '{}'", locale));
+  if (U_FAILURE(status)) throw EngineError(engine_code::kGeneral, fmt::format("Unknown collation locale '{}'", locale));
   status = U_ZERO_ERROR;
   UCollator* collator = ucol_open(icu_locale, &status);
   if (U_FAILURE(status) || !collator)
@@ -102,8 +102,7 @@ void RegisterCollations(sqlite3* db, const std::string& locale) {
   int rc = sqlite3_create_collation_v2(db, kNameCollation, SQLITE_UTF8, collator, CompareName, CloseCollator);
   // Unlike its other interfaces, SQLite leaves the data to us when registering fails.
   if (rc != SQLITE_OK) ucol_close(collator);
-  if (rc == SQLITE_OK)
-    rc = sqlite3_create_collation_v2(db, kCodeCollation, SQLITE_UTF8, nullptr, CompareCode, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_create_collation_v2(db, kCodeCollation, SQLITE_UTF8, nullptr, CompareCode, nullptr);
   if (rc != SQLITE_OK)
     throw EngineError(engine_code::kGeneral, fmt::format("Cannot register collations: {}", sqlite3_errmsg(db)));
 }

@@ -40,8 +40,8 @@ constexpr const char* kSettingsTable = "qv_sqlite_settings";
 // read-only one as a file it cannot open. Empty when nothing is known.
 std::string FileSystemProblem(sqlite3* db, int rc) {
   const int primary = rc & 0xff;
-  if (!db || (primary != SQLITE_FULL && primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN &&
-              primary != SQLITE_READONLY))
+  if (!db ||
+      (primary != SQLITE_FULL && primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN && primary != SQLITE_READONLY))
     return "";
   const char* file = sqlite3_db_filename(db, "main");
   if (!file || !*file) return "";
@@ -168,15 +168,17 @@ class SqliteStatement final : public Statement {
   Value Column(int index, FieldType type) override {
     if (sqlite3_column_type(stmt_, index) == SQLITE_NULL) return Value{};
     switch (type) {
-      case FieldType::Bool:
-        return sqlite3_column_int64(stmt_, index) != 0;
-      case FieldType::U8: case FieldType::U16: case FieldType::U32:
-      case FieldType::I8: case FieldType::I16: case FieldType::I32:
-        return static_cast<std::int64_t>(sqlite3_column_int64(stmt_, index));
-      case FieldType::F64:
-        return sqlite3_column_double(stmt_, index);
-      case FieldType::Str: case FieldType::Name: case FieldType::ZStr:
-        return Text(index);
+      case FieldType::Bool: return sqlite3_column_int64(stmt_, index) != 0;
+      case FieldType::U8:
+      case FieldType::U16:
+      case FieldType::U32:
+      case FieldType::I8:
+      case FieldType::I16:
+      case FieldType::I32: return static_cast<std::int64_t>(sqlite3_column_int64(stmt_, index));
+      case FieldType::F64: return sqlite3_column_double(stmt_, index);
+      case FieldType::Str:
+      case FieldType::Name:
+      case FieldType::ZStr: return Text(index);
       case FieldType::Bytes: {
         const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, index));
         return Bytes(data, data + sqlite3_column_bytes(stmt_, index));
@@ -188,9 +190,8 @@ class SqliteStatement final : public Statement {
         if (auto t = ParseDateTimeText(Text(index))) return *t;
         break;
     }
-    throw EngineError(engine_code::kGeneral,
-                      fmt::format("'{}' in column {} is not a valid {} value [{}]", Text(index), index,
-                                  FieldTypeName(type), sql_));
+    throw EngineError(engine_code::kGeneral, fmt::format("'{}' in column {} is not a valid {} value [{}]", Text(index),
+                                                         index, FieldTypeName(type), sql_));
   }
 
   void Reset() override {
@@ -216,8 +217,8 @@ class SqliteStatement final : public Statement {
 class SqliteBackend final : public Backend {
  public:
   SqliteBackend(const std::string& file, const std::string& collation_locale) : file_(file) {
-    const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
       const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
       sqlite3_close(db_);
@@ -262,9 +263,11 @@ class SqliteBackend final : public Backend {
     switch (field.type) {
       case FieldType::F64: return "REAL";
       case FieldType::Name: return fmt::format("TEXT COLLATE {}", sqlite::kNameCollation);
-      case FieldType::Str: case FieldType::ZStr: return fmt::format("TEXT COLLATE {}", sqlite::kCodeCollation);
+      case FieldType::Str:
+      case FieldType::ZStr: return fmt::format("TEXT COLLATE {}", sqlite::kCodeCollation);
       case FieldType::Bytes: return "BLOB";
-      case FieldType::Date: case FieldType::DateTime: return "TEXT";
+      case FieldType::Date:
+      case FieldType::DateTime: return "TEXT";
       default: return "INTEGER";
     }
   }
@@ -278,7 +281,9 @@ class SqliteBackend final : public Backend {
   std::string CastExpr(const FieldDef& field, const std::string& expr) const override {
     switch (field.type) {
       case FieldType::F64: return fmt::format("CAST({} AS REAL)", expr);
-      case FieldType::Str: case FieldType::Name: case FieldType::ZStr: return fmt::format("CAST({} AS TEXT)", expr);
+      case FieldType::Str:
+      case FieldType::Name:
+      case FieldType::ZStr: return fmt::format("CAST({} AS TEXT)", expr);
       case FieldType::Bytes: return fmt::format("CAST({} AS BLOB)", expr);
       case FieldType::Date: return fmt::format("date({})", expr);
       case FieldType::DateTime: return fmt::format("datetime({})", expr);
@@ -299,8 +304,8 @@ class SqliteBackend final : public Backend {
   std::unique_ptr<Statement> Prepare(const std::string& sql) override {
     if (sqlite3_stmt* idle = pool_->Take(sql)) return std::make_unique<SqliteStatement>(db_, idle, sql, pool_);
     sqlite3_stmt* stmt = nullptr;
-    const int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                                      nullptr);
+    const int rc =
+        sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK) {
       sqlite3_finalize(stmt);
       Throw(db_, rc, sql);
@@ -327,8 +332,7 @@ class SqliteBackend final : public Backend {
   // The write lock of BEGIN IMMEDIATE already serialises every writer.
   void LockForUpdate(const std::string& resource) override {
     if (sqlite3_get_autocommit(db_))
-      throw EngineError(engine_code::kGeneral,
-                        fmt::format("Locking '{}' needs a running transaction", resource));
+      throw EngineError(engine_code::kGeneral, fmt::format("Locking '{}' needs a running transaction", resource));
   }
 
   void BulkInsert(const std::string& table, const std::vector<FieldDef>& fields,
@@ -442,9 +446,9 @@ class SqliteBackend final : public Backend {
     Begin();
     try {
       Exec(fmt::format("CREATE TABLE IF NOT EXISTS {} (k TEXT PRIMARY KEY, v TEXT NOT NULL)", kSettingsTable));
-      auto st = Prepare(fmt::format(
-          "INSERT INTO {} (k, v) VALUES ('name_locale', ?1) ON CONFLICT (k) DO UPDATE SET v = excluded.v",
-          kSettingsTable));
+      auto st = Prepare(
+          fmt::format("INSERT INTO {} (k, v) VALUES ('name_locale', ?1) ON CONFLICT (k) DO UPDATE SET v = excluded.v",
+                      kSettingsTable));
       st->Bind(0, locale);
       st->Step();
       st.reset();
