@@ -95,6 +95,23 @@ TEST_F(ManagedServerTest, ServesTwoClientsAndStopsOnlyWhenNoneIsConnected) {
   run = Server("start");
   EXPECT_NE(run.out.find("Started the server on port " + port_), std::string::npos) << run.out;
   EXPECT_EQ(qv::test::RunCommand(Client("dump V"), false).out, vouchers);
+
+  // A workstation without the password, or with a wrong one, is told which
+  // it is and where the password goes, not that there is no server.
+  const std::string wrong = folder_.dir() + "/wrong-pgpass";
+  std::ofstream(wrong) << "127.0.0.1:" << port_ << ":*:clerk:not it\n";
+  ::chmod(wrong.c_str(), 0600);
+  const std::string client = Client("dump V");
+  const std::string rest = client.substr(client.find(' '));
+  for (const auto& [passfile, expected] :
+       {std::pair<std::string, std::string>{"/dev/null", "asks for the password of clerk"},
+        {wrong, "did not accept the password of clerk"}}) {
+    run = qv::test::RunCommand("PGPASSFILE='" + passfile + "'" + rest);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("127.0.0.1:" + port_ + ":*:clerk:<password>"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("No active TCP/IP servers"), std::string::npos) << run.out;
+  }
 }
 
 }  // namespace

@@ -114,12 +114,19 @@ Connected ConnectServer(const ServerAddress& server, const std::string& collatio
   Connected result;
   result.db = std::move(connected.db);
   result.message = connected.message;
-  if (connected.failure == ServerFailure::AliasMissing) {
-    result.failure = ConnectFailure::AliasMissing;
-  } else if (connected.failure != ServerFailure::None) {
-    // Without a way to ask, a server that wants a password is one that cannot be used.
-    result.failure = ConnectFailure::NoServer;
-    result.message = kNoServersText;
+  switch (connected.failure) {
+    case ServerFailure::None: break;
+    case ServerFailure::AliasMissing: result.failure = ConnectFailure::AliasMissing; break;
+    case ServerFailure::PasswordNeeded:
+    case ServerFailure::PasswordRefused:
+      // Nothing here asks: the password comes from the client's password file.
+      result.failure = ConnectFailure::Password;
+      result.message +=
+          "\nPut the password in the database client's password file (~/.pgpass, or the file "
+          "PGPASSFILE names), on a line " +
+          server.host + ":" + std::to_string(server.port) + ":*:" + server.name + ":<password>.";
+      break;
+    case ServerFailure::NoServer: result.failure = ConnectFailure::NoServer; break;
   }
   return result;
 }

@@ -32,7 +32,7 @@ Result<ServerAddress> ParseServerName(const std::string& text);
 // is quoted, so no part of the setting can add further options.
 std::string ConnectionString(const ServerAddress& server, const std::string& database = kAliasName);
 
-enum class ConnectFailure { None, NoServer, AliasMissing };
+enum class ConnectFailure { None, NoServer, AliasMissing, Password };
 struct Connected {
   std::unique_ptr<db::Database> db;
   ConnectFailure failure = ConnectFailure::None;
@@ -46,9 +46,12 @@ struct Connected {
 // looser modes are tightened (see `notes`). A folder that cannot be created
 // gives a null db with the message; engine errors propagate.
 Connected ConnectEmbedded(const std::string& data_folder, const std::string& collation_locale = "");
-// Connects to the alias database on the server. No answer gives NoServer with
-// "No active TCP/IP servers found..."; a server without the alias database
-// gives AliasMissing with its message.
+// Connects to the alias database on the server, with the password libpq's
+// own files give. No answer gives NoServer with "No active TCP/IP servers
+// found..."; a server without the alias database gives AliasMissing with its
+// message; a server that wants a password the files do not give, or refuses
+// the one they give, gives Password with a message saying which and where
+// the password goes.
 Connected ConnectServer(const ServerAddress& server, const std::string& collation_locale = "");
 
 // Creates the alias database on the server when it is missing and the role
