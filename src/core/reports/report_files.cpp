@@ -15,7 +15,6 @@
 namespace qv::reports {
 namespace {
 
-constexpr const char* kLevelComponents[] = {"tblDept", "tblDim1", "tblDim2", "tblDim3"};
 constexpr const char* kDimFields[] = {"DeptNo", "Dim1No", "Dim2No", "Dim3No"};
 
 Result<std::string> ReadWhole(const std::string& path) {
