@@ -61,6 +61,15 @@ inline long PeakMegabytes() {
   return usage.ru_maxrss / 1024;
 }
 
+// Resident memory now, in MB.
+inline long ResidentMegabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6) / 1024;
+  return 0;
+}
+
 // Memory freed by the steps before (generating the data) goes back to the
 // system first, so that the next peak is that of the step measured.
 inline void ResetPeak() {

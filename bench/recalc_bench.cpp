@@ -104,11 +104,21 @@ int main(int argc, char** argv) {
   for (int run = 1; run <= runs; ++run) {
     acc.recalc_mark().MarkNeedRecalc();
     qv::CollectedErrors errors;
+    // A recalculation starts as after opening the accounting: the pages the
+    // generation or the run before left in SQLite's page cache are let go.
+    if (!sqlite_file.empty()) {
+      db->backend().Exec("PRAGMA cache_size=0");
+      db->backend().Exec("PRAGMA cache_size=-65536");
+    }
     ResetPeak();
+    const long resident_before = qv::bench::ResidentMegabytes();
     start = Clock::now();
     auto outcome = qv::recalc::RecalculateBalances(acc, errors);
     const double seconds = Seconds(start);
-    Report(run == 1 ? "recalculation (first run)" : "recalculation (next run)", lines, seconds, PeakMegabytes());
+    const long peak = PeakMegabytes();
+    Report(run == 1 ? "recalculation (first run)" : "recalculation (next run)", lines, seconds, peak);
+    std::printf("%-30s %4ld MB over the %ld MB resident before\n", "  the run's own memory", peak - resident_before,
+                resident_before);
     if (!outcome || !outcome->success) {
       std::printf("  the run failed: %s\n", outcome ? "error list below" : outcome.error().c_str());
       for (size_t i = 0; i < errors.lines.size() && i < 10; ++i) std::printf("  %s\n", errors.lines[i].c_str());

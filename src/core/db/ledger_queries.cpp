@@ -14,6 +14,9 @@ constexpr std::int64_t kDebitBit = 128;
 constexpr std::int64_t kBalanceBit = 32;
 // The in-use bit of a register record's Options.
 constexpr std::int64_t kInUseBit = 128;
+// The page cache of a pass through a whole table: enough for the B-tree's
+// inner pages, which every step passes.
+constexpr int kWholeTablePassCacheKb = 2048;
 
 std::string LineColumnList() {
   std::string out;
@@ -61,6 +64,25 @@ std::unique_ptr<Statement> SelectLedgerLines(Backend& backend, const std::string
   SqlBuilder sql(backend);
   sql << "SELECT " << LineColumnList() << " FROM " << QuoteName(trans);
   return sql.Prepare();
+}
+
+WholeTablePass::WholeTablePass(Backend& backend) : backend_(backend) {
+  if (backend_.IsNetwork()) return;
+  auto st = backend_.Prepare("PRAGMA cache_size");
+  if (!st->Step()) return;
+  const Value size = st->Column(0, FieldType::I32);
+  if (const auto* n = std::get_if<std::int64_t>(&size)) cache_size_ = std::to_string(*n);
+  st.reset();
+  if (!cache_size_.empty()) backend_.Exec(fmt::format("PRAGMA cache_size=-{}", kWholeTablePassCacheKb));
+}
+
+WholeTablePass::~WholeTablePass() {
+  if (cache_size_.empty()) return;
+  try {
+    backend_.Exec("PRAGMA cache_size=" + cache_size_);
+  } catch (...) {
+    // A connection that cannot take a setting any more fails on its next statement anyway.
+  }
 }
 
 std::unique_ptr<Statement> SelectLinesToReport(Backend& backend, const std::string& trans, const LineRules& rules,

@@ -38,6 +38,23 @@ struct LineRules {
 
 // Every line's kLedgerLineColumns, in stored order.
 std::unique_ptr<Statement> SelectLedgerLines(Backend& backend, const std::string& trans);
+
+// Held over one read through a whole table: meanwhile the embedded engine's
+// page cache is kept small, since a single pass gains nothing from keeping
+// the pages it has read and would otherwise fill the cache to its full size
+// (64 MB); the cache gets its size back at the end. Nothing changes on a
+// server, whose cache is its own.
+class WholeTablePass {
+ public:
+  explicit WholeTablePass(Backend& backend);
+  ~WholeTablePass();
+  WholeTablePass(const WholeTablePass&) = delete;
+  WholeTablePass& operator=(const WholeTablePass&) = delete;
+
+ private:
+  Backend& backend_;
+  std::string cache_size_;  // the size to put back; empty when nothing was changed
+};
 // The lines of an accepted currency that fail a check or carry one of `keys`
 // (key column, value) in kLedgerLineColumns.
 std::unique_ptr<Statement> SelectLinesToReport(Backend& backend, const std::string& trans, const LineRules& rules,

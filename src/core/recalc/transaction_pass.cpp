@@ -177,6 +177,7 @@ bool Unstamped(std::int64_t curr_code) { return curr_code < 255; }
 
 // Returns whether any line lacks its year stamp.
 bool Stream(RunState& run, LinePass& pass, long long count) {
+  const db::WholeTablePass whole_table(run.backend());
   auto st = db::SelectLedgerLines(run.backend(), run.T("tblTrans"));
   long long n = 0;
   bool unstamped = false;

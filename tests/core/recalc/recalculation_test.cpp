@@ -114,6 +114,22 @@ TEST_P(RecalcTest, PeriodArraysOfTheExampleAndTheInUseBit) {
   EXPECT_EQ(money::ReadPeriodArray(Account(3000), "baForeignLedge"), money::PeriodArray{});
 }
 
+// The pass through the lines keeps SQLite's page cache small while it reads
+// and gives the connection its own size back afterwards.
+TEST_P(RecalcTest, TheConnectionsPageCacheHasItsSizeBackAfterThePass) {
+  auto& backend = fx_->db().backend();
+  if (backend.IsNetwork()) GTEST_SKIP() << "the server keeps its own cache";
+  auto cache_size = [&] {
+    auto st = backend.Prepare("PRAGMA cache_size");
+    EXPECT_TRUE(st->Step());
+    return std::get<std::int64_t>(st->Column(0, db::FieldType::I32));
+  };
+  backend.Exec("PRAGMA cache_size=-12345");
+  books_->AddLine({.voucher = 1, .period = 1, .date = MakeDayMonth(10, 1), .acc_no = 1000, .sum = 50});
+  EXPECT_TRUE(Run().success);
+  EXPECT_EQ(cache_size(), -12345);
+}
+
 TEST_P(RecalcTest, ForeignLedgerFollowsTheRatesAndTheCurrencyOfEachLine) {
   fx_->AddRate(1, MakeDayMonth(1, 3), 0.125);  // EUR; 1 January is 1.0 from the opening
   fx_->acc().state.updated_currency = 1;
