@@ -50,41 +50,41 @@ TfraAccount::TfraAccount(QWidget* parent) : QWidget(parent) {
   setObjectName("fraAccount");
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  lblCaption_ = new QLabel("Account", this);
-  edAccount_ = new QLineEdit(this);
-  edAccount_->setObjectName("edAccount");
-  edAccount_->setMaxLength(16);
-  lblCaption_->setBuddy(edAccount_);
-  cmbLookup_ = new LookupCombo(this, [this] { FillList(); });
-  cmbLookup_->setObjectName("cmbLookup");
-  cmbLookup_->setView(new QListView(cmbLookup_));
-  cmbLookup_->view()->setItemDelegate(new OpenTextDelegate(cmbLookup_));
-  cmbLookup_->setMinimumContentsLength(20);
-  udAccount_ = new DateStepper(this);
-  udAccount_->setObjectName("udAccount");
-  row->addWidget(lblCaption_);
-  row->addWidget(edAccount_);
-  row->addWidget(cmbLookup_, 1);
-  row->addWidget(udAccount_);
+  lbl_caption_ = new QLabel("Account", this);
+  ed_account_ = new QLineEdit(this);
+  ed_account_->setObjectName("edAccount");
+  ed_account_->setMaxLength(16);
+  lbl_caption_->setBuddy(ed_account_);
+  cmb_lookup_ = new LookupCombo(this, [this] { FillList(); });
+  cmb_lookup_->setObjectName("cmbLookup");
+  cmb_lookup_->setView(new QListView(cmb_lookup_));
+  cmb_lookup_->view()->setItemDelegate(new OpenTextDelegate(cmb_lookup_));
+  cmb_lookup_->setMinimumContentsLength(20);
+  ud_account_ = new DateStepper(this);
+  ud_account_->setObjectName("udAccount");
+  row->addWidget(lbl_caption_);
+  row->addWidget(ed_account_);
+  row->addWidget(cmb_lookup_, 1);
+  row->addWidget(ud_account_);
 
-  connect(edAccount_, &QLineEdit::textEdited, this, [this](const QString& typed) {
-    const int cursor = edAccount_->cursorPosition();
-    edAccount_->setText(typed.toUpper());
-    edAccount_->setCursorPosition(cursor);
-    emit textChanged(edAccount_->text());
+  connect(ed_account_, &QLineEdit::textEdited, this, [this](const QString& typed) {
+    const int cursor = ed_account_->cursorPosition();
+    ed_account_->setText(typed.toUpper());
+    ed_account_->setCursorPosition(cursor);
+    emit textChanged(ed_account_->text());
   });
-  connect(cmbLookup_, &QComboBox::activated, this, [this](int index) {
-    SetText(TextOf(cmbLookup_->itemData(index, kNumberRole).toLongLong()));
-    emit textChanged(edAccount_->text());
+  connect(cmb_lookup_, &QComboBox::activated, this, [this](int index) {
+    SetText(TextOf(cmb_lookup_->itemData(index, kNumberRole).toLongLong()));
+    emit textChanged(ed_account_->text());
   });
-  connect(udAccount_, &DateStepper::stepped, this, &TfraAccount::Step);
-  cmbLookup_->installEventFilter(this);
+  connect(ud_account_, &DateStepper::stepped, this, &TfraAccount::Step);
+  cmb_lookup_->installEventFilter(this);
 }
 
 TfraAccount::~TfraAccount() = default;
 
 void TfraAccount::Setup(const QString& caption, db::Table& table, bool packed, RecordText closed, RecordText open) {
-  lblCaption_->setText(caption);
+  lbl_caption_->setText(caption);
   cursor_ = std::make_unique<db::Table>(table.database(), table.name(), table.def());
   cursor_->Open();
   cursor_->SetIndex("idxNo");
@@ -95,11 +95,11 @@ void TfraAccount::Setup(const QString& caption, db::Table& table, bool packed, R
 }
 
 void TfraAccount::SetText(const QString& text) {
-  edAccount_->setText(text.toUpper());
+  ed_account_->setText(text.toUpper());
   FillList();
 }
 
-QString TfraAccount::text() const { return edAccount_->text().trimmed(); }
+QString TfraAccount::text() const { return ed_account_->text().trimmed(); }
 
 std::optional<std::int64_t> TfraAccount::number() const { return NumberOf(text()); }
 
@@ -120,8 +120,8 @@ QString TfraAccount::TextOf(std::int64_t number) const {
 
 void TfraAccount::FillList() {
   if (!cursor_) return;
-  QSignalBlocker block(cmbLookup_);
-  cmbLookup_->clear();
+  QSignalBlocker block(cmb_lookup_);
+  cmb_lookup_->clear();
   const auto wanted = number();
   if (wanted) cursor_->FindNearest({*wanted});
   else cursor_->First();
@@ -134,15 +134,15 @@ void TfraAccount::FillList() {
   for (int i = 0; i < 2 * kRowsAround + 1; ++i) {
     const db::Record& r = cursor_->record();
     const std::int64_t no = r.AsInt("No");
-    cmbLookup_->addItem(closed_ ? closed_(r) : TextOf(no));
-    const int at = cmbLookup_->count() - 1;
-    cmbLookup_->setItemData(at, QVariant::fromValue<qlonglong>(no), kNumberRole);
-    cmbLookup_->setItemData(at, open_ ? open_(r) : TextOf(no), kOpenTextRole);
+    cmb_lookup_->addItem(closed_ ? closed_(r) : TextOf(no));
+    const int at = cmb_lookup_->count() - 1;
+    cmb_lookup_->setItemData(at, QVariant::fromValue<qlonglong>(no), kNumberRole);
+    cmb_lookup_->setItemData(at, open_ ? open_(r) : TextOf(no), kOpenTextRole);
     if (wanted && no == *wanted) current = at;
     cursor_->Next();
     if (cursor_->Eof()) break;
   }
-  cmbLookup_->setCurrentIndex(current);
+  cmb_lookup_->setCurrentIndex(current);
 }
 
 void TfraAccount::Step(int delta) {
@@ -161,11 +161,11 @@ void TfraAccount::Step(int delta) {
   }
   if (cursor_->IsEmpty()) return;
   SetText(TextOf(cursor_->AsInt("No")));
-  emit textChanged(edAccount_->text());
+  emit textChanged(ed_account_->text());
 }
 
 bool TfraAccount::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == cmbLookup_ && event->type() == QEvent::KeyPress &&
+  if (watched == cmb_lookup_ && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
     SetText({});
     emit textChanged({});

@@ -45,8 +45,8 @@ class TfraAccount : public QWidget {
   // The number of the text; nullopt when it is empty or no number.
   std::optional<std::int64_t> number() const;
 
-  QLineEdit* field() const { return edAccount_; }
-  QComboBox* list() const { return cmbLookup_; }
+  QLineEdit* field() const { return ed_account_; }
+  QComboBox* list() const { return cmb_lookup_; }
 
  signals:
   void textChanged(const QString& text);
@@ -65,10 +65,10 @@ class TfraAccount : public QWidget {
   bool packed_ = false;
   RecordText closed_;
   RecordText open_;
-  QLabel* lblCaption_ = nullptr;
-  QLineEdit* edAccount_ = nullptr;
-  QComboBox* cmbLookup_ = nullptr;
-  DateStepper* udAccount_ = nullptr;
+  QLabel* lbl_caption_ = nullptr;
+  QLineEdit* ed_account_ = nullptr;
+  QComboBox* cmb_lookup_ = nullptr;
+  DateStepper* ud_account_ = nullptr;
 };
 
 }  // namespace qv::desktop

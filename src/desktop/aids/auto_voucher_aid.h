@@ -33,10 +33,10 @@ class TfrmAutoVoucherAid : public QDialog {
 
   accounting::Accounting& acc_;
   Messages& messages_;
-  std::array<QLineEdit*, 2> edAutoName_{};
-  std::array<TfraAccount*, 2> fraAutoAcc_{};
-  std::array<TfraAccount*, 4> fraDefDim_{};
-  QPushButton* btnOK_ = nullptr;
+  std::array<QLineEdit*, 2> ed_auto_name_{};
+  std::array<TfraAccount*, 2> fra_auto_acc_{};
+  std::array<TfraAccount*, 4> fra_def_dim_{};
+  QPushButton* btn_ok_ = nullptr;
   QPushButton* btnCancel_ = nullptr;
 };
 

@@ -19,10 +19,10 @@ TfrmCalendar::TfrmCalendar(QDate start, std::optional<int> stay_in_year, QWidget
   setObjectName("frmCalendar");
   setWindowTitle("Select a date...");
   auto* layout = new QVBoxLayout(this);
-  lblToday_ = new QLabel(QLocale().toString(QDate::currentDate(), QLocale::LongFormat), this);
-  lblToday_->setObjectName("lblToday");
-  lblToday_->setAlignment(Qt::AlignCenter);
-  layout->addWidget(lblToday_);
+  lbl_today_ = new QLabel(QLocale().toString(QDate::currentDate(), QLocale::LongFormat), this);
+  lbl_today_->setObjectName("lblToday");
+  lbl_today_->setAlignment(Qt::AlignCenter);
+  layout->addWidget(lbl_today_);
   calendar_ = new QCalendarWidget(this);
   calendar_->setObjectName("calMonth");
   calendar_->setSelectedDate(start.isValid() ? start : QDate::currentDate());

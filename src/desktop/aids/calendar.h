@@ -39,7 +39,7 @@ class TfrmCalendar : public QDialog {
 
   std::optional<int> stay_in_year_;
   QCalendarWidget* calendar_ = nullptr;
-  QLabel* lblToday_ = nullptr;
+  QLabel* lbl_today_ = nullptr;
 };
 
 }  // namespace qv::desktop

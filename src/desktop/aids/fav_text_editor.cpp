@@ -78,31 +78,31 @@ TfrmEditFavText::TfrmEditFavText(accounting::Accounting& acc, Messages& messages
   auto* layout = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;
   btnSave_ = Button(this, "btnSave", "&Save", "<ctrl>S / F2 - Save current record and continue with a new");
-  btnSaveClose_ = Button(this, "btnSaveClose", "Save+&Close", "<ctrl>Enter - Save current record and close window");
+  btn_save_close_ = Button(this, "btnSaveClose", "Save+&Close", "<ctrl>Enter - Save current record and close window");
   btnCancel_ = Button(this, "btnCancel", " &Cancel", "<Esc> - Cancel current record (do not save changes)");
   bar->addWidget(btnSave_);
-  bar->addWidget(btnSaveClose_);
+  bar->addWidget(btn_save_close_);
   bar->addWidget(btnCancel_);
   bar->addStretch();
   layout->addLayout(bar);
 
   auto* form = new QFormLayout;
-  edText_ = new QLineEdit(this);
-  edText_->setObjectName("edText");
-  edText_->setMaxLength(45);
-  edHotkey_ = new HotkeyEdit(this);
-  chkDontJump_ = new QCheckBox("Don't jump to next field", this);
-  chkDontJump_->setObjectName("chkDontJump");
-  form->addRow("Transaction text", edText_);
-  form->addRow("Hotkey (if any)", edHotkey_);
-  form->addRow(QString(), chkDontJump_);
+  ed_text_ = new QLineEdit(this);
+  ed_text_->setObjectName("edText");
+  ed_text_->setMaxLength(45);
+  ed_hotkey_ = new HotkeyEdit(this);
+  chk_dont_jump_ = new QCheckBox("Don't jump to next field", this);
+  chk_dont_jump_->setObjectName("chkDontJump");
+  form->addRow("Transaction text", ed_text_);
+  form->addRow("Hotkey (if any)", ed_hotkey_);
+  form->addRow(QString(), chk_dont_jump_);
   layout->addLayout(form);
 
   connect(btnSave_, &QPushButton::clicked, this, &TfrmEditFavText::Save);
-  connect(btnSaveClose_, &QPushButton::clicked, this, &TfrmEditFavText::SaveAndClose);
+  connect(btn_save_close_, &QPushButton::clicked, this, &TfrmEditFavText::SaveAndClose);
   connect(btnCancel_, &QPushButton::clicked, this, &TfrmEditFavText::close);
   // The whole text of a favourite is in view.
-  edText_->setMinimumWidth(edText_->fontMetrics().averageCharWidth() * (edText_->maxLength() + 2));
+  ed_text_->setMinimumWidth(ed_text_->fontMetrics().averageCharWidth() * (ed_text_->maxLength() + 2));
   RememberGeometry(this, "FavTextEditor", sizeHint());
 }
 
@@ -121,28 +121,28 @@ Result<void> TfrmEditFavText::Start(accounting::TableMode mode) {
   ShowForm(favourite);
   const bool may_save = mode_ != accounting::TableMode::tmBrowse;
   btnSave_->setEnabled(may_save);
-  btnSaveClose_->setEnabled(may_save);
+  btn_save_close_->setEnabled(may_save);
   btnCancel_->setText(may_save ? " &Cancel" : "Close");
-  edText_->setReadOnly(!may_save);
-  edHotkey_->setEnabled(may_save);
-  chkDontJump_->setEnabled(may_save);
-  edText_->setFocus();
+  ed_text_->setReadOnly(!may_save);
+  ed_hotkey_->setEnabled(may_save);
+  chk_dont_jump_->setEnabled(may_save);
+  ed_text_->setFocus();
   return Ok();
 }
 
 vouchers::Favourite TfrmEditFavText::Form() const {
   vouchers::Favourite f = shown_;
-  f.text = edText_->text().toStdString();
-  f.shortcut = edHotkey_->shortcut();
-  f.dont_jump = chkDontJump_->isChecked();
+  f.text = ed_text_->text().toStdString();
+  f.shortcut = ed_hotkey_->shortcut();
+  f.dont_jump = chk_dont_jump_->isChecked();
   return f;
 }
 
 void TfrmEditFavText::ShowForm(const vouchers::Favourite& favourite) {
   shown_ = favourite;
-  edText_->setText(QString::fromStdString(favourite.text));
-  edHotkey_->SetShortCut(favourite.shortcut);
-  chkDontJump_->setChecked(favourite.dont_jump);
+  ed_text_->setText(QString::fromStdString(favourite.text));
+  ed_hotkey_->SetShortCut(favourite.shortcut);
+  chk_dont_jump_->setChecked(favourite.dont_jump);
 }
 
 bool TfrmEditFavText::Modified() const {
@@ -164,7 +164,7 @@ bool TfrmEditFavText::Store() {
     return false;
   }
   if (!stored->has_value()) {
-    edText_->setFocus();
+    ed_text_->setFocus();
     return false;
   }
   written_ = true;
@@ -176,7 +176,7 @@ void TfrmEditFavText::Save() {
   mode_ = accounting::TableMode::tmInsert;
   editing_no_.reset();
   ShowForm({});
-  edText_->setFocus();
+  ed_text_->setFocus();
 }
 
 void TfrmEditFavText::SaveAndClose() {
@@ -191,7 +191,7 @@ void TfrmEditFavText::keyPressEvent(QKeyEvent* key) {
   if (key->key() == Qt::Key_F2 || (ctrl && key->key() == Qt::Key_S)) {
     if (btnSave_->isEnabled()) Save();
   } else if (ctrl && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-    if (btnSaveClose_->isEnabled()) SaveAndClose();
+    if (btn_save_close_->isEnabled()) SaveAndClose();
   } else if (ctrl && key->key() == Qt::Key_W) {
     close();
   } else {

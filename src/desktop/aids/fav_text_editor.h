@@ -83,11 +83,11 @@ class TfrmEditFavText : public QDialog {
   bool written_ = false;
   bool leaving_ = false;
 
-  QLineEdit* edText_ = nullptr;
-  HotkeyEdit* edHotkey_ = nullptr;
-  QCheckBox* chkDontJump_ = nullptr;
+  QLineEdit* ed_text_ = nullptr;
+  HotkeyEdit* ed_hotkey_ = nullptr;
+  QCheckBox* chk_dont_jump_ = nullptr;
   QPushButton* btnSave_ = nullptr;
-  QPushButton* btnSaveClose_ = nullptr;
+  QPushButton* btn_save_close_ = nullptr;
   QPushButton* btnCancel_ = nullptr;
 };
 

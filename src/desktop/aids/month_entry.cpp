@@ -16,30 +16,30 @@ TfraMonth::TfraMonth(QWidget* parent) : QWidget(parent) {
   setObjectName("fraMonth");
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  lblCaption_ = new QLabel("Period", this);
-  lblCaption_->setObjectName("lblCaption");
-  edNumber_ = new QLineEdit(this);
-  edNumber_->setObjectName("edNumber");
-  edNumber_->setMaxLength(2);
-  edNumber_->setFixedWidth(40);
-  lblCaption_->setBuddy(edNumber_);
+  lbl_caption_ = new QLabel("Period", this);
+  lbl_caption_->setObjectName("lblCaption");
+  ed_number_ = new QLineEdit(this);
+  ed_number_->setObjectName("edNumber");
+  ed_number_->setMaxLength(2);
+  ed_number_->setFixedWidth(40);
+  lbl_caption_->setBuddy(ed_number_);
   cmbMonth_ = new QComboBox(this);
   cmbMonth_->setObjectName("cmbMonth");
   for (int p = 1; p <= accounting::kClosingPeriod; ++p)
     cmbMonth_->addItem(QString::fromStdString(accounting::PeriodName(p)));
-  row->addWidget(lblCaption_);
-  row->addWidget(edNumber_);
+  row->addWidget(lbl_caption_);
+  row->addWidget(ed_number_);
   row->addWidget(cmbMonth_);
-  edNumber_->installEventFilter(this);
-  connect(edNumber_, &QLineEdit::textEdited, this, &TfraMonth::NumberTyped);
+  ed_number_->installEventFilter(this);
+  connect(ed_number_, &QLineEdit::textEdited, this, &TfraMonth::NumberTyped);
   connect(cmbMonth_, &QComboBox::activated, this, [this](int index) {
-    edNumber_->setText(QString::number(index + 1));
+    ed_number_->setText(QString::number(index + 1));
     emit periodChanged(index + 1);
   });
   SetPeriod(1);
 }
 
-void TfraMonth::SetCaption(const QString& caption) { lblCaption_->setText(caption); }
+void TfraMonth::SetCaption(const QString& caption) { lbl_caption_->setText(caption); }
 
 void TfraMonth::SetDropDownCount(int count) {
   count_ = std::clamp(count, 1, accounting::kClosingPeriod);
@@ -49,7 +49,7 @@ void TfraMonth::SetDropDownCount(int count) {
 void TfraMonth::SetPeriod(int period) {
   if (period < 1 || period > accounting::kClosingPeriod) period = 1;
   cmbMonth_->setCurrentIndex(period - 1);
-  edNumber_->setText(QString::number(period));
+  ed_number_->setText(QString::number(period));
 }
 
 int TfraMonth::period() const { return cmbMonth_->currentIndex() + 1; }
@@ -62,12 +62,12 @@ void TfraMonth::NumberTyped(const QString& text) {
   if (text.isEmpty()) return;
   const auto period = vouchers::PeriodEntryNumber(text.toStdString(), count_);
   cmbMonth_->setCurrentIndex(period.value_or(1) - 1);
-  if (!period) edNumber_->clear();
+  if (!period) ed_number_->clear();
   emit periodChanged(this->period());
 }
 
 bool TfraMonth::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == edNumber_ && event->type() == QEvent::KeyPress) {
+  if (watched == ed_number_ && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const QString text = key->text();
     const bool printable = !text.isEmpty() && text.at(0).isPrint();

@@ -27,7 +27,7 @@ class TfraMonth : public QWidget {
   int period() const;  // 1..13
   QString period_name() const;
 
-  QLineEdit* number_field() const { return edNumber_; }
+  QLineEdit* number_field() const { return ed_number_; }
   QComboBox* list() const { return cmbMonth_; }
 
  signals:
@@ -40,8 +40,8 @@ class TfraMonth : public QWidget {
   void NumberTyped(const QString& text);
 
   int count_ = 13;
-  QLabel* lblCaption_ = nullptr;
-  QLineEdit* edNumber_ = nullptr;
+  QLabel* lbl_caption_ = nullptr;
+  QLineEdit* ed_number_ = nullptr;
   QComboBox* cmbMonth_ = nullptr;
 };
 

@@ -48,12 +48,12 @@ TfrmLookUp::TfrmLookUp(accounting::Accounting& acc, QWidget* parent) : QDialog(p
   setObjectName("frmLookUp");
   setWindowTitle("Table lookup list");
   auto* layout = new QVBoxLayout(this);
-  cmbLevel_ = new QComboBox(this);
-  cmbLevel_->setObjectName("cmbLevel");
+  cmb_level_ = new QComboBox(this);
+  cmb_level_->setObjectName("cmbLevel");
   for (int i = 0; i < 4; ++i)
     if (acc.codes().ShowLevelControls(i))
-      cmbLevel_->addItem(QString::fromStdString(acc.codes().LevelCaption(acc.state.prog_lang, i + 2, false)), i);
-  layout->addWidget(cmbLevel_);
+      cmb_level_->addItem(QString::fromStdString(acc.codes().LevelCaption(acc.state.prog_lang, i + 2, false)), i);
+  layout->addWidget(cmb_level_);
   grid_ = new QTableView(this);
   grid_->setObjectName("grdLookUp");
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -75,10 +75,11 @@ TfrmLookUp::TfrmLookUp(accounting::Accounting& acc, QWidget* parent) : QDialog(p
   layout->addLayout(row);
 
   connect(close_button, &QPushButton::clicked, this, &QDialog::close);
-  connect(cmbLevel_, &QComboBox::activated, this, [this](int index) { SetLevel(cmbLevel_->itemData(index).toInt()); });
+  connect(cmb_level_, &QComboBox::activated, this,
+          [this](int index) { SetLevel(cmb_level_->itemData(index).toInt()); });
   connect(grid_, &QTableView::doubleClicked, this, &TfrmLookUp::PickCurrent);
   grid_->installEventFilter(this);
-  if (cmbLevel_->count() > 0) SetLevel(cmbLevel_->itemData(0).toInt());
+  if (cmb_level_->count() > 0) SetLevel(cmb_level_->itemData(0).toInt());
   RememberGeometry(this, "TableLookup", {420, 480});
 }
 
@@ -91,7 +92,7 @@ TfrmLookUp::~TfrmLookUp() {
 void TfrmLookUp::SetLevel(int level_index) {
   if (level_index < 0 || level_index > 3 || !acc_.codes().ShowLevelControls(level_index)) return;
   level_index_ = level_index;
-  cmbLevel_->setCurrentIndex(cmbLevel_->findData(level_index));
+  cmb_level_->setCurrentIndex(cmb_level_->findData(level_index));
   const std::string component = kDimTables[level_index];
   const int level = level_index + 2;
   auto& source = acc_.table(component);

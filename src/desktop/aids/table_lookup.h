@@ -56,7 +56,7 @@ class TfrmLookUp : public QDialog {
   int level_index_ = -1;
   std::unique_ptr<db::Table> cursor_;
   LazyTableModel* model_ = nullptr;
-  QComboBox* cmbLevel_ = nullptr;
+  QComboBox* cmb_level_ = nullptr;
   QTableView* grid_ = nullptr;
 };
 

@@ -18,11 +18,11 @@ TfrmQuorLogin::TfrmQuorLogin(accounting::Accounting& acc, Messages& messages, QW
   setObjectName("frmQuorLogin");
   setWindowTitle("User login dialog");
   setProperty("helpContext", help_context::kLogin);
-  edtLoginId_ = new QLineEdit(this);
-  edtLoginId_->setObjectName("edtLoginId");
-  edtPassword_ = new QLineEdit(this);
-  edtPassword_->setObjectName("edtPassword");
-  edtPassword_->setEchoMode(QLineEdit::Password);
+  edt_login_id_ = new QLineEdit(this);
+  edt_login_id_->setObjectName("edtLoginId");
+  edt_password_ = new QLineEdit(this);
+  edt_password_->setObjectName("edtPassword");
+  edt_password_->setEchoMode(QLineEdit::Password);
   auto* login = new QPushButton("&Login", this);
   login->setObjectName("btnLogin");
   login->setDefault(true);
@@ -31,8 +31,8 @@ TfrmQuorLogin::TfrmQuorLogin(accounting::Accounting& acc, Messages& messages, QW
   connect(login, &QPushButton::clicked, this, &TfrmQuorLogin::btnLoginClick);
   connect(cancel, &QPushButton::clicked, this, &TfrmQuorLogin::btnCancelClick);
   auto* form = new QFormLayout;
-  form->addRow("Login &ID:", edtLoginId_);
-  form->addRow("&Password:", edtPassword_);
+  form->addRow("Login &ID:", edt_login_id_);
+  form->addRow("&Password:", edt_password_);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(login);
@@ -44,25 +44,25 @@ TfrmQuorLogin::TfrmQuorLogin(accounting::Accounting& acc, Messages& messages, QW
 
 std::optional<accounting::Credentials> TfrmQuorLogin::Ask() {
   if (exec() != QDialog::Accepted) return std::nullopt;
-  return accounting::Credentials{acc_.login.user_id, edtPassword_->text().toStdString()};
+  return accounting::Credentials{acc_.login.user_id, edt_password_->text().toStdString()};
 }
 
 void TfrmQuorLogin::ClearFields() {
-  edtLoginId_->clear();
-  edtPassword_->clear();
+  edt_login_id_->clear();
+  edt_password_->clear();
 }
 
 void TfrmQuorLogin::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  remembered_id_ = edtLoginId_->text();
-  remembered_password_ = edtPassword_->text();
-  edtLoginId_->setFocus();
+  remembered_id_ = edt_login_id_->text();
+  remembered_password_ = edt_password_->text();
+  edt_login_id_->setFocus();
 }
 
 void TfrmQuorLogin::btnLoginClick() {
-  const std::string id = text::Upper(edtLoginId_->text().toStdString());
+  const std::string id = text::Upper(edt_login_id_->text().toStdString());
   const auto code =
-      accounting::LogIn(acc_.login, acc_.table("tblUser"), id, edtPassword_->text().toStdString(), db::Now());
+      accounting::LogIn(acc_.login, acc_.table("tblUser"), id, edt_password_->text().toStdString(), db::Now());
   if (code == accounting::LoginCode::kValid) return accept();
   messages_.Error(accounting::LoginErrorText(code));
   // Without a user id there is nothing to retry: the dialog closes and
@@ -73,8 +73,8 @@ void TfrmQuorLogin::btnLoginClick() {
 void TfrmQuorLogin::btnCancelClick() { reject(); }
 
 void TfrmQuorLogin::reject() {
-  edtLoginId_->setText(remembered_id_);
-  edtPassword_->setText(remembered_password_);
+  edt_login_id_->setText(remembered_id_);
+  edt_password_->setText(remembered_password_);
   QDialog::reject();
 }
 

@@ -39,8 +39,8 @@ class TfrmQuorLogin : public QDialog {
  private:
   accounting::Accounting& acc_;
   Messages& messages_;
-  QLineEdit* edtLoginId_;
-  QLineEdit* edtPassword_;
+  QLineEdit* edt_login_id_;
+  QLineEdit* edt_password_;
   QString remembered_id_;
   QString remembered_password_;
 };

@@ -132,19 +132,19 @@ TfrmAccMenu::TfrmAccMenu(Shell& shell, QWidget* parent) : QMainWindow(parent), s
 
   auto* selection = new QGroupBox(central);
   auto* form = new QFormLayout(selection);
-  cboOrganisation_ = new QComboBox(selection);
-  cboOrganisation_->setObjectName("cboOrganisation");
-  cboOffice_ = new QComboBox(selection);
-  cboOffice_->setObjectName("cboOffice");
-  cboYear_ = new QComboBox(selection);
-  cboYear_->setObjectName("cboYear");
-  form->addRow("&Organisation", cboOrganisation_);
-  form->addRow("Off&ice", cboOffice_);
-  form->addRow("&Year", cboYear_);
-  connect(cboOrganisation_, &QComboBox::currentIndexChanged, this, &TfrmAccMenu::cboOrganisationChange);
-  connect(cboOffice_, &QComboBox::currentIndexChanged, this, &TfrmAccMenu::SelectionChange);
-  connect(cboYear_, &QComboBox::currentIndexChanged, this, &TfrmAccMenu::SelectionChange);
-  for (QComboBox* list : {cboOrganisation_, cboOffice_, cboYear_}) list->view()->installEventFilter(this);
+  cbo_organisation_ = new QComboBox(selection);
+  cbo_organisation_->setObjectName("cboOrganisation");
+  cbo_office_ = new QComboBox(selection);
+  cbo_office_->setObjectName("cboOffice");
+  cbo_year_ = new QComboBox(selection);
+  cbo_year_->setObjectName("cboYear");
+  form->addRow("&Organisation", cbo_organisation_);
+  form->addRow("Off&ice", cbo_office_);
+  form->addRow("&Year", cbo_year_);
+  connect(cbo_organisation_, &QComboBox::currentIndexChanged, this, &TfrmAccMenu::cboOrganisationChange);
+  connect(cbo_office_, &QComboBox::currentIndexChanged, this, &TfrmAccMenu::SelectionChange);
+  connect(cbo_year_, &QComboBox::currentIndexChanged, this, &TfrmAccMenu::SelectionChange);
+  for (QComboBox* list : {cbo_organisation_, cbo_office_, cbo_year_}) list->view()->installEventFilter(this);
   layout->addWidget(selection);
 
   lblInfo_ = new QLabel(central);
@@ -197,16 +197,16 @@ QPushButton* TfrmAccMenu::AddButton(const char* name, const char* caption, const
 void TfrmAccMenu::BuildMenus() {
   QMenu* file = menuBar()->addMenu("&File");
   file->setObjectName("mnuFile");
-  mnuUsers_ = file->addAction("&Users...", this, &TfrmAccMenu::mnuUsersClick);
-  mnuUsers_->setObjectName("mnuUsers");
-  mnuUsers_->setVisible(false);
+  mnu_users_ = file->addAction("&Users...", this, &TfrmAccMenu::mnuUsersClick);
+  mnu_users_->setObjectName("mnuUsers");
+  mnu_users_->setVisible(false);
   file->addSeparator();
   file->addAction("&Close", this, &QWidget::close)->setObjectName("mnuClose");
 }
 
 void TfrmAccMenu::SetOrganisations(std::vector<Organisation> organisations) {
   organisations_ = std::move(organisations);
-  if (shown_) FillLists(cboOrganisation_->currentIndex(), cboOffice_->currentIndex(), cboYear_->currentIndex());
+  if (shown_) FillLists(cbo_organisation_->currentIndex(), cbo_office_->currentIndex(), cbo_year_->currentIndex());
 }
 
 void TfrmAccMenu::SetSplash(SplashWindow* splash) { splash_ = splash; }
@@ -256,30 +256,30 @@ void TfrmAccMenu::CheckWorkstation() {
 }
 
 const Organisation* TfrmAccMenu::SelectedOrganisation() const {
-  const int i = cboOrganisation_->currentIndex();
+  const int i = cbo_organisation_->currentIndex();
   return i >= 0 && i < static_cast<int>(organisations_.size()) ? &organisations_[i] : nullptr;
 }
 
 void TfrmAccMenu::FillLists(int organisation, int office, int year) {
-  const QSignalBlocker block_org(cboOrganisation_), block_office(cboOffice_), block_year(cboYear_);
-  cboOrganisation_->clear();
+  const QSignalBlocker block_org(cbo_organisation_), block_office(cbo_office_), block_year(cbo_year_);
+  cbo_organisation_->clear();
   for (const auto& org : organisations_)
-    cboOrganisation_->addItem(QString::fromStdString(org.code + " - " + (org.name.empty() ? "?" : org.name)));
-  cboOrganisation_->setCurrentIndex(organisation < cboOrganisation_->count() ? organisation : -1);
-  cboOffice_->clear();
-  cboYear_->clear();
+    cbo_organisation_->addItem(QString::fromStdString(org.code + " - " + (org.name.empty() ? "?" : org.name)));
+  cbo_organisation_->setCurrentIndex(organisation < cbo_organisation_->count() ? organisation : -1);
+  cbo_office_->clear();
+  cbo_year_->clear();
   const Organisation* org = SelectedOrganisation();
   if (org && org->profile) {
-    for (const auto& o : org->profile->offices) cboOffice_->addItem(QString::fromStdString(o.code + " - " + o.name));
-    for (int y : org->profile->years) cboYear_->addItem(QString::number(y));
+    for (const auto& o : org->profile->offices) cbo_office_->addItem(QString::fromStdString(o.code + " - " + o.name));
+    for (int y : org->profile->years) cbo_year_->addItem(QString::number(y));
   }
-  cboOffice_->setCurrentIndex(office < cboOffice_->count() ? office : -1);
-  cboYear_->setCurrentIndex(year < cboYear_->count() ? year : -1);
+  cbo_office_->setCurrentIndex(office < cbo_office_->count() ? office : -1);
+  cbo_year_->setCurrentIndex(year < cbo_year_->count() ? year : -1);
   SelectionChange();
 }
 
 void TfrmAccMenu::cboOrganisationChange(int) {
-  FillLists(cboOrganisation_->currentIndex(), cboOffice_->currentIndex(), cboYear_->currentIndex());
+  FillLists(cbo_organisation_->currentIndex(), cbo_office_->currentIndex(), cbo_year_->currentIndex());
   if (const Organisation* org = SelectedOrganisation(); org && !org->profile)
     shell_.messages().Error("The profile of organisation " + org->code + " cannot be read: " + org->error);
 }
@@ -287,8 +287,8 @@ void TfrmAccMenu::cboOrganisationChange(int) {
 void TfrmAccMenu::SelectionChange() {
   prefix_.clear();
   const Organisation* org = SelectedOrganisation();
-  const int office = cboOffice_->currentIndex();
-  const int year = cboYear_->currentIndex();
+  const int office = cbo_office_->currentIndex();
+  const int year = cbo_year_->currentIndex();
   if (!org || !org->profile || office < 0 || year < 0) return;
   const auto& profile = *org->profile;
   shell_.acc().SetProfile(profile);
@@ -302,10 +302,10 @@ bool TfrmAccMenu::OpenGate() {
   std::string office_code;
   int year = 0;
   const Organisation* org = SelectedOrganisation();
-  if (org && org->profile && cboOffice_->currentIndex() >= 0 && cboYear_->currentIndex() >= 0) {
+  if (org && org->profile && cbo_office_->currentIndex() >= 0 && cbo_year_->currentIndex() >= 0) {
     acc.SetProfile(*org->profile);
-    office_code = org->profile->offices[cboOffice_->currentIndex()].code;
-    year = org->profile->years[cboYear_->currentIndex()];
+    office_code = org->profile->offices[cbo_office_->currentIndex()].code;
+    year = org->profile->years[cbo_year_->currentIndex()];
   }
   // An incomplete choice leaves the office empty, which the gate refuses with its message.
   const auto result =
@@ -371,8 +371,8 @@ void TfrmAccMenu::RefreshInfo() {
     lblInfo_->setText("No accounting is currently open");
     lblLoggedInAt_->clear();
   }
-  for (QComboBox* list : {cboOrganisation_, cboOffice_, cboYear_}) list->setEnabled(!logged_in);
-  if (mnuUsers_) mnuUsers_->setVisible(open && acc.login.rights_level >= accounting::kAdministration);
+  for (QComboBox* list : {cbo_organisation_, cbo_office_, cbo_year_}) list->setEnabled(!logged_in);
+  if (mnu_users_) mnu_users_->setVisible(open && acc.login.rights_level >= accounting::kAdministration);
 }
 
 void TfrmAccMenu::OpenDataWindow(int which) {
@@ -401,7 +401,7 @@ void TfrmAccMenu::LogOffUser() {
   login_->ClearFields();
   CloseOtherWindows(this);
   RefreshInfo();
-  cboOrganisation_->setFocus();
+  cbo_organisation_->setFocus();
 }
 
 void TfrmAccMenu::mnuUsersClick() {
@@ -476,9 +476,9 @@ void TfrmAccMenu::changeEvent(QEvent* event) {
 }
 
 void TfrmAccMenu::SaveChoice() {
-  shell_.StoreSettings({{setting::kLastOrganisation, std::to_string(cboOrganisation_->currentIndex())},
-                        {setting::kLastOffice, std::to_string(cboOffice_->currentIndex())},
-                        {setting::kLastYear, std::to_string(cboYear_->currentIndex())}});
+  shell_.StoreSettings({{setting::kLastOrganisation, std::to_string(cbo_organisation_->currentIndex())},
+                        {setting::kLastOffice, std::to_string(cbo_office_->currentIndex())},
+                        {setting::kLastYear, std::to_string(cbo_year_->currentIndex())}});
 }
 
 void TfrmAccMenu::closeEvent(QCloseEvent* event) {

@@ -105,10 +105,10 @@ class TfrmAccMenu : public QMainWindow {
   QPushButton* btnTools_;
   QPushButton* btnLogOff_;
   QPushButton* btnExit_;
-  QAction* mnuUsers_ = nullptr;
-  QComboBox* cboOrganisation_;
-  QComboBox* cboOffice_;
-  QComboBox* cboYear_;
+  QAction* mnu_users_ = nullptr;
+  QComboBox* cbo_organisation_;
+  QComboBox* cbo_office_;
+  QComboBox* cbo_year_;
   QLabel* lblInfo_;
   QLabel* lblCurrentUser_;
   QLabel* lblLoggedInAt_;

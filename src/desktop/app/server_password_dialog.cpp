@@ -29,41 +29,41 @@ TfrmServerPassword::TfrmServerPassword(const setup::PasswordQuestion& question, 
   layout->addWidget(prompt);
 
   auto* form = new QFormLayout;
-  edPassword_ = new QLineEdit(this);
-  edPassword_->setObjectName("edPassword");
-  edPassword_->setEchoMode(QLineEdit::Password);
-  form->addRow("&Password:", edPassword_);
-  edConfirm_ = new QLineEdit(this);
-  edConfirm_->setObjectName("edConfirm");
-  edConfirm_->setEchoMode(QLineEdit::Password);
-  if (confirm_) form->addRow("&Again:", edConfirm_);
-  else edConfirm_->hide();
+  ed_password_ = new QLineEdit(this);
+  ed_password_->setObjectName("edPassword");
+  ed_password_->setEchoMode(QLineEdit::Password);
+  form->addRow("&Password:", ed_password_);
+  ed_confirm_ = new QLineEdit(this);
+  ed_confirm_->setObjectName("edConfirm");
+  ed_confirm_->setEchoMode(QLineEdit::Password);
+  if (confirm_) form->addRow("&Again:", ed_confirm_);
+  else ed_confirm_->hide();
   layout->addLayout(form);
-  lblMismatch_ = new QLabel("The two passwords differ.", this);
-  lblMismatch_->setObjectName("lblMismatch");
-  lblMismatch_->setVisible(false);
-  layout->addWidget(lblMismatch_);
+  lbl_mismatch_ = new QLabel("The two passwords differ.", this);
+  lbl_mismatch_->setObjectName("lblMismatch");
+  lbl_mismatch_->setVisible(false);
+  layout->addWidget(lbl_mismatch_);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  btnOk_ = buttons->button(QDialogButtonBox::Ok);
-  btnOk_->setObjectName("btnOk");
+  btn_ok_ = buttons->button(QDialogButtonBox::Ok);
+  btn_ok_->setObjectName("btnOk");
   buttons->button(QDialogButtonBox::Cancel)->setObjectName("btnCancel");
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
-  connect(edPassword_, &QLineEdit::textChanged, this, &TfrmServerPassword::Check);
-  connect(edConfirm_, &QLineEdit::textChanged, this, &TfrmServerPassword::Check);
+  connect(ed_password_, &QLineEdit::textChanged, this, &TfrmServerPassword::Check);
+  connect(ed_confirm_, &QLineEdit::textChanged, this, &TfrmServerPassword::Check);
   Check();
   setMinimumWidth(420);
 }
 
-std::string TfrmServerPassword::Password() const { return edPassword_->text().toStdString(); }
+std::string TfrmServerPassword::Password() const { return ed_password_->text().toStdString(); }
 
 void TfrmServerPassword::Check() {
-  const bool differ = confirm_ && edPassword_->text() != edConfirm_->text();
+  const bool differ = confirm_ && ed_password_->text() != ed_confirm_->text();
   // Say so only once the second field has something in it.
-  lblMismatch_->setVisible(differ && !edConfirm_->text().isEmpty());
-  btnOk_->setEnabled(!edPassword_->text().isEmpty() && !differ);
+  lbl_mismatch_->setVisible(differ && !ed_confirm_->text().isEmpty());
+  btn_ok_->setEnabled(!ed_password_->text().isEmpty() && !differ);
 }
 
 std::optional<std::string> AskServerPassword(const setup::PasswordQuestion& question, QWidget* parent) {

@@ -27,10 +27,10 @@ class TfrmServerPassword : public QDialog {
   void Check();
 
   bool confirm_;
-  QLineEdit* edPassword_;
-  QLineEdit* edConfirm_;
-  QLabel* lblMismatch_;
-  QPushButton* btnOk_;
+  QLineEdit* ed_password_;
+  QLineEdit* ed_confirm_;
+  QLabel* lbl_mismatch_;
+  QPushButton* btn_ok_;
 };
 
 // Shows the box modally; nullopt on Cancel.

@@ -36,48 +36,48 @@ TfrmEditUser::TfrmEditUser(accounting::Accounting& acc, Messages& messages, std:
   setObjectName("frmEditUser");
   setWindowTitle("Edit user data");
   setProperty("helpContext", help_context::kEditUser);
-  edtUserId_ = NewEdit(this, "edtUserID");
-  edtLastName_ = NewEdit(this, "edtLastName");
-  edtFirstName_ = NewEdit(this, "edtFirstName");
-  edtPassword_ = NewEdit(this, "edtPassword");
-  edtPassword_->setEchoMode(QLineEdit::Password);
-  edtBackupPath_ = NewEdit(this, "edtBackupPath");
-  edtAltBackupPath_ = NewEdit(this, "edtAltBackupPath");
-  edtAltBackupPath_->setEnabled(false);
-  edtFilterDefPath_ = NewEdit(this, "edtFilterDefPath");
+  edt_user_id_ = NewEdit(this, "edtUserID");
+  edt_last_name_ = NewEdit(this, "edtLastName");
+  edt_first_name_ = NewEdit(this, "edtFirstName");
+  edt_password_ = NewEdit(this, "edtPassword");
+  edt_password_->setEchoMode(QLineEdit::Password);
+  edt_backup_path_ = NewEdit(this, "edtBackupPath");
+  edt_alt_backup_path_ = NewEdit(this, "edtAltBackupPath");
+  edt_alt_backup_path_->setEnabled(false);
+  edt_filter_def_path_ = NewEdit(this, "edtFilterDefPath");
   auto* browse = new QPushButton("&Browse", this);
   browse->setObjectName("btnBrowse");
-  chkAdmin_ = NewCheck(this, "chkAdmin", "&Admin (add/edit users)");
-  chkAccounts_ = NewCheck(this, "chkAccounts", "Add/edit account&s");
-  chkVouchers_ = NewCheck(this, "chkVouchers", "Add &vouchers");
-  chkBrowse_ = NewCheck(this, "chkBrowse", "Only bro&wsing");
-  chkExpired_ = NewCheck(this, "chkExpired", "&Expired");
+  chk_admin_ = NewCheck(this, "chkAdmin", "&Admin (add/edit users)");
+  chk_accounts_ = NewCheck(this, "chkAccounts", "Add/edit account&s");
+  chk_vouchers_ = NewCheck(this, "chkVouchers", "Add &vouchers");
+  chk_browse_ = NewCheck(this, "chkBrowse", "Only bro&wsing");
+  chk_expired_ = NewCheck(this, "chkExpired", "&Expired");
 
   // The id is typed in upper case, as it is stored.
-  connect(edtUserId_, &QLineEdit::textEdited, this, [this](const QString& t) {
-    const int pos = edtUserId_->cursorPosition();
-    edtUserId_->setText(QString::fromStdString(text::Upper(t.toStdString())));
-    edtUserId_->setCursorPosition(pos);
+  connect(edt_user_id_, &QLineEdit::textEdited, this, [this](const QString& t) {
+    const int pos = edt_user_id_->cursorPosition();
+    edt_user_id_->setText(QString::fromStdString(text::Upper(t.toStdString())));
+    edt_user_id_->setCursorPosition(pos);
   });
   connect(browse, &QPushButton::clicked, this, &TfrmEditUser::btnBrowseClick);
-  connect(chkAdmin_, &QCheckBox::clicked, this, [this](bool t) { RightClicked(accounting::Right::kAdmin, t); });
-  connect(chkAccounts_, &QCheckBox::clicked, this, [this](bool t) { RightClicked(accounting::Right::kAccounts, t); });
-  connect(chkVouchers_, &QCheckBox::clicked, this, [this](bool t) { RightClicked(accounting::Right::kVouchers, t); });
-  connect(chkBrowse_, &QCheckBox::clicked, this, [this](bool t) { RightClicked(accounting::Right::kBrowse, t); });
-  connect(chkExpired_, &QCheckBox::clicked, this, &TfrmEditUser::chkExpiredClick);
+  connect(chk_admin_, &QCheckBox::clicked, this, [this](bool t) { RightClicked(accounting::Right::kAdmin, t); });
+  connect(chk_accounts_, &QCheckBox::clicked, this, [this](bool t) { RightClicked(accounting::Right::kAccounts, t); });
+  connect(chk_vouchers_, &QCheckBox::clicked, this, [this](bool t) { RightClicked(accounting::Right::kVouchers, t); });
+  connect(chk_browse_, &QCheckBox::clicked, this, [this](bool t) { RightClicked(accounting::Right::kBrowse, t); });
+  connect(chk_expired_, &QCheckBox::clicked, this, &TfrmEditUser::chkExpiredClick);
 
   auto* form = new QFormLayout;
-  form->addRow("&User ID", edtUserId_);
-  form->addRow("&Name", edtLastName_);
-  form->addRow("&Forename", edtFirstName_);
-  form->addRow("&Password", edtPassword_);
-  form->addRow("Backup pat&h:", edtBackupPath_);
-  form->addRow("Al&ternate backup path:", edtAltBackupPath_);
+  form->addRow("&User ID", edt_user_id_);
+  form->addRow("&Name", edt_last_name_);
+  form->addRow("&Forename", edt_first_name_);
+  form->addRow("&Password", edt_password_);
+  form->addRow("Backup pat&h:", edt_backup_path_);
+  form->addRow("Al&ternate backup path:", edt_alt_backup_path_);
   auto* filter_row = new QHBoxLayout;
-  filter_row->addWidget(edtFilterDefPath_);
+  filter_row->addWidget(edt_filter_def_path_);
   filter_row->addWidget(browse);
   auto* filter_label = new QLabel("&Report filter defs. path", this);
-  filter_label->setBuddy(edtFilterDefPath_);
+  filter_label->setBuddy(edt_filter_def_path_);
   form->addRow(filter_label, filter_row);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setObjectName("btnOK");
@@ -89,7 +89,7 @@ TfrmEditUser::TfrmEditUser(accounting::Accounting& acc, Messages& messages, std:
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
-  for (QCheckBox* box : {chkAdmin_, chkAccounts_, chkVouchers_, chkBrowse_, chkExpired_}) layout->addWidget(box);
+  for (QCheckBox* box : {chk_admin_, chk_accounts_, chk_vouchers_, chk_browse_, chk_expired_}) layout->addWidget(box);
   layout->addStretch();
   layout->addWidget(buttons);
 
@@ -107,29 +107,29 @@ TfrmEditUser::TfrmEditUser(accounting::Accounting& acc, Messages& messages, std:
 }
 
 void TfrmEditUser::ShowForm(const accounting::UserForm& form) {
-  edtUserId_->setText(QString::fromStdString(form.user_id));
+  edt_user_id_->setText(QString::fromStdString(form.user_id));
   // The id of an existing user is fixed; a new user's is typed once.
-  edtUserId_->setReadOnly(!form.user_id.empty());
-  edtLastName_->setText(QString::fromStdString(form.last_name));
-  edtFirstName_->setText(QString::fromStdString(form.first_name));
-  edtBackupPath_->setText(QString::fromStdString(form.backup_path));
-  edtAltBackupPath_->setText(QString::fromStdString(form.alt_backup_path));
-  edtFilterDefPath_->setText(QString::fromStdString(form.filter_def_path));
+  edt_user_id_->setReadOnly(!form.user_id.empty());
+  edt_last_name_->setText(QString::fromStdString(form.last_name));
+  edt_first_name_->setText(QString::fromStdString(form.first_name));
+  edt_backup_path_->setText(QString::fromStdString(form.backup_path));
+  edt_alt_backup_path_->setText(QString::fromStdString(form.alt_backup_path));
+  edt_filter_def_path_->setText(QString::fromStdString(form.filter_def_path));
   ShowRights(form.rights);
   const bool first_admin = text::EqualsNoCase(form.user_id, accounting::kFirstAdminId);
-  for (QCheckBox* box : {chkAdmin_, chkAccounts_, chkVouchers_, chkBrowse_}) box->setEnabled(!first_admin);
-  chkExpired_->setChecked(form.expired);
+  for (QCheckBox* box : {chk_admin_, chk_accounts_, chk_vouchers_, chk_browse_}) box->setEnabled(!first_admin);
+  chk_expired_->setChecked(form.expired);
 }
 
 accounting::UserRights TfrmEditUser::RightsShown() const {
-  return {chkAdmin_->isChecked(), chkAccounts_->isChecked(), chkVouchers_->isChecked(), chkBrowse_->isChecked()};
+  return {chk_admin_->isChecked(), chk_accounts_->isChecked(), chk_vouchers_->isChecked(), chk_browse_->isChecked()};
 }
 
 void TfrmEditUser::ShowRights(const accounting::UserRights& rights) {
-  chkAdmin_->setChecked(rights.admin);
-  chkAccounts_->setChecked(rights.accounts);
-  chkVouchers_->setChecked(rights.vouchers);
-  chkBrowse_->setChecked(rights.browse);
+  chk_admin_->setChecked(rights.admin);
+  chk_accounts_->setChecked(rights.accounts);
+  chk_vouchers_->setChecked(rights.vouchers);
+  chk_browse_->setChecked(rights.browse);
 }
 
 void TfrmEditUser::RightClicked(accounting::Right right, bool ticked) {
@@ -143,29 +143,29 @@ void TfrmEditUser::chkExpiredClick(bool ticked) {
 }
 
 void TfrmEditUser::btnBrowseClick() {
-  const QString folder =
-      QFileDialog::getExistingDirectory(this, "Select path for Report Filter Definitions", edtFilterDefPath_->text());
-  if (!folder.isEmpty()) edtFilterDefPath_->setText(folder);
+  const QString folder = QFileDialog::getExistingDirectory(this, "Select path for Report Filter Definitions",
+                                                           edt_filter_def_path_->text());
+  if (!folder.isEmpty()) edt_filter_def_path_->setText(folder);
 }
 
 void TfrmEditUser::btnOKClick() {
   accounting::UserForm form;
-  form.user_id = edtUserId_->text().toStdString();
-  form.last_name = edtLastName_->text().toStdString();
-  form.first_name = edtFirstName_->text().toStdString();
-  form.password = edtPassword_->text().toStdString();
-  form.password_changed = !editing_no_ || edtPassword_->isModified();
-  form.backup_path = edtBackupPath_->text().toStdString();
-  form.alt_backup_path = edtAltBackupPath_->text().toStdString();
-  form.filter_def_path = edtFilterDefPath_->text().toStdString();
+  form.user_id = edt_user_id_->text().toStdString();
+  form.last_name = edt_last_name_->text().toStdString();
+  form.first_name = edt_first_name_->text().toStdString();
+  form.password = edt_password_->text().toStdString();
+  form.password_changed = !editing_no_ || edt_password_->isModified();
+  form.backup_path = edt_backup_path_->text().toStdString();
+  form.alt_backup_path = edt_alt_backup_path_->text().toStdString();
+  form.filter_def_path = edt_filter_def_path_->text().toStdString();
   form.rights = RightsShown();
-  form.expired = chkExpired_->isChecked();
+  form.expired = chk_expired_->isChecked();
   auto& users = acc_.table("tblUser");
   auto saved = accounting::SaveUser(users, form, editing_no_, acc_.login.rights_level, as_read_ ? &*as_read_ : nullptr);
   users.SetIndex("idxUser");
   if (!saved) {
     messages_.Error(saved.error());
-    edtUserId_->setFocus();
+    edt_user_id_->setFocus();
     return;
   }
   data_written_ = true;

@@ -46,18 +46,18 @@ class TfrmEditUser : public QDialog {
   std::optional<db::Record> as_read_;
   bool data_written_ = false;
   std::optional<int> saved_no_;
-  QLineEdit* edtUserId_;
-  QLineEdit* edtLastName_;
-  QLineEdit* edtFirstName_;
-  QLineEdit* edtPassword_;
-  QLineEdit* edtBackupPath_;
-  QLineEdit* edtAltBackupPath_;
-  QLineEdit* edtFilterDefPath_;
-  QCheckBox* chkAdmin_;
-  QCheckBox* chkAccounts_;
-  QCheckBox* chkVouchers_;
-  QCheckBox* chkBrowse_;
-  QCheckBox* chkExpired_;
+  QLineEdit* edt_user_id_;
+  QLineEdit* edt_last_name_;
+  QLineEdit* edt_first_name_;
+  QLineEdit* edt_password_;
+  QLineEdit* edt_backup_path_;
+  QLineEdit* edt_alt_backup_path_;
+  QLineEdit* edt_filter_def_path_;
+  QCheckBox* chk_admin_;
+  QCheckBox* chk_accounts_;
+  QCheckBox* chk_vouchers_;
+  QCheckBox* chk_browse_;
+  QCheckBox* chk_expired_;
 };
 
 }  // namespace qv::desktop

@@ -67,13 +67,13 @@ void TfrmBrowse::BuildFavouritesPanel(QLayout* layout) {
   row->addLayout(arrows);
   auto* texts = new QVBoxLayout;
   texts->addWidget(new QLabel("Existing voucher texts:"));
-  gridTexts_ = new QTableView(fav_panel_);
-  gridTexts_->setObjectName("gridTexts");
-  gridTexts_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  gridTexts_->setSelectionMode(QAbstractItemView::SingleSelection);
-  gridTexts_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  gridTexts_->horizontalHeader()->setStretchLastSection(true);
-  texts->addWidget(gridTexts_);
+  grid_texts_ = new QTableView(fav_panel_);
+  grid_texts_->setObjectName("gridTexts");
+  grid_texts_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid_texts_->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid_texts_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_texts_->horizontalHeader()->setStretchLastSection(true);
+  texts->addWidget(grid_texts_);
   btnFavCopy = new QPushButton("Copy Selected to favorites");
   btnFavCopy->setObjectName("btnFavCopy");
   texts->addWidget(btnFavCopy);
@@ -88,7 +88,7 @@ void TfrmBrowse::BuildFavouritesPanel(QLayout* layout) {
   texts_model_ = std::make_unique<LazyTableModel>(texts_table, this);
   texts_model_->SetColumns(
       {{"Text", "Text", [](const db::Record& r) { return QString::fromStdString(r.AsString("Text")); }}});
-  gridTexts_->setModel(texts_model_.get());
+  grid_texts_->setModel(texts_model_.get());
 }
 
 void TfrmBrowse::UpdatePageButtons(bool empty) {
@@ -121,7 +121,7 @@ void TfrmBrowse::btnFavDownClick() { MoveFavourite(false); }
 void TfrmBrowse::btnFavCopyClick() {
   RecomputeButtons();
   if (!btnFavCopy->isEnabled()) return;
-  const QModelIndex chosen = gridTexts_->currentIndex();
+  const QModelIndex chosen = grid_texts_->currentIndex();
   const db::Record* text = chosen.isValid() ? texts_model_->RecordAt(chosen.row()) : nullptr;
   auto copied = accounting::CopyToFavourites(shell_.acc(), text ? text->AsString("Text") : std::string());
   if (!copied) {

@@ -82,7 +82,7 @@ class TfrmBrowse : public QMainWindow {
   QWidget* audit_window() const { return audit_.data(); }
   // The list of existing voucher texts on the favourites page.
   LazyTableModel* texts_model() const { return texts_model_.get(); }
-  QTableView* texts_grid() const { return gridTexts_; }
+  QTableView* texts_grid() const { return grid_texts_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -162,7 +162,7 @@ class TfrmBrowse : public QMainWindow {
   QPushButton* btnFavDown = nullptr;
   QPushButton* btnFavCopy = nullptr;
   QWidget* fav_panel_ = nullptr;
-  QTableView* gridTexts_ = nullptr;
+  QTableView* grid_texts_ = nullptr;
   std::unique_ptr<LazyTableModel> texts_model_;
   // The audit window deletes itself on close; the guard notices.
   QPointer<QWidget> audit_;

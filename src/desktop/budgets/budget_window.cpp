@@ -62,12 +62,12 @@ TfrmEditBudget::TfrmEditBudget(accounting::Accounting& acc, Messages& messages, 
   setProperty("helpContext", kHelpContext);
   setWindowTitle("Edit budget amounts");
   auto* layout = new QVBoxLayout(this);
-  lblTitle_ = new QLabel(this);
-  lblTitle_->setObjectName("lblTitle");
-  QFont bold = lblTitle_->font();
+  lbl_title_ = new QLabel(this);
+  lbl_title_->setObjectName("lblTitle");
+  QFont bold = lbl_title_->font();
   bold.setBold(true);
-  lblTitle_->setFont(bold);
-  layout->addWidget(lblTitle_);
+  lbl_title_->setFont(bold);
+  layout->addWidget(lbl_title_);
 
   auto* header = new QWidget(this);
   BuildHeader(header);
@@ -90,9 +90,9 @@ TfrmEditBudget::TfrmEditBudget(accounting::Accounting& acc, Messages& messages, 
     menu.exec(grid_->viewport()->mapToGlobal(at));
   });
   amounts->addWidget(grid_, 1);
-  lblTotals_ = new QLabel(amounts_);
-  lblTotals_->setObjectName("lblTotals");
-  amounts->addWidget(lblTotals_);
+  lbl_totals_ = new QLabel(amounts_);
+  lbl_totals_->setObjectName("lblTotals");
+  amounts->addWidget(lbl_totals_);
   auto* sums = new QHBoxLayout;
   for (auto [label, name] :
        {std::pair{&lblRunning_, "lblRunning"}, {&lblSalary_, "lblSalary"}, {&lblInvestment_, "lblInvestment"}}) {
@@ -108,19 +108,19 @@ TfrmEditBudget::TfrmEditBudget(accounting::Accounting& acc, Messages& messages, 
   layout->addStretch(1);
 
   auto* buttons = new QHBoxLayout;
-  btnContinue_ = NamedButton(this, "btnContinue", "Continue and enter Budget Amounts");
+  btn_continue_ = NamedButton(this, "btnContinue", "Continue and enter Budget Amounts");
   btnSave_ = new QPushButton("Save values", this);
   btnSave_->setObjectName("btnSave");
   btnSave_->setDefault(true);
   btnClose_ = NamedButton(this, "btnClose", "Close");
-  btnReveal_ = NamedButton(this, "btnReveal", "Display this account's other budgets");
-  for (auto* b : {btnContinue_, btnSave_, btnClose_, btnReveal_}) buttons->addWidget(b);
+  btn_reveal_ = NamedButton(this, "btnReveal", "Display this account's other budgets");
+  for (auto* b : {btn_continue_, btnSave_, btnClose_, btn_reveal_}) buttons->addWidget(b);
   buttons->addStretch();
   layout->addLayout(buttons);
-  connect(btnContinue_, &QPushButton::clicked, this, &TfrmEditBudget::btnContinueClick);
+  connect(btn_continue_, &QPushButton::clicked, this, &TfrmEditBudget::btnContinueClick);
   connect(btnSave_, &QPushButton::clicked, this, &TfrmEditBudget::btnSaveClick);
   connect(btnClose_, &QPushButton::clicked, this, &QDialog::close);
-  connect(btnReveal_, &QPushButton::clicked, this, &TfrmEditBudget::btnRevealClick);
+  connect(btn_reveal_, &QPushButton::clicked, this, &TfrmEditBudget::btnRevealClick);
   connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), this), &QShortcut::activated, this,
           &TfrmEditBudget::OpenMonthlyForm);
   RememberGeometry(this, "BudgetEditor", {860, 640});
@@ -132,85 +132,85 @@ void TfrmEditBudget::BuildHeader(QWidget* box) {
   auto* grid = new QGridLayout(box);
   grid->setContentsMargins(0, 0, 0, 0);
   for (int i = 0; i < 4; ++i) {
-    lblDim_[i] = new QLabel(box);
-    cmbDim_[i] = new QComboBox(box);
-    cmbDim_[i]->setObjectName(QString("cmbDim%1").arg(i));
-    cmbDim_[i]->installEventFilter(this);
-    lblDim_[i]->setBuddy(cmbDim_[i]);
-    btnDescr_[i] = NamedButton(box, "btnDescr", "Descr.");
-    btnDescr_[i]->setObjectName(QString("btnDescr%1").arg(i));
-    btnDescr_[i]->setToolTip("Use this record's names as the budget's descriptions");
-    grid->addWidget(lblDim_[i], i, 0);
-    grid->addWidget(cmbDim_[i], i, 1);
-    grid->addWidget(btnDescr_[i], i, 2);
-    connect(btnDescr_[i], &QPushButton::clicked, this, [this, i] { DescrClick(i); });
-    connect(cmbDim_[i], &QComboBox::activated, this, [this] { ReadHeader(); });
+    lbl_dim_[i] = new QLabel(box);
+    cmb_dim_[i] = new QComboBox(box);
+    cmb_dim_[i]->setObjectName(QString("cmbDim%1").arg(i));
+    cmb_dim_[i]->installEventFilter(this);
+    lbl_dim_[i]->setBuddy(cmb_dim_[i]);
+    btn_descr_[i] = NamedButton(box, "btnDescr", "Descr.");
+    btn_descr_[i]->setObjectName(QString("btnDescr%1").arg(i));
+    btn_descr_[i]->setToolTip("Use this record's names as the budget's descriptions");
+    grid->addWidget(lbl_dim_[i], i, 0);
+    grid->addWidget(cmb_dim_[i], i, 1);
+    grid->addWidget(btn_descr_[i], i, 2);
+    connect(btn_descr_[i], &QPushButton::clicked, this, [this, i] { DescrClick(i); });
+    connect(cmb_dim_[i], &QComboBox::activated, this, [this] { ReadHeader(); });
   }
-  lblNative_ = new QLabel(box);
-  edNativeName_ = NamedEdit(box, "edNativeName", 40);
-  lblNative_->setBuddy(edNativeName_);
-  lblForeign_ = new QLabel(box);
-  edForeignName_ = NamedEdit(box, "edForeignName", 40);
-  lblForeign_->setBuddy(edForeignName_);
-  btnNotes_ = NamedButton(box, "btnNotes", "Notes!");
-  grid->addWidget(lblNative_, 0, 3);
-  grid->addWidget(edNativeName_, 0, 4);
-  grid->addWidget(lblForeign_, 1, 3);
-  grid->addWidget(edForeignName_, 1, 4);
-  grid->addWidget(btnNotes_, 2, 4, Qt::AlignLeft);
-  for (auto* edit : {edNativeName_, edForeignName_})
+  lbl_native_ = new QLabel(box);
+  ed_native_name_ = NamedEdit(box, "edNativeName", 40);
+  lbl_native_->setBuddy(ed_native_name_);
+  lbl_foreign_ = new QLabel(box);
+  ed_foreign_name_ = NamedEdit(box, "edForeignName", 40);
+  lbl_foreign_->setBuddy(ed_foreign_name_);
+  btn_notes_ = NamedButton(box, "btnNotes", "Notes!");
+  grid->addWidget(lbl_native_, 0, 3);
+  grid->addWidget(ed_native_name_, 0, 4);
+  grid->addWidget(lbl_foreign_, 1, 3);
+  grid->addWidget(ed_foreign_name_, 1, 4);
+  grid->addWidget(btn_notes_, 2, 4, Qt::AlignLeft);
+  for (auto* edit : {ed_native_name_, ed_foreign_name_})
     connect(edit, &QLineEdit::textEdited, this, [this] { ReadHeader(); });
-  connect(btnNotes_, &QPushButton::clicked, this, &TfrmEditBudget::NotesClick);
+  connect(btn_notes_, &QPushButton::clicked, this, &TfrmEditBudget::NotesClick);
 
   auto* versions = new QHBoxLayout;
-  cmbCurrent_ = new QComboBox(box);
-  cmbCurrent_->setObjectName("cmbCurrent");
-  cmbLeft_ = new QComboBox(box);
-  cmbLeft_->setObjectName("cmbLeft");
-  cmbLeft_->addItem("[none]");
+  cmb_current_ = new QComboBox(box);
+  cmb_current_->setObjectName("cmbCurrent");
+  cmb_left_ = new QComboBox(box);
+  cmb_left_->setObjectName("cmbLeft");
+  cmb_left_->addItem("[none]");
   for (int v = 1; v <= masterdata::kBudgetVersions; ++v) {
-    cmbCurrent_->addItem(Q(masterdata::VersionCaption(v)));
-    cmbLeft_->addItem(Q(masterdata::VersionCaption(v)));
+    cmb_current_->addItem(Q(masterdata::VersionCaption(v)));
+    cmb_left_->addItem(Q(masterdata::VersionCaption(v)));
   }
   auto* current_label = new QLabel("Current Budget Version", box);
-  current_label->setBuddy(cmbCurrent_);
+  current_label->setBuddy(cmb_current_);
   auto* left_label = new QLabel("Left column budget", box);
-  left_label->setBuddy(cmbLeft_);
-  btnCopyLeft_ = NamedButton(box, "btnCopyLeft", "&Copy Left to current");
-  cmbEntryCurrency_ = new QComboBox(box);
-  cmbEntryCurrency_->setObjectName("cmbEntryCurrency");
+  left_label->setBuddy(cmb_left_);
+  btn_copy_left_ = NamedButton(box, "btnCopyLeft", "&Copy Left to current");
+  cmb_entry_currency_ = new QComboBox(box);
+  cmb_entry_currency_->setObjectName("cmbEntryCurrency");
   auto* currency_label = new QLabel("Budget's ENTRY currency", box);
-  currency_label->setBuddy(cmbEntryCurrency_);
-  lblExRate_ = new QLabel("USE exchange rate", box);
-  edExRate_ = NamedEdit(box, "edExRate", 20);
-  edExRate_->installEventFilter(this);
-  lblExRate_->setBuddy(edExRate_);
-  for (QWidget* w : std::initializer_list<QWidget*>{current_label, cmbCurrent_, left_label, cmbLeft_, btnCopyLeft_,
-                                                    currency_label, cmbEntryCurrency_, lblExRate_, edExRate_})
+  currency_label->setBuddy(cmb_entry_currency_);
+  lbl_ex_rate_ = new QLabel("USE exchange rate", box);
+  ed_ex_rate_ = NamedEdit(box, "edExRate", 20);
+  ed_ex_rate_->installEventFilter(this);
+  lbl_ex_rate_->setBuddy(ed_ex_rate_);
+  for (QWidget* w : std::initializer_list<QWidget*>{current_label, cmb_current_, left_label, cmb_left_, btn_copy_left_,
+                                                    currency_label, cmb_entry_currency_, lbl_ex_rate_, ed_ex_rate_})
     versions->addWidget(w);
   versions->addStretch();
   grid->addLayout(versions, 4, 0, 1, 5);
   grid->setColumnStretch(4, 1);
-  connect(cmbCurrent_, &QComboBox::activated, this, &TfrmEditBudget::VersionChosen);
-  connect(cmbLeft_, &QComboBox::activated, this, &TfrmEditBudget::VersionChosen);
-  connect(btnCopyLeft_, &QPushButton::clicked, this, &TfrmEditBudget::btnCopyLeftClick);
-  connect(cmbEntryCurrency_, &QComboBox::activated, this, &TfrmEditBudget::CurrencyChosen);
-  connect(edExRate_, &QLineEdit::editingFinished, this, &TfrmEditBudget::RateEdited);
+  connect(cmb_current_, &QComboBox::activated, this, &TfrmEditBudget::VersionChosen);
+  connect(cmb_left_, &QComboBox::activated, this, &TfrmEditBudget::VersionChosen);
+  connect(btn_copy_left_, &QPushButton::clicked, this, &TfrmEditBudget::btnCopyLeftClick);
+  connect(cmb_entry_currency_, &QComboBox::activated, this, &TfrmEditBudget::CurrencyChosen);
+  connect(ed_ex_rate_, &QLineEdit::editingFinished, this, &TfrmEditBudget::RateEdited);
 }
 
 void TfrmEditBudget::FillDimensionLists() {
   for (int i = 0; i < 4; ++i) {
     const int level = i + 2;
     const bool shown = editor_->LevelShown(i);
-    lblDim_[i]->setText(Q(acc_.codes().LevelCaption(acc_.state.prog_lang, level)) + ":");
-    for (QWidget* w : std::initializer_list<QWidget*>{lblDim_[i], cmbDim_[i], btnDescr_[i]}) w->setVisible(shown);
-    cmbDim_[i]->clear();
-    cmbDim_[i]->addItem("[none]");
+    lbl_dim_[i]->setText(Q(acc_.codes().LevelCaption(acc_.state.prog_lang, level)) + ":");
+    for (QWidget* w : std::initializer_list<QWidget*>{lbl_dim_[i], cmb_dim_[i], btn_descr_[i]}) w->setVisible(shown);
+    cmb_dim_[i]->clear();
+    cmb_dim_[i]->addItem("[none]");
     if (!shown) continue;
     auto records = acc_.codes().Cursor(kDimTables[i], "idxNo");
     for (records->First(); !records->IsEmpty() && !records->Eof(); records->Next()) {
       const std::int64_t no = records->AsInt("No");
-      cmbDim_[i]->addItem(
+      cmb_dim_[i]->addItem(
           Q(acc_.codes().NumberToKeyText(level, no) + " " + acc_.codes().NameOf(kDimTables[i], records->record())),
           QVariant::fromValue<qint64>(no));
     }
@@ -222,10 +222,10 @@ void TfrmEditBudget::Start(accounting::TableMode mode) {
   editor_->Open(mode);
   filling_ = true;
   FillDimensionLists();
-  cmbEntryCurrency_->clear();
-  for (const auto& code : acc_.display_currency().FillCurrencyList(false)) cmbEntryCurrency_->addItem(Q(code));
+  cmb_entry_currency_->clear();
+  for (const auto& code : acc_.display_currency().FillCurrencyList(false)) cmb_entry_currency_->addItem(Q(code));
   filling_ = false;
-  lblTitle_->setText(editor_->inserting() ? "Insert new budget record" : "Edit current budget record");
+  lbl_title_->setText(editor_->inserting() ? "Insert new budget record" : "Edit current budget record");
   ShowHeader();
   ShowRows();
   ShowEnabling();
@@ -233,9 +233,9 @@ void TfrmEditBudget::Start(accounting::TableMode mode) {
     grid_->setCurrentCell(0, kCurrent);
     grid_->setFocus(Qt::OtherFocusReason);
   } else {
-    QWidget* first = edNativeName_;
+    QWidget* first = ed_native_name_;
     for (int i = 3; i >= 0; --i)
-      if (editor_->LevelShown(i)) first = cmbDim_[i];
+      if (editor_->LevelShown(i)) first = cmb_dim_[i];
     first->setFocus(Qt::OtherFocusReason);
   }
 }
@@ -244,17 +244,17 @@ void TfrmEditBudget::ShowHeader() {
   filling_ = true;
   for (int i = 0; i < 4; ++i) {
     const auto& dim = editor_->dims[i];
-    const int at = dim ? cmbDim_[i]->findData(QVariant::fromValue<qint64>(*dim)) : 0;
-    cmbDim_[i]->setCurrentIndex(std::max(at, 0));
+    const int at = dim ? cmb_dim_[i]->findData(QVariant::fromValue<qint64>(*dim)) : 0;
+    cmb_dim_[i]->setCurrentIndex(std::max(at, 0));
   }
-  lblNative_->setText(Q(editor_->NativeNameCaption()));
-  lblForeign_->setText(Q(editor_->ForeignNameCaption()));
-  edNativeName_->setText(Q(editor_->native_name));
-  edForeignName_->setText(Q(editor_->foreign_name));
-  cmbCurrent_->setCurrentIndex(editor_->current_version() - 1);
-  cmbLeft_->setCurrentIndex(editor_->left_version());
-  cmbEntryCurrency_->setCurrentIndex(editor_->entry_currency());
-  edExRate_->setText(Q(masterdata::MonthCellText(editor_->exchange_rate(), LocaleSeparators().decimal)));
+  lbl_native_->setText(Q(editor_->NativeNameCaption()));
+  lbl_foreign_->setText(Q(editor_->ForeignNameCaption()));
+  ed_native_name_->setText(Q(editor_->native_name));
+  ed_foreign_name_->setText(Q(editor_->foreign_name));
+  cmb_current_->setCurrentIndex(editor_->current_version() - 1);
+  cmb_left_->setCurrentIndex(editor_->left_version());
+  cmb_entry_currency_->setCurrentIndex(editor_->entry_currency());
+  ed_ex_rate_->setText(Q(masterdata::MonthCellText(editor_->exchange_rate(), LocaleSeparators().decimal)));
   filling_ = false;
 }
 
@@ -305,8 +305,8 @@ void TfrmEditBudget::ShowRow(int r) {
 
 void TfrmEditBudget::ShowTotals() {
   const auto t = editor_->Totals();
-  lblTotals_->setText(Q("Total budget (in " + editor_->EntryCurrencyCode() + ")   ") + Amount(t.left) + "   " +
-                      Amount(t.current) + "   " + Amount(t.difference));
+  lbl_totals_->setText(Q("Total budget (in " + editor_->EntryCurrencyCode() + ")   ") + Amount(t.left) + "   " +
+                       Amount(t.current) + "   " + Amount(t.difference));
   lblRunning_->setText("Running costs: " + Amount(t.running));
   lblSalary_->setText("Salaries (6621): " + Amount(t.salary));
   lblInvestment_->setText("Investments (8000-8999): " + Amount(t.investment));
@@ -317,23 +317,23 @@ void TfrmEditBudget::ShowEnabling() {
   const bool shown = editor_->amounts_shown();
   const bool choosing = editor_->inserting() && !shown && !view;
   for (int i = 0; i < 4; ++i) {
-    cmbDim_[i]->setEnabled(choosing);
-    btnDescr_[i]->setEnabled(!view && editor_->dims[i].has_value());
+    cmb_dim_[i]->setEnabled(choosing);
+    btn_descr_[i]->setEnabled(!view && editor_->dims[i].has_value());
   }
-  edNativeName_->setReadOnly(view);
-  edForeignName_->setReadOnly(view);
+  ed_native_name_->setReadOnly(view);
+  ed_foreign_name_->setReadOnly(view);
   amounts_->setVisible(shown);
-  btnContinue_->setVisible(choosing);
-  btnContinue_->setDefault(choosing);
+  btn_continue_->setVisible(choosing);
+  btn_continue_->setDefault(choosing);
   btnSave_->setVisible(shown);
   btnSave_->setDefault(shown);
   btnSave_->setEnabled(editor_->HasChanges());
-  btnReveal_->setVisible(shown && !editor_->inserting());
-  btnCopyLeft_->setEnabled(!view && shown && editor_->left_version() != 0);
+  btn_reveal_->setVisible(shown && !editor_->inserting());
+  btn_copy_left_->setEnabled(!view && shown && editor_->left_version() != 0);
   const bool foreign = editor_->entry_currency() != 0;
-  lblExRate_->setVisible(foreign);
-  edExRate_->setVisible(foreign);
-  edExRate_->setReadOnly(view);
+  lbl_ex_rate_->setVisible(foreign);
+  ed_ex_rate_->setVisible(foreign);
+  ed_ex_rate_->setReadOnly(view);
   btnClose_->setText(view || !editor_->HasChanges() ? "Close" : "Cancel");
   grid_->setEditTriggers(view ? QAbstractItemView::NoEditTriggers
                               : QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
@@ -344,12 +344,12 @@ void TfrmEditBudget::ReadHeader() {
   if (filling_ || editor_->read_only()) return;
   if (!editor_->amounts_shown()) {
     for (int i = 0; i < 4; ++i) {
-      const QVariant data = cmbDim_[i]->currentData();
+      const QVariant data = cmb_dim_[i]->currentData();
       editor_->dims[i] = data.isValid() ? std::optional<std::int64_t>(data.toLongLong()) : std::nullopt;
     }
   }
-  editor_->native_name = edNativeName_->text().toStdString();
-  editor_->foreign_name = edForeignName_->text().toStdString();
+  editor_->native_name = ed_native_name_->text().toStdString();
+  editor_->foreign_name = ed_foreign_name_->text().toStdString();
   ShowEnabling();
 }
 
@@ -381,8 +381,8 @@ void TfrmEditBudget::CellChanged(int row, int column) {
 
 void TfrmEditBudget::VersionChosen() {
   if (filling_) return;
-  editor_->SetCurrentVersion(cmbCurrent_->currentIndex() + 1);
-  editor_->SetLeftVersion(cmbLeft_->currentIndex());
+  editor_->SetCurrentVersion(cmb_current_->currentIndex() + 1);
+  editor_->SetLeftVersion(cmb_left_->currentIndex());
   ShowRows();
   ShowEnabling();
 }
@@ -406,7 +406,7 @@ void TfrmEditBudget::CurrencyChosen(int index) {
 
 void TfrmEditBudget::RateEdited() {
   if (filling_ || editor_->read_only()) return;
-  const auto rate = masterdata::ParsePlainNumber(edExRate_->text().toStdString(), LocaleSeparators().decimal);
+  const auto rate = masterdata::ParsePlainNumber(ed_ex_rate_->text().toStdString(), LocaleSeparators().decimal);
   const auto set = rate ? editor_->SetExchangeRate(*rate) : Result<void>(Error{rate.error()});
   if (!set) messages_.Error(set.error());
   ShowHeader();
@@ -461,8 +461,8 @@ void TfrmEditBudget::btnSaveClick() {
     return;
   }
   for (const auto& problem : outcome.problems) {
-    if (problem.focus == "NativeName") edNativeName_->setFocus(Qt::OtherFocusReason);
-    if (problem.focus == "ForeignName") edForeignName_->setFocus(Qt::OtherFocusReason);
+    if (problem.focus == "NativeName") ed_native_name_->setFocus(Qt::OtherFocusReason);
+    if (problem.focus == "ForeignName") ed_foreign_name_->setFocus(Qt::OtherFocusReason);
   }
 }
 
@@ -490,14 +490,14 @@ bool TfrmEditBudget::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     // Enter in the rate applies it; it does not save the budget.
-    if (watched == edExRate_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+    if (watched == ed_ex_rate_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
       RateEdited();
       return true;
     }
     // Del in a dimension field empties it.
     for (int i = 0; i < 4; ++i) {
-      if (watched == cmbDim_[i] && key->key() == Qt::Key_Delete && cmbDim_[i]->isEnabled()) {
-        cmbDim_[i]->setCurrentIndex(0);
+      if (watched == cmb_dim_[i] && key->key() == Qt::Key_Delete && cmb_dim_[i]->isEnabled()) {
+        cmb_dim_[i]->setCurrentIndex(0);
         ReadHeader();
         return true;
       }

@@ -50,9 +50,9 @@ TfrmRevealBudget::TfrmRevealBudget(accounting::Accounting& acc, std::int64_t acc
   }
   for (int i = 0; i < 4; ++i) grid_->setColumnHidden(i, reveal.headings[i].empty());
   layout->addWidget(grid_, 1);
-  lblTotal_ = new QLabel(Q(reveal.total_text), this);
-  lblTotal_->setObjectName("lblTotal");
-  layout->addWidget(lblTotal_);
+  lbl_total_ = new QLabel(Q(reveal.total_text), this);
+  lbl_total_->setObjectName("lblTotal");
+  layout->addWidget(lbl_total_);
   auto* close = NamedButton(this, "btnClose", "Close");
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   layout->addWidget(close, 0, Qt::AlignRight);

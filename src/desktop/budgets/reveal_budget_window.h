@@ -24,11 +24,11 @@ class TfrmRevealBudget : public QDialog {
   TfrmRevealBudget(accounting::Accounting& acc, std::int64_t acc_no, QWidget* parent = nullptr);
 
   QTableWidget* grid() const { return grid_; }
-  QLabel* total() const { return lblTotal_; }
+  QLabel* total() const { return lbl_total_; }
 
  private:
   QTableWidget* grid_ = nullptr;
-  QLabel* lblTotal_ = nullptr;
+  QLabel* lbl_total_ = nullptr;
 };
 
 // Shows the window modally for account `acc_no`.

@@ -68,12 +68,12 @@ TfrmEditCostSharing::TfrmEditCostSharing(accounting::Accounting& acc, Messages& 
   for (int i = 0; i < 3; ++i) buttons_[i]->setText(kCaptions[i]);
 
   auto* name_label = new QLabel("Distribution name / description:", this);
-  edName_ = new QLineEdit(this);
-  edName_->setObjectName("edName");
-  edName_->setMaxLength(45);
-  name_label->setBuddy(edName_);
+  ed_name_ = new QLineEdit(this);
+  ed_name_->setObjectName("edName");
+  ed_name_->setMaxLength(45);
+  name_label->setBuddy(ed_name_);
   layout->addWidget(name_label);
-  layout->addWidget(edName_);
+  layout->addWidget(ed_name_);
 
   layout->addWidget(new QLabel("Distribution percentage, accounts or dimension codes", this));
   grid_ = new ShareGrid(1, kColumns, this);
@@ -113,8 +113,8 @@ void TfrmEditCostSharing::Start(accounting::TableMode mode) {
 
 void TfrmEditCostSharing::ShowRecord() {
   const bool editing = editor_->mode() != accounting::TableMode::tmBrowse;
-  edName_->setText(QString::fromStdString(editor_->name));
-  edName_->setReadOnly(!editing);
+  ed_name_->setText(QString::fromStdString(editor_->name));
+  ed_name_->setReadOnly(!editing);
   const auto& rows = editor_->rows;
   recomputing_ = true;
   grid_->clearContents();
@@ -133,11 +133,11 @@ void TfrmEditCostSharing::ShowRecord() {
                                        QAbstractItemView::SelectedClicked
                                  : QAbstractItemView::NoEditTriggers);
   buttons_[2]->setText(editing ? " &Cancel" : " &Close");
-  edName_->setFocus(Qt::OtherFocusReason);
+  ed_name_->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmEditCostSharing::ReadRecord() {
-  editor_->name = edName_->text().toStdString();
+  editor_->name = ed_name_->text().toStdString();
   editor_->rows.clear();
   for (int r = 0; r < grid_->rowCount(); ++r) {
     vouchers::CostGridRow row;

@@ -56,7 +56,7 @@ class TfrmEditCostSharing : public QDialog {
 
   accounting::Accounting& acc_;
   std::unique_ptr<masterdata::CostDistributionEditor> editor_;
-  QLineEdit* edName_ = nullptr;
+  QLineEdit* ed_name_ = nullptr;
   QTableWidget* grid_ = nullptr;
   QPushButton* buttons_[3] = {};
   bool recomputing_ = false;

@@ -25,33 +25,33 @@ ExchangePanelWidget::ExchangePanelWidget(accounting::Accounting& acc, Messages& 
   cmbCurrency_ = new QComboBox(this);
   cmbCurrency_->setObjectName("cmbExchCurrency");
   for (const auto& code : acc_.display_currency().FillCurrencyList(false)) cmbCurrency_->addItem(Q(code));
-  lblRateOfDay_ = new QLabel(this);
-  lblRateOfDay_->setObjectName("lblRateOfDay");
+  lbl_rate_of_day_ = new QLabel(this);
+  lbl_rate_of_day_->setObjectName("lblRateOfDay");
   edForeign_ = new QLineEdit(this);
   edForeign_->setObjectName("edForeign");
   edNative_ = new QLineEdit(this);
   edNative_->setObjectName("edNative");
-  lblNewRate_ = new QLabel(this);
-  lblNewRate_->setObjectName("lblNewRate");
-  btnCopy_ = new QPushButton("Copy amount to transaction", this);
-  btnCopy_->setObjectName("btnCopyAmount");
-  btnCopy_->setAutoDefault(false);
+  lbl_new_rate_ = new QLabel(this);
+  lbl_new_rate_->setObjectName("lblNewRate");
+  btn_copy_ = new QPushButton("Copy amount to transaction", this);
+  btn_copy_->setObjectName("btnCopyAmount");
+  btn_copy_->setAutoDefault(false);
 
   grid->addWidget(cmbCurrency_, 0, 0, 1, 2);
   grid->addWidget(new QLabel("Exch. rate this date", this), 1, 0);
-  grid->addWidget(lblRateOfDay_, 1, 1);
+  grid->addWidget(lbl_rate_of_day_, 1, 1);
   grid->addWidget(new QLabel("Foreign amount", this), 2, 0);
   grid->addWidget(edForeign_, 2, 1);
   grid->addWidget(new QLabel(Q("Amount (in " + acc_.display_currency().CurrencyCode(0) + ")"), this), 3, 0);
   grid->addWidget(edNative_, 3, 1);
   grid->addWidget(new QLabel("New exch. rate", this), 4, 0);
-  grid->addWidget(lblNewRate_, 4, 1);
-  grid->addWidget(btnCopy_, 5, 0, 1, 2);
+  grid->addWidget(lbl_new_rate_, 4, 1);
+  grid->addWidget(btn_copy_, 5, 0, 1, 2);
 
   connect(cmbCurrency_, &QComboBox::activated, this, &ExchangePanelWidget::CurrencyChosen);
   connect(edForeign_, &QLineEdit::textEdited, this, &ExchangePanelWidget::ForeignEdited);
   connect(edNative_, &QLineEdit::textEdited, this, &ExchangePanelWidget::NativeEdited);
-  connect(btnCopy_, &QPushButton::clicked, this, &ExchangePanelWidget::Copy);
+  connect(btn_copy_, &QPushButton::clicked, this, &ExchangePanelWidget::Copy);
 }
 
 void ExchangePanelWidget::Prepare() {
@@ -95,8 +95,8 @@ void ExchangePanelWidget::NativeEdited(const QString& text) {
 }
 
 void ExchangePanelWidget::ShowState(bool amounts) {
-  lblRateOfDay_->setText(Q(panel_.RateOfDayText()));
-  lblNewRate_->setText(Q(panel_.NewRateText()));
+  lbl_rate_of_day_->setText(Q(panel_.RateOfDayText()));
+  lbl_new_rate_->setText(Q(panel_.NewRateText()));
   if (!amounts) return;
   // A line without an amount yet shows empty amount fields.
   if (panel_.native() == 0.0 && panel_.foreign() == 0.0) {

@@ -57,11 +57,11 @@ class ExchangePanelWidget : public QGroupBox {
   std::uint16_t date_ = 0;
 
   QComboBox* cmbCurrency_ = nullptr;
-  QLabel* lblRateOfDay_ = nullptr;
+  QLabel* lbl_rate_of_day_ = nullptr;
   QLineEdit* edForeign_ = nullptr;
   QLineEdit* edNative_ = nullptr;
-  QLabel* lblNewRate_ = nullptr;
-  QPushButton* btnCopy_ = nullptr;
+  QLabel* lbl_new_rate_ = nullptr;
+  QPushButton* btn_copy_ = nullptr;
 };
 
 }  // namespace qv::desktop

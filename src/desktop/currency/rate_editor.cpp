@@ -57,11 +57,11 @@ void TfrmEditCurrency::BuildFields() {
   auto* form = new QFormLayout;
   layout->addLayout(form);
 
-  lblDate_ = new QLabel("Date: " + DatePatternText(), this);
-  lblDate_->setObjectName("lblDate");
-  edDate_ = NamedEdit(this, "edDate", 4);
-  lblDate_->setBuddy(edDate_);
-  form->addRow(lblDate_, edDate_);
+  lbl_date_ = new QLabel("Date: " + DatePatternText(), this);
+  lbl_date_->setObjectName("lblDate");
+  ed_date_ = NamedEdit(this, "edDate", 4);
+  lbl_date_->setBuddy(ed_date_);
+  form->addRow(lbl_date_, ed_date_);
 
   cmbCurrency_ = new QComboBox(this);
   cmbCurrency_->setObjectName("cmbCurrency");
@@ -70,42 +70,42 @@ void TfrmEditCurrency::BuildFields() {
   form->addRow("Select currency", cmbCurrency_);
 
   auto* rate_row = new QHBoxLayout;
-  edRate_ = NamedEdit(this, "edRate", 24);
-  btnInverse_ = Button(this, "btnInverse", "...", "Enter the rate as native units for one unit of the currency");
-  rate_row->addWidget(edRate_);
-  rate_row->addWidget(btnInverse_);
+  ed_rate_ = NamedEdit(this, "edRate", 24);
+  btn_inverse_ = Button(this, "btnInverse", "...", "Enter the rate as native units for one unit of the currency");
+  rate_row->addWidget(ed_rate_);
+  rate_row->addWidget(btn_inverse_);
   form->addRow("New exchange rate", rate_row);
 
-  edVoucherNo_ = NamedEdit(this, "edVoucherNo", 10);
-  edVoucherNo_->setValidator(new QIntValidator(0, 2147483647, edVoucherNo_));
-  form->addRow("Voucher number", edVoucherNo_);
+  ed_voucher_no_ = NamedEdit(this, "edVoucherNo", 10);
+  ed_voucher_no_->setValidator(new QIntValidator(0, 2147483647, ed_voucher_no_));
+  form->addRow("Voucher number", ed_voucher_no_);
 
   edSum_ = NamedEdit(this, "edSum", 24);
   form->addRow("Transaction sum", edSum_);
 
-  lblRateLine_ = new QLabel(this);
-  lblRateLine_->setObjectName("lblRateLine");
-  layout->addWidget(lblRateLine_);
-  lblHint_ = new QLabel(this);
-  lblHint_->setObjectName("lblHint");
-  layout->addWidget(lblHint_);
+  lbl_rate_line_ = new QLabel(this);
+  lbl_rate_line_->setObjectName("lblRateLine");
+  layout->addWidget(lbl_rate_line_);
+  lbl_hint_ = new QLabel(this);
+  lbl_hint_->setObjectName("lblHint");
+  layout->addWidget(lbl_hint_);
 
-  connect(edRate_, &QLineEdit::textEdited, this, &TfrmEditCurrency::ShowRateLine);
+  connect(ed_rate_, &QLineEdit::textEdited, this, &TfrmEditCurrency::ShowRateLine);
   connect(cmbCurrency_, &QComboBox::currentIndexChanged, this, &TfrmEditCurrency::ShowRateLine);
-  connect(btnInverse_, &QPushButton::clicked, this, &TfrmEditCurrency::AskInverse);
+  connect(btn_inverse_, &QPushButton::clicked, this, &TfrmEditCurrency::AskInverse);
 }
 
 void TfrmEditCurrency::BuildButtons() {
   auto* row = new QHBoxLayout;
   btnSave_ = Button(this, "btnSave", "Save", "<ctrl>S / F2 - Save current record and continue with a new");
-  btnSaveClose_ = Button(this, "btnSaveClose", "Save+Close", "<ctrl>Enter - Save current record and close window");
+  btn_save_close_ = Button(this, "btnSaveClose", "Save+Close", "<ctrl>Enter - Save current record and close window");
   btnCancel_ = Button(this, "btnCancel", "Cancel", "<Esc> - Cancel current record (do not save changes)");
   row->addWidget(btnSave_);
-  row->addWidget(btnSaveClose_);
+  row->addWidget(btn_save_close_);
   row->addWidget(btnCancel_);
   static_cast<QVBoxLayout*>(layout())->addLayout(row);
   connect(btnSave_, &QPushButton::clicked, this, [this] { Save(); });
-  connect(btnSaveClose_, &QPushButton::clicked, this, &TfrmEditCurrency::SaveAndClose);
+  connect(btn_save_close_, &QPushButton::clicked, this, &TfrmEditCurrency::SaveAndClose);
   connect(btnCancel_, &QPushButton::clicked, this, &TfrmEditCurrency::reject);
 }
 
@@ -144,20 +144,20 @@ Result<void> TfrmEditCurrency::Start(accounting::TableMode mode, const RatePrese
   }
   ShowButtons();
   cmbCurrency_->setEnabled(mode != accounting::TableMode::tmBrowse);
-  edDate_->setFocus();
+  ed_date_->setFocus();
   return Ok();
 }
 
 void TfrmEditCurrency::ShowButtons() {
   const bool may_save = MaySave();
   btnSave_->setEnabled(may_save);
-  btnSaveClose_->setEnabled(may_save);
+  btn_save_close_->setEnabled(may_save);
   btnCancel_->setText(may_save ? "Cancel" : "Close");
   btnCancel_->setToolTip(may_save ? "<Esc> - Cancel current record (do not save changes)"
                                   : "<Esc> / <ctrl>W - Close current window");
   const bool restricted =
       mode_ == accounting::TableMode::tmBrowse || acc_.login.rights_level < accounting::kManageAccounts;
-  lblHint_->setText(restricted ? "User restricted from saving changes" : "");
+  lbl_hint_->setText(restricted ? "User restricted from saving changes" : "");
 }
 
 bool TfrmEditCurrency::MaySave() const {
@@ -192,31 +192,31 @@ void TfrmEditCurrency::LoadCurrent() {
 }
 
 void TfrmEditCurrency::ShowForm(const vouchers::RateForm& form) {
-  edDate_->setText(Q(accounting::DayMonthText(form.date)));
+  ed_date_->setText(Q(accounting::DayMonthText(form.date)));
   cmbCurrency_->setCurrentIndex(form.currency - 1);
-  edRate_->setText(form.rate ? Q(vouchers::RateNumberText(*form.rate)) : QString());
-  edVoucherNo_->setText(form.voucher_no ? QString::number(*form.voucher_no) : QString());
+  ed_rate_->setText(form.rate ? Q(vouchers::RateNumberText(*form.rate)) : QString());
+  ed_voucher_no_->setText(form.voucher_no ? QString::number(*form.voucher_no) : QString());
   edSum_->setText(form.exchanged_sum ? Q(vouchers::RateNumberText(*form.exchanged_sum)) : QString());
   ShowRateLine();
 }
 
 void TfrmEditCurrency::ShowRateLine() {
-  const auto rate = vouchers::ParseAmountText(text::Trim(edRate_->text().toStdString()));
+  const auto rate = vouchers::ParseAmountText(text::Trim(ed_rate_->text().toStdString()));
   const std::string code = acc_.display_currency().CurrencyCode(cmbCurrency_->currentIndex() + 1);
-  lblRateLine_->setText(Q(vouchers::RateLine(rate.value_or(0.0), code, acc_.display_currency().CurrencyCode(0))));
+  lbl_rate_line_->setText(Q(vouchers::RateLine(rate.value_or(0.0), code, acc_.display_currency().CurrencyCode(0))));
 }
 
 std::optional<vouchers::RateForm> TfrmEditCurrency::ReadForm() {
   vouchers::RateForm form;
-  form.date = accounting::DayMonthFromText(text::Trim(edDate_->text().toStdString()), acc_.state.year);
+  form.date = accounting::DayMonthFromText(text::Trim(ed_date_->text().toStdString()), acc_.state.year);
   form.currency = cmbCurrency_->currentIndex() + 1;
   struct NumberField {
     QLineEdit* edit;
     std::optional<double>* value;
   };
   std::optional<double> voucher_no;
-  for (NumberField field : {NumberField{edRate_, &form.rate}, NumberField{edSum_, &form.exchanged_sum},
-                            NumberField{edVoucherNo_, &voucher_no}}) {
+  for (NumberField field : {NumberField{ed_rate_, &form.rate}, NumberField{edSum_, &form.exchanged_sum},
+                            NumberField{ed_voucher_no_, &voucher_no}}) {
     const std::string typed = text::Trim(field.edit->text().toStdString());
     if (typed.empty()) continue;
     const auto value = vouchers::ParseAmountText(typed);
@@ -234,7 +234,7 @@ std::optional<vouchers::RateForm> TfrmEditCurrency::ReadForm() {
 bool TfrmEditCurrency::Modified() {
   if (mode_ == accounting::TableMode::tmBrowse || !shown_) return false;
   vouchers::RateForm form;
-  form.date = accounting::DayMonthFromText(text::Trim(edDate_->text().toStdString()), acc_.state.year);
+  form.date = accounting::DayMonthFromText(text::Trim(ed_date_->text().toStdString()), acc_.state.year);
   form.currency = cmbCurrency_->currentIndex() + 1;
   auto number = [](QLineEdit* edit) -> std::optional<double> {
     const std::string typed = text::Trim(edit->text().toStdString());
@@ -242,11 +242,11 @@ bool TfrmEditCurrency::Modified() {
     // Text that is no number is a change too: NaN never equals the shown value.
     return vouchers::ParseAmountText(typed).value_or(std::numeric_limits<double>::quiet_NaN());
   };
-  form.rate = number(edRate_);
+  form.rate = number(ed_rate_);
   form.exchanged_sum = number(edSum_);
-  if (auto no = number(edVoucherNo_); no && *no > 0) form.voucher_no = static_cast<long long>(*no);
+  if (auto no = number(ed_voucher_no_); no && *no > 0) form.voucher_no = static_cast<long long>(*no);
   // The date text of a shown record may be a date of another year; compare the text when it does not parse.
-  if (form.date == 0 && edDate_->text() != Q(accounting::DayMonthText(shown_->date))) return true;
+  if (form.date == 0 && ed_date_->text() != Q(accounting::DayMonthText(shown_->date))) return true;
   if (form.date == 0) form.date = shown_->date;
   return !SameForm(form, *shown_);
 }
@@ -258,8 +258,8 @@ bool TfrmEditCurrency::MayDiscard() {
 
 void TfrmEditCurrency::FocusProblemField(vouchers::RateField field) {
   switch (field) {
-    case vouchers::RateField::kDate: edDate_->setFocus(); break;
-    case vouchers::RateField::kRate: edRate_->setFocus(); break;
+    case vouchers::RateField::kDate: ed_date_->setFocus(); break;
+    case vouchers::RateField::kRate: ed_rate_->setFocus(); break;
     case vouchers::RateField::kExchangedSum: edSum_->setFocus(); break;
     case vouchers::RateField::kCurrency: cmbCurrency_->setFocus(); break;
   }
@@ -289,7 +289,7 @@ bool TfrmEditCurrency::Save() {
     shown_ = *form;
     ShowForm(*form);
   }
-  edDate_->setFocus();
+  ed_date_->setFocus();
   return true;
 }
 
@@ -337,7 +337,7 @@ void TfrmEditCurrency::Move(bool next) {
 
 void TfrmEditCurrency::AskInverse() {
   const std::string code = acc_.display_currency().CurrencyCode(cmbCurrency_->currentIndex() + 1);
-  const auto rate = vouchers::ParseAmountText(text::Trim(edRate_->text().toStdString())).value_or(0.0);
+  const auto rate = vouchers::ParseAmountText(text::Trim(ed_rate_->text().toStdString())).value_or(0.0);
   const auto typed =
       messages_.Input("Input exchange rate", vouchers::InverseRatePrompt(code, acc_.display_currency().CurrencyCode(0)),
                       rate != 0.0 ? vouchers::RateNumberText(1.0 / rate) : std::string());
@@ -347,7 +347,7 @@ void TfrmEditCurrency::AskInverse() {
     messages_.Error(inverse.error());
     return;
   }
-  edRate_->setText(Q(vouchers::RateNumberText(*inverse)));
+  ed_rate_->setText(Q(vouchers::RateNumberText(*inverse)));
   ShowRateLine();
 }
 

@@ -90,17 +90,17 @@ class TfrmEditCurrency : public QDialog {
   bool written_ = false;
   bool leaving_ = false;
 
-  QLabel* lblDate_ = nullptr;
-  QLineEdit* edDate_ = nullptr;
+  QLabel* lbl_date_ = nullptr;
+  QLineEdit* ed_date_ = nullptr;
   QComboBox* cmbCurrency_ = nullptr;
-  QLineEdit* edRate_ = nullptr;
-  QPushButton* btnInverse_ = nullptr;
-  QLineEdit* edVoucherNo_ = nullptr;
+  QLineEdit* ed_rate_ = nullptr;
+  QPushButton* btn_inverse_ = nullptr;
+  QLineEdit* ed_voucher_no_ = nullptr;
   QLineEdit* edSum_ = nullptr;
-  QLabel* lblRateLine_ = nullptr;
-  QLabel* lblHint_ = nullptr;
+  QLabel* lbl_rate_line_ = nullptr;
+  QLabel* lbl_hint_ = nullptr;
   QPushButton* btnSave_ = nullptr;
-  QPushButton* btnSaveClose_ = nullptr;
+  QPushButton* btn_save_close_ = nullptr;
   QPushButton* btnCancel_ = nullptr;
 };
 

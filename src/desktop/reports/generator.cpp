@@ -120,10 +120,10 @@ void TfrmReports::BuildPages() {
   auto* types = new QGroupBox("  Account types in report  ", page(P::kStatus));
   types->setObjectName("rgAccTypes");
   auto* types_layout = new QVBoxLayout(types);
-  rbBalanceAccounts_ = new QRadioButton("Balance accounts (normal)", types);
-  rbDebCrdAccounts_ = new QRadioButton("Debitor / Creditor accounts", types);
-  types_layout->addWidget(rbBalanceAccounts_);
-  types_layout->addWidget(rbDebCrdAccounts_);
+  rb_balance_accounts_ = new QRadioButton("Balance accounts (normal)", types);
+  rb_deb_crd_accounts_ = new QRadioButton("Debitor / Creditor accounts", types);
+  types_layout->addWidget(rb_balance_accounts_);
+  types_layout->addWidget(rb_deb_crd_accounts_);
   add(P::kStatus, types);
 
   auto* result = new QWidget(page(P::kResult));
@@ -152,26 +152,26 @@ void TfrmReports::BuildPages() {
   budget_row->addStretch();
   page_layouts_[static_cast<int>(P::kBudget)]->addLayout(budget_row);
 
-  ckSortedGroups_ = new QCheckBox("Sorted by accounts' groups", page(P::kAccountingPlan));
-  ckSortedGroups_->setObjectName("ckSortedGroups");
-  add(P::kAccountingPlan, ckSortedGroups_);
+  ck_sorted_groups_ = new QCheckBox("Sorted by accounts' groups", page(P::kAccountingPlan));
+  ck_sorted_groups_->setObjectName("ckSortedGroups");
+  add(P::kAccountingPlan, ck_sorted_groups_);
 
   // The balance list and the result report may add up every office of the organisation.
   for (auto [k, p] : {std::pair{0, P::kBalances}, {1, P::kResult}}) {
-    ckAllOffices_[k] = new QCheckBox("All offices", page(p));
-    ckAllOffices_[k]->setObjectName(k == 0 ? "ckAllOfficesBalances" : "ckAllOfficesResult");
-    add(p, ckAllOffices_[k]);
+    ck_all_offices_[k] = new QCheckBox("All offices", page(p));
+    ck_all_offices_[k]->setObjectName(k == 0 ? "ckAllOfficesBalances" : "ckAllOfficesResult");
+    add(p, ck_all_offices_[k]);
   }
 
   auto* exports = new QWidget(page(P::kExportGroups));
   auto* export_layout = new QFormLayout(exports);
   export_layout->setContentsMargins(0, 0, 0, 0);
   export_layout->addRow(Label("Totalize transactions according to export groups and all dimensions", exports));
-  edExpCode_ = NamedEdit(exports, "edExpCode", 4);
-  edExpCode_->setMaximumWidth(edExpCode_->fontMetrics().horizontalAdvance("WWWWWW"));
-  connect(edExpCode_, &QLineEdit::textEdited, this,
-          [this](const QString& text) { edExpCode_->setText(text.toUpper()); });
-  export_layout->addRow("Accumulate against Export code:", edExpCode_);
+  ed_exp_code_ = NamedEdit(exports, "edExpCode", 4);
+  ed_exp_code_->setMaximumWidth(ed_exp_code_->fontMetrics().horizontalAdvance("WWWWWW"));
+  connect(ed_exp_code_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { ed_exp_code_->setText(text.toUpper()); });
+  export_layout->addRow("Accumulate against Export code:", ed_exp_code_);
   auto* export_filter = NamedButton(exports, "btnExportFilter", "Set &Export filter");
   connect(export_filter, &QPushButton::clicked, this, &TfrmReports::btnExportFilterClick);
   export_filter->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -182,61 +182,61 @@ void TfrmReports::BuildPages() {
 
 void TfrmReports::BuildSharedPanels() {
   QHBoxLayout* row = nullptr;
-  tablePanel_ = RowPanel(this, "pnlTable", &row);
-  cmbSelTable_ = new QComboBox(tablePanel_);
+  table_panel_ = RowPanel(this, "pnlTable", &row);
+  cmbSelTable_ = new QComboBox(table_panel_);
   cmbSelTable_->setObjectName("cmbSelTable");
-  row->addWidget(Label("Table:", tablePanel_));
+  row->addWidget(Label("Table:", table_panel_));
   row->addWidget(cmbSelTable_);
   row->addStretch();
   connect(cmbSelTable_, &QComboBox::activated, this, &TfrmReports::cmbSelTableChange);
 
   displayPanel_ = RowPanel(this, "pnlDisplay", &row);
-  lblDisplay_ = Label("Display:", displayPanel_);
+  lbl_display_ = Label("Display:", displayPanel_);
   cmbSelectAcc_ = new QComboBox(displayPanel_);
   cmbSelectAcc_->setObjectName("cmbSelectAcc");
   for (const char* text : reports::kDisplaySelections) cmbSelectAcc_->addItem(text);
   ckUsedOnly_ = new QCheckBox("ONLY used accounts", displayPanel_);
   ckUsedOnly_->setObjectName("ckUsedOnly");
   connect(ckUsedOnly_, &QCheckBox::toggled, this, [this] { TakeNumberRange(); });
-  row->addWidget(lblDisplay_);
+  row->addWidget(lbl_display_);
   row->addWidget(cmbSelectAcc_);
   row->addWidget(ckUsedOnly_);
   row->addStretch();
 
   numbersPanel_ = RowPanel(this, "pnlNumbers", &row);
-  fraFromAcc_ = new TfraAccount(numbersPanel_);
-  fraFromAcc_->setObjectName("fraFromAcc");
-  fraToAcc_ = new TfraAccount(numbersPanel_);
-  fraToAcc_->setObjectName("fraToAcc");
-  row->addWidget(fraFromAcc_);
-  row->addWidget(fraToAcc_);
+  fra_from_acc_ = new TfraAccount(numbersPanel_);
+  fra_from_acc_->setObjectName("fraFromAcc");
+  fra_to_acc_ = new TfraAccount(numbersPanel_);
+  fra_to_acc_->setObjectName("fraToAcc");
+  row->addWidget(fra_from_acc_);
+  row->addWidget(fra_to_acc_);
   row->addStretch();
 
   periodsPanel_ = RowPanel(this, "pnlPeriods", &row);
-  fraFromPeriod_ = new TfraMonth(periodsPanel_);
-  fraFromPeriod_->setObjectName("fraFromPeriod");
-  fraFromPeriod_->SetCaption("From period");
-  fraToPeriod_ = new TfraMonth(periodsPanel_);
-  fraToPeriod_->setObjectName("fraToPeriod");
-  fraToPeriod_->SetCaption("To period");
-  for (auto* f : {fraFromPeriod_, fraToPeriod_}) f->SetDropDownCount(13);
-  row->addWidget(fraFromPeriod_);
-  row->addWidget(fraToPeriod_);
+  fra_from_period_ = new TfraMonth(periodsPanel_);
+  fra_from_period_->setObjectName("fraFromPeriod");
+  fra_from_period_->SetCaption("From period");
+  fra_to_period_ = new TfraMonth(periodsPanel_);
+  fra_to_period_->setObjectName("fraToPeriod");
+  fra_to_period_->SetCaption("To period");
+  for (auto* f : {fra_from_period_, fra_to_period_}) f->SetDropDownCount(13);
+  row->addWidget(fra_from_period_);
+  row->addWidget(fra_to_period_);
   row->addStretch();
 
   voucherPanel_ = RowPanel(this, "pnlVouchers", &row);
-  edFromVoucher_ = NamedEdit(voucherPanel_, "edFromVoucher", 5);
-  edToVoucher_ = NamedEdit(voucherPanel_, "edToVoucher", 5);
-  for (auto* e : {edFromVoucher_, edToVoucher_}) e->setValidator(new QIntValidator(0, 65535, e));
-  cmbCriteria_ = new QComboBox(voucherPanel_);
-  cmbCriteria_->setObjectName("cmbCriteria");
-  for (const char* text : reports::kVoucherCriteria) cmbCriteria_->addItem(text);
+  ed_from_voucher_ = NamedEdit(voucherPanel_, "edFromVoucher", 5);
+  ed_to_voucher_ = NamedEdit(voucherPanel_, "edToVoucher", 5);
+  for (auto* e : {ed_from_voucher_, ed_to_voucher_}) e->setValidator(new QIntValidator(0, 65535, e));
+  cmb_criteria_ = new QComboBox(voucherPanel_);
+  cmb_criteria_->setObjectName("cmbCriteria");
+  for (const char* text : reports::kVoucherCriteria) cmb_criteria_->addItem(text);
   row->addWidget(Label("From voucher no:", voucherPanel_));
-  row->addWidget(edFromVoucher_);
+  row->addWidget(ed_from_voucher_);
   row->addWidget(Label("To voucher no:", voucherPanel_));
-  row->addWidget(edToVoucher_);
+  row->addWidget(ed_to_voucher_);
   row->addWidget(Label("Selection creteria:", voucherPanel_));
-  row->addWidget(cmbCriteria_);
+  row->addWidget(cmb_criteria_);
   row->addStretch();
 
   detailPanel_ = RowPanel(this, "pnlDetail", &row);
@@ -248,7 +248,7 @@ void TfrmReports::BuildSharedPanels() {
   row->addWidget(cmbLevels_);
   row->addStretch();
   // Each waits, hidden, for the page that shows it.
-  for (auto* panel : {tablePanel_, displayPanel_, numbersPanel_, periodsPanel_, voucherPanel_, detailPanel_})
+  for (auto* panel : {table_panel_, displayPanel_, numbersPanel_, periodsPanel_, voucherPanel_, detailPanel_})
     panel->hide();
 }
 
@@ -300,25 +300,25 @@ QWidget* TfrmReports::BuildBottomBar() {
   auto* bar = new QWidget(this);
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(0, 0, 0, 0);
-  cmbLanguage_ = new QComboBox(bar);
-  cmbLanguage_->setObjectName("cmbLanguage");
+  cmb_language_ = new QComboBox(bar);
+  cmb_language_->setObjectName("cmbLanguage");
   for (int language : {acc.profile().native_language, acc.profile().foreign_language})
-    cmbLanguage_->addItem(Q(accounting::LanguageName(language, acc.state.prog_lang)));
-  connect(cmbLanguage_, &QComboBox::activated, this, &TfrmReports::cmbLanguageChange);
+    cmb_language_->addItem(Q(accounting::LanguageName(language, acc.state.prog_lang)));
+  connect(cmb_language_, &QComboBox::activated, this, &TfrmReports::cmbLanguageChange);
   cmbCurrency_ = new QComboBox(bar);
   cmbCurrency_->setObjectName("cmbCurrency");
   connect(cmbCurrency_, &QComboBox::activated, this, &TfrmReports::cmbCurrencyChange);
-  btnPreview_ = NamedButton(bar, "btnPreview", "&Preview report");
-  btnPreview_->setDefault(true);
-  connect(btnPreview_, &QPushButton::clicked, this, &TfrmReports::btnPreviewClick);
+  btn_preview_ = NamedButton(bar, "btnPreview", "&Preview report");
+  btn_preview_->setDefault(true);
+  connect(btn_preview_, &QPushButton::clicked, this, &TfrmReports::btnPreviewClick);
   btnClose_ = NamedButton(bar, "btnClose", "&Close");
   connect(btnClose_, &QPushButton::clicked, this, &QDialog::reject);
   row->addWidget(Label("Language", bar));
-  row->addWidget(cmbLanguage_);
+  row->addWidget(cmb_language_);
   row->addWidget(Label("Currency:", bar));
   row->addWidget(cmbCurrency_);
   row->addStretch();
-  row->addWidget(btnPreview_);
+  row->addWidget(btn_preview_);
   row->addWidget(btnClose_);
   return bar;
 }
@@ -326,7 +326,7 @@ QWidget* TfrmReports::BuildBottomBar() {
 void TfrmReports::FormShow() {
   auto& acc = shell_.acc();
   filling_ = true;
-  rbBalanceAccounts_->setChecked(true);
+  rb_balance_accounts_->setChecked(true);
   ResetFilterLists();
   used_only_before_ = ckUsedOnly_->isChecked();
   btnMultiAcc_->setChecked(false);
@@ -336,12 +336,12 @@ void TfrmReports::FormShow() {
     cmbSelTable_->addItem(Q(acc.codes().LevelCaption(acc.state.acc_lang, level, false)));
   cmbSelTable_->setCurrentIndex(0);
   cmbSelectAcc_->setCurrentIndex(0);
-  cmbCriteria_->setCurrentIndex(0);
+  cmb_criteria_->setCurrentIndex(0);
   cmbLevels_->setCurrentIndex(0);
-  fraFromPeriod_->SetPeriod(1);
+  fra_from_period_->SetPeriod(1);
   const int last = acc.state.last_month;
-  fraToPeriod_->SetPeriod(last >= 1 && last <= 13 ? last : 1);
-  cmbLanguage_->setCurrentIndex(std::clamp(acc.state.acc_lang, 0, 1));
+  fra_to_period_->SetPeriod(last >= 1 && last <= 13 ? last : 1);
+  cmb_language_->setCurrentIndex(std::clamp(acc.state.acc_lang, 0, 1));
   cmbCurrBudg_->setCurrentIndex(std::clamp(acc.state.current_budget, 1, 4) - 1);
   filling_ = false;
   PageControl_->setCurrentIndex(0);

@@ -125,39 +125,39 @@ class TfrmReports : public QDialog {
   QTabWidget* PageControl_ = nullptr;
   std::array<QVBoxLayout*, reports::kReportPages> page_layouts_{};
   // Shared panels.
-  QWidget* tablePanel_ = nullptr;
+  QWidget* table_panel_ = nullptr;
   QComboBox* cmbSelTable_ = nullptr;
   QWidget* displayPanel_ = nullptr;
-  QLabel* lblDisplay_ = nullptr;
+  QLabel* lbl_display_ = nullptr;
   QComboBox* cmbSelectAcc_ = nullptr;
   QCheckBox* ckUsedOnly_ = nullptr;
   QWidget* numbersPanel_ = nullptr;
-  TfraAccount* fraFromAcc_ = nullptr;
-  TfraAccount* fraToAcc_ = nullptr;
+  TfraAccount* fra_from_acc_ = nullptr;
+  TfraAccount* fra_to_acc_ = nullptr;
   QWidget* periodsPanel_ = nullptr;
-  TfraMonth* fraFromPeriod_ = nullptr;
-  TfraMonth* fraToPeriod_ = nullptr;
+  TfraMonth* fra_from_period_ = nullptr;
+  TfraMonth* fra_to_period_ = nullptr;
   QWidget* voucherPanel_ = nullptr;
-  QLineEdit* edFromVoucher_ = nullptr;
-  QLineEdit* edToVoucher_ = nullptr;
-  QComboBox* cmbCriteria_ = nullptr;
+  QLineEdit* ed_from_voucher_ = nullptr;
+  QLineEdit* ed_to_voucher_ = nullptr;
+  QComboBox* cmb_criteria_ = nullptr;
   QWidget* detailPanel_ = nullptr;
   QComboBox* cmbLevels_ = nullptr;
   // Page controls.
   QPushButton* btnMultiAcc_ = nullptr;
-  QRadioButton* rbBalanceAccounts_ = nullptr;
-  QRadioButton* rbDebCrdAccounts_ = nullptr;
+  QRadioButton* rb_balance_accounts_ = nullptr;
+  QRadioButton* rb_deb_crd_accounts_ = nullptr;
   QComboBox* cmbCurrBudg_ = nullptr;
-  QCheckBox* ckSortedGroups_ = nullptr;
-  std::array<QCheckBox*, 2> ckAllOffices_{};  // on the Balances and the Result page
-  QLineEdit* edExpCode_ = nullptr;
+  QCheckBox* ck_sorted_groups_ = nullptr;
+  std::array<QCheckBox*, 2> ck_all_offices_{};  // on the Balances and the Result page
+  QLineEdit* ed_exp_code_ = nullptr;
   // Filter panel and bottom bar.
   QWidget* filterPanel_ = nullptr;
   std::array<QPushButton*, recalc::kFilterLists> filter_buttons_{};
   std::array<QListWidget*, recalc::kFilterLists> filter_lists_{};
-  QComboBox* cmbLanguage_ = nullptr;
+  QComboBox* cmb_language_ = nullptr;
   QComboBox* cmbCurrency_ = nullptr;
-  QPushButton* btnPreview_ = nullptr;
+  QPushButton* btn_preview_ = nullptr;
   QPushButton* btnClose_ = nullptr;
 };
 

@@ -83,23 +83,23 @@ void TfrmReports::PageControlChange(int p) {
   if (p < 0 || filling_) return;
   const ReportPage current = static_cast<ReportPage>(p);
   if (reports::PageChoosesTable(current)) {
-    MoveToPage(tablePanel_, p);
+    MoveToPage(table_panel_, p);
     MoveToPage(displayPanel_, p);
   } else if (current == ReportPage::kResult) {
     MoveToPage(displayPanel_, p);
   } else {
     displayPanel_->hide();
   }
-  if (!reports::PageChoosesTable(current)) tablePanel_->hide();
+  if (!reports::PageChoosesTable(current)) table_panel_->hide();
   const bool accounts = ReportLevel() == 0;
   const bool display_shown =
       accounts && !IsPage(p, {ReportPage::kStatus, ReportPage::kResult, ReportPage::kExportGroups});
-  lblDisplay_->setVisible(display_shown);
+  lbl_display_->setVisible(display_shown);
   cmbSelectAcc_->setVisible(display_shown);
   TakeNumberRange();
   filterPanel_->setVisible(reports::PageShowsFilter(current, ReportLevel()));
   if (current == ReportPage::kExportGroups) {
-    edExpCode_->setText(Q(reports::ExportGroupText(shell_.acc())));
+    ed_exp_code_->setText(Q(reports::ExportGroupText(shell_.acc())));
     ResetFilterLists();
     if (std::filesystem::exists(ExportFilterPath())) LoadFilterFrom(Q(ExportFilterPath()));
   }
@@ -107,8 +107,8 @@ void TfrmReports::PageControlChange(int p) {
   if (IsPage(p, {ReportPage::kVouchers, ReportPage::kTransactions})) {
     MoveToPage(voucherPanel_, p);
     const auto [first, last] = VoucherEnds(shell_.acc());
-    edFromVoucher_->setText(first);
-    edToVoucher_->setText(last);
+    ed_from_voucher_->setText(first);
+    ed_to_voucher_->setText(last);
   } else {
     voucherPanel_->hide();
   }
@@ -118,7 +118,7 @@ void TfrmReports::PageControlChange(int p) {
   else periodsPanel_->hide();
   if (IsPage(p, {ReportPage::kStatement, ReportPage::kGeneralLedger, ReportPage::kBalances, ReportPage::kBudget})) {
     MoveToPage(numbersPanel_, p);
-    fraToAcc_->setVisible(!(current == ReportPage::kStatement && !btnMultiAcc_->isChecked()));
+    fra_to_acc_->setVisible(!(current == ReportPage::kStatement && !btnMultiAcc_->isChecked()));
   } else {
     numbersPanel_->hide();
   }
@@ -129,8 +129,8 @@ void TfrmReports::PageControlChange(int p) {
 }
 
 void TfrmReports::cmbSelTableChange(int) {
-  fraFromAcc_->SetText({});
-  fraToAcc_->SetText({});
+  fra_from_acc_->SetText({});
+  fra_to_acc_->SetText({});
   cmbSelectAcc_->setCurrentIndex(0);
   PageControlChange(PageControl_->currentIndex());
 }
@@ -140,11 +140,12 @@ void TfrmReports::TakeNumberRange() {
   const int level = ReportLevel();
   const std::string component = reports::LedgerComponent(level);
   auto record_text = [&acc, component](const db::Record& r) { return Q(acc.display_texts().NoNameText(component, r)); };
-  fraFromAcc_->Setup("From account", acc.table(component), acc.codes().IsAlphaLevelNo(level), record_text, record_text);
-  fraToAcc_->Setup("To account", acc.table(component), acc.codes().IsAlphaLevelNo(level), record_text, record_text);
+  fra_from_acc_->Setup("From account", acc.table(component), acc.codes().IsAlphaLevelNo(level), record_text,
+                       record_text);
+  fra_to_acc_->Setup("To account", acc.table(component), acc.codes().IsAlphaLevelNo(level), record_text, record_text);
   const auto [first, last] = EndsOf(acc, level);
-  fraFromAcc_->SetText(first);
-  fraToAcc_->SetText(last);
+  fra_from_acc_->SetText(first);
+  fra_to_acc_->SetText(last);
 }
 
 void TfrmReports::FillCurrencyList() {
@@ -398,26 +399,26 @@ reports::ReportRequest TfrmReports::BuildRequest() const {
   reports::ReportRequest r;
   r.page = page();
   r.table_level = reports::PageChoosesTable(r.page) ? cmbSelTable_->currentIndex() : 0;
-  r.from_text = fraFromAcc_->text().toStdString();
-  r.to_text = fraToAcc_->text().toStdString();
-  r.from_period = fraFromPeriod_->period();
-  r.to_period = fraToPeriod_->period();
+  r.from_text = fra_from_acc_->text().toStdString();
+  r.to_text = fra_to_acc_->text().toStdString();
+  r.from_period = fra_from_period_->period();
+  r.to_period = fra_to_period_->period();
   r.display = static_cast<reports::DisplaySelection>(std::max(0, cmbSelectAcc_->currentIndex()));
   r.used_only = ckUsedOnly_->isChecked();
   r.single_account = !btnMultiAcc_->isChecked();
   r.filter_entries = FilterListTexts();
   r.filter_panel_shown = filterPanel_->isVisibleTo(const_cast<TfrmReports*>(this));
-  r.language = cmbLanguage_->currentIndex();
+  r.language = cmb_language_->currentIndex();
   r.currency_entry = cmbCurrency_->currentIndex() < 0 ? 0 : cmbCurrency_->currentIndex();
-  r.status_debcred = rbDebCrdAccounts_->isChecked();
+  r.status_debcred = rb_deb_crd_accounts_->isChecked();
   r.detail_level = cmbLevels_->currentIndex();
-  r.from_voucher = edFromVoucher_->text().toLongLong();
-  r.to_voucher = edToVoucher_->text().toLongLong();
-  r.criterion = static_cast<reports::VoucherCriterion>(std::max(0, cmbCriteria_->currentIndex()));
-  r.sorted_by_groups = ckSortedGroups_->isChecked();
-  r.export_code = edExpCode_->text().toUpper().toStdString();
-  r.all_offices = (r.page == ReportPage::kBalances && ckAllOffices_[0]->isChecked()) ||
-                  (r.page == ReportPage::kResult && ckAllOffices_[1]->isChecked());
+  r.from_voucher = ed_from_voucher_->text().toLongLong();
+  r.to_voucher = ed_to_voucher_->text().toLongLong();
+  r.criterion = static_cast<reports::VoucherCriterion>(std::max(0, cmb_criteria_->currentIndex()));
+  r.sorted_by_groups = ck_sorted_groups_->isChecked();
+  r.export_code = ed_exp_code_->text().toUpper().toStdString();
+  r.all_offices = (r.page == ReportPage::kBalances && ck_all_offices_[0]->isChecked()) ||
+                  (r.page == ReportPage::kResult && ck_all_offices_[1]->isChecked());
   return r;
 }
 

@@ -40,30 +40,30 @@ TfrmSelectCostSharing::TfrmSelectCostSharing(accounting::Accounting& acc, Messag
   setObjectName("frmSelectCostSharing");
   setWindowTitle("Select Cost Sharing Item");
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  lstItems_ = new QListWidget(this);
-  lstItems_->setObjectName("lstItems");
-  lstItems_->setToolTip("Doubleclick to selct item");
+  lst_items_ = new QListWidget(this);
+  lst_items_->setObjectName("lstItems");
+  lst_items_->setToolTip("Doubleclick to selct item");
   auto* hint = new QLabel("Doubleclick to selct item", this);
   auto* close = NamedButton(this, "btnClose", "&Close");
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
-  connect(lstItems_, &QListWidget::itemDoubleClicked, this, &TfrmSelectCostSharing::lstItemsDblClick);
+  connect(lst_items_, &QListWidget::itemDoubleClicked, this, &TfrmSelectCostSharing::lstItemsDblClick);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(hint);
-  layout->addWidget(lstItems_, 1);
+  layout->addWidget(lst_items_, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(close);
   layout->addLayout(buttons);
   RememberGeometry(this, "SelectCostSharing", QSize(360, 320));
-  FillCostItems(lstItems_, acc_);
+  FillCostItems(lst_items_, acc_);
 }
 
 void TfrmSelectCostSharing::lstItemsDblClick() {
-  auto* item = lstItems_->currentItem();
+  auto* item = lst_items_->currentItem();
   if (!item) return;
   const std::int64_t no = item->data(Qt::UserRole).toLongLong();
   EditCostItem(acc_, messages_, this, no);
-  FillCostItems(lstItems_, acc_, no);
+  FillCostItems(lst_items_, acc_, no);
 }
 
 }  // namespace qv::desktop

@@ -39,7 +39,7 @@ class TfrmSelectCostSharing : public QDialog {
  private:
   accounting::Accounting& acc_;
   Messages& messages_;
-  QListWidget* lstItems_;
+  QListWidget* lst_items_;
 };
 
 }  // namespace qv::desktop

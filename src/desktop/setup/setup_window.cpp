@@ -107,8 +107,8 @@ TfrmAccSetup::TfrmAccSetup(Shell& shell, QWidget* parent)
   pages_->addTab(NetworkingPage(), "Networking");
   connect(pages_, &QTabWidget::currentChanged, this, &TfrmAccSetup::PageChanged);
 
-  lblConnection_ = new QLabel(Q(shell_.data_source_text()), this);
-  lblConnection_->setObjectName("lblConnection");
+  lbl_connection_ = new QLabel(Q(shell_.data_source_text()), this);
+  lbl_connection_->setObjectName("lblConnection");
   auto* close = NamedButton(this, "btnClose", "Close");
   connect(close, &QPushButton::clicked, this, &QDialog::close);
 
@@ -116,7 +116,7 @@ TfrmAccSetup::TfrmAccSetup(Shell& shell, QWidget* parent)
   layout->setMenuBar(menu);
   layout->addWidget(pages_, 1);
   auto* bottom = new QHBoxLayout;
-  bottom->addWidget(lblConnection_, 1);
+  bottom->addWidget(lbl_connection_, 1);
   bottom->addWidget(close);
   layout->addLayout(bottom);
   RememberGeometry(this, "AccSetup", QSize(720, 520));
@@ -187,17 +187,17 @@ QWidget* TfrmAccSetup::CostDistributionPage() {
   auto* page = new QWidget(this);
   auto* layout = new QVBoxLayout(page);
   auto* create = NamedButton(page, "btnNewCost", "&Create new cost distribution  item");
-  btnEditCost_ = NamedButton(page, "btnEditCost", "&Edit this cost distribution item");
-  lstCostItems_ = new QListWidget(page);
-  lstCostItems_->setObjectName("lstCostItems");
+  btn_edit_cost_ = NamedButton(page, "btnEditCost", "&Edit this cost distribution item");
+  lst_cost_items_ = new QListWidget(page);
+  lst_cost_items_->setObjectName("lstCostItems");
   connect(create, &QPushButton::clicked, this, &TfrmAccSetup::btnNewCostClick);
-  connect(btnEditCost_, &QPushButton::clicked, this, &TfrmAccSetup::btnEditCostClick);
-  connect(lstCostItems_, &QListWidget::itemDoubleClicked, this, &TfrmAccSetup::btnEditCostClick);
+  connect(btn_edit_cost_, &QPushButton::clicked, this, &TfrmAccSetup::btnEditCostClick);
+  connect(lst_cost_items_, &QListWidget::itemDoubleClicked, this, &TfrmAccSetup::btnEditCostClick);
   layout->addWidget(new QLabel("Cost distribution items:", page));
-  layout->addWidget(lstCostItems_, 1);
+  layout->addWidget(lst_cost_items_, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(create);
-  buttons->addWidget(btnEditCost_);
+  buttons->addWidget(btn_edit_cost_);
   buttons->addStretch();
   layout->addLayout(buttons);
   return page;
@@ -206,27 +206,27 @@ QWidget* TfrmAccSetup::CostDistributionPage() {
 QWidget* TfrmAccSetup::UsersPage() {
   auto* page = new QWidget(this);
   auto* layout = new QVBoxLayout(page);
-  grdUsers_ = new QTableWidget(0, 8, page);
-  grdUsers_->setObjectName("grdUsers");
-  grdUsers_->setHorizontalHeaderLabels(
+  grd_users_ = new QTableWidget(0, 8, page);
+  grd_users_->setObjectName("grdUsers");
+  grd_users_->setHorizontalHeaderLabels(
       {"ID", "LastName", "FirstName", "Last logged in", "Admin.", "Add/Delete", "Vouchers", "Browse"});
-  grdUsers_->verticalHeader()->hide();
-  grdUsers_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grdUsers_->setSelectionMode(QAbstractItemView::SingleSelection);
-  grdUsers_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  connect(grdUsers_, &QTableWidget::cellDoubleClicked, this, &TfrmAccSetup::btnEditUserClick);
-  btnAddUser_ = NamedButton(page, "btnAddUser", "Add user");
-  btnEditUser_ = NamedButton(page, "btnEditUser", "&Edit user");
-  connect(btnAddUser_, &QPushButton::clicked, this, &TfrmAccSetup::btnAddUserClick);
-  connect(btnEditUser_, &QPushButton::clicked, this, &TfrmAccSetup::btnEditUserClick);
-  layout->addWidget(grdUsers_, 1);
+  grd_users_->verticalHeader()->hide();
+  grd_users_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grd_users_->setSelectionMode(QAbstractItemView::SingleSelection);
+  grd_users_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  connect(grd_users_, &QTableWidget::cellDoubleClicked, this, &TfrmAccSetup::btnEditUserClick);
+  btn_add_user_ = NamedButton(page, "btnAddUser", "Add user");
+  btn_edit_user_ = NamedButton(page, "btnEditUser", "&Edit user");
+  connect(btn_add_user_, &QPushButton::clicked, this, &TfrmAccSetup::btnAddUserClick);
+  connect(btn_edit_user_, &QPushButton::clicked, this, &TfrmAccSetup::btnEditUserClick);
+  layout->addWidget(grd_users_, 1);
   auto* row = new QHBoxLayout;
   row->addWidget(WrappedLabel("Please add user names with appropriate rights here.       NOTE! You can't delete "
                               "users, nor modify their user ID later.",
                               page),
                  1);
-  row->addWidget(btnAddUser_);
-  row->addWidget(btnEditUser_);
+  row->addWidget(btn_add_user_);
+  row->addWidget(btn_edit_user_);
   layout->addLayout(row);
   return page;
 }
@@ -239,19 +239,19 @@ QWidget* TfrmAccSetup::AssignmentsPage() {
   layout->addWidget(shortcuts, 0, Qt::AlignLeft);
   static constexpr const char* kReqNames[] = {"ckReqDept", "ckReqDim1", "ckReqDim2", "ckReqDim3"};
   for (int i = 0; i < 4; ++i) {
-    ckReq_[i] = new QCheckBox(page);
-    ckReq_[i]->setObjectName(kReqNames[i]);
-    layout->addWidget(ckReq_[i]);
+    ck_req_[i] = new QCheckBox(page);
+    ck_req_[i]->setObjectName(kReqNames[i]);
+    layout->addWidget(ck_req_[i]);
   }
   auto* first = new QGroupBox("  Initial transaction type  ", page);
   first->setObjectName("DBRadioGroup1");
   auto* first_row = new QHBoxLayout(first);
-  grpFirstTrans_ = new QButtonGroup(first);
+  grp_first_trans_ = new QButtonGroup(first);
   const char* kTypes[] = {"Debit", "Credit"};
   for (int i = 0; i < 2; ++i) {
     auto* button = new QRadioButton(kTypes[i], first);
     button->setObjectName(QString("rbFirstTrans%1").arg(i));
-    grpFirstTrans_->addButton(button, i);
+    grp_first_trans_->addButton(button, i);
     first_row->addWidget(button);
   }
   first_row->addStretch();
@@ -310,11 +310,11 @@ QWidget* TfrmAccSetup::OptionsPage() {
 
   auto* colours = new QGroupBox("Color selection for grid and report lines", page);
   auto* colour_row = new QHBoxLayout(colours);
-  lstColours_ = new QListWidget(colours);
-  lstColours_->setObjectName("lstColours");
-  lstColours_->setSelectionMode(QAbstractItemView::NoSelection);
-  lstColours_->setFocusPolicy(Qt::NoFocus);
-  colour_row->addWidget(lstColours_, 1);
+  lst_colours_ = new QListWidget(colours);
+  lst_colours_->setObjectName("lstColours");
+  lst_colours_->setSelectionMode(QAbstractItemView::NoSelection);
+  lst_colours_->setFocusPolicy(Qt::NoFocus);
+  colour_row->addWidget(lst_colours_, 1);
   auto* buttons = new QVBoxLayout;
   // Top to bottom: balance rows, locked months, grid stripes, report stripes.
   static constexpr std::pair<const char*, setup::ColourIndex> kChange[] = {
@@ -364,7 +364,7 @@ QWidget* TfrmAccSetup::NetworkingPage() {
 
 void TfrmAccSetup::FormShow() {
   guard_.Arm();
-  lblConnection_->setText(Q(shell_.data_source_text()));
+  lbl_connection_->setText(Q(shell_.data_source_text()));
   stored_ = setup::ReadPreferenceForm(shell_.acc());
   ShowPreferences(stored_);
   PrepareImportButtons();
@@ -396,12 +396,12 @@ void TfrmAccSetup::PageChanged(int index) {
   if (first_pass) PreparePages();
   shown_page_ = index;
   const bool admin = acc.login.rights_level >= accounting::kAdministration;
-  btnAddUser_->setEnabled(admin);
-  btnEditUser_->setEnabled(admin && grdUsers_->rowCount() > 0);
+  btn_add_user_->setEnabled(admin);
+  btn_edit_user_->setEnabled(admin && grd_users_->rowCount() > 0);
   if (index == kUsers) FillUsers();
   if (index == kCostDistribution) {
-    FillCostItems(lstCostItems_, acc);
-    btnEditCost_->setEnabled(lstCostItems_->count() > 0);
+    FillCostItems(lst_cost_items_, acc);
+    btn_edit_cost_->setEnabled(lst_cost_items_->count() > 0);
   }
 }
 
@@ -410,8 +410,8 @@ void TfrmAccSetup::PreparePages() {
   btnCreateYear_->setText(Q(fmt::format("Create Year {}'s Accounts files", tools::YearsOf(acc).next)));
   const auto shown = setup::RequirementBoxesShown(acc.dim_level_count());
   for (int i = 0; i < 4; ++i) {
-    ckReq_[i]->setVisible(shown[i]);
-    ckReq_[i]->setText(
+    ck_req_[i]->setVisible(shown[i]);
+    ck_req_[i]->setText(
         Q(setup::RequirementCaption(acc.codes().LevelCaption(acc.state.prog_lang, kFirstDimLevel + i, false))));
   }
   PrepareImportButtons();
@@ -422,8 +422,8 @@ void TfrmAccSetup::PreparePages() {
 }
 
 void TfrmAccSetup::ShowPreferences(const setup::Preferences& p) {
-  for (int i = 0; i < 4; ++i) ckReq_[i]->setChecked(p.required[i]);
-  if (auto* button = grpFirstTrans_->button(p.first_trans_deb)) button->setChecked(true);
+  for (int i = 0; i < 4; ++i) ck_req_[i]->setChecked(p.required[i]);
+  if (auto* button = grp_first_trans_->button(p.first_trans_deb)) button->setChecked(true);
   cmbCheckBudget_->setCurrentIndex(
       p.check_trans_budget >= 0 && p.check_trans_budget < setup::kBudgetCheckModes ? p.check_trans_budget : -1);
   edBudgetWarning_->setText(Q(p.warn_trans_budget));
@@ -437,8 +437,8 @@ void TfrmAccSetup::ShowPreferences(const setup::Preferences& p) {
 
 setup::Preferences TfrmAccSetup::ShownPreferences() const {
   setup::Preferences p = stored_;
-  for (int i = 0; i < 4; ++i) p.required[i] = ckReq_[i]->isChecked();
-  if (grpFirstTrans_->checkedId() >= 0) p.first_trans_deb = grpFirstTrans_->checkedId();
+  for (int i = 0; i < 4; ++i) p.required[i] = ck_req_[i]->isChecked();
+  if (grp_first_trans_->checkedId() >= 0) p.first_trans_deb = grp_first_trans_->checkedId();
   if (cmbCheckBudget_->currentIndex() >= 0) p.check_trans_budget = cmbCheckBudget_->currentIndex();
   p.warn_trans_budget = edBudgetWarning_->text().toStdString();
   p.voucher_delay = edVDelay_->value();
@@ -474,9 +474,9 @@ void TfrmAccSetup::FillColourSamples() {
       {"", pal.color(QPalette::Base), pal.color(QPalette::Text)},
       {"Color every 2nd report line", colour(setup::kRepStripe), pal.color(QPalette::Text)},
   };
-  lstColours_->clear();
+  lst_colours_->clear();
   for (const auto& s : samples) {
-    auto* item = new QListWidgetItem(s.text, lstColours_);
+    auto* item = new QListWidgetItem(s.text, lst_colours_);
     item->setBackground(s.background);
     item->setForeground(s.foreground);
   }
@@ -486,29 +486,29 @@ void TfrmAccSetup::FillUsers() {
   auto& users = shell_.acc().table("tblUser");
   users.SetIndex("idxNo");
   users.Refresh();
-  grdUsers_->setRowCount(0);
+  grd_users_->setRowCount(0);
   for (users.First(); !users.Eof(); users.Next()) {
-    const int row = grdUsers_->rowCount();
-    grdUsers_->insertRow(row);
+    const int row = grd_users_->rowCount();
+    grd_users_->insertRow(row);
     auto* id = ReadOnlyItem(Q(users.AsString("UserID")));
     id->setData(Qt::UserRole, static_cast<int>(users.AsInt("No")));
-    grdUsers_->setItem(row, 0, id);
-    grdUsers_->setItem(row, 1, ReadOnlyItem(Q(users.AsString("LastName"))));
-    grdUsers_->setItem(row, 2, ReadOnlyItem(Q(users.AsString("FirstName"))));
+    grd_users_->setItem(row, 0, id);
+    grd_users_->setItem(row, 1, ReadOnlyItem(Q(users.AsString("LastName"))));
+    grd_users_->setItem(row, 2, ReadOnlyItem(Q(users.AsString("FirstName"))));
     QString last;
     if (!users.IsNull("LastLoggedIn")) last = Q(db::ValueToText(users.Get("LastLoggedIn")));
-    grdUsers_->setItem(row, 3, ReadOnlyItem(last));
+    grd_users_->setItem(row, 3, ReadOnlyItem(last));
     static constexpr const char* kRights[] = {"RightsAdmin", "RightsAccounts", "RightsVouchers", "RightsBrowse"};
     for (int i = 0; i < 4; ++i) {
       auto* tick = ReadOnlyItem(users.AsBool(kRights[i]) ? QString::fromUtf8("\u2713") : QString());
       tick->setTextAlignment(Qt::AlignCenter);
-      grdUsers_->setItem(row, 4 + i, tick);
+      grd_users_->setItem(row, 4 + i, tick);
     }
   }
   users.SetIndex("idxUser");
-  if (grdUsers_->rowCount() > 0 && grdUsers_->currentRow() < 0) grdUsers_->setCurrentCell(0, 0);
-  FitColumns(grdUsers_, 1);
-  btnEditUser_->setEnabled(btnAddUser_->isEnabled() && grdUsers_->rowCount() > 0);
+  if (grd_users_->rowCount() > 0 && grd_users_->currentRow() < 0) grd_users_->setCurrentCell(0, 0);
+  FitColumns(grd_users_, 1);
+  btn_edit_user_->setEnabled(btn_add_user_->isEnabled() && grd_users_->rowCount() > 0);
 }
 
 void TfrmAccSetup::RefreshMainWindow() {
@@ -545,16 +545,16 @@ void TfrmAccSetup::btnTransferBalClick() {
 
 void TfrmAccSetup::btnNewCostClick() {
   EditCostItem(shell_.acc(), shell_.messages(), this, -1);
-  FillCostItems(lstCostItems_, shell_.acc());
-  btnEditCost_->setEnabled(lstCostItems_->count() > 0);
+  FillCostItems(lst_cost_items_, shell_.acc());
+  btn_edit_cost_->setEnabled(lst_cost_items_->count() > 0);
 }
 
 void TfrmAccSetup::btnEditCostClick() {
-  auto* item = lstCostItems_->currentItem();
+  auto* item = lst_cost_items_->currentItem();
   if (!item) return;
   const std::int64_t no = item->data(Qt::UserRole).toLongLong();
   EditCostItem(shell_.acc(), shell_.messages(), this, no);
-  FillCostItems(lstCostItems_, shell_.acc(), no);
+  FillCostItems(lst_cost_items_, shell_.acc(), no);
 }
 
 void TfrmAccSetup::btnAddUserClick() {
@@ -564,20 +564,20 @@ void TfrmAccSetup::btnAddUserClick() {
   if (!editor.data_written()) return;
   shell_.acc().user_list = accounting::ReadUserList(shell_.acc().table("tblUser"));
   FillUsers();
-  for (int row = 0; row < grdUsers_->rowCount(); ++row)
-    if (grdUsers_->item(row, 0)->data(Qt::UserRole).toInt() == editor.saved_no()) grdUsers_->setCurrentCell(row, 0);
+  for (int row = 0; row < grd_users_->rowCount(); ++row)
+    if (grd_users_->item(row, 0)->data(Qt::UserRole).toInt() == editor.saved_no()) grd_users_->setCurrentCell(row, 0);
 }
 
 void TfrmAccSetup::btnEditUserClick() {
-  if (shell_.acc().login.rights_level < accounting::kAdministration || grdUsers_->currentRow() < 0) return;
-  const int row = grdUsers_->currentRow();
-  const int no = grdUsers_->item(row, 0)->data(Qt::UserRole).toInt();
+  if (shell_.acc().login.rights_level < accounting::kAdministration || grd_users_->currentRow() < 0) return;
+  const int row = grd_users_->currentRow();
+  const int no = grd_users_->item(row, 0)->data(Qt::UserRole).toInt();
   TfrmEditUser editor(shell_.acc(), shell_.messages(), no, this);
   editor.exec();
   if (!editor.data_written()) return;
   shell_.acc().user_list = accounting::ReadUserList(shell_.acc().table("tblUser"));
   FillUsers();
-  grdUsers_->setCurrentCell(row, 0);
+  grd_users_->setCurrentCell(row, 0);
 }
 
 void TfrmAccSetup::btnShortcutsClick() { OpenAutoVoucherAid(shell_.acc(), shell_.messages(), this); }

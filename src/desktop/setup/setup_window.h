@@ -114,22 +114,22 @@ class TfrmAccSetup : public QDialog {
   std::function<QString()> choose_file_;
 
   QTabWidget* pages_;
-  QLabel* lblConnection_;
+  QLabel* lbl_connection_;
   QPushButton* btnCreateYear_;
   std::array<QPushButton*, 7> btnImport_{};  // in the order of setup::AllImportTargets()
-  QListWidget* lstCostItems_;
-  QPushButton* btnEditCost_;
-  QTableWidget* grdUsers_;
-  QPushButton* btnAddUser_;
-  QPushButton* btnEditUser_;
-  std::array<QCheckBox*, 4> ckReq_{};
-  QButtonGroup* grpFirstTrans_;
+  QListWidget* lst_cost_items_;
+  QPushButton* btn_edit_cost_;
+  QTableWidget* grd_users_;
+  QPushButton* btn_add_user_;
+  QPushButton* btn_edit_user_;
+  std::array<QCheckBox*, 4> ck_req_{};
+  QButtonGroup* grp_first_trans_;
   QComboBox* cmbCheckBudget_;
   QLineEdit* edBudgetWarning_;
   QSpinBox* edVDelay_;
   QComboBox* cmbPaper_;
   QSpinBox* edMargin_;
-  QListWidget* lstColours_;
+  QListWidget* lst_colours_;
 };
 
 // Opens the setup window modally over `parent`; answers when it is closed.

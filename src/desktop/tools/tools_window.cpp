@@ -131,13 +131,13 @@ QWidget* TfrmTools::MaintenancePage() {
   btnLockMonth_ = NamedButton(page, "btnLockMonth", "");
   connect(btnLockMonth_, &QPushButton::clicked, this, &TfrmTools::btnLockMonthClick);
   layout->addWidget(btnLockMonth_);
-  lblLock_ = WrappedLabel(
+  lbl_lock_ = WrappedLabel(
       "Use the above button to lock months from further voucher / accounts additions and "
       "amendments.  Reports covering unlocked periods will be unreliable and thus are marked "
       "accordingly as 'Preliminary'",
       page);
-  lblLock_->setObjectName("lblLock");
-  layout->addWidget(lblLock_);
+  lbl_lock_->setObjectName("lblLock");
+  layout->addWidget(lbl_lock_);
   layout->addSpacing(8);
   btnPurge_ = NamedButton(page, "btnPurge", "Purge unused transaction texts");
   connect(btnPurge_, &QPushButton::clicked, this, &TfrmTools::btnPurgeClick);
@@ -154,7 +154,7 @@ QWidget* TfrmTools::TransferPage() {
   auto* layout = new QVBoxLayout(page);
 
   auto* exp = new QGroupBox("Export movements to main office", page);
-  pnlExport_ = exp;
+  pnl_export_ = exp;
   exp->setObjectName("pnlExport");
   auto* exp_row = new QHBoxLayout(exp);
   cmbExpMonth_ = new QComboBox(exp);
@@ -170,7 +170,7 @@ QWidget* TfrmTools::TransferPage() {
   layout->addWidget(exp);
 
   auto* imp = new QGroupBox("Import movements from external office", page);
-  pnlImport_ = imp;
+  pnl_import_ = imp;
   imp->setObjectName("pnlImport");
   auto* imp_row = new QHBoxLayout(imp);
   cmbImpMonth_ = new QComboBox(imp);
@@ -232,12 +232,12 @@ void TfrmTools::FormShow() {
     cmbImpOffice_->setCurrentIndex(cmbImpOffice_->count() > 0 ? 0 : -1);
     cmbTransferFrom_->setCurrentIndex(-1);
   }
-  pnlImport_->setEnabled(accounts_rights && office && office->AllowsImport());
-  pnlExport_->setEnabled(locked_until > 0 && accounts_rights && office && office->AllowsExport());
+  pnl_import_->setEnabled(accounts_rights && office && office->AllowsImport());
+  pnl_export_->setEnabled(locked_until > 0 && accounts_rights && office && office->AllowsExport());
 
   btnLockMonth_->setText(Q(recalc::LockButtonCaption(locked_until)));
   btnLockMonth_->setEnabled(accounts_rights && locked_until < kWholeYear);
-  lblLock_->setEnabled(locked_until < kWholeYear);
+  lbl_lock_->setEnabled(locked_until < kWholeYear);
   btnRestore_->setEnabled(accounts_rights);
   btnConfig_->setEnabled(accounts_rights);
 

@@ -56,14 +56,14 @@ class TfrmTools : public QDialog {
   QLabel* lblProgPath_;
   QLabel* lblDataPath_;
   QPushButton* btnLockMonth_;
-  QLabel* lblLock_;
+  QLabel* lbl_lock_;
   QPushButton* btnPurge_;
   QPushButton* btnConfig_;
-  QWidget* pnlExport_;
+  QWidget* pnl_export_;
   QComboBox* cmbExpMonth_;
   QPushButton* btnExport_;
   QCheckBox* ckDebug_;
-  QWidget* pnlImport_;
+  QWidget* pnl_import_;
   QComboBox* cmbImpMonth_;
   QComboBox* cmbImpOffice_;
   QPushButton* btnImport_;

@@ -73,20 +73,20 @@ TfrmNameCopy::TfrmNameCopy(accounting::Accounting& acc, QWidget* parent) : QDial
     grid->addWidget(box, n % 8, n / 8);
     ++n;
   }
-  ckTexts_ = new QCheckBox("Copy most used transaction texts", group);
-  ckTexts_->setObjectName("ckTexts");
-  ckTexts_->setChecked(true);
-  edtTextsMin_ = NamedEdit(group, "edtTextsMin", 5);
-  edtTextsMin_->setValidator(new QIntValidator(0, 65535, edtTextsMin_));
-  edtTextsMin_->setText("6");
-  edtTextsMin_->setMaximumWidth(60);
-  connect(ckTexts_, &QCheckBox::toggled, edtTextsMin_, &QWidget::setEnabled);
+  ck_texts_ = new QCheckBox("Copy most used transaction texts", group);
+  ck_texts_->setObjectName("ckTexts");
+  ck_texts_->setChecked(true);
+  edt_texts_min_ = NamedEdit(group, "edtTextsMin", 5);
+  edt_texts_min_->setValidator(new QIntValidator(0, 65535, edt_texts_min_));
+  edt_texts_min_->setText("6");
+  edt_texts_min_->setMaximumWidth(60);
+  connect(ck_texts_, &QCheckBox::toggled, edt_texts_min_, &QWidget::setEnabled);
   auto* texts = new QHBoxLayout;
   texts->addWidget(new QLabel("Transfer only texts used at least", group));
-  texts->addWidget(edtTextsMin_);
+  texts->addWidget(edt_texts_min_);
   texts->addWidget(new QLabel("times", group));
   texts->addStretch();
-  grid->addWidget(ckTexts_, 8, 0, 1, 2);
+  grid->addWidget(ck_texts_, 8, 0, 1, 2);
   grid->addLayout(texts, 9, 0, 1, 2);
   layout->addWidget(group);
   layout->addLayout(ContinueAndCancel(this));
@@ -98,8 +98,8 @@ tools::NameCopyChoice TfrmNameCopy::Choice() const {
   for (const auto& [box, item] : boxes_)
     if (box->isEnabled() && box->checkState() == Qt::Checked)
       choice.components.insert(item->components.begin(), item->components.end());
-  choice.texts = ckTexts_->isChecked();
-  choice.texts_min = edtTextsMin_->text().isEmpty() ? 0 : edtTextsMin_->text().toInt();
+  choice.texts = ck_texts_->isChecked();
+  choice.texts_min = edt_texts_min_->text().isEmpty() ? 0 : edt_texts_min_->text().toInt();
   return choice;
 }
 
@@ -117,18 +117,18 @@ TfrmBalCopy::TfrmBalCopy(accounting::Accounting& acc, QWidget* parent) : QDialog
     items->addWidget(b);
     return b;
   };
-  ckAccounts_ = box("ckAccounts", "Accounts closing balances", true);
-  ckDebCred_ = box("ckDebCred", "Accounts payables closing balances", true);
-  ckRates_ = box("ckRates", "Currency closing exchange rates", true);
+  ck_accounts_ = box("ckAccounts", "Accounts closing balances", true);
+  ck_deb_cred_ = box("ckDebCred", "Accounts payables closing balances", true);
+  ck_rates_ = box("ckRates", "Currency closing exchange rates", true);
   auto* budget = new QHBoxLayout;
-  ckBudget_ = new QCheckBox("Copy Budget version", group);
-  ckBudget_->setObjectName("ckBudget");
-  cmbBudget_ = new QComboBox(group);
-  cmbBudget_->setObjectName("cmbBudget");
-  for (const char* v : {"1", "2", "3", "4"}) cmbBudget_->addItem(v);
-  cmbBudget_->setCurrentIndex(std::clamp(acc.state.current_budget, 1, 4) - 1);
-  budget->addWidget(ckBudget_);
-  budget->addWidget(cmbBudget_);
+  ck_budget_ = new QCheckBox("Copy Budget version", group);
+  ck_budget_->setObjectName("ckBudget");
+  cmb_budget_ = new QComboBox(group);
+  cmb_budget_->setObjectName("cmbBudget");
+  for (const char* v : {"1", "2", "3", "4"}) cmb_budget_->addItem(v);
+  cmb_budget_->setCurrentIndex(std::clamp(acc.state.current_budget, 1, 4) - 1);
+  budget->addWidget(ck_budget_);
+  budget->addWidget(cmb_budget_);
   budget->addWidget(new QLabel("to next year", group));
   budget->addStretch();
   items->addLayout(budget);
@@ -144,10 +144,10 @@ TfrmBalCopy::TfrmBalCopy(accounting::Accounting& acc, QWidget* parent) : QDialog
 
 tools::BalanceChoice TfrmBalCopy::Choice() const {
   tools::BalanceChoice choice;
-  choice.accounts = ckAccounts_->isChecked();
-  choice.debcred = ckDebCred_->isChecked();
-  choice.rates = ckRates_->isChecked();
-  choice.budget_version = ckBudget_->isChecked() ? cmbBudget_->currentIndex() + 1 : 0;
+  choice.accounts = ck_accounts_->isChecked();
+  choice.debcred = ck_deb_cred_->isChecked();
+  choice.rates = ck_rates_->isChecked();
+  choice.budget_version = ck_budget_->isChecked() ? cmb_budget_->currentIndex() + 1 : 0;
   return choice;
 }
 

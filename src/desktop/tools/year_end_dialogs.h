@@ -28,8 +28,8 @@ class TfrmNameCopy : public QDialog {
 
  private:
   std::vector<std::pair<QCheckBox*, const tools::NameCopyItem*>> boxes_;
-  QCheckBox* ckTexts_;
-  QLineEdit* edtTextsMin_;
+  QCheckBox* ck_texts_;
+  QLineEdit* edt_texts_min_;
 };
 
 class TfrmBalCopy : public QDialog {
@@ -40,11 +40,11 @@ class TfrmBalCopy : public QDialog {
   tools::BalanceChoice Choice() const;
 
  private:
-  QCheckBox* ckAccounts_;
-  QCheckBox* ckDebCred_;
-  QCheckBox* ckRates_;
-  QCheckBox* ckBudget_;
-  QComboBox* cmbBudget_;
+  QCheckBox* ck_accounts_;
+  QCheckBox* ck_deb_cred_;
+  QCheckBox* ck_rates_;
+  QCheckBox* ck_budget_;
+  QComboBox* cmb_budget_;
 };
 
 }  // namespace qv::desktop

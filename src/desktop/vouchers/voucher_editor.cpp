@@ -87,12 +87,12 @@ TfrmEditVoucher::TfrmEditVoucher(accounting::Accounting& acc, vouchers::PostingS
   layout->addWidget(DBGTrans_, 1);
 
   auto* stamps = new QHBoxLayout;
-  lblAdded_ = new QLabel(this);
-  lblAdded_->setObjectName("lblAdded");
-  lblModified_ = new QLabel(this);
-  lblModified_->setObjectName("lblModified");
-  stamps->addWidget(lblAdded_);
-  stamps->addWidget(lblModified_);
+  lbl_added_ = new QLabel(this);
+  lbl_added_->setObjectName("lblAdded");
+  lbl_modified_ = new QLabel(this);
+  lbl_modified_->setObjectName("lblModified");
+  stamps->addWidget(lbl_added_);
+  stamps->addWidget(lbl_modified_);
   stamps->addStretch();
   layout->addLayout(stamps);
 
@@ -102,13 +102,13 @@ TfrmEditVoucher::TfrmEditVoucher(accounting::Accounting& acc, vouchers::PostingS
   // The exchange panel stands beside the line fields, which are taller than
   // it: showing it neither takes rows from the grid nor resizes the window.
   auto* fields_row = new QHBoxLayout;
-  frLine_ = new QWidget(line_area);
-  frLine_->setObjectName("frLine");
-  BuildLineFields(frLine_);
-  fields_row->addWidget(frLine_, 1);
-  panExchange_ = new ExchangePanelWidget(acc, messages, line_area);
-  panExchange_->hide();
-  fields_row->addWidget(panExchange_, 0, Qt::AlignTop);
+  fr_line_ = new QWidget(line_area);
+  fr_line_->setObjectName("frLine");
+  BuildLineFields(fr_line_);
+  fields_row->addWidget(fr_line_, 1);
+  pan_exchange_ = new ExchangePanelWidget(acc, messages, line_area);
+  pan_exchange_->hide();
+  fields_row->addWidget(pan_exchange_, 0, Qt::AlignTop);
   line_layout->addLayout(fields_row);
   lblWhatNow_ = new QLabel(line_area);
   lblWhatNow_->setObjectName("lblWhatNow");
@@ -158,17 +158,17 @@ void TfrmEditVoucher::SizeGrid() {
 void TfrmEditVoucher::KeepSizeOnCaptions() {
   // Texts that change while the window is open (names, hints, totals) are
   // cut rather than widening the window.
-  for (QLabel* label : {lblAccName_, lblDimName_[0], lblDimName_[1], lblDimName_[2], lblDimName_[3], lblWhatNow_,
-                        lblAdded_, lblModified_, lblSessionTotal_}) {
+  for (QLabel* label : {lbl_acc_name_, lbl_dim_name_[0], lbl_dim_name_[1], lbl_dim_name_[2], lbl_dim_name_[3],
+                        lblWhatNow_, lbl_added_, lbl_modified_, lbl_session_total_}) {
     QSizePolicy policy = label->sizePolicy();
     policy.setHorizontalPolicy(QSizePolicy::Ignored);
     label->setSizePolicy(policy);
   }
   const QFontMetrics metrics(font());
-  lblSessionTotal_->setMinimumWidth(metrics.horizontalAdvance("Totals this session: 999,999,999.99"));
-  for (QLabel* total : {lblDebitTotal_, lblCreditTotal_})
+  lbl_session_total_->setMinimumWidth(metrics.horizontalAdvance("Totals this session: 999,999,999.99"));
+  for (QLabel* total : {lbl_debit_total_, lbl_credit_total_})
     total->setMinimumWidth(metrics.horizontalAdvance("999,999,999.99"));
-  lblBalance_->setMinimumWidth(metrics.horizontalAdvance("Missing amount: 999,999,999.99"));
+  lbl_balance_->setMinimumWidth(metrics.horizontalAdvance("Missing amount: 999,999,999.99"));
 }
 
 TfrmEditVoucher::~TfrmEditVoucher() = default;
@@ -180,27 +180,27 @@ void TfrmEditVoucher::RememberGeometry(const std::string& settings_path) {
 void TfrmEditVoucher::BuildHeader(QWidget* area) {
   auto* row = new QHBoxLayout(area);
   row->setContentsMargins(0, 0, 0, 0);
-  lblVoucherNo_ = new QLabel(area);
-  lblVoucherNo_->setObjectName("lblVoucherNo");
-  QFont bold = lblVoucherNo_->font();
+  lbl_voucher_no_ = new QLabel(area);
+  lbl_voucher_no_->setObjectName("lblVoucherNo");
+  QFont bold = lbl_voucher_no_->font();
   bold.setBold(true);
-  lblVoucherNo_->setFont(bold);
-  row->addWidget(lblVoucherNo_);
+  lbl_voucher_no_->setFont(bold);
+  row->addWidget(lbl_voucher_no_);
 
-  lblDate_ = new QLabel("Date: (" + DatePatternText() + ")", area);
-  lblDate_->setObjectName("lblDate");
+  lbl_date_ = new QLabel("Date: (" + DatePatternText() + ")", area);
+  lbl_date_->setObjectName("lblDate");
   edVoucherDate_ = NamedEdit(area, "edVoucherDate", 4);
   edVoucherDate_->setFixedWidth(60);
-  lblDate_->setBuddy(edVoucherDate_);
-  udDate_ = new DateStepper(area);
-  udDate_->setFocusPolicy(Qt::ClickFocus);
-  row->addWidget(lblDate_);
+  lbl_date_->setBuddy(edVoucherDate_);
+  ud_date_ = new DateStepper(area);
+  ud_date_->setFocusPolicy(Qt::ClickFocus);
+  row->addWidget(lbl_date_);
   row->addWidget(edVoucherDate_);
-  row->addWidget(udDate_);
-  btnCalendar_ = Button(area, "btnCalendar", "...", "<alt>Down - Select the date in a calendar");
-  btnCalendar_->setFocusPolicy(Qt::ClickFocus);
-  btnCalendar_->setFixedWidth(28);
-  row->addWidget(btnCalendar_);
+  row->addWidget(ud_date_);
+  btn_calendar_ = Button(area, "btnCalendar", "...", "<alt>Down - Select the date in a calendar");
+  btn_calendar_->setFocusPolicy(Qt::ClickFocus);
+  btn_calendar_->setFixedWidth(28);
+  row->addWidget(btn_calendar_);
 
   cmbMonth_ = new QComboBox(area);
   cmbMonth_->setObjectName("cmbMonth");
@@ -218,49 +218,49 @@ void TfrmEditVoucher::BuildHeader(QWidget* area) {
   row->addWidget(cmbCurrTrans_);
   row->addStretch();
 
-  lblSessionTotal_ = new QLabel(area);
-  lblSessionTotal_->setObjectName("lblSessionTotal");
-  row->addWidget(lblSessionTotal_);
+  lbl_session_total_ = new QLabel(area);
+  lbl_session_total_->setObjectName("lblSessionTotal");
+  row->addWidget(lbl_session_total_);
 }
 
 void TfrmEditVoucher::BuildLineFields(QWidget* area) {
   auto* grid = new QGridLayout(area);
   grid->setContentsMargins(0, 0, 0, 0);
   auto* text_label = new QLabel("Te&xt:", area);
-  edText_ = NamedEdit(area, "edText", 45);
-  text_label->setBuddy(edText_);
+  ed_text_ = NamedEdit(area, "edText", 45);
+  text_label->setBuddy(ed_text_);
   grid->addWidget(text_label, 0, 0);
-  grid->addWidget(edText_, 0, 1, 1, 3);
+  grid->addWidget(ed_text_, 0, 1, 1, 3);
   aids_ = new VoucherEntryAids(acc_, *model_, area);
   grid->addWidget(aids_->favourites(), 0, 4);
   grid->addWidget(aids_->list(), 1, 4, 6, 1);
   grid->setColumnStretch(4, 1);
 
   auto* account_label = new QLabel("&Account  no:", area);
-  edAccount_ = NamedEdit(area, "edAccount", 16);
-  account_label->setBuddy(edAccount_);
-  lblAccName_ = new QLabel(area);
-  lblAccName_->setObjectName("lblAccName");
+  ed_account_ = NamedEdit(area, "edAccount", 16);
+  account_label->setBuddy(ed_account_);
+  lbl_acc_name_ = new QLabel(area);
+  lbl_acc_name_->setObjectName("lblAccName");
   grid->addWidget(account_label, 1, 0);
-  grid->addWidget(edAccount_, 1, 1);
-  grid->addWidget(lblAccName_, 1, 2, 1, 2);
+  grid->addWidget(ed_account_, 1, 1);
+  grid->addWidget(lbl_acc_name_, 1, 2, 1, 2);
 
   static const char* const kDimNames[] = {"edDept", "edDim1", "edDim2", "edDim3"};
   static const char* const kDimLabelNames[] = {"lblDeptName", "lblDim1Name", "lblDim2Name", "lblDim3Name"};
   for (int i = 0; i < 4; ++i) {
     const QString name = Q(model_->checker().LevelName(i));
-    lblDim_[i] = new QLabel(name, area);
-    edDim_[i] = NamedEdit(area, kDimNames[i], 16);
-    lblDim_[i]->setBuddy(edDim_[i]);
-    lblDimName_[i] = new QLabel(area);
-    lblDimName_[i]->setObjectName(kDimLabelNames[i]);
-    grid->addWidget(lblDim_[i], 2 + i, 0);
-    grid->addWidget(edDim_[i], 2 + i, 1);
-    grid->addWidget(lblDimName_[i], 2 + i, 2, 1, 2);
+    lbl_dim_[i] = new QLabel(name, area);
+    ed_dim_[i] = NamedEdit(area, kDimNames[i], 16);
+    lbl_dim_[i]->setBuddy(ed_dim_[i]);
+    lbl_dim_name_[i] = new QLabel(area);
+    lbl_dim_name_[i]->setObjectName(kDimLabelNames[i]);
+    grid->addWidget(lbl_dim_[i], 2 + i, 0);
+    grid->addWidget(ed_dim_[i], 2 + i, 1);
+    grid->addWidget(lbl_dim_name_[i], 2 + i, 2, 1, 2);
     lines_->SetDimHeading(i, name);
     const bool in_use = model_->checker().LevelInUse(i);
-    for (QWidget* w :
-         {static_cast<QWidget*>(lblDim_[i]), static_cast<QWidget*>(edDim_[i]), static_cast<QWidget*>(lblDimName_[i])})
+    for (QWidget* w : {static_cast<QWidget*>(lbl_dim_[i]), static_cast<QWidget*>(ed_dim_[i]),
+                       static_cast<QWidget*>(lbl_dim_name_[i])})
       w->setVisible(in_use);
   }
 
@@ -268,10 +268,10 @@ void TfrmEditVoucher::BuildLineFields(QWidget* area) {
   lblSum_->setObjectName("lblSum");
   edSum_ = NamedEdit(area, "edSum", 20);
   edSum_->setAlignment(Qt::AlignRight);
-  btnDebCred_ = Button(area, "btnDebCred", "Deb/Cred", "<shift>F3 - Swap debit and credit");
+  btn_deb_cred_ = Button(area, "btnDebCred", "Deb/Cred", "<shift>F3 - Swap debit and credit");
   grid->addWidget(lblSum_, 6, 0);
   grid->addWidget(edSum_, 6, 1);
-  grid->addWidget(btnDebCred_, 6, 2);
+  grid->addWidget(btn_deb_cred_, 6, 2);
   sharing_ = new SharingButtons(this, edSum_, area, *model_, messages_, [this](bool shared) {
     ShowAll();
     if (shared) DBGTrans_->setFocus();
@@ -284,9 +284,9 @@ void TfrmEditVoucher::BuildLineFields(QWidget* area) {
   QWidget::setTabOrder(cmbMonth_, cmbCurrTrans_);
   QWidget* previous = cmbCurrTrans_;
   for (QWidget* w :
-       {static_cast<QWidget*>(edText_), static_cast<QWidget*>(edAccount_), static_cast<QWidget*>(edDim_[0]),
-        static_cast<QWidget*>(edDim_[1]), static_cast<QWidget*>(edDim_[2]), static_cast<QWidget*>(edDim_[3]),
-        static_cast<QWidget*>(edSum_), static_cast<QWidget*>(btnDebCred_)}) {
+       {static_cast<QWidget*>(ed_text_), static_cast<QWidget*>(ed_account_), static_cast<QWidget*>(ed_dim_[0]),
+        static_cast<QWidget*>(ed_dim_[1]), static_cast<QWidget*>(ed_dim_[2]), static_cast<QWidget*>(ed_dim_[3]),
+        static_cast<QWidget*>(edSum_), static_cast<QWidget*>(btn_deb_cred_)}) {
     QWidget::setTabOrder(previous, w);
     previous = w;
   }
@@ -298,18 +298,18 @@ void TfrmEditVoucher::BuildLineButtons(QWidget* area) {
   btnAdd_ = Button(area, "btnAdd", "Add &Transact.", "F4 - Add a new transaction");
   btnEdit_ = Button(area, "btnEdit", "&Edit transact.", "<Enter> - Edit the selected transaction");
   btnEdit_->setDefault(true);
-  btnKeep_ = Button(area, "btnKeep", "&Keep changes", "<Enter> - Keep the changes of this transaction");
-  btnCancelLine_ = Button(area, "btnCancelLine", "Cancel changes", "<Esc> - Cancel the changes of this transaction");
+  btn_keep_ = Button(area, "btnKeep", "&Keep changes", "<Enter> - Keep the changes of this transaction");
+  btn_cancel_line_ = Button(area, "btnCancelLine", "Cancel changes", "<Esc> - Cancel the changes of this transaction");
   btnDelete_ = Button(area, "btnDelete", "&Delete transact.", "Delete the selected transaction");
   static const char* const kAutoNames[] = {"btnAuto1", "btnAuto2"};
   static const char* const kAutoHints[] = {"F9 - Balance the voucher on the account of this button",
                                            "F11 - Balance the voucher on the account of this button"};
   for (int i = 0; i < 2; ++i)
-    btnAuto_[i] = Button(area, kAutoNames[i], QString("Autobalance #&%1").arg(i + 1), kAutoHints[i]);
-  btnBalSum_ = Button(area, "btnBalSum", "Balance Sum", "Give this transaction the missing amount");
-  btnEditAutos_ = Button(area, "btnEditAutos", "Edit Autos", "Edit the autobalance buttons and default dimensions");
-  for (QPushButton* b :
-       {btnAdd_, btnEdit_, btnKeep_, btnCancelLine_, btnDelete_, btnAuto_[0], btnAuto_[1], btnBalSum_, btnEditAutos_})
+    btn_auto_[i] = Button(area, kAutoNames[i], QString("Autobalance #&%1").arg(i + 1), kAutoHints[i]);
+  btn_bal_sum_ = Button(area, "btnBalSum", "Balance Sum", "Give this transaction the missing amount");
+  btn_edit_autos_ = Button(area, "btnEditAutos", "Edit Autos", "Edit the autobalance buttons and default dimensions");
+  for (QPushButton* b : {btnAdd_, btnEdit_, btn_keep_, btn_cancel_line_, btnDelete_, btn_auto_[0], btn_auto_[1],
+                         btn_bal_sum_, btn_edit_autos_})
     row->addWidget(b);
   row->addStretch();
 }
@@ -319,49 +319,49 @@ QWidget* TfrmEditVoucher::BuildToolbar() {
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(0, 0, 0, 0);
   btnSave_ = Button(bar, "btnSave", "&Save", "<ctrl>S / F2 - Save current record and continue with a new");
-  btnSaveClose_ = Button(bar, "btnSaveClose", "Save+&Close", "<ctrl>Enter - Save current record and close window");
+  btn_save_close_ = Button(bar, "btnSaveClose", "Save+&Close", "<ctrl>Enter - Save current record and close window");
   btnCancel_ = Button(bar, "btnCancel", " &Cancel");
   btnImport_ = Button(bar, "btnImport", "Import", "Import transactions from a file");
-  lblDebitTotal_ = new QLabel(bar);
-  lblDebitTotal_->setObjectName("lblDebitTotal");
-  lblCreditTotal_ = new QLabel(bar);
-  lblCreditTotal_->setObjectName("lblCreditTotal");
-  lblBalance_ = new QLabel(bar);
-  lblBalance_->setObjectName("lblBalance");
-  QPalette red = lblBalance_->palette();
+  lbl_debit_total_ = new QLabel(bar);
+  lbl_debit_total_->setObjectName("lblDebitTotal");
+  lbl_credit_total_ = new QLabel(bar);
+  lbl_credit_total_->setObjectName("lblCreditTotal");
+  lbl_balance_ = new QLabel(bar);
+  lbl_balance_->setObjectName("lblBalance");
+  QPalette red = lbl_balance_->palette();
   red.setColor(QPalette::WindowText, Qt::red);
-  lblBalance_->setPalette(red);
-  for (QWidget* w : {static_cast<QWidget*>(btnSave_), static_cast<QWidget*>(btnSaveClose_),
+  lbl_balance_->setPalette(red);
+  for (QWidget* w : {static_cast<QWidget*>(btnSave_), static_cast<QWidget*>(btn_save_close_),
                      static_cast<QWidget*>(btnCancel_), static_cast<QWidget*>(btnImport_)})
     row->addWidget(w);
   row->addStretch();
-  row->addWidget(lblBalance_);
-  row->addWidget(lblDebitTotal_);
-  row->addWidget(lblCreditTotal_);
+  row->addWidget(lbl_balance_);
+  row->addWidget(lbl_debit_total_);
+  row->addWidget(lbl_credit_total_);
   return bar;
 }
 
 void TfrmEditVoucher::ConnectFields() {
   connect(edVoucherDate_, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (!model_->SetDateText(text.toStdString())) FocusField(Field::kDate);
-    panExchange_->SetDate(model_->date());
+    pan_exchange_->SetDate(model_->date());
   });
-  connect(udDate_, &DateStepper::stepped, this, &TfrmEditVoucher::StepDate);
+  connect(ud_date_, &DateStepper::stepped, this, &TfrmEditVoucher::StepDate);
   connect(cmbMonth_, &QComboBox::activated, this, [this](int index) {
     if (model_->SetPeriod(index + 1)) Tone();
     ShowHeader();
   });
   connect(cmbCurrTrans_, &QComboBox::activated, this, &TfrmEditVoucher::CurrencyChosen);
-  connect(edText_, &QLineEdit::textEdited, this, [this](const QString& text) { model_->SetText(text.toStdString()); });
-  connect(edAccount_, &QLineEdit::textEdited, this, [this](const QString& text) {
+  connect(ed_text_, &QLineEdit::textEdited, this, [this](const QString& text) { model_->SetText(text.toStdString()); });
+  connect(ed_account_, &QLineEdit::textEdited, this, [this](const QString& text) {
     model_->SetAccountText(text.toStdString());
     ShowLine();
   });
   for (int i = 0; i < 4; ++i) {
-    connect(edDim_[i], &QLineEdit::textEdited, this, [this, i](const QString& text) {
-      const int cursor = edDim_[i]->cursorPosition();
-      SetText(edDim_[i], text.toUpper().toStdString());
-      edDim_[i]->setCursorPosition(cursor);
+    connect(ed_dim_[i], &QLineEdit::textEdited, this, [this, i](const QString& text) {
+      const int cursor = ed_dim_[i]->cursorPosition();
+      SetText(ed_dim_[i], text.toUpper().toStdString());
+      ed_dim_[i]->setCursorPosition(cursor);
       model_->SetDimCode(i, text.toStdString());
       ShowLabels();
     });
@@ -369,18 +369,18 @@ void TfrmEditVoucher::ConnectFields() {
   connect(edSum_, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (auto value = vouchers::ParseAmountText(text.toStdString())) {
       model_->SetAmount(*value);
-      if (edSum_->hasFocus()) panExchange_->AmountChanged(*value);
+      if (edSum_->hasFocus()) pan_exchange_->AmountChanged(*value);
     }
     ShowTotals();
   });
-  for (QLineEdit* field : {edText_, edAccount_, edDim_[0], edDim_[1], edDim_[2], edDim_[3]})
+  for (QLineEdit* field : {ed_text_, ed_account_, ed_dim_[0], ed_dim_[1], ed_dim_[2], ed_dim_[3]})
     connect(field, &QLineEdit::textEdited, this, [this, field] { aids_->Follow(FieldOf(field)); });
   connect(aids_, &VoucherEntryAids::applied, this, &TfrmEditVoucher::LookupApplied);
-  connect(btnEditAutos_, &QPushButton::clicked, this, &TfrmEditVoucher::EditAutos);
-  connect(btnCalendar_, &QPushButton::clicked, this, &TfrmEditVoucher::PickDate);
-  connect(btnDebCred_, &QPushButton::clicked, this, &TfrmEditVoucher::SwapSide);
+  connect(btn_edit_autos_, &QPushButton::clicked, this, &TfrmEditVoucher::EditAutos);
+  connect(btn_calendar_, &QPushButton::clicked, this, &TfrmEditVoucher::PickDate);
+  connect(btn_deb_cred_, &QPushButton::clicked, this, &TfrmEditVoucher::SwapSide);
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusMoved(now); });
-  connect(panExchange_, &ExchangePanelWidget::amountCopied, this, [this](double native) {
+  connect(pan_exchange_, &ExchangePanelWidget::amountCopied, this, [this](double native) {
     model_->SetAmount(native);
     ShowLine();
     ShowTotals();
@@ -388,14 +388,14 @@ void TfrmEditVoucher::ConnectFields() {
   });
   connect(btnAdd_, &QPushButton::clicked, this, &TfrmEditVoucher::AddLine);
   connect(btnEdit_, &QPushButton::clicked, this, &TfrmEditVoucher::EditLine);
-  connect(btnKeep_, &QPushButton::clicked, this, &TfrmEditVoucher::KeepLine);
-  connect(btnCancelLine_, &QPushButton::clicked, this, &TfrmEditVoucher::CancelLine);
+  connect(btn_keep_, &QPushButton::clicked, this, &TfrmEditVoucher::KeepLine);
+  connect(btn_cancel_line_, &QPushButton::clicked, this, &TfrmEditVoucher::CancelLine);
   connect(btnDelete_, &QPushButton::clicked, this, &TfrmEditVoucher::DeleteLine);
-  connect(btnAuto_[0], &QPushButton::clicked, this, [this] { Autobalance(1); });
-  connect(btnAuto_[1], &QPushButton::clicked, this, [this] { Autobalance(2); });
-  connect(btnBalSum_, &QPushButton::clicked, this, &TfrmEditVoucher::BalanceSum);
+  connect(btn_auto_[0], &QPushButton::clicked, this, [this] { Autobalance(1); });
+  connect(btn_auto_[1], &QPushButton::clicked, this, [this] { Autobalance(2); });
+  connect(btn_bal_sum_, &QPushButton::clicked, this, &TfrmEditVoucher::BalanceSum);
   connect(btnSave_, &QPushButton::clicked, this, [this] { Save(SaveAction::kSave); });
-  connect(btnSaveClose_, &QPushButton::clicked, this, [this] { Save(SaveAction::kSaveClose); });
+  connect(btn_save_close_, &QPushButton::clicked, this, [this] { Save(SaveAction::kSaveClose); });
   connect(btnCancel_, &QPushButton::clicked, this, [this] { Save(SaveAction::kCancel); });
   connect(btnImport_, &QPushButton::clicked, this, &TfrmEditVoucher::ImportLines);
   connect(DBGTrans_, &QTableView::doubleClicked, this, [this] { EditLine(); });
@@ -412,7 +412,7 @@ void TfrmEditVoucher::WatchKeys() {
 
 Result<void> TfrmEditVoucher::Start(accounting::TableMode mode, std::int64_t voucher_no) {
   auto prepared = model_->Prepare(mode, voucher_no);
-  panExchange_->Prepare();
+  pan_exchange_->Prepare();
   ShowAll();
   if (!prepared) return prepared;
   FocusField(model_->is_new() ? Field::kDate : Field::kNone);
@@ -434,9 +434,9 @@ void TfrmEditVoucher::ShowAll() {
 }
 
 void TfrmEditVoucher::ShowHeader() {
-  lblVoucherNo_->setText(Q(model_->NumberLabel()));
+  lbl_voucher_no_->setText(Q(model_->NumberLabel()));
   SetText(edVoucherDate_, model_->date_text());
-  panExchange_->SetDate(model_->date());
+  pan_exchange_->SetDate(model_->date());
   cmbMonth_->setCurrentIndex(model_->period() - 1);
   cmbMonth_->setEditText(cmbMonth_->itemText(model_->period() - 1));
   cmbCurrTrans_->setCurrentIndex(model_->currency_code());
@@ -448,30 +448,30 @@ void TfrmEditVoucher::ShowHeader() {
   if (only) palette.setColor(QPalette::ButtonText, Qt::red);
   if (only) palette.setColor(QPalette::Text, Qt::red);
   cmbCurrTrans_->setPalette(palette);
-  lblSessionTotal_->setText("Totals this session: " +
-                            Q(acc_.display_currency().FormatAmount(session_.run_voucher_total)));
+  lbl_session_total_->setText("Totals this session: " +
+                              Q(acc_.display_currency().FormatAmount(session_.run_voucher_total)));
   lblWhatNow_->setText(Q(model_->hint()));
   std::optional<vouchers::VoucherStamps> stamps;
   if (!model_->is_new()) stamps = vouchers::StoredVoucherStamps(acc_, model_->voucher_no());
-  lblAdded_->setVisible(stamps.has_value());
-  lblModified_->setVisible(stamps.has_value());
+  lbl_added_->setVisible(stamps.has_value());
+  lbl_modified_->setVisible(stamps.has_value());
   if (stamps) {
-    lblAdded_->setText(Q(stamps->added));
-    lblModified_->setText(Q(stamps->modified));
+    lbl_added_->setText(Q(stamps->added));
+    lbl_modified_->setText(Q(stamps->modified));
   }
 }
 
 void TfrmEditVoucher::ShowLine() {
   const bool open = model_->state() != LineEditState::kNone;
-  frLine_->setVisible(open);
+  fr_line_->setVisible(open);
   if (open) {
     const auto& line = model_->buffer();
-    SetText(edText_, line.text);
-    SetText(edAccount_, line.account_text);
+    SetText(ed_text_, line.text);
+    SetText(ed_account_, line.account_text);
     for (int i = 0; i < 4; ++i) {
-      SetText(edDim_[i], line.balance_sheet ? std::string() : line.dim_codes[i]);
-      edDim_[i]->setEnabled(!line.balance_sheet);
-      lblDimName_[i]->setVisible(!line.balance_sheet && model_->checker().LevelInUse(i));
+      SetText(ed_dim_[i], line.balance_sheet ? std::string() : line.dim_codes[i]);
+      ed_dim_[i]->setEnabled(!line.balance_sheet);
+      lbl_dim_name_[i]->setVisible(!line.balance_sheet && model_->checker().LevelInUse(i));
     }
     if (!edSum_->hasFocus() || vouchers::ParseAmountText(edSum_->text().toStdString()) != line.amount) {
       // An amount being edited shows the currency's decimals without
@@ -482,29 +482,29 @@ void TfrmEditVoucher::ShowLine() {
     }
     lblSum_->setText(line.debit ? "Debit" : "Credit");
     const bool view_only = !model_->CanSave();
-    for (QLineEdit* field : {edText_, edAccount_, edDim_[0], edDim_[1], edDim_[2], edDim_[3]})
+    for (QLineEdit* field : {ed_text_, ed_account_, ed_dim_[0], ed_dim_[1], ed_dim_[2], ed_dim_[3]})
       field->setReadOnly(view_only);
     const bool read_only = view_only || model_->AmountReadOnly();
     edSum_->setReadOnly(read_only);
     QPalette palette = QApplication::palette(edSum_);
     if (read_only) palette.setColor(QPalette::Text, Qt::gray);
     edSum_->setPalette(palette);
-    btnDebCred_->setEnabled(!read_only);
+    btn_deb_cred_->setEnabled(!read_only);
     ShowLabels();
   }
   ShowTotals();
 }
 
 void TfrmEditVoucher::ShowLabels() {
-  lblAccName_->setText(Q(model_->AccountLabel()));
+  lbl_acc_name_->setText(Q(model_->AccountLabel()));
   for (int i = 0; i < 4; ++i)
-    if (model_->checker().LevelInUse(i)) lblDimName_[i]->setText(Q(model_->DimLabel(i)));
+    if (model_->checker().LevelInUse(i)) lbl_dim_name_[i]->setText(Q(model_->DimLabel(i)));
 }
 
 void TfrmEditVoucher::ShowTotals() {
-  lblDebitTotal_->setText(Q(acc_.display_currency().FormatAmount(model_->debit_total())));
-  lblCreditTotal_->setText(Q(acc_.display_currency().FormatAmount(model_->credit_total())));
-  lblBalance_->setText(Q(model_->BalanceLine()));
+  lbl_debit_total_->setText(Q(acc_.display_currency().FormatAmount(model_->debit_total())));
+  lbl_credit_total_->setText(Q(acc_.display_currency().FormatAmount(model_->credit_total())));
+  lbl_balance_->setText(Q(model_->BalanceLine()));
   ShowButtons();
 }
 
@@ -512,20 +512,20 @@ void TfrmEditVoucher::ShowButtons() {
   const bool open = model_->state() != LineEditState::kNone;
   const auto& settings = model_->settings();
   for (int i = 0; i < 2; ++i) {
-    btnAuto_[i]->setText(Q(settings.auto_name[i]));
-    btnAuto_[i]->setVisible(!settings.auto_name[i].empty());
+    btn_auto_[i]->setText(Q(settings.auto_name[i]));
+    btn_auto_[i]->setVisible(!settings.auto_name[i].empty());
   }
   const bool can_save = model_->CanSave();
-  for (int i = 0; i < 2; ++i) btnAuto_[i]->setEnabled(can_save && model_->AutobalanceEnabled());
-  btnBalSum_->setEnabled(can_save && model_->BalanceSumEnabled());
+  for (int i = 0; i < 2; ++i) btn_auto_[i]->setEnabled(can_save && model_->AutobalanceEnabled());
+  btn_bal_sum_->setEnabled(can_save && model_->BalanceSumEnabled());
   btnAdd_->setEnabled(can_save);
   btnDelete_->setEnabled(can_save);
   btnEdit_->setEnabled(!model_->lines().empty());
-  btnKeep_->setEnabled(can_save && open);
-  btnCancelLine_->setEnabled(open);
+  btn_keep_->setEnabled(can_save && open);
+  btn_cancel_line_->setEnabled(open);
   sharing_->RefreshEnabled();
   btnSave_->setEnabled(can_save);
-  btnSaveClose_->setEnabled(can_save);
+  btn_save_close_->setEnabled(can_save);
   btnCancel_->setText(Q(model_->ThirdButtonCaption()));
   btnCancel_->setStatusTip(can_save ? "<Esc> - Cancel current record (do not save changes)"
                                     : "<Esc> / <ctrl>W - Close current window");
@@ -536,12 +536,12 @@ QWidget* TfrmEditVoucher::FieldWidget(Field field) const {
   switch (field) {
     case Field::kDate: return edVoucherDate_;
     case Field::kPeriod: return cmbMonth_;
-    case Field::kText: return edText_;
-    case Field::kAccount: return edAccount_;
-    case Field::kDept: return edDim_[0];
-    case Field::kDim1: return edDim_[1];
-    case Field::kDim2: return edDim_[2];
-    case Field::kDim3: return edDim_[3];
+    case Field::kText: return ed_text_;
+    case Field::kAccount: return ed_account_;
+    case Field::kDept: return ed_dim_[0];
+    case Field::kDim1: return ed_dim_[1];
+    case Field::kDim2: return ed_dim_[2];
+    case Field::kDim3: return ed_dim_[3];
     case Field::kAmount: return edSum_;
     case Field::kEditButton: return btnEdit_;
     case Field::kAddButton: return btnAdd_;
@@ -659,14 +659,14 @@ void TfrmEditVoucher::CurrencyChosen(int code) {
 void TfrmEditVoucher::FocusMoved(QWidget* now) {
   // Focus in another window (a message box, the rate editor) leaves the panel as it is.
   if (!now || now->window() != this) return;
-  const bool amount_group = now == edSum_ || now == btnDebCred_ || panExchange_->isAncestorOf(now);
+  const bool amount_group = now == edSum_ || now == btn_deb_cred_ || pan_exchange_->isAncestorOf(now);
   const bool show = amount_group && model_->currency_code() == vouchers::kNormalHandling;
-  if (show && !panExchange_->isVisible()) {
+  if (show && !pan_exchange_->isVisible()) {
     // The panel starts from the open line's own amount, not the last line's.
-    panExchange_->Refresh(model_->date());
-    panExchange_->AmountChanged(model_->buffer().amount);
+    pan_exchange_->Refresh(model_->date());
+    pan_exchange_->AmountChanged(model_->buffer().amount);
   }
-  panExchange_->setVisible(show);
+  pan_exchange_->setVisible(show);
 }
 
 void TfrmEditVoucher::GridRowChanged(int row) {
@@ -800,9 +800,9 @@ bool TfrmEditVoucher::eventFilter(QObject* watched, QEvent* event) {
     // The date takes exactly four characters: whatever way it is entered, it is typed over.
     if (watched == edVoucherDate_) QTimer::singleShot(0, edVoucherDate_, &QLineEdit::selectAll);
     for (int i = 0; i < 4; ++i) {
-      if (watched != edDim_[i]) continue;
+      if (watched != ed_dim_[i]) continue;
       model_->EnterDimField(i);
-      SetText(edDim_[i], model_->buffer().dim_codes[i]);
+      SetText(ed_dim_[i], model_->buffer().dim_codes[i]);
       ShowLabels();
     }
     if (const Field field = FieldOf(watched); field != Field::kNone) aids_->Follow(field);

@@ -40,12 +40,12 @@ bool TfrmEditVoucher::HandleKey(QObject* watched, QKeyEvent* key) {
   const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
   const bool open = model_->state() != LineEditState::kNone;
   const bool in_line_field = FieldOf(watched) != Field::kNone;
-  if (watched == edText_ && aids_->ApplyHotkey(key)) return true;
+  if (watched == ed_text_ && aids_->ApplyHotkey(key)) return true;
   switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       if (mods == Qt::ControlModifier) {
-        if (btnSaveClose_->isEnabled()) Save(SaveAction::kSaveClose);
+        if (btn_save_close_->isEnabled()) Save(SaveAction::kSaveClose);
       } else if (aids_->Owns(watched)) {
         aids_->PickCurrent();
       } else if (watched == DBGTrans_ || watched == DBGTrans_->viewport()) {
@@ -78,11 +78,11 @@ bool TfrmEditVoucher::HandleKey(QObject* watched, QKeyEvent* key) {
       return true;
     case Qt::Key_F9:
     case Qt::Key_F11: {
-      QPushButton* button = btnAuto_[key->key() == Qt::Key_F9 ? 0 : 1];
+      QPushButton* button = btn_auto_[key->key() == Qt::Key_F9 ? 0 : 1];
       if (button->isVisible() && button->isEnabled()) Autobalance(key->key() == Qt::Key_F9 ? 1 : 2);
       return true;
     }
-    case Qt::Key_F12: udDate_->setFocus(); return true;
+    case Qt::Key_F12: ud_date_->setFocus(); return true;
     case Qt::Key_Down:
       if (watched != edVoucherDate_ || (mods != Qt::AltModifier && mods != Qt::ControlModifier)) break;
       PickDate();
@@ -132,7 +132,7 @@ bool TfrmEditVoucher::HandleAltLetter(QKeyEvent* key) {
 bool TfrmEditVoucher::FilterFieldKey(QObject* watched, QKeyEvent* key) {
   if (!IsPrintable(key)) return false;
   const QChar c = key->text().at(0);
-  if (watched == edAccount_) return !(c.isDigit() || c == '*');
+  if (watched == ed_account_) return !(c.isDigit() || c == '*');
   if (watched == cmbMonth_ || watched == cmbMonth_->lineEdit()) return !c.isDigit();
   if (watched != edSum_) return false;
   if (c.isDigit() || c == '-' || c == '.' || c == ',') return false;

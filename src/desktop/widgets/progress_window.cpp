@@ -17,24 +17,24 @@ TfrmGauge::TfrmGauge(Messages& messages, QWidget* parent)
   setObjectName("frmGauge");
   setWindowTitle("Please wait....");
   setProperty("helpContext", help_context::kProgress);
-  lblText_ = new QLabel(this);
-  lblText_->setObjectName("lblText");
+  lbl_text_ = new QLabel(this);
+  lbl_text_->setObjectName("lblText");
   gauge_ = new QProgressBar(this);
   gauge_->setObjectName("gauge");
-  lblComplete_ = new QLabel("Complete operation", this);
-  lblComplete_->setObjectName("lblComplete");
+  lbl_complete_ = new QLabel("Complete operation", this);
+  lbl_complete_->setObjectName("lblComplete");
   overall_ = new QProgressBar(this);
   overall_->setObjectName("overallGauge");
-  btnAbort_ = new QPushButton("&Abort", this);
-  btnAbort_->setObjectName("btnAbort");
-  btnAbort_->setEnabled(false);
-  connect(btnAbort_, &QPushButton::clicked, this, &TfrmGauge::btnAbortClick);
+  btn_abort_ = new QPushButton("&Abort", this);
+  btn_abort_->setObjectName("btnAbort");
+  btn_abort_->setEnabled(false);
+  connect(btn_abort_, &QPushButton::clicked, this, &TfrmGauge::btnAbortClick);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(lblText_);
+  layout->addWidget(lbl_text_);
   layout->addWidget(gauge_);
-  layout->addWidget(lblComplete_);
+  layout->addWidget(lbl_complete_);
   layout->addWidget(overall_);
-  layout->addWidget(btnAbort_, 0, Qt::AlignHCenter);
+  layout->addWidget(btn_abort_, 0, Qt::AlignHCenter);
   setMinimumWidth(380);
 }
 
@@ -42,7 +42,7 @@ TfrmGauge::~TfrmGauge() { RestoreCursor(); }
 
 void TfrmGauge::StartProgress(const QString& title, int total_steps) {
   setWindowTitle(title);
-  lblText_->hide();
+  lbl_text_->hide();
   if (!busy_cursor_) QApplication::setOverrideCursor(Qt::WaitCursor);
   busy_cursor_ = true;
   gauge_->setValue(0);
@@ -51,7 +51,7 @@ void TfrmGauge::StartProgress(const QString& title, int total_steps) {
   total_steps_ = total_steps;
   aborted_ = false;
   const bool tall = total_steps_ > 0;
-  lblComplete_->setVisible(tall);
+  lbl_complete_->setVisible(tall);
   overall_->setVisible(tall);
   show();
   if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
@@ -59,17 +59,17 @@ void TfrmGauge::StartProgress(const QString& title, int total_steps) {
 
 bool TfrmGauge::StepProgress(const QString& text, long long count, long long position) {
   const bool tall = total_steps_ > 0;
-  lblComplete_->setVisible(tall);
+  lbl_complete_->setVisible(tall);
   overall_->setVisible(tall);
   if (tall) overall_->setValue(static_cast<int>(static_cast<long long>(steps_done) * 100 / total_steps_));
-  lblText_->setText(text);
-  lblText_->show();
+  lbl_text_->setText(text);
+  lbl_text_->show();
   QApplication::processEvents();
   if (count != 0) gauge_->setValue(static_cast<int>(position * 100 / count));
   return aborted_;
 }
 
-void TfrmGauge::EnableAbort(bool on) { btnAbort_->setEnabled(on); }
+void TfrmGauge::EnableAbort(bool on) { btn_abort_->setEnabled(on); }
 
 void TfrmGauge::btnAbortClick() {
   if (messages_.Confirm("Do you really want to abort the\n" + windowTitle().toStdString() + " operation?"))

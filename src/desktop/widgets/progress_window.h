@@ -53,11 +53,11 @@ class TfrmGauge : public QDialog, public Progress {
   void RestoreCursor();
 
   Messages& messages_;
-  QLabel* lblText_;
-  QLabel* lblComplete_;
+  QLabel* lbl_text_;
+  QLabel* lbl_complete_;
   QProgressBar* gauge_;
   QProgressBar* overall_;
-  QPushButton* btnAbort_;
+  QPushButton* btn_abort_;
   int total_steps_ = 0;
   long long count_ = 0;
   bool aborted_ = false;
