@@ -22,6 +22,21 @@ class Statement {
   virtual bool Step() = 0;
   // Column of the current row, converted to the field type (null stays null).
   virtual Value Column(int index, FieldType type) = 0;
+  // The column of the current row as an integer (0 for null, with *present
+  // set false when given) or as a double (0 for null), without building a
+  // Value: for statements that read many rows of numbers.
+  virtual std::int64_t IntColumn(int index, bool* present = nullptr) {
+    const Value v = Column(index, FieldType::I32);
+    if (present) *present = !IsNull(v);
+    if (const auto* i = std::get_if<std::int64_t>(&v)) return *i;
+    if (const auto* b = std::get_if<bool>(&v)) return *b ? 1 : 0;
+    return 0;
+  }
+  virtual double FloatColumn(int index) {
+    const Value v = Column(index, FieldType::F64);
+    const auto* d = std::get_if<double>(&v);
+    return d ? *d : 0.0;
+  }
   // Ready to bind and run again; keeps the bindings.
   virtual void Reset() = 0;
 };

@@ -194,6 +194,17 @@ class SqliteStatement final : public Statement {
                                                          index, FieldTypeName(type), sql_));
   }
 
+  std::int64_t IntColumn(int index, bool* present) override {
+    const bool null = sqlite3_column_type(stmt_, index) == SQLITE_NULL;
+    if (present) *present = !null;
+    return null ? 0 : static_cast<std::int64_t>(sqlite3_column_int64(stmt_, index));
+  }
+
+  double FloatColumn(int index) override {
+    // A null reads as 0.0 here too.
+    return sqlite3_column_double(stmt_, index);
+  }
+
   void Reset() override {
     // The error of a failed step was reported by Step already.
     sqlite3_reset(stmt_);
