@@ -1,7 +1,9 @@
 // Writing and reading the backup and transfer archives.
 #include "transfer/archives.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -251,9 +253,7 @@ Result<WriteOutcome> WriteArchive(accounting::Accounting& acc, const std::string
       if (!c.identical) return Error{"The archive's copy of " + c.table + " differs from the accounting's table."};
   }
   archive->reset();
-  std::error_code ec;
-  fs::rename(*temp, outcome.path, ec);
-  if (ec) return Error{no_space + "\n" + ec.message()};
+  if (!SyncToDisk(*temp) || !RenameDurably(*temp, outcome.path)) return Error{no_space + "\n" + std::strerror(errno)};
   temp_guard.Release();
   outcome.written = true;
   messages.Information(std::string(prompts.operation) + " operation successfully completed!");

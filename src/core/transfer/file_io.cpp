@@ -42,9 +42,26 @@ bool WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
   }
-  if (ok) ok = std::rename(temp->c_str(), path.c_str()) == 0;
+  if (ok) ok = RenameDurably(*temp, path);
   if (!ok) std::remove(temp->c_str());
   return ok;
+}
+
+bool SyncToDisk(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && synced;
+}
+
+bool RenameDurably(const std::string& temp, const std::string& target) {
+  if (std::rename(temp.c_str(), target.c_str()) != 0) return false;
+  std::filesystem::path folder = std::filesystem::path(target).parent_path();
+  if (folder.empty()) folder = ".";
+  // The rename is done; a folder that cannot be flushed (some file systems
+  // refuse it) does not undo it.
+  SyncToDisk(folder.string());
+  return true;
 }
 
 std::optional<std::string> MakeWorkFolder(const std::string& stem) {

@@ -21,6 +21,14 @@ std::optional<std::string> TemporaryBeside(const std::string& target);
 // renames it over `path`. False (and no file left behind) on any failure.
 bool WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
+// Flushes a written file, or a folder's entries after a rename, to disk.
+// False when it cannot be opened or the flush fails.
+bool SyncToDisk(const std::string& path);
+
+// Renames a complete, flushed temporary file over `target` and flushes the
+// folder, so the new name survives a power cut. False on failure.
+bool RenameDurably(const std::string& temp, const std::string& target);
+
 // A fresh empty folder below the system's temporary folder; nullopt when it
 // cannot be made.
 std::optional<std::string> MakeWorkFolder(const std::string& stem);

@@ -112,6 +112,26 @@ class BalanceFlags {
   std::unique_ptr<db::Table> debcred_;
 };
 
+// Whether the voucher a remembered import made is still in the ledger as an
+// import: the fingerprint outlives the voucher when it is deleted or an older
+// backup is restored, and its number may then belong to another voucher.
+bool StillBookedAsImported(accounting::Accounting& acc, const std::string& voucher_text) {
+  std::int64_t voucher_no = 0;
+  try {
+    voucher_no = std::stoll(voucher_text);
+  } catch (const std::exception&) {
+    return false;
+  }
+  auto& module = acc.table("tblTrans");
+  db::Table trans(acc.database(), module.name(), module.def());
+  trans.Open();
+  trans.SetIndex("idxVNo");
+  trans.SetRange({db::Value{voucher_no}}, {db::Value{voucher_no}});
+  for (trans.First(); !trans.Eof(); trans.Next())
+    if (trans.AsInt("Options") & vouchers::kImportedBit) return true;
+  return false;
+}
+
 struct MovementKey {
   std::int64_t acc_no;
   std::array<std::optional<std::int64_t>, 4> dims;
@@ -272,6 +292,8 @@ std::string ImportSuccessText() {
 Result<void> MayImportMovements(const accounting::Accounting& acc) {
   if (!acc.login.LoggedIn() || acc.login.rights_level < accounting::kManageAccounts)
     return Error{"Importing movements needs the right to add and edit accounts."};
+  const auto* office = OwnOffice(acc);
+  if (!office || !office->AllowsImport()) return Error{"This office does not import movements from other offices."};
   return {};
 }
 
@@ -310,7 +332,8 @@ Result<ImportOutcome> ImportMovements(accounting::Accounting& acc, const std::st
   std::uint64_t hash = 0xcbf29ce484222325ULL;
   for (auto b : *bytes) hash = (hash ^ b) * 0x100000001b3ULL;
   const std::string origin_key = fmt::format("movement-file/{}/{:016x}", acc.prefix(), hash);
-  if (const auto before = acc.database().GetMeta(origin_key); before && !options.force)
+  if (const auto before = acc.database().GetMeta(origin_key);
+      before && !options.force && StillBookedAsImported(acc, *before))
     return Error{"This file was imported before, as voucher #" + *before + "; it is not booked twice."};
 
   if (!options.debug_folder.empty()) {

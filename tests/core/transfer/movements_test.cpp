@@ -143,6 +143,22 @@ TEST_P(MovementsTest, BranchMonthArrivesAsOneImportedVoucher) {
   auto forced = ImportMovements(acc, exported->path, {.force = true, .debug_folder = {}});
   ASSERT_TRUE(forced) << forced.error();
   EXPECT_EQ(forced->voucher_no, imported->voucher_no + 1);
+
+  // Back to the ledger before both imports, as restoring an older backup
+  // leaves it, and a voucher of our own takes the first import's number: the
+  // remembered fingerprint names a voucher that is no import, so the file is
+  // booked again without being forced.
+  for (auto no : {imported->voucher_no, forced->voucher_no}) {
+    trans.SetRange({no}, {no});
+    for (trans.First(); !trans.Eof();) trans.Delete();
+    trans.CancelRange();
+    ASSERT_TRUE(voucher.FindKey({no}));
+    voucher.Delete();
+  }
+  EXPECT_EQ(Post(acc, 1, {{3000, 5}, {1920, -5}}), imported->voucher_no);
+  auto after_restore = ImportMovements(acc, exported->path);
+  ASSERT_TRUE(after_restore) << after_restore.error();
+  EXPECT_EQ(after_restore->voucher_no, imported->voucher_no + 1);
 }
 
 TEST_P(MovementsTest, UnbalancedMonthIsExportedWithAnErrorAndRefusedAtImport) {
@@ -178,6 +194,9 @@ TEST_P(MovementsTest, RefusalsChangeNothing) {
   ASSERT_FALSE(locked);
   EXPECT_NE(locked.error().find("April is locked here"), std::string::npos) << locked.error();
   EXPECT_TRUE(main->table("tblVoucher").IsEmpty());
+  auto not_importing = ImportMovements(*branch, exported->path);  // the branch office does not import
+  ASSERT_FALSE(not_importing);
+  EXPECT_EQ(not_importing.error(), "This office does not import movements from other offices.");
 
   auto missing = ImportMovements(acc, folder + "/nothing#.X04");
   ASSERT_FALSE(missing);
