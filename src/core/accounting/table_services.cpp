@@ -193,17 +193,34 @@ long long TableServices::FFLastVacantNo(const db::Table& table, const std::strin
   // first record counts as following start - 1, so a table starting above
   // start has a gap below its first number. Equal neighbours are duplicates,
   // not gaps.
+  //
+  // A table found contiguous from start before, which has since grown by as
+  // many records as its last number grew, has been numbered on from its old
+  // end (as the callers append): only the records above the old last number
+  // are read, instead of every record for every new number. Should another
+  // workstation have deleted and added records in between, the walk can miss
+  // an older gap, but what it returns is still free.
+  const std::string memo = table.name() + '\n' + index + '\n' + std::to_string(start) + '\n' + field;
+  long long stop = start;
+  if (const auto known = contiguous_.find(memo); known != contiguous_.end()) {
+    const auto [known_count, known_last] = known->second;
+    if (last >= known_last && known_last > start && count - known_count == last - known_last) stop = known_last;
+  }
   long long number = last;
-  for (long long position = count - 1; number > start; --position) {
+  for (long long position = count - 1; number > stop; --position) {
     long long previous = start - 1;
     if (position > 0) {
       cursor->Prior();
       previous = cursor->AsInt(field);
     }
-    if (previous != number && previous + 1 != number) return std::max(number - 1, 0LL);
+    if (previous != number && previous + 1 != number) {
+      contiguous_.erase(memo);
+      return std::max(number - 1, 0LL);
+    }
     if (position == 0) break;
     number = previous;
   }
+  contiguous_[memo] = {count, last};
   return last + 1;
 }
 

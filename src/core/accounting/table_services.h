@@ -5,6 +5,7 @@
 // edit window's mode and the audit stamps. No window opens, numbers or stamps
 // records by other means.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,6 +118,9 @@ class TableServices {
 
   Messages& messages_;
   UpgradeRoutine upgrade_;
+  // Per table, index, start and field: the record count and last number when
+  // FFLastVacantNo last found the numbers contiguous from start.
+  std::map<std::string, std::pair<long long, long long>> contiguous_;
 };
 
 using TDBUtil = TableServices;

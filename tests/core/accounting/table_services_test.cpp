@@ -73,6 +73,31 @@ TEST_P(TableServicesTest, LastVacantNumber) {
   }
 }
 
+// Numbering on from the end reads only the new records; a record deleted
+// below them since is still found as a gap.
+TEST_P(TableServicesTest, LastVacantNumberFollowsATableNumberedOnAndOpenedUp) {
+  auto table = Numbers({1, 2, 3, 4, 5});
+  auto add = [&](long long n) {
+    table->Append();
+    table->Set("No", std::int64_t{n});
+    table->Set("Name", "n" + std::to_string(n));
+    table->Post();
+  };
+  EXPECT_EQ(services.FFLastVacantNo(*table, "idxNo", 1, "No"), 6);
+  add(6);
+  add(7);
+  EXPECT_EQ(services.FFLastVacantNo(*table, "idxNo", 1, "No"), 8);
+  ASSERT_TRUE(table->FindKey({std::int64_t{3}}));
+  table->Delete();
+  add(8);
+  EXPECT_EQ(services.FFLastVacantNo(*table, "idxNo", 1, "No"), 3);
+  add(3);
+  EXPECT_EQ(services.FFLastVacantNo(*table, "idxNo", 1, "No"), 9);
+  ASSERT_TRUE(table->FindKey({std::int64_t{8}}));
+  table->Delete();
+  EXPECT_EQ(services.FFLastVacantNo(*table, "idxNo", 1, "No"), 8);
+}
+
 TEST_P(TableServicesTest, LastNumberAndNextVacantFromText) {
   auto table = Numbers({});
   EXPECT_EQ(services.FFLastNumber(*table, "idxNo", "No"), 0);

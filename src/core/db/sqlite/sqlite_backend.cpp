@@ -198,6 +198,9 @@ class SqliteStatement final : public Statement {
   }
 
   std::int64_t IntColumn(int index, bool* present) override {
+    // sqlite3_column_int64 reads a null as 0 already; its type is asked only
+    // when the caller wants to know.
+    if (!present) return static_cast<std::int64_t>(sqlite3_column_int64(stmt_, index));
     const bool null = sqlite3_column_type(stmt_, index) == SQLITE_NULL;
     if (present) *present = !null;
     return null ? 0 : static_cast<std::int64_t>(sqlite3_column_int64(stmt_, index));
