@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -34,14 +36,19 @@ namespace qv::desktop::test {
 namespace {
 
 // Another program listening on the loopback port; the socket to close.
+// Listens on the port, as another program would. The stopped server's
+// closed connections may still hold the port in TIME_WAIT, which a plain
+// bind refuses.
 int TakePort(int port) {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int on = 1;
+  ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(static_cast<uint16_t>(port));
-  ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::listen(s, 1);
+  const bool bound = ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  EXPECT_TRUE(bound && ::listen(s, 1) == 0) << "cannot take port " << port << ": " << std::strerror(errno);
   return s;
 }
 
