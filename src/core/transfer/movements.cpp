@@ -116,17 +116,13 @@ class BalanceFlags {
 // import: the fingerprint outlives the voucher when it is deleted or an older
 // backup is restored, and its number may then belong to another voucher.
 bool StillBookedAsImported(accounting::Accounting& acc, const std::string& voucher_text) {
-  std::int64_t voucher_no = 0;
-  try {
-    voucher_no = std::stoll(voucher_text);
-  } catch (const std::exception&) {
-    return false;
-  }
+  const auto voucher_no = text::ParseInt(voucher_text);
+  if (!voucher_no) return false;
   auto& module = acc.table("tblTrans");
   db::Table trans(acc.database(), module.name(), module.def());
   trans.Open();
   trans.SetIndex("idxVNo");
-  trans.SetRange({db::Value{voucher_no}}, {db::Value{voucher_no}});
+  trans.SetRange({db::Value{std::int64_t{*voucher_no}}}, {db::Value{std::int64_t{*voucher_no}}});
   for (trans.First(); !trans.Eof(); trans.Next())
     if (trans.AsInt("Options") & vouchers::kImportedBit) return true;
   return false;
