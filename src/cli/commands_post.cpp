@@ -21,8 +21,10 @@ namespace {
 
 constexpr const char* kPostUsage = "usage: post FILE [--force | --resume]";
 // Vouchers are saved in batches of about this many lines, each in one
-// database transaction: a commit per voucher would cost more than the voucher.
-constexpr size_t kBatchLines = 500;
+// database transaction: a commit per voucher would cost more than the
+// voucher. Other workstations wait for the voucher numbers while a batch is
+// written, a few tenths of a second at most.
+constexpr size_t kBatchLines = 2000;
 
 std::string OneLine(std::string message) {
   for (auto& c : message)
@@ -74,6 +76,7 @@ int Post(Session& session, const std::vector<std::string>& args) {
   vouchers::RegisterCache registers(acc);
   model.UseRegisterCache(&registers);
   vouchers::PostingBatch batch(acc);
+  batch.UseRegisterCache(&registers);
   posting.batch = &batch;
   // The lines of the vouchers saved in the running batch, printed once it is committed.
   std::string saved;
@@ -110,6 +113,7 @@ int Post(Session& session, const std::vector<std::string>& args) {
                                                     posted_before->KeyOf(voucher.key), &failed_line);
       if (posted) {
         saved += fmt::format("{}: voucher {}\n", voucher.key, posted->voucher_no);
+        posted_before->Remember(voucher.key, posted->voucher_no);
       } else {
         ++refused;
         std::cerr << fmt::format("voucher {} (line {}) refused: {}\n", voucher.key, failed_line,

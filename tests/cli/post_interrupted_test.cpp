@@ -19,9 +19,9 @@
 namespace {
 
 // Enough vouchers for many batches, so that the run is still going when it is cut short.
-constexpr int kVouchers = 4000;
-// `post` saves about 500 lines in one transaction: two-line vouchers, 250 a batch.
-constexpr int kBatchVouchers = 250;
+constexpr int kVouchers = 12000;
+// `post` saves about 2,000 lines in one transaction: two-line vouchers, 1,000 a batch.
+constexpr int kBatchVouchers = 1000;
 
 // A command running with its output on a pipe, ended by the test.
 struct Running {

@@ -258,12 +258,28 @@ ModeDisplay TableServices::ShowMode(TableMode mode, bool modified) {
   return {std::string("[browse") + "]", kGreen};
 }
 
+namespace {
+
+template <typename Target>
+void Stamp(Target& target, bool has_time, bool has_user, int user_no, bool inserting, const db::DateTime& now) {
+  if (has_time) target.Set(inserting ? "DateAdded" : "LastModified", now);
+  if (has_user) target.Set(inserting ? "AddedUser" : "ModifiedUser", static_cast<std::int64_t>(user_no));
+}
+
+}  // namespace
+
 void TableServices::StampRecord(db::Table& table, int user_no, bool inserting) {
   const db::DateTime now = db::Now();
-  const char* time_field = inserting ? "DateAdded" : "LastModified";
-  const char* user_field = inserting ? "AddedUser" : "ModifiedUser";
-  if (table.HasField(time_field)) table.Set(time_field, now);
-  if (table.HasField(user_field)) table.Set(user_field, static_cast<std::int64_t>(user_no));
+  Stamp(table, table.HasField(inserting ? "DateAdded" : "LastModified"),
+        table.HasField(inserting ? "AddedUser" : "ModifiedUser"), user_no, inserting, now);
+  if (change_flag) last_modified = now;
+}
+
+void TableServices::StampRecord(db::Record& record, int user_no, bool inserting) {
+  const db::DateTime now = db::Now();
+  const auto& def = record.def();
+  Stamp(record, def.FieldIndex(inserting ? "DateAdded" : "LastModified") >= 0,
+        def.FieldIndex(inserting ? "AddedUser" : "ModifiedUser") >= 0, user_no, inserting, now);
   if (change_flag) last_modified = now;
 }
 

@@ -102,6 +102,8 @@ class TableServices {
   // must be in Edit or Insert state. With change_flag set, also sets
   // last_modified to now.
   void StampRecord(db::Table& table, int user_no, bool inserting);
+  // The same for a record that is stored later.
+  void StampRecord(db::Record& record, int user_no, bool inserting);
 
   // Tells StampRecord to keep the accounting's last-modified time.
   bool change_flag = false;

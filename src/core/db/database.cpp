@@ -152,15 +152,14 @@ void Database::DropIndexes(const std::string& table, const TableDef& def) {
 
 void Database::BulkLoad(const std::string& table, const TableDef& stored, const std::vector<std::vector<Value>>& rows,
                         long long existing_rows) {
-  constexpr size_t kRebuildFrom = 10000;
-  const bool rebuild = rows.size() >= kRebuildFrom && static_cast<long long>(rows.size()) >= existing_rows;
+  const bool rebuild = rows.size() >= kBulkRebuildFrom && static_cast<long long>(rows.size()) >= existing_rows;
   Transaction tx(*this);
   if (rebuild) DropIndexes(table, stored);
   backend_->BulkInsert(table, stored.fields, rows);
   if (rebuild) BuildIndexes(table, stored);
   tx.Commit();
   // Planners work from statistics; after a large load the old ones mislead.
-  if (rows.size() >= kRebuildFrom) backend_->Exec("ANALYZE " + Quote(table));
+  if (rows.size() >= kBulkRebuildFrom) backend_->Exec("ANALYZE " + Quote(table));
 }
 
 void Database::ReplaceTable(const std::string& table, const TableDef& def,
@@ -335,6 +334,44 @@ void Database::SetMeta(const std::string& key, const std::string& value) {
 
 void Database::DeleteMeta(const std::string& key) {
   Run(*backend_, fmt::format("DELETE FROM {} WHERE k = {}", kMetaTable, backend_->Param(1)), {key});
+}
+
+void Database::SetMetas(const std::vector<std::pair<std::string, std::string>>& pairs) {
+  // One statement may not set a key twice, so the last value of each key is taken first.
+  std::map<std::string, std::string> last;
+  for (const auto& [key, value] : pairs) last[key] = value;
+  constexpr size_t kPerStatement = 500;  // two parameters each, well inside both engines' limits
+  auto it = last.begin();
+  while (it != last.end()) {
+    std::string rows;
+    std::vector<Value> params;
+    for (size_t n = 0; n < kPerStatement && it != last.end(); ++n, ++it) {
+      rows += fmt::format("{}({}, {})", rows.empty() ? "" : ", ", backend_->Param(static_cast<int>(params.size()) + 1),
+                          backend_->Param(static_cast<int>(params.size()) + 2));
+      params.emplace_back(it->first);
+      params.emplace_back(it->second);
+    }
+    Run(*backend_,
+        fmt::format("INSERT INTO {} (k, v) VALUES {} ON CONFLICT (k) DO UPDATE SET v = excluded.v", kMetaTable, rows),
+        params);
+  }
+}
+
+std::map<std::string, std::string> Database::MetaWithPrefix(const std::string& prefix) {
+  std::map<std::string, std::string> found;
+  // substr and length count characters on both engines; the comparison
+  // below settles it byte for byte whatever the column's collation.
+  auto st = backend_->Prepare(fmt::format("SELECT k, v FROM {} WHERE substr(k, 1, length(CAST({} AS text))) = {}",
+                                          kMetaTable, backend_->Param(1), backend_->Param(1)));
+  st->Bind(0, Value{prefix});
+  while (st->Step()) {
+    auto key = st->Column(0, FieldType::Str);
+    auto value = st->Column(1, FieldType::Str);
+    if (IsNull(key) || IsNull(value)) continue;
+    auto& k = std::get<std::string>(key);
+    if (k.compare(0, prefix.size(), prefix) == 0) found.emplace(std::move(k), std::move(std::get<std::string>(value)));
+  }
+  return found;
 }
 
 std::vector<std::string> Database::MetaKeys(const std::string& prefix) {

@@ -49,9 +49,11 @@ class Database {
   // Drops and recreates every index of the table from its stored structure.
   void RebuildIndexes(const std::string& table);
   // Appends rows (values in the order of `stored.fields`) in one transaction.
-  // A load at least as large as the table already is drops the indexes first
-  // and builds them again afterwards: sorting once beats updating every index
-  // for every row.
+  // A load of at least kBulkRebuildFrom rows and at least as large as the
+  // table already is drops the indexes first and builds them again
+  // afterwards: sorting once beats updating every index for every row.
+  // `existing_rows` is only looked at for such a load.
+  static constexpr size_t kBulkRebuildFrom = 10000;
   void BulkLoad(const std::string& table, const TableDef& stored, const std::vector<std::vector<Value>>& rows,
                 long long existing_rows);
   // Replaces every record of the table by the rows `next` hands out chunk by
@@ -82,6 +84,11 @@ class Database {
   void SetMeta(const std::string& key, const std::string& value);
   void DeleteMeta(const std::string& key);
   std::vector<std::string> MetaKeys(const std::string& prefix);
+  // Sets many keys at once, in few statements; of pairs with the same key
+  // the last wins.
+  void SetMetas(const std::vector<std::pair<std::string, std::string>>& pairs);
+  // Every key that begins with `prefix`, with its value, in one query.
+  std::map<std::string, std::string> MetaWithPrefix(const std::string& prefix);
 
   // See Backend::CheckIntegrity.
   IntegrityReport CheckIntegrity() { return backend_->CheckIntegrity(); }

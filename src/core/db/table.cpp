@@ -656,6 +656,23 @@ void Table::AppendRecord(const Record& record) {
   Post();
 }
 
+void Table::InsertRecord(const Record& record) {
+  if (state_ == TableState::Inactive) Fail(fmt::format("The table {} is not open", name_));
+  if (state_ != TableState::Browse) Fail(fmt::format("Records cannot be added to {} while one is edited", name_));
+  if (record.values().empty() && !stored_->fields.empty())
+    Fail(fmt::format("An empty record cannot be added to {}", name_));
+  Record rec(stored_);
+  for (size_t i = 0; i < stored_->fields.size(); ++i) {
+    const FieldDef& field = stored_->fields[i];
+    const int from = record.def().FieldIndex(field.name);
+    if (from >= 0) rec.SetAt(static_cast<int>(i), record.At(from));
+    if (field.required && db::IsNull(rec.At(static_cast<int>(i))))
+      Fail(fmt::format("Field '{}' must have a value", field.name));
+    CheckFits(field, rec.At(static_cast<int>(i)), name_);
+  }
+  impl_->Insert(rec);
+}
+
 void Table::AppendRecords(const std::vector<Record>& records) {
   if (state_ == TableState::Inactive) Fail(fmt::format("The table {} is not open", name_));
   if (state_ != TableState::Browse) Fail(fmt::format("Records cannot be added to {} while one is edited", name_));
@@ -684,7 +701,10 @@ void Table::AppendRecords(const std::vector<Record>& records) {
     rows.push_back(std::move(row));
   }
 
-  db_->BulkLoad(name_, *stored_, rows, RecordCount());
+  // Only a load large enough to rebuild the indexes needs the count, which
+  // costs a walk of the table on a server.
+  const long long existing = rows.size() >= Database::kBulkRebuildFrom ? RecordCount() : 0;
+  db_->BulkLoad(name_, *stored_, rows, existing);
   First();
 }
 

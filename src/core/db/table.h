@@ -119,6 +119,10 @@ class Table {
   void Delete();  // deletes the current record and moves to the next one
   // Appends and posts a complete record.
   void AppendRecord(const Record& record);
+  // Stores a complete record (fields matched by name) in one statement and
+  // leaves the cursor where it stood, for callers that do not read the
+  // record back. Must run while browsing.
+  void InsertRecord(const Record& record);
   // Stores many records at once (fields matched by name), several rows per
   // statement; for loads and copies. Must run while browsing; the cursor then
   // stands on the first record. Required fields are checked before anything

@@ -182,7 +182,12 @@ Result<PostedFileVouchers> PostedFileVouchers::ForFile(db::Database& db, const s
     }
   }
   if (in.bad()) return Error{fmt::format("File {} cannot be read.", path)};
-  return PostedFileVouchers(db, prefix, fmt::format("{:016x}", hash));
+  PostedFileVouchers posted(prefix, fmt::format("{:016x}", hash));
+  // The whole file's register in one query rather than one per voucher.
+  const std::string stem = posted.KeyOf("");
+  for (const auto& [key, value] : db.MetaWithPrefix(stem))
+    if (const auto number = text::ParseInt(value)) posted.posted_.emplace(key.substr(stem.size()), *number);
+  return posted;
 }
 
 std::string PostedFileVouchers::KeyOf(const std::string& voucher_key) const {
@@ -190,10 +195,13 @@ std::string PostedFileVouchers::KeyOf(const std::string& voucher_key) const {
 }
 
 std::optional<std::int64_t> PostedFileVouchers::PostedAs(const std::string& voucher_key) const {
-  const auto value = db_->GetMeta(KeyOf(voucher_key));
-  if (!value) return std::nullopt;
-  const auto number = text::ParseInt(*value);
-  return number ? std::optional<std::int64_t>(*number) : std::nullopt;
+  const auto it = posted_.find(voucher_key);
+  if (it == posted_.end()) return std::nullopt;
+  return it->second;
+}
+
+void PostedFileVouchers::Remember(const std::string& voucher_key, std::int64_t number) {
+  posted_[voucher_key] = number;
 }
 
 }  // namespace qv::vouchers

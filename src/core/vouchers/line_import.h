@@ -3,6 +3,7 @@
 // file (one voucher's lines) and the posting file of `quorvant-cli post`
 // (many vouchers, each entered and checked exactly as in the editor).
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,16 +73,20 @@ class PostedFileVouchers {
   // The store key a voucher of this file is remembered under.
   std::string KeyOf(const std::string& voucher_key) const;
   // The number the voucher was posted as from this very file; nullopt when
-  // it was not.
+  // it was not. Answers from what was stored when the register was read,
+  // and what Remember() added since.
   std::optional<std::int64_t> PostedAs(const std::string& voucher_key) const;
+  // Notes a voucher posted from the file in this run (the store itself is
+  // written with the voucher).
+  void Remember(const std::string& voucher_key, std::int64_t number);
   const std::string& fingerprint() const { return fingerprint_; }
 
  private:
-  PostedFileVouchers(db::Database& db, std::string prefix, std::string fingerprint)
-      : db_(&db), prefix_(std::move(prefix)), fingerprint_(std::move(fingerprint)) {}
-  db::Database* db_;  // Not owned.
+  PostedFileVouchers(std::string prefix, std::string fingerprint)
+      : prefix_(std::move(prefix)), fingerprint_(std::move(fingerprint)) {}
   std::string prefix_;
   std::string fingerprint_;
+  std::map<std::string, std::int64_t> posted_;  // voucher key -> number
 };
 
 }  // namespace qv::vouchers

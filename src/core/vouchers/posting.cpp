@@ -2,6 +2,8 @@
 
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
@@ -10,6 +12,7 @@
 #include "accounting/users.h"
 #include "fmt/format.h"
 #include "vouchers/currency.h"
+#include "vouchers/register_cache.h"
 #include "vouchers/voucher_checks.h"
 
 namespace qv::vouchers {
@@ -292,15 +295,39 @@ Result<PostResult> PostVoucher(accounting::Accounting& acc, PostingSession& sess
   return result;
 }
 
+// A batch checks each voucher as it is saved and keeps its records; they
+// are written together when the batch commits, a few statements for the
+// whole batch instead of several per voucher (each a round trip to a
+// server). Nothing in the batch reads them back before then.
 struct PostingBatch::State {
   explicit State(db::Database& db) : tx(db) {}
   db::Transaction tx;
   std::unique_ptr<db::Table> vouchers;
   std::unique_ptr<db::Table> trans;
-  std::int64_t last_no = 0;
+  std::int64_t first_no = 0;  // the number the batch's first voucher gets
+  std::int64_t last_no = 0;   // the highest number taken, stored or in the batch
   int locked_until = 0;
   std::array<std::int64_t, 2> auto_bal{};
   SavedFields saved;
+  std::vector<db::Record> headers;
+  std::vector<db::Record> lines;
+  std::vector<std::pair<std::string, std::string>> origins;  // meta key -> voucher number
+
+  // Writes what the batch kept, in the running transaction.
+  void Write(db::Database& db) {
+    if (headers.empty()) return;
+    // A new voucher's number never has lines of its own; any left under
+    // one by an earlier fault go, as saving a voucher replaces its lines.
+    trans->SetRange({db::Value{first_no}}, {db::Value{last_no}});
+    while (!trans->IsEmpty()) {
+      trans->First();
+      trans->Delete();
+    }
+    trans->CancelRange();
+    vouchers->AppendRecords(headers);
+    trans->AppendRecords(lines);
+    if (!origins.empty()) db.SetMetas(origins);
+  }
 };
 
 PostingBatch::PostingBatch(accounting::Accounting& acc) : acc_(acc) {}
@@ -308,6 +335,7 @@ PostingBatch::PostingBatch(accounting::Accounting& acc) : acc_(acc) {}
 PostingBatch::~PostingBatch() {
   if (!active_) return;
   state_.reset();  // the transaction rolls back
+  if (cache_) cache_->EndLockedNumbering(false);
   ForgetUnsaved(acc_);
 }
 
@@ -319,10 +347,12 @@ void PostingBatch::Begin() {
   state->vouchers = OwnCursor(acc_, "tblVoucher", "idxNo");
   state->trans = OwnCursor(acc_, "tblTrans", "idxVNo");
   state->last_no = acc_.services().FFLastNumber(*state->vouchers, "idxNo", "No");
+  state->first_no = state->last_no + 1;
   state->locked_until = accounting::LockedUntilInForce(acc_);
   state->auto_bal = ReadEditorSettings(acc_).auto_bal;
   state_ = std::move(state);
   active_ = true;
+  if (cache_) cache_->BeginLockedNumbering();
   lines_ = 0;
 }
 
@@ -339,17 +369,10 @@ Result<PostResult> PostingBatch::Save(const VoucherDraft& draft) {
   const auto header = HeaderRecord(s.vouchers->def(), draft, no, curr_code, 0);
   const auto lines = LineRecords(s.trans->def(), draft, no, curr_code);
   if (auto refused = StoreRefusal(acc_, lines, draft.period, std::nullopt, s.locked_until)) return Error{*refused};
-  try {
-    s.vouchers->Append();
-    WriteVoucher(acc_, *s.vouchers, *s.trans, header, lines, no, true);
-    if (!draft.origin_key.empty()) acc_.database().SetMeta(draft.origin_key, std::to_string(no));
-  } catch (...) {
-    // Whatever of the batch was written goes with it.
-    active_ = false;
-    state_.reset();
-    ForgetUnsaved(acc_);
-    throw;
-  }
+  s.headers.push_back(header);
+  acc_.services().StampRecord(s.headers.back(), acc_.login.user_no, true);
+  s.lines.insert(s.lines.end(), lines.begin(), lines.end());
+  if (!draft.origin_key.empty()) s.origins.emplace_back(draft.origin_key, std::to_string(no));
   AddRemembered(s.saved, draft, true, s.auto_bal);
   s.last_no = no;
   lines_ += lines.size();
@@ -362,13 +385,16 @@ void PostingBatch::Commit() {
   active_ = false;
   auto state = std::move(state_);
   try {
+    state->Write(acc_.database());
     if (!state->saved.empty()) WriteSaved(acc_, state->saved);
     state->tx.Commit();
   } catch (...) {
     state.reset();
+    if (cache_) cache_->EndLockedNumbering(false);
     ForgetUnsaved(acc_);
     throw;
   }
+  if (cache_) cache_->EndLockedNumbering(true);
 }
 
 bool MarkIfWritten(accounting::Accounting& acc, PostingSession& session) {

@@ -24,6 +24,7 @@ class Accounting;
 namespace qv::vouchers {
 
 class PostingBatch;
+class RegisterCache;
 
 // What one program run remembers between vouchers; owned by the caller (the
 // desktop program or one CLI run) and shared by every voucher it saves.
@@ -131,6 +132,9 @@ class PostingBatch {
   // that no other workstation numbers a text or a voucher until the batch
   // ends. Engine failures propagate.
   void Begin();
+  // Texts new to the accounting are numbered by `cache` within the batch,
+  // under the lock the batch holds. Not owned; must outlive the batch.
+  void UseRegisterCache(RegisterCache* cache) { cache_ = cache; }
   bool active() const { return active_; }
   // Lines of the vouchers saved since Begin().
   std::size_t lines() const { return lines_; }
@@ -146,6 +150,7 @@ class PostingBatch {
   struct State;
   accounting::Accounting& acc_;
   std::unique_ptr<State> state_;
+  RegisterCache* cache_ = nullptr;
   bool active_ = false;
   std::size_t lines_ = 0;
 };

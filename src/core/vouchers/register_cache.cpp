@@ -2,6 +2,7 @@
 
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
+#include "accounting/users.h"
 #include "base/text.h"
 
 namespace qv::vouchers {
@@ -65,11 +66,24 @@ void RegisterCache::LoadTexts() {
   // search finds is kept.
   auto cursor = acc_.codes().Cursor("tblTransTxt", "idxText");
   for (cursor->First(); !cursor->Eof(); cursor->Next()) {
-    const auto no = cursor->AsInt("No");
     std::string stored = cursor->AsString("Text");
-    text_numbers_.emplace(Folded(stored), no);
-    texts_.emplace(no, std::move(stored));
+    const std::string folded = Folded(stored);
+    Learn(folded, cursor->AsInt("No"), std::move(stored));
   }
+}
+
+void RegisterCache::DropTexts() {
+  texts_loaded_ = false;
+  text_numbers_.clear();
+  texts_.clear();
+  text_nos_.clear();
+  free_below_ = -1;
+}
+
+void RegisterCache::Learn(std::string_view folded, std::int64_t no, std::string text) {
+  text_numbers_.emplace(std::string(folded), no);
+  texts_.emplace(no, std::move(text));
+  text_nos_.insert(no);
 }
 
 std::int64_t RegisterCache::TextNumberFor(std::string_view text) {
@@ -78,13 +92,73 @@ std::int64_t RegisterCache::TextNumberFor(std::string_view text) {
   if (!texts_loaded_) LoadTexts();
   const std::string key = Folded(wanted);
   if (const auto it = text_numbers_.find(key); it != text_numbers_.end()) return it->second;
+  if (locked_numbering_) return StoreUnderLock(wanted, key);
   // Not in the copy: new, or stored since the copy was read, perhaps under
   // another case. The register numbers and stores it under its lock.
   const std::int64_t no = acc_.text_register().TextNumberFor(text);
   if (no <= 0) return no;
-  text_numbers_.emplace(key, no);
-  if (!texts_.count(no)) texts_.emplace(no, acc_.text_register().TextOfNumber(no));
+  Learn(key, no, texts_.count(no) ? texts_[no] : acc_.text_register().TextOfNumber(no));
   return no;
+}
+
+void RegisterCache::BeginLockedNumbering() {
+  locked_numbering_ = true;
+  read_under_lock_ = false;
+  stored_under_lock_ = false;
+}
+
+void RegisterCache::EndLockedNumbering(bool committed) {
+  locked_numbering_ = false;
+  text_cursor_.reset();
+  if (!committed) DropTexts();
+  // The module's own cursor shows the new texts, as after the register stores one.
+  if (committed && stored_under_lock_) {
+    auto& module = acc_.table("tblTransTxt");
+    if (module.state() == db::TableState::Browse) module.Refresh();
+  }
+  stored_under_lock_ = false;
+}
+
+std::int64_t RegisterCache::StoreUnderLock(const std::string& wanted, const std::string& folded) {
+  if (!read_under_lock_) {
+    // Texts stored elsewhere since the copy was read are in it from now on.
+    DropTexts();
+    LoadTexts();
+    read_under_lock_ = true;
+    if (const auto it = text_numbers_.find(folded); it != text_numbers_.end()) return it->second;
+  }
+  if (!text_cursor_) text_cursor_ = acc_.codes().Cursor("tblTransTxt", "idxText");
+  // The index may hold equal texts the folded form keeps apart.
+  if (text_cursor_->FindKey({wanted})) {
+    const auto no = text_cursor_->AsInt("No");
+    Learn(folded, no, text_cursor_->AsString("Text"));
+    return no;
+  }
+  // Only a user who may enter vouchers adds to the shared register.
+  if (!acc_.login.LoggedIn() || acc_.login.rights_level < accounting::kManageVouchers) return 0;
+  const std::int64_t no = NextFreeTextNumber();
+  db::Record record(&text_cursor_->def());
+  record.Set("No", no);
+  record.Set("Text", wanted);
+  record.Set("Used", std::int64_t{0});
+  text_cursor_->InsertRecord(record);
+  stored_under_lock_ = true;
+  Learn(folded, no, wanted);
+  return no;
+}
+
+std::int64_t RegisterCache::NextFreeTextNumber() {
+  if (text_nos_.empty()) return 1;
+  const std::int64_t last = *text_nos_.rbegin();
+  if (free_below_ < 0) free_below_ = last;
+  // Every number from free_below_ up to the highest is taken.
+  for (std::int64_t n = free_below_ - 1; n >= 1; --n)
+    if (!text_nos_.count(n)) {
+      free_below_ = n;
+      return n;
+    }
+  free_below_ = 0;
+  return last + 1;
 }
 
 std::string RegisterCache::TextOfNumber(std::int64_t number) {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "db/record.h"
+#include "db/table.h"
 
 namespace qv::accounting {
 class Accounting;
@@ -45,15 +47,39 @@ class RegisterCache {
   // TextRegister::TextOfNumber from the copy.
   std::string TextOfNumber(std::int64_t number);
 
+  // For the holder of the accounting's text lock within a transaction (a
+  // posting batch): until EndLockedNumbering, a text not in the copy is
+  // numbered from the copy and stored in that transaction, instead of
+  // through the register's own transaction and lock. The first such text
+  // reads the copy again, which is exact while the lock is held.
+  void BeginLockedNumbering();
+  // `committed` false: the transaction was rolled back, so the texts
+  // numbered since BeginLockedNumbering were never stored and the copy is
+  // dropped, to be read again when next needed.
+  void EndLockedNumbering(bool committed);
+
  private:
   using ByNo = std::unordered_map<std::int64_t, db::Record>;
   ByNo& Register(const std::string& component);
   void LoadTexts();
+  void DropTexts();
+  void Learn(std::string_view folded, std::int64_t no, std::string text);
+  // A text not in the copy, numbered and stored under the held lock.
+  std::int64_t StoreUnderLock(const std::string& wanted, const std::string& folded);
+  // The number the register gives a new text: the highest free number
+  // below the highest in use, else one above it.
+  std::int64_t NextFreeTextNumber();
 
   accounting::Accounting& acc_;
   std::map<std::string, ByNo, std::less<>> registers_;
   std::optional<std::set<std::vector<db::Value>>> budget_lines_;
   bool texts_loaded_ = false;
+  bool locked_numbering_ = false;
+  bool read_under_lock_ = false;
+  bool stored_under_lock_ = false;
+  std::unique_ptr<db::Table> text_cursor_;  // on idxText, while numbering under the lock
+  std::set<std::int64_t> text_nos_;         // every number in the copy
+  std::int64_t free_below_ = -1;            // no free number lies above this one below the highest; -1 unknown
   // Texts by their folded form, and each text by number.
   std::unordered_map<std::string, std::int64_t> text_numbers_;
   std::unordered_map<std::int64_t, std::string> texts_;

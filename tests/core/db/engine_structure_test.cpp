@@ -76,6 +76,20 @@ TEST_P(StructureTest, MetaValues) {
   db->DeleteMeta("org/XYZ");
   EXPECT_FALSE(db->GetMeta("org/XYZ").has_value());
   EXPECT_EQ(SecondConnection()->GetMeta("org/ABC"), "x");
+
+  // Many at once: the last value of a repeated key wins, an existing key is
+  // overwritten; a prefix is matched as it stands, its % and _ no wildcards.
+  std::vector<std::pair<std::string, std::string>> pairs{{"org/ABC", "changed"}, {"p%_/1", "a"}, {"p%_/1", "b"}};
+  for (int i = 0; i < 1200; ++i) pairs.emplace_back("p%_/n" + std::to_string(i), std::to_string(i));
+  pairs.emplace_back("pXY/1", "not under the prefix");
+  db->SetMetas(pairs);
+  EXPECT_EQ(db->GetMeta("org/ABC"), "changed");
+  const auto found = db->MetaWithPrefix("p%_/");
+  EXPECT_EQ(found.size(), 1201u);
+  EXPECT_EQ(found.at("p%_/1"), "b");
+  EXPECT_EQ(found.at("p%_/n1199"), "1199");
+  EXPECT_EQ(db->MetaWithPrefix("pX").size(), 1u);
+  EXPECT_TRUE(db->MetaWithPrefix("none/").empty());
 }
 
 TEST_P(StructureTest, TransactionsCommitRollBackAndNest) {

@@ -5,6 +5,7 @@
 #include "accounting/data_services.h"
 #include "db/backend.h"
 #include "voucher_test_support.h"
+#include "vouchers/register_cache.h"
 
 namespace qv::vouchers {
 namespace {
@@ -325,6 +326,57 @@ TEST_P(PostingTest, ABatchKeepsItsGoodVouchersPastARefusalAndStoresNothingUntilC
   v->session.batch = nullptr;
   EXPECT_EQ(NextVoucherNumber(v->fx.acc()), 3);
   EXPECT_FALSE(v->fx.acc().recalc_mark().NeedsRecalc());
+}
+
+// Within a batch, texts new to the accounting are numbered from the copy
+// the batch reads again under its lock, as the register would number them
+// (the highest free number below the highest in use, then above it), and
+// stored in the batch's transaction: gone again when it is dropped.
+TEST_P(PostingTest, ABatchNumbersNewTextsAsTheRegisterDoesAndDropsThemWithItself) {
+  auto& acc = v->fx.acc();
+  const auto add_text = [&](std::int64_t no, const std::string& text) {
+    auto cursor = acc.codes().Cursor("tblTransTxt", "idxNo");
+    db::Record r(&cursor->def());
+    r.Set("No", no);
+    r.Set("Text", text);
+    r.Set("Used", std::int64_t{0});
+    cursor->AppendRecord(r);
+  };
+  const auto stored_text = [&](std::int64_t no) {
+    auto cursor = acc.codes().Cursor("tblTransTxt", "idxNo");
+    return cursor->FindKey({db::Value{no}}) ? cursor->AsString("Text") : std::string("(none)");
+  };
+  add_text(1, "Alpha");
+  add_text(3, "Gamma");
+  add_text(4, "Beta");
+  RegisterCache cache(acc);
+  EXPECT_EQ(cache.TextNumberFor("alpha"), 1);  // the copy is read here
+  add_text(6, "Delta");                        // stored elsewhere meanwhile
+
+  {
+    PostingBatch batch(acc);
+    batch.UseRegisterCache(&cache);
+    batch.Begin();
+    EXPECT_EQ(cache.TextNumberFor("DELTA"), 6);
+    EXPECT_EQ(cache.TextNumberFor("epsilon"), 5);
+    EXPECT_EQ(cache.TextNumberFor("Zeta"), 2);
+    EXPECT_EQ(cache.TextNumberFor("Eta"), 7);
+    EXPECT_EQ(cache.TextNumberFor("ZETA"), 2);
+    EXPECT_EQ(stored_text(5), "Epsilon");
+  }
+  EXPECT_EQ(stored_text(5), "(none)");
+  EXPECT_EQ(stored_text(7), "(none)");
+
+  PostingBatch batch(acc);
+  batch.UseRegisterCache(&cache);
+  batch.Begin();
+  EXPECT_EQ(cache.TextNumberFor("Eta"), 5);
+  batch.Commit();
+  EXPECT_EQ(stored_text(5), "Eta");
+  EXPECT_EQ(acc.text_register().TextNumberFor("eta"), 5);
+  // Outside a batch a new text goes through the register again.
+  EXPECT_EQ(cache.TextNumberFor("Theta"), 2);
+  EXPECT_EQ(stored_text(2), "Theta");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PostingTest, ::testing::ValuesIn(test::Backends()),
