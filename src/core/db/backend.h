@@ -66,6 +66,8 @@ class Backend {
   virtual std::string RowIdColumn() const = 0;
   // True for a server reached over the network (batched reading pays off).
   virtual bool IsNetwork() const = 0;
+  // True when GROUP BY GROUPING SETS is understood.
+  virtual bool HasGroupingSets() const { return false; }
 
   // --- execution ---
   virtual void Exec(const std::string& sql) = 0;

@@ -109,23 +109,46 @@ std::unique_ptr<Statement> SumLinesByKey(Backend& backend, const std::string& tr
   const std::string foreign = "CASE WHEN " + CodeExpr() + " = 0 THEN (" + amount + ") * (" +
                               RateExpr(sql, rates, 0, rates.size() - 1) + ") WHEN " + CodeExpr() + " = 1 THEN 0 ELSE " +
                               amount + " END";
-  // Materialised: each line's amounts are worked out once, not once per level.
-  sql << "WITH lines AS MATERIALIZED (SELECT ";
+  // The accepted lines, each with its keys k1.., period, amounts and options.
+  std::string lines = "SELECT ";
   for (size_t k = 0; k < key_columns.size(); ++k)
-    sql << QuoteName(key_columns[k]) << " AS k" << std::to_string(k + 1) << ", ";
-  sql << QuoteName("Period") << " AS p, " << native << " AS n, " << foreign << " AS f, coalesce("
-      << QuoteName("Options") << ", 0) AS o FROM " << QuoteName(trans) << " WHERE " << Accepted(sql, rules) << ") ";
-  sql << "SELECT 0, 0, max(CASE WHEN " << QuoteName("Period") << " BETWEEN 1 AND 13 THEN " << QuoteName("Period")
-      << " END), count(*), 0.0, 0.0, 0.0, 0.0, sum(CASE WHEN coalesce(" << QuoteName("CurrCode")
-      << ", 0) < 255 THEN 1 ELSE 0 END) FROM " << QuoteName(trans);
-  for (const int c : levels) {
-    const std::string k = "k" + std::to_string(c);
-    sql << " UNION ALL SELECT " << std::to_string(c) << ", " << k
-        << ", p, count(*), sum(CASE WHEN n > 0 THEN n ELSE 0 END), sum(CASE WHEN n > 0 THEN 0 ELSE -n END),"
-           " sum(CASE WHEN f > 0 THEN f ELSE 0 END), sum(CASE WHEN f > 0 THEN 0 ELSE -f END),"
-           " sum(CASE WHEN (o & "
-        << std::to_string(kBalanceBit) << ") <> 0 THEN 1 ELSE 0 END) FROM lines WHERE " << k << " IS NOT NULL GROUP BY "
-        << k << ", p";
+    lines += QuoteName(key_columns[k]) + " AS k" + std::to_string(k + 1) + ", ";
+  lines += QuoteName("Period") + " AS p, " + native + " AS n, " + foreign + " AS f, coalesce(" + QuoteName("Options") +
+           ", 0) AS o FROM " + QuoteName(trans) + " WHERE " + Accepted(sql, rules);
+  const std::string sums =
+      "p, count(*), sum(CASE WHEN n > 0 THEN n ELSE 0 END), sum(CASE WHEN n > 0 THEN 0 ELSE -n END),"
+      " sum(CASE WHEN f > 0 THEN f ELSE 0 END), sum(CASE WHEN f > 0 THEN 0 ELSE -f END), sum(CASE WHEN (o & " +
+      std::to_string(kBalanceBit) + ") <> 0 THEN 1 ELSE 0 END), 0";
+  const std::string whole = "SELECT 0, 0, max(CASE WHEN " + QuoteName("Period") + " BETWEEN 1 AND 13 THEN " +
+                            QuoteName("Period") + " END), count(*), 0.0, 0.0, 0.0, 0.0, sum(CASE WHEN coalesce(" +
+                            QuoteName("CurrCode") + ", 0) < 255 THEN 1 ELSE 0 END), sum(CASE WHEN " +
+                            CodeAccepted(sql, rules) + " AND NOT (" + LineChecksPass(rules) +
+                            ") THEN 1 ELSE 0 END) FROM " + QuoteName(trans);
+
+  if (levels.empty()) {
+    sql << whole;
+  } else if (backend.HasGroupingSets()) {
+    // One pass over the lines feeds every level's groups at once: no copy
+    // of the lines is kept between levels. A level's rows are told by the
+    // key they group by.
+    std::string level = "CASE", key = "CASE", sets, present;
+    for (const int c : levels) {
+      const std::string k = "k" + std::to_string(c);
+      level += " WHEN GROUPING(" + k + ") = 0 THEN " + std::to_string(c);
+      key += " WHEN GROUPING(" + k + ") = 0 THEN " + k;
+      sets += (sets.empty() ? "(" : ", (") + k + ", p)";
+      present += (present.empty() ? "(GROUPING(" : " OR (GROUPING(") + k + ") = 0 AND " + k + " IS NOT NULL)";
+    }
+    sql << whole << " UNION ALL SELECT " << level << " END, " << key << " END, " << sums << " FROM (" << lines
+        << ") lines GROUP BY GROUPING SETS (" << sets << ") HAVING " << present;
+  } else {
+    // Materialised: each line's amounts are worked out once, not once per level.
+    sql << "WITH lines AS MATERIALIZED (" << lines << ") " << whole;
+    for (const int c : levels) {
+      const std::string k = "k" + std::to_string(c);
+      sql << " UNION ALL SELECT " << std::to_string(c) << ", " << k << ", " << sums << " FROM lines WHERE " << k
+          << " IS NOT NULL GROUP BY " << k << ", p";
+    }
   }
   return sql.Prepare();
 }

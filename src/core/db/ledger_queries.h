@@ -64,10 +64,11 @@ std::unique_ptr<Statement> SelectLinesToReport(Backend& backend, const std::stri
 using RateSegments = std::vector<std::pair<int, double>>;
 
 // One statement summing the accepted lines in the engine. Its first row is
-// (0, 0, highest period 1..13, count, 0, 0, 0, 0, lines without their year
-// stamp); then per level of `levels` (1-based positions in `key_columns`)
-// and per key and period: (level, key, period, count, native debit, native
-// credit, foreign debit, foreign credit, lines with the balance bit). A line
+// (0, 0, highest period 1..13, count of every line, 0, 0, 0, 0, lines
+// without their year stamp, lines of an accepted currency failing a check);
+// then per level of `levels` (1-based positions in `key_columns`) and per
+// key and period: (level, key, period, count, native debit, native credit,
+// foreign debit, foreign credit, lines with the balance bit, 0). A line
 // of currency 0 is converted at the rate of its date; with `foreign_code`
 // above 1, a line of currency 1 has no foreign amount and one of
 // foreign_code no native amount.

@@ -207,8 +207,10 @@ db::RateSegments RatesOfDates(const LinePass& pass) {
 struct Offending {
   std::array<std::set<std::int64_t>, kCacheLevels> keys;
   bool unstamped = false;  // some line lacks its year stamp
+  bool failing = false;    // some line fails a check
+  long long lines = 0;     // every line of the table
   bool any() const {
-    return std::any_of(keys.begin(), keys.end(), [](const auto& s) { return !s.empty(); });
+    return failing || std::any_of(keys.begin(), keys.end(), [](const auto& s) { return !s.empty(); });
   }
 };
 
@@ -238,7 +240,10 @@ Offending ServerSums(RunState& run, LinePass& pass) {
     const int period = static_cast<int>(IntAt(*st, 2));
     if (c == 0) {
       run.last_month = std::max(run.last_month, period);
+      off.lines = IntAt(*st, 3);
       off.unstamped = IntAt(*st, 8) > 0;
+      off.failing = IntAt(*st, 9) > 0;
+      run.Step(StepText(off.lines));
       continue;
     }
     LedgerEntry* entry = run.cache(c).Find(key);
@@ -285,21 +290,23 @@ void OffendingLines(RunState& run, LinePass& pass, const Offending& off) {
 void RunTransactionPass(RunState& run, LineStrategy strategy) {
   if (strategy == LineStrategy::kAuto)
     strategy = run.db.IsNetwork() ? LineStrategy::kServerSums : LineStrategy::kStream;
-  const long long count = db::CountRows(run.backend(), run.T("tblTrans"));
-
-  run.Step(StepText(count));
   LinePass pass(run);
   run.last_month = 1;
   // The stamp changes only the year byte of the code, which the pass does not
   // read, so it can follow the pass and be left out when every line has it:
   // the update would otherwise cost a second scan of every line.
   bool unstamped = false;
+  long long count = 0;
   if (strategy == LineStrategy::kStream) {
+    count = db::CountRows(run.backend(), run.T("tblTrans"));
+    run.Step(StepText(count));
     unstamped = Stream(run, pass, count);
   } else {
+    // The engine's sums count the lines too; the step is shown once they do.
     const Offending off = ServerSums(run, pass);
+    count = off.lines;
     unstamped = off.unstamped;
-    OffendingLines(run, pass, off);
+    if (off.any()) OffendingLines(run, pass, off);
   }
   if (unstamped) StampYears(run);
   pass.EmitErrors();
