@@ -71,6 +71,12 @@ class LedgerCache {
  private:
   std::vector<LedgerEntry> entries_;
   std::unordered_map<std::int64_t, std::size_t> first_of_;
+  // Numbers spanning a modest range are also found by position, without
+  // hashing: the line pass looks up several keys for each of a million lines.
+  void BuildDense();
+  bool dense_built_ = false;
+  std::int64_t dense_low_ = 0;
+  std::vector<std::uint32_t> dense_;  // number - dense_low_ -> entry index + 1; 0 for none
 };
 
 }  // namespace qv::recalc

@@ -25,26 +25,34 @@ constexpr long long kLinesPerStep = 1000;
 // Keys named in one statement of the offending-line query.
 constexpr std::size_t kKeysPerQuery = 500;
 
+constexpr int kRidColumn = 0, kVoucherColumn = 8;
+
 struct Line {
-  std::int64_t rid = 0;
   std::array<std::int64_t, kCacheLevels> key{};
   std::array<bool, kCacheLevels> has_key{};
-  std::int64_t period = 0, date = 0, voucher = 0;
+  std::int64_t period = 0, date = 0;
   double sum = 0.0;
   std::int64_t options = 0, curr_code = 0;
+  // The row the line was read from, still current while the line is
+  // processed: its row id and voucher number are read only for a message.
+  db::Statement* row = nullptr;
+  std::int64_t Rid() const { return IntAt(*row, kRidColumn); }
+  std::int64_t Voucher() const { return IntAt(*row, kVoucherColumn); }
 };
 
 // A row of db::kLedgerLineColumns.
 Line ReadLine(db::Statement& st) {
   Line l;
-  l.rid = IntAt(st, 0);
-  for (int c = 0; c < kCacheLevels; ++c) l.key[c] = IntAt(st, 1 + c, &l.has_key[c]);
+  // An empty account fails as 0 does, so only the dimensions ask for nulls.
+  l.key[0] = IntAt(st, 1);
+  l.has_key[0] = true;
+  for (int c = 1; c < kCacheLevels; ++c) l.key[c] = IntAt(st, 1 + c, &l.has_key[c]);
   l.period = IntAt(st, 6);
   l.date = IntAt(st, 7);
-  l.voucher = IntAt(st, 8);
   l.sum = FloatAt(st, 9);
   l.options = IntAt(st, 10);
   l.curr_code = IntAt(st, 11);
+  l.row = &st;
   return l;
 }
 
@@ -76,22 +84,23 @@ class LinePass {
   void Process(const Line& l, bool accumulate) {
     const Kind kind = KindOf(l.curr_code);
     if (kind == Kind::kSkip) return;
-    const std::string voucher = std::to_string(l.voucher);
+    // The voucher's number is spelt out only for a message.
+    const auto voucher_text = [&l] { return std::to_string(l.Voucher()); };
     bool bad = false;
     if (l.period < 1 || l.period > money::kPeriods) {
-      Fail(l, "Error in period!!!  (Voucher no: " + voucher + ")");
+      Fail(l, "Error in period!!!  (Voucher no: " + voucher_text() + ")");
       bad = true;
     }
     if (l.date < kFirstLineDate || l.date > kLastLineDate) {
-      Fail(l, "Error in date!!!  (Voucher no: " + voucher + ")");
+      Fail(l, "Error in date!!!  (Voucher no: " + voucher_text() + ")");
       bad = true;
     }
     if (!l.has_key[0] || l.key[0] == 0) {
-      Fail(l, "Account number is ZERO in a transaction\nin voucher no: " + voucher + "!");
+      Fail(l, "Account number is ZERO in a transaction\nin voucher no: " + voucher_text() + "!");
       bad = true;
     }
     if (!std::isfinite(l.sum) || std::fabs(l.sum) >= kAmountLimit) {
-      Fail(l, fmt::format("Error in amount {}!!!  (Voucher no: {})", l.sum, voucher));
+      Fail(l, fmt::format("Error in amount {}!!!  (Voucher no: {})", l.sum, l.Voucher()));
       bad = true;
     }
     if (bad) return;
@@ -105,7 +114,7 @@ class LinePass {
       const std::int64_t key = l.key[c - 1];
       LedgerEntry* entry = run_.cache(c).Find(key);
       if (!entry) {
-        Fail(l, NotFoundText(c, key) + voucher + ")");
+        Fail(l, NotFoundText(c, key) + voucher_text() + ")");
         continue;
       }
       if (accumulate) entry->AddMovement(period, amount, foreign);
@@ -117,7 +126,7 @@ class LinePass {
         } else if (entry->balance_account != 0) {
           LedgerEntry* collective = run_.cache(1).Find(entry->balance_account);
           if (!collective)
-            Fail(l, fmt::format("Account #{} not found!!!  (Voucher no: {})", entry->balance_account, voucher));
+            Fail(l, fmt::format("Account #{} not found!!!  (Voucher no: {})", entry->balance_account, l.Voucher()));
           else if (accumulate) collective->AddMovement(period, amount, foreign);
         }
       }
@@ -153,7 +162,7 @@ class LinePass {
   const std::array<double, kLastLineDate - kFirstLineDate + 1>& rates() const { return rate_; }
 
  private:
-  void Fail(const Line& l, std::string text) { errors_.push_back({l.period, l.voucher, l.rid, std::move(text)}); }
+  void Fail(const Line& l, std::string text) { errors_.push_back({l.period, l.Voucher(), l.Rid(), std::move(text)}); }
 
   RunState& run_;
   int foreign_code_;
@@ -280,7 +289,7 @@ void OffendingLines(RunState& run, LinePass& pass, const Offending& off) {
     auto st = db::SelectLinesToReport(run.backend(), run.T("tblTrans"), pass.rules(), batch);
     while (st->Step()) {
       const Line l = ReadLine(*st);
-      if (seen.insert(l.rid).second) pass.Process(l, false);
+      if (seen.insert(l.Rid()).second) pass.Process(l, false);
     }
   } while (next < keys.size());
 }
