@@ -261,6 +261,7 @@ int main(int argc, char** argv) {
     cursor.SetIndex(index);
     cursor.Open();
     start = Clock::now();
+    const double walk_cpu = qv::bench::CpuSeconds();
     long long rows = 0;
     double checksum = 0;
     for (cursor.First(); !cursor.Eof(); cursor.Next()) {
@@ -268,8 +269,10 @@ int main(int argc, char** argv) {
       checksum += r.AsFloat("Sum") + r.AsInt("AccNo");
       ++rows;
     }
+    // On a server the processor time is this process's share: building
+    // records from the results; the rest of the wall time is the server's.
     const std::string what = std::string("cursor walk, ") + (*index ? index : "stored order");
-    Report(what.c_str(), rows, Seconds(start));
+    ReportTimes(what.c_str(), rows, start, walk_cpu);
     std::printf("  (checksum %.2f)\n", checksum);
   }
   if (!file.empty()) {
