@@ -32,6 +32,12 @@ class Statement {
     if (const auto* b = std::get_if<bool>(&v)) return *b ? 1 : 0;
     return 0;
   }
+  // IntColumn for `count` columns from `first` on, into out[0..count); with
+  // `present`, present[i] tells whether column first + i holds a value. One
+  // call for the columns of a row that are read as numbers.
+  virtual void IntColumns(int first, int count, std::int64_t* out, bool* present = nullptr) {
+    for (int i = 0; i < count; ++i) out[i] = IntColumn(first + i, present ? present + i : nullptr);
+  }
   virtual double FloatColumn(int index) {
     const Value v = Column(index, FieldType::F64);
     const auto* d = std::get_if<double>(&v);

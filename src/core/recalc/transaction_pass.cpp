@@ -44,14 +44,17 @@ struct Line {
 Line ReadLine(db::Statement& st) {
   Line l;
   // An empty account fails as 0 does, so only the dimensions ask for nulls.
-  l.key[0] = IntAt(st, 1);
+  l.key[0] = st.IntColumn(1);
   l.has_key[0] = true;
-  for (int c = 1; c < kCacheLevels; ++c) l.key[c] = IntAt(st, 1 + c, &l.has_key[c]);
-  l.period = IntAt(st, 6);
-  l.date = IntAt(st, 7);
-  l.sum = FloatAt(st, 9);
-  l.options = IntAt(st, 10);
-  l.curr_code = IntAt(st, 11);
+  st.IntColumns(2, kCacheLevels - 1, &l.key[1], &l.has_key[1]);
+  std::int64_t period_date[2], options_code[2];
+  st.IntColumns(6, 2, period_date);
+  st.IntColumns(10, 2, options_code);
+  l.period = period_date[0];
+  l.date = period_date[1];
+  l.sum = st.FloatColumn(9);
+  l.options = options_code[0];
+  l.curr_code = options_code[1];
   l.row = &st;
   return l;
 }

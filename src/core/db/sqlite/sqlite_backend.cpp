@@ -206,6 +206,10 @@ class SqliteStatement final : public Statement {
     return null ? 0 : static_cast<std::int64_t>(sqlite3_column_int64(stmt_, index));
   }
 
+  void IntColumns(int first, int count, std::int64_t* out, bool* present) override {
+    for (int i = 0; i < count; ++i) out[i] = IntColumn(first + i, present ? present + i : nullptr);
+  }
+
   double FloatColumn(int index) override {
     // A null reads as 0.0 here too.
     return sqlite3_column_double(stmt_, index);
