@@ -260,26 +260,29 @@ ModeDisplay TableServices::ShowMode(TableMode mode, bool modified) {
 
 namespace {
 
-template <typename Target>
-void Stamp(Target& target, bool has_time, bool has_user, int user_no, bool inserting, const db::DateTime& now) {
-  if (has_time) target.Set(inserting ? "DateAdded" : "LastModified", now);
-  if (has_user) target.Set(inserting ? "AddedUser" : "ModifiedUser", static_cast<std::int64_t>(user_no));
+// Sets the time and user fields of an insert or an edit on `target` (a cursor
+// or a record), each only where `has` finds the field.
+template <typename Target, typename Has>
+void Stamp(Target& target, const Has& has, int user_no, bool inserting, const db::DateTime& now) {
+  const char* time_field = inserting ? "DateAdded" : "LastModified";
+  const char* user_field = inserting ? "AddedUser" : "ModifiedUser";
+  if (has(time_field)) target.Set(time_field, now);
+  if (has(user_field)) target.Set(user_field, static_cast<std::int64_t>(user_no));
 }
 
 }  // namespace
 
 void TableServices::StampRecord(db::Table& table, int user_no, bool inserting) {
   const db::DateTime now = db::Now();
-  Stamp(table, table.HasField(inserting ? "DateAdded" : "LastModified"),
-        table.HasField(inserting ? "AddedUser" : "ModifiedUser"), user_no, inserting, now);
+  Stamp(
+      table, [&](const char* field) { return table.HasField(field); }, user_no, inserting, now);
   if (change_flag) last_modified = now;
 }
 
 void TableServices::StampRecord(db::Record& record, int user_no, bool inserting) {
   const db::DateTime now = db::Now();
-  const auto& def = record.def();
-  Stamp(record, def.FieldIndex(inserting ? "DateAdded" : "LastModified") >= 0,
-        def.FieldIndex(inserting ? "AddedUser" : "ModifiedUser") >= 0, user_no, inserting, now);
+  Stamp(
+      record, [&](const char* field) { return record.def().FieldIndex(field) >= 0; }, user_no, inserting, now);
   if (change_flag) last_modified = now;
 }
 

@@ -376,9 +376,7 @@ std::map<std::string, std::string> Database::MetaWithPrefix(const std::string& p
 
 std::vector<std::string> Database::MetaKeys(const std::string& prefix) {
   std::vector<std::string> keys;
-  for (auto& key : QueryTexts(*backend_, fmt::format("SELECT k FROM {}", kMetaTable)))
-    if (key.compare(0, prefix.size(), prefix) == 0) keys.push_back(std::move(key));
-  std::sort(keys.begin(), keys.end());
+  for (auto& [key, value] : MetaWithPrefix(prefix)) keys.push_back(key);
   return keys;
 }
 

@@ -83,6 +83,7 @@ class Database {
   std::optional<std::string> GetMeta(const std::string& key);
   void SetMeta(const std::string& key, const std::string& value);
   void DeleteMeta(const std::string& key);
+  // The keys that begin with `prefix`, sorted.
   std::vector<std::string> MetaKeys(const std::string& prefix);
   // Sets many keys at once, in few statements; of pairs with the same key
   // the last wins.

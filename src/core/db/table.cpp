@@ -596,14 +596,29 @@ void Table::Edit() {
   state_ = TableState::Edit;
 }
 
-void Table::Post() {
-  if (state_ != TableState::Edit && state_ != TableState::Insert) return;
-  const Record& rec = *impl_->edit;
+void Table::CheckStorable(const Record& rec) const {
   for (size_t i = 0; i < stored_->fields.size(); ++i) {
     if (stored_->fields[i].required && db::IsNull(rec.At(static_cast<int>(i))))
       Fail(fmt::format("Field '{}' must have a value", stored_->fields[i].name));
     CheckFits(stored_->fields[i], rec.At(static_cast<int>(i)), name_);
   }
+}
+
+Record Table::StoredCopy(const Record& record) const {
+  if (record.values().empty() && !stored_->fields.empty())
+    Fail(fmt::format("An empty record cannot be added to {}", name_));
+  Record rec(stored_);
+  for (size_t i = 0; i < stored_->fields.size(); ++i) {
+    const int from = record.def().FieldIndex(stored_->fields[i].name);
+    if (from >= 0) rec.SetAt(static_cast<int>(i), record.At(from));
+  }
+  return rec;
+}
+
+void Table::Post() {
+  if (state_ != TableState::Edit && state_ != TableState::Insert) return;
+  const Record& rec = *impl_->edit;
+  CheckStorable(rec);
   Bookmark rid = 0;
   if (state_ == TableState::Insert) {
     rid = impl_->Insert(rec);
@@ -646,30 +661,17 @@ void Table::Delete() {
 }
 
 void Table::AppendRecord(const Record& record) {
-  if (record.values().empty() && !stored_->fields.empty())
-    Fail(fmt::format("An empty record cannot be added to {}", name_));
+  Record rec = StoredCopy(record);
   Append();
-  for (size_t i = 0; i < stored_->fields.size(); ++i) {
-    const int from = record.def().FieldIndex(stored_->fields[i].name);
-    if (from >= 0) impl_->edit->SetAt(static_cast<int>(i), record.At(from));
-  }
+  impl_->edit = std::move(rec);
   Post();
 }
 
 void Table::InsertRecord(const Record& record) {
   if (state_ == TableState::Inactive) Fail(fmt::format("The table {} is not open", name_));
   if (state_ != TableState::Browse) Fail(fmt::format("Records cannot be added to {} while one is edited", name_));
-  if (record.values().empty() && !stored_->fields.empty())
-    Fail(fmt::format("An empty record cannot be added to {}", name_));
-  Record rec(stored_);
-  for (size_t i = 0; i < stored_->fields.size(); ++i) {
-    const FieldDef& field = stored_->fields[i];
-    const int from = record.def().FieldIndex(field.name);
-    if (from >= 0) rec.SetAt(static_cast<int>(i), record.At(from));
-    if (field.required && db::IsNull(rec.At(static_cast<int>(i))))
-      Fail(fmt::format("Field '{}' must have a value", field.name));
-    CheckFits(field, rec.At(static_cast<int>(i)), name_);
-  }
+  const Record rec = StoredCopy(record);
+  CheckStorable(rec);
   impl_->Insert(rec);
 }
 

@@ -130,6 +130,11 @@ class Table {
   void AppendRecords(const std::vector<Record>& records);
 
  private:
+  // `record`'s fields matched by name onto the stored structure; an empty
+  // record is refused.
+  Record StoredCopy(const Record& record) const;
+  // Refuses a record with a required field empty or a value its field cannot hold.
+  void CheckStorable(const Record& rec) const;
   struct Impl;
   Database* db_;
   std::string name_;

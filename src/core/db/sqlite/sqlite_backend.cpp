@@ -206,6 +206,8 @@ class SqliteStatement final : public Statement {
     return null ? 0 : static_cast<std::int64_t>(sqlite3_column_int64(stmt_, index));
   }
 
+  // The base class's loop, with the calls to IntColumn bound here rather
+  // than looked up per column (the class is final).
   void IntColumns(int first, int count, std::int64_t* out, bool* present) override {
     for (int i = 0; i < count; ++i) out[i] = IntColumn(first + i, present ? present + i : nullptr);
   }
