@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each for SECONDS (default 30) from a
+# UndefinedBehaviorSanitizer; the tree of scripts/check-tree.sh, shared with
+# the sanitizer tests) and runs each for SECONDS (default 30) from a
 # copy of its seed corpus in tests/fuzz/corpus. A crash, hang or leak fails
-# the run; the input that caused it is kept in build-fuzz/findings.
+# the run; the input that caused it is kept in build-check/findings.
 #
 #   bash scripts/fuzz.sh [SECONDS] [TARGET...]     e.g. scripts/fuzz.sh 600 post_file
 #
@@ -12,11 +13,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 shift || true
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON -DQV_WERROR=OFF -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF \
-  -DQV_BUILD_DESKTOP=OFF >/dev/null
-cmake --build build-fuzz --target fuzzers
+source scripts/check-tree.sh
+cmake --build build-check --target fuzzers
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -26,24 +24,28 @@ if [ ${#targets[@]} -eq 0 ]; then
   done
 fi
 
-mkdir -p build-fuzz/findings
+mkdir -p build-check/findings
 export TMPDIR="$(mktemp -d)"
 trap 'rm -rf "$TMPDIR"' EXIT
 failed=0
 for t in "${targets[@]}"; do
-  corpus="build-fuzz/corpus/$t"
+  corpus="build-check/corpus/$t"
   # A fixed run starts from the seeds alone, not from what earlier runs kept.
   [ -n "${QV_FUZZ_RUNS:-}" ] && corpus="$TMPDIR/corpus/$t"
   mkdir -p "$corpus"
-  [ -d "tests/fuzz/corpus/$t" ] && cp -n tests/fuzz/corpus/"$t"/* "$corpus"/ 2>/dev/null || true
-  log="build-fuzz/fuzz_$t.log"
+  # Every target has its seeds; a seed that cannot be copied (or a target
+  # without seeds) stops the run.
+  for seed in tests/fuzz/corpus/"$t"/*; do
+    [ -e "$corpus/$(basename "$seed")" ] || cp "$seed" "$corpus"/
+  done
+  log="build-check/fuzz_$t.log"
   if [ -n "${QV_FUZZ_RUNS:-}" ]; then limit=(-runs="$QV_FUZZ_RUNS" -seed=1); else limit=(-max_total_time="$seconds"); fi
-  if build-fuzz/tests/fuzz/fuzz_"$t" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-      -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$t-" "$corpus" >"$log" 2>&1; then
+  if build-check/tests/fuzz/fuzz_"$t" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+      -print_final_stats=1 -artifact_prefix="build-check/findings/$t-" "$corpus" >"$log" 2>&1; then
     runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
     echo "fuzz $t: ${runs} inputs, no finding"
   else
-    echo "fuzz $t: FINDING (log $log, input in build-fuzz/findings)"
+    echo "fuzz $t: FINDING (log $log, input in build-check/findings)"
     tail -40 "$log"
     failed=1
   fi

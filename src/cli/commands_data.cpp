@@ -91,7 +91,11 @@ int Rates(Session& session, const std::vector<std::string>& args) {
 }
 
 int PurgeTexts(Session& session, const std::vector<std::string>& args) {
-  if (args.size() != 1) return Fail("usage: purge-texts", kUsage);
+  // Its question is answered like every command's, before or after its name.
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--yes" || args[i] == "--no") session.messages().SetAnswer(args[i] == "--yes" ? 'y' : 'n');
+    else return Fail("usage: purge-texts [--yes|--no]", kUsage);
+  }
   auto opened = session.Open();
   if (!opened) return Fail(opened.error(), kUsage);
   auto erased = (*opened)->text_register().PurgeTransactionTexts("");
@@ -104,7 +108,7 @@ const CommandRegistrar kRateSet("rate-set", {RateSet, "rate-set CURRENCY DDMM RA
                                              "add or change an exchange rate (currency by code or list index)"});
 const CommandRegistrar kRates("rates", {Rates, "rates [CURRENCY]", "list the exchange rates"});
 const CommandRegistrar kPurgeTexts("purge-texts",
-                                   {PurgeTexts, "purge-texts", "recount the transaction texts and erase unused ones"});
+                                   {PurgeTexts, "purge-texts [--yes|--no]", "recount the transaction texts and erase unused ones"});
 
 }  // namespace
 }  // namespace qv::cli

@@ -277,14 +277,18 @@ int Report(Session& session, const std::vector<std::string>& args) {
 const CommandRegistrar kReport(
     "report",
     {Report,
-     "report statement|general-ledger|transactions|vouchers|balances|status|result|budget-items|chart|group-plan|"
-     "export-groups [--from N --to N] [--from-period P --to-period P] "
-     "[--table accounts|debcred|dept|dim1|dim2|dim3] [--filter-dept N,N] [--filter-dim1 N,N] "
+     "report statement|general-ledger|transactions|vouchers [--from N --to N] [--from-period P --to-period P] "
+     "[--table accounts|debcred|dept|dim1|dim2|dim3|0..5] [--filter-dept N,N] [--filter-dim1 N,N] "
      "[--filter-dim2 N,N] [--filter-dim3 N,N] [--filter-file FILE.flt] [--currency CODE] "
-     "[--language native|foreign] --format pdf|csv|xlsx|html|svg|odt|qrp --output FILE",
+     "[--language native|foreign] --format pdf|csv|xlsx|html|svg|odt|qrp --output FILE\n"
+     "  report balances|status|result|budget-items|chart|group-plan|export-groups [--from N --to N] "
+     "[--from-period P --to-period P] [--table accounts|debcred|dept|dim1|dim2|dim3] "
+     "[--display all|balance|result] [--include-unused] [--filter-dept N,N] [--filter-dim1 N,N] "
+     "[--filter-dim2 N,N] [--filter-dim3 N,N] [--type balance|debcred] [--detail all|1..10] [--budget 1..4] "
+     "[--export-code CODE] [--all-offices] [--currency CODE] [--language native|foreign] --format F --output FILE\n"
+     "  report voucher --number N [--currency CODE] --format F --output FILE",
      "write a report to a file; the range is of the table's numbers (voucher numbers for transactions "
-     "and vouchers); report voucher --number N [--currency CODE] --format F --output FILE prints one "
-     "voucher's hardcopy"});
+     "and vouchers); the figure reports take no filter file; report voucher prints one voucher's hardcopy"});
 
 }  // namespace
 }  // namespace qv::cli

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/child_status.h"
 #include "support/test_db.h"
 
 namespace qv::test {
@@ -28,6 +29,7 @@ inline CliRun RunCommand(const std::string& command, bool with_errors = true) {
   std::array<char, 4096> buffer{};
   while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) run.out.append(buffer.data(), n);
   run.status = WEXITSTATUS(::pclose(pipe));
+  ExpectNoSanitizerReport(run.status, run.out);
   return run;
 }
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -104,6 +106,46 @@ TEST_F(CliUsage, FilesAreForTheOwnerAloneAndLooserModesAreTightened) {
     EXPECT_EQ(Mode(path), mode) << path;
     EXPECT_NE(run.out.find("note: tightened the permissions of " + path), std::string::npos) << run.out;
   }
+}
+
+// The command reference and the program agree: every command `help` lists
+// has its section (or its line in a section of several) in docs/cli.md, and
+// every command a section names exists.
+TEST_F(CliUsage, EveryCommandHasItsSectionInTheReferenceAndEverySectionACommand) {
+  const auto help = Cli("help");
+  ASSERT_EQ(help.status, 0) << help.out;
+  std::set<std::string> listed;
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) {
+    // "  name ..." opens a command's entry; its help below starts further in.
+    if (line.size() > 2 && line.compare(0, 2, "  ") == 0 && std::islower(static_cast<unsigned char>(line[2])))
+      listed.insert(line.substr(2, line.find(' ', 2) - 2));
+  }
+  ASSERT_GT(listed.size(), 30u) << help.out;
+
+  std::ifstream reference(QV_SOURCE_DIR "/docs/cli.md");
+  ASSERT_TRUE(reference) << "docs/cli.md";
+  std::set<std::string> documented;
+  bool in_commands = false;
+  for (std::string line; std::getline(reference, line);) {
+    if (line.starts_with("## ")) in_commands = line == "## Commands";
+    if (!in_commands) continue;
+    // Headings name their commands in backticks; a section of several
+    // commands may list them as "- `name ...`" lines instead.
+    const bool heading = line.starts_with("### ");
+    if (!heading && !line.starts_with("- `")) continue;
+    for (std::size_t open = line.find('`'); open != std::string::npos; open = line.find('`', open)) {
+      const std::size_t close = line.find('`', open + 1);
+      if (close == std::string::npos) break;
+      const std::string quoted = line.substr(open + 1, close - open - 1);
+      documented.insert(quoted.substr(0, quoted.find(' ')));
+      if (!heading) break;
+      open = close + 1;
+    }
+  }
+  for (const auto& name : listed) EXPECT_TRUE(documented.count(name)) << name << " has no section in docs/cli.md";
+  for (const auto& name : documented)
+    EXPECT_TRUE(listed.count(name)) << "docs/cli.md has a section for " << name << ", which is no command";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "db/database.h"
+#include "support/child_status.h"
 #include "support/test_db.h"
 
 namespace qv::test {
@@ -44,6 +45,7 @@ class PostCli {
     std::array<char, 4096> buffer{};
     while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) run.out.append(buffer.data(), n);
     run.status = WEXITSTATUS(::pclose(pipe));
+    ExpectNoSanitizerReport(run.status, run.out);
     return run;
   }
 

@@ -1,5 +1,11 @@
 // The recalculation dialog behind the main window's "Re&calculate" button,
-// and the main window's answer for buttons whose window has not landed.
+// and the windows the main window's buttons open.
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -9,6 +15,7 @@
 #include "accounting/data_services.h"
 #include "desktop/app/data_windows.h"
 #include "desktop/recalc/recalc_window.h"
+#include "desktop/transfer/transfer_actions.h"
 #include "desktop/widgets/error_list_window.h"
 #include "desktop_fixture.h"
 #include "money/period_array.h"
@@ -18,8 +25,6 @@ namespace qv::desktop::test {
 namespace {
 
 using Kind = RecordedMessages::Entry::Kind;
-
-constexpr char kNotAvailable[] = "This function is not available yet.";
 
 class RecalcWindowTest : public DesktopTest {
  protected:
@@ -191,20 +196,62 @@ TEST_P(RecalcWindowTest, CancelLeavesTheBalancesAndReportsTheRequiredRecalculati
   EXPECT_TRUE(messages_.log.empty());
 }
 
-TEST_P(RecalcWindowTest, ButtonsWithoutAWindowSaySoInsteadOfDoingNothing) {
+// The C++ class of a window (not every window declares itself to Qt's meta
+// objects).
+QString ClassOf(QWidget* w) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(*w).name(), nullptr, nullptr, &status);
+  const QString out = status == 0 ? QString(name) : QString(typeid(*w).name());
+  std::free(name);
+  return out;
+}
+
+// Every button of the main window opens its window (a modal dialog, or a
+// window of its own, or the backup's folder question); none answers that its
+// function is not there.
+TEST_P(RecalcWindowTest, EveryMainWindowButtonOpensItsWindow) {
   const struct {
     const char* button;
-    DataWindow window;
-  } buttons[] = {
-      {"btnReports", DataWindow::kReports}, {"btnBackUp", DataWindow::kBackup}, {"btnTools", DataWindow::kTools}};
-  int without_window = 0;
+    const char* window;  // the class of what opens
+  } buttons[] = {{"btnBrowse", "qv::desktop::TfrmBrowse"},
+                 {"btnUpDate", "qv::desktop::TfrmUpdate"},
+                 {"btnReports", "qv::desktop::TfrmReports"},
+                 {"btnBackUp", "folder question"},
+                 {"btnTools", "qv::desktop::TfrmTools"}};
+  QString asked;
+  SetFolderChooser([&](QWidget*, const QString&, const QString&) {
+    asked = "folder question";
+    return QString();
+  });
   for (const auto& b : buttons) {
-    if (FindDataWindow(b.window)) continue;
-    ++without_window;
-    QTest::mouseClick(window_->findChild<QPushButton*>(b.button), Qt::LeftButton);
+    SCOPED_TRACE(b.button);
+    asked.clear();
+    auto* button = window_->findChild<QPushButton*>(b.button);
+    ASSERT_NE(button, nullptr);
+    // Windows still open from the set-up (the browse window) are closed, so
+    // that what the click shows is what it opened.
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != window_.get() && w->isVisible()) w->close();
+    // A modal window is closed from inside its own event loop.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window_.get()) {
+        asked = ClassOf(modal);
+        modal->close();
+      }
+    });
+    closer.start(20);
+    QTest::mouseClick(button, Qt::LeftButton);
+    closer.stop();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w == window_.get() || !w->isVisible()) continue;
+      asked = ClassOf(w);
+      w->close();
+    }
+    EXPECT_EQ(asked.toStdString(), b.window);
   }
-  EXPECT_EQ(static_cast<int>(messages_.Texts(Kind::kInformation).size()), without_window);
-  for (const auto& text : messages_.Texts(Kind::kInformation)) EXPECT_EQ(text, kNotAvailable);
+  SetFolderChooser([](QWidget*, const QString&, const QString&) { return QString(); });
+  EXPECT_TRUE(messages_.Texts(Kind::kInformation).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RecalcWindowTest, ::testing::ValuesIn(qv::test::Backends()),

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,7 +50,22 @@ class CleanUpEnvironment : public ::testing::Environment {
   void TearDown() override { CleanUp(); }
 };
 
+// The test command sets QV_REQUIRE_PG=1 when it has started a server for the
+// run: a test program that then finds no QV_TEST_PG would quietly test SQLite
+// alone, so it stops at once with a failure instead.
+void RequireServerWhenPromised() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const char* required = std::getenv("QV_REQUIRE_PG");
+    if (required && std::string(required) == "1" && !std::getenv("QV_TEST_PG")) {
+      std::fprintf(stderr, "QV_REQUIRE_PG=1 but QV_TEST_PG is not set: the PostgreSQL tests would not run\n");
+      std::exit(2);
+    }
+  });
+}
+
 void RegisterCleanUp() {
+  RequireServerWhenPromised();
   static std::once_flag once;
   std::call_once(once, [] { ::testing::AddGlobalTestEnvironment(new CleanUpEnvironment); });
 }
@@ -59,6 +75,7 @@ void RegisterCleanUp() {
 std::string BackendName(BackendKind kind) { return kind == BackendKind::Sqlite ? "SQLite" : "PostgreSQL"; }
 
 std::vector<BackendKind> Backends() {
+  RequireServerWhenPromised();
   std::vector<BackendKind> kinds{BackendKind::Sqlite};
   if (std::getenv("QV_TEST_PG")) kinds.push_back(BackendKind::Postgres);
   return kinds;

@@ -14,7 +14,9 @@ namespace qv::test {
 enum class BackendKind { Sqlite, Postgres };
 
 std::string BackendName(BackendKind kind);
-// SQLite always; PostgreSQL too when QV_TEST_PG is set.
+// SQLite always; PostgreSQL too when QV_TEST_PG is set. With QV_REQUIRE_PG=1
+// (set by the test command) and no QV_TEST_PG, this and TempDir() end the
+// test program with status 2.
 std::vector<BackendKind> Backends();
 // A new empty folder below the system's temporary folder, removed at exit.
 std::string TempDir();

@@ -252,8 +252,15 @@ TEST_P(DataServicesTest, TextRegisterKeepsEachTextOnce) {
   EXPECT_EQ(fx.acc().text_register().TextOfNumber(other), "Øl");
   EXPECT_EQ(fx.acc().text_register().TextNumberFor("   "), 0);
   EXPECT_EQ(fx.acc().text_register().TextOfNumber(9999), "");
+  // A text longer than the stored field is kept cut to it and found again
+  // under its full length, not stored a second time.
   const std::string long_text(60, 'x');
-  EXPECT_EQ(fx.acc().text_register().TextNumberFor(long_text), fx.acc().text_register().TextNumberFor(long_text));
+  const auto cut = fx.acc().text_register().TextNumberFor(long_text);
+  EXPECT_GT(cut, 0);
+  EXPECT_NE(cut, rent);
+  EXPECT_EQ(fx.acc().text_register().TextOfNumber(cut), "X" + std::string(44, 'x'));
+  EXPECT_EQ(fx.acc().text_register().TextNumberFor(long_text), cut);
+  EXPECT_EQ(fx.acc().text_register().TextNumberFor(std::string(45, 'x')), cut);
 }
 
 TEST_P(DataServicesTest, PurgeCountsEveryUseAndErasesOnlyWhenAsked) {
