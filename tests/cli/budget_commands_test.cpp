@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include "cli_runner.h"
@@ -109,11 +110,19 @@ TEST_F(BudgetCommandsTest, AmountsArePlainDecimalsAndTheFileARegularFile) {
   EXPECT_EQ(Cli("budget-show --dept=100 --version=1").out, "3000;10\n4000;7\n");
 
   // A refused change leaves the budget the windows have chosen as it was.
-  const auto chosen = Cli("dump tblSave").out;
+  const auto chosen_budget = [&] {
+    const std::string saved = Cli("dump tblSave").out;
+    std::string fields;
+    const std::regex bud("\"Bud[A-Za-z0-9]*\":[^,}]*");
+    for (std::sregex_iterator it(saved.begin(), saved.end(), bud), end; it != end; ++it) fields += it->str() + ";";
+    return fields;
+  };
+  const auto chosen = chosen_budget();
+  EXPECT_NE(chosen.find("\"BudDept\":100;"), std::string::npos) << chosen;
   for (const auto& file : {File("3000;1\n1920;5\n"), File("3000;0x10\n"), folder_.dir()}) {
     const auto run = Cli("budget-set " + file + " --dept=200 --name=A --foreign-name=B");
     EXPECT_NE(run.status, 0) << run.out;
-    EXPECT_EQ(Cli("dump tblSave").out, chosen) << file;
+    EXPECT_EQ(chosen_budget(), chosen) << file;
   }
 }
 

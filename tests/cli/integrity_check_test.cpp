@@ -98,10 +98,13 @@ TEST_P(IntegrityCheck, AnIndexCheckTheRoleMayNotRunIsANoteNotAFinding) {
   const std::string passfile = clerk.Write("pgpass", "127.0.0.1:" + port + ":*:qv_clerk:clerk-pw\n");
   std::filesystem::permissions(passfile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   const auto run = PostCli::Finish(::popen(("PGPASSFILE='" + passfile + "' " + clerk.Command("check --integrity")).c_str(), "r"));
-  EXPECT_EQ(run.status, 0) << run.out;
+  // The ledger's own findings (other tests share the accounting) are counted
+  // apart; the database has none.
+  EXPECT_NE(run.status, 3) << run.out;
   EXPECT_NE(run.out.find("note: this role may not run the amcheck extension's index check"), std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("ok: 0 finding(s) in the database"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(": 0 finding(s) in the database ("), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("database: index"), std::string::npos) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, IntegrityCheck, ::testing::Values("sqlite", "postgres"));

@@ -132,10 +132,10 @@ TEST_F(TransferCommandsTest, ABackupRemovesWhatAKilledBackupLeftAndSaysSo) {
   const auto live_work = made(temp + "/quorvant-archive-1-Ij78Kl", true);
   const auto backup = folder_.Cli("--year 2026 backup " + Dir("/archives"), "QUORVANT_PASSWORD=vomek TMPDIR=" + temp);
   ASSERT_EQ(backup.status, 0) << backup.out;
-  EXPECT_NE(backup.out.find("Removed what an interrupted earlier run left behind:\n" + stale_archive),
-            std::string::npos)
-      << backup.out;
-  EXPECT_NE(backup.out.find(stale_work), std::string::npos) << backup.out;
+  EXPECT_NE(backup.out.find("Removed what an interrupted earlier run left behind:"), std::string::npos) << backup.out;
+  EXPECT_NE(backup.out.find(stale_archive + "\n"), std::string::npos) << backup.out;
+  EXPECT_NE(backup.out.find(stale_work + "\n"), std::string::npos) << backup.out;
+  EXPECT_EQ(backup.out.find(live_archive), std::string::npos) << backup.out;
   EXPECT_FALSE(std::filesystem::exists(stale_archive));
   EXPECT_FALSE(std::filesystem::exists(stale_work));
   EXPECT_TRUE(std::filesystem::exists(live_archive));
