@@ -33,11 +33,15 @@ for t in "${targets[@]}"; do
   # A fixed run starts from the seeds alone, not from what earlier runs kept.
   [ -n "${QV_FUZZ_RUNS:-}" ] && corpus="$TMPDIR/corpus/$t"
   mkdir -p "$corpus"
-  # Every target has its seeds; a seed that cannot be copied (or a target
-  # without seeds) stops the run.
-  for seed in tests/fuzz/corpus/"$t"/*; do
-    [ -e "$corpus/$(basename "$seed")" ] || cp "$seed" "$corpus"/
-  done
+  # A target without a seed folder starts from nothing; a seed that cannot be
+  # copied fails the run.
+  if [ -d "tests/fuzz/corpus/$t" ]; then
+    for seed in tests/fuzz/corpus/"$t"/*; do
+      [ -e "$seed" ] || continue
+      [ -e "$corpus/$(basename "$seed")" ] && continue
+      cp "$seed" "$corpus"/ || { echo "fuzz $t: cannot copy the seed $seed" >&2; exit 1; }
+    done
+  fi
   log="build-check/fuzz_$t.log"
   if [ -n "${QV_FUZZ_RUNS:-}" ]; then limit=(-runs="$QV_FUZZ_RUNS" -seed=1); else limit=(-max_total_time="$seconds"); fi
   if build-check/tests/fuzz/fuzz_"$t" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \

@@ -16,6 +16,7 @@
 
 #include "accounting/codes.h"
 #include "accounting/data_services.h"
+#include "base/input_file.h"
 #include "base/text.h"
 #include "cli_io.h"
 #include "command_registry.h"
@@ -447,52 +448,61 @@ int SaveBudget(accounting::Accounting& acc, masterdata::BudgetEditor& editor, co
   return exit_code::kDone;
 }
 
-// One line of a budget file: account;amount or account;amount;January..December.
-std::optional<std::string> SetBudgetLine(masterdata::BudgetEditor& editor, int version, const std::string& line) {
-  const auto fields = text::Split(line, ';');
-  if (fields.size() != 2 && fields.size() != 2 + masterdata::kBudgetMonths)
-    return "a line holds account;amount or account;amount and twelve monthly amounts";
-  const auto acc_no = text::ParseInt(text::Trim(fields[0]));
-  const auto row = acc_no ? editor.RowOf(*acc_no) : std::nullopt;
-  if (!row) return "account " + text::Trim(fields[0]) + " is no result account of this accounting";
-  const auto amount = masterdata::ParsePlainNumber(fields[1]);
-  if (!amount) return amount.error();
-  if (auto set = editor.SetAmount(*row, version, *amount); !set) return set.error();
-  if (fields.size() == 2) return std::nullopt;
-  std::array<std::string, masterdata::kBudgetMonths> cells;
-  std::copy(fields.begin() + 2, fields.end(), cells.begin());
-  const auto months = masterdata::ParseMonthCells(cells);
-  if (!months) return months.error();
-  if (auto set = editor.SetMonths(*row, *months); !set) return set.error();
+// One line of a budget file onto the budget's rows.
+std::optional<std::string> SetBudgetLine(masterdata::BudgetEditor& editor, int version,
+                                         const masterdata::BudgetFileLine& line) {
+  const auto row = editor.RowOf(line.acc_no);
+  if (!row) return fmt::format("account {} is no result account of this accounting", line.acc_no);
+  if (auto set = editor.SetAmount(*row, version, line.amount); !set) return set.error();
+  if (line.months)
+    if (auto set = editor.SetMonths(*row, *line.months); !set) return set.error();
   return std::nullopt;
+}
+
+// The lines of a budget file with their line numbers, every line checked
+// before anything is changed.
+Result<std::vector<std::pair<int, masterdata::BudgetFileLine>>> ReadBudgetFile(const std::string& path) {
+  if (const auto problem = InputFileProblem(path); !problem.empty()) return Error{"cannot read " + problem};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Error{"cannot read " + path};
+  std::vector<std::pair<int, masterdata::BudgetFileLine>> lines;
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    auto parsed = masterdata::ParseBudgetFileLine(line);
+    if (!parsed) return Error{fmt::format("{} line {}: {}", path, number, OneLine(parsed.error()))};
+    if (*parsed) lines.emplace_back(number, **parsed);
+  }
+  if (in.bad()) return Error{"cannot read " + path};
+  return lines;
+}
+
+int SetBudgetLines(masterdata::BudgetEditor& editor, RecordedMessages& boxes, OpenedBudget& opened,
+                   const std::string& path, const std::vector<std::pair<int, masterdata::BudgetFileLine>>& lines) {
+  if (auto refused = OpenForBudgetChange(editor, boxes, opened)) return *refused;
+  auto version = VersionOption(opened.args, "version", editor.current_version());
+  if (!version) return Bad(version.error());
+  for (const auto& [number, line] : lines)
+    if (auto problem = SetBudgetLine(editor, *version, line))
+      return Bad(fmt::format("{} line {}: {}", path, number, OneLine(*problem)));
+  return SaveBudget(*opened.acc, editor, opened,
+                    fmt::format("{} line(s) of version #{} set", lines.size(), *version));
 }
 
 int BudgetSet(Session& session, const std::vector<std::string>& args) {
   auto opened = OpenBudgetArguments(session, args, 1);
   if (!opened) return opened.error().empty() ? UsageError(args[0]) : Bad(opened.error());
-  auto& acc = *opened->acc;
   const std::string path = opened->args.positional[0];
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Bad("cannot read " + path);
+  const auto lines = ReadBudgetFile(path);
+  if (!lines) return Bad(lines.error());
   RecordedMessages boxes;
-  masterdata::BudgetEditor editor(acc, boxes);
-  if (auto refused = OpenForBudgetChange(editor, boxes, *opened)) return *refused;
-  auto version = VersionOption(opened->args, "version", editor.current_version());
-  if (!version) return Bad(version.error());
-  std::string line;
-  int number = 0;
-  int set = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (text::Trim(line).empty() || text::Trim(line).front() == '#') continue;
-    if (const auto problem = text::PlainTextProblem(line); !problem.empty())
-      return Bad(fmt::format("{} line {}: {}", path, number, problem));
-    if (auto problem = SetBudgetLine(editor, *version, line))
-      return Bad(fmt::format("{} line {}: {}", path, number, OneLine(*problem)));
-    ++set;
-  }
-  return SaveBudget(acc, editor, *opened, fmt::format("{} line(s) of version #{} set", set, *version));
+  masterdata::BudgetEditor editor(*opened->acc, boxes);
+  // The budget the windows show as chosen changes only with a change made.
+  const auto chosen_before = editor.SavedCombination();
+  const int status = SetBudgetLines(editor, boxes, *opened, path, *lines);
+  if (status != exit_code::kDone) editor.RememberCombination(chosen_before);
+  return status;
 }
 
 int BudgetCopy(Session& session, const std::vector<std::string>& args) {

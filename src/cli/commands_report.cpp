@@ -124,8 +124,11 @@ std::optional<std::int64_t> VoucherNumber(const std::string& typed) {
 Result<reports::FilterLists> FilterListsOf(accounting::Accounting& acc, const Typed& t) {
   reports::FilterLists lists;
   if (t.filter_file) {
-    auto read = reports::ReadFilterFile(*t.filter_file);
+    reports::FilterLines lines;
+    auto read = reports::ReadFilterFile(*t.filter_file, &lines);
     if (!read) return Error{*t.filter_file + ": " + read.error()};
+    if (auto checked = reports::CheckFilterFileEntries(acc, *t.filter_file, *read, lines); !checked)
+      return Error{checked.error()};
     lists = *read;
   }
   for (int k = 0; k < recalc::kFilterLists; ++k) {
@@ -268,7 +271,7 @@ int Report(Session& session, const std::vector<std::string>& args) {
   const auto app = MakePaintingApplication();
   auto source = chosen->make(acc, prepared, preparation.tables());
   if (!source) return Fail(fmt::format("the {} report cannot be made", chosen->name), exit_code::kRefused);
-  auto written = report::ExportReport(*source, *format, *typed->output);
+  auto written = WriteReportFile(*source, *format, *typed->output, session.messages());
   if (!written) return Fail(written.error(), exit_code::kRefused);
   std::cerr << fmt::format("{} page(s) written to {}\n", *written, *typed->output);
   return exit_code::kDone;

@@ -192,7 +192,7 @@ int RunFigureReport(const FigureReport& report, Session& session, const std::vec
     return Fail(refusal, exit_code::kRefused);
   auto source = reports::MakeFigureReport(acc, prepared, preparation.tables());
   if (!source) return Fail("The group plan lists accounts or debtors/creditors only.", exit_code::kRefused);
-  auto written = report::ExportReport(*source, *format, *parsed->output);
+  auto written = WriteReportFile(*source, *format, *parsed->output, session.messages());
   if (!written) return Fail(written.error(), exit_code::kRefused);
   std::cerr << fmt::format("{} page(s) written to {}\n", *written, *parsed->output);
   return exit_code::kDone;

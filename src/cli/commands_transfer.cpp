@@ -65,7 +65,7 @@ transfer::ArchiveOptions Options(Session& session) {
 // A damaged or missing file is an input error; anything else the core refused.
 int Refusal(const std::string& message) {
   for (const char* input : {transfer::kCorrupted, "Cannot open transfer file", "No valid backup file",
-                            "No valid transfer file", "Zip ", "Number of files in archive", " not found in ZIP"})
+                            "No valid transfer file", "Zip ", "Restore operation from ZIP", "Number of files in archive", " not found in ZIP"})
     if (message.find(input) != std::string::npos) return Fail(message, kUsage);
   return Fail(message, kRefused);
 }

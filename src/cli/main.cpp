@@ -9,6 +9,7 @@
 #include "accounting/opening.h"
 #include "accounting/profile_store.h"
 #include "accounting/record_json.h"
+#include "base/input_file.h"
 #include "base/text.h"
 #include "catalogue/catalogue.h"
 #include "cli_io.h"
@@ -176,6 +177,7 @@ int Load(Session& session, const std::vector<std::string>& args) {
   auto acc = session.Open();
   if (!acc) return Fail(acc.error(), kUsage);
   if (auto allowed = accounting::MayLoad(**acc); !allowed) return Fail(allowed.error(), kRefused);
+  if (const auto problem = InputFileProblem(args[2]); !problem.empty()) return Fail("cannot read " + problem, kUsage);
   std::ifstream in(args[2]);
   if (!in) return Fail("cannot read " + args[2], kUsage);
   auto count = accounting::LoadTable(**acc, args[1], in);

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "base/leftovers.h"
+
 namespace qv::cli {
 
 std::unique_ptr<QGuiApplication> MakePaintingApplication() {
@@ -11,6 +13,13 @@ std::unique_ptr<QGuiApplication> MakePaintingApplication() {
   static char name[] = "quorvant-cli";
   static char* argv[] = {name, nullptr};
   return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+Result<int> WriteReportFile(report::PageSource& source, report::ExportFormat format, const std::string& path,
+                            Messages& messages) {
+  if (const auto note = LeftoversNote(report::RemoveStaleReportTemporaries(path)); !note.empty())
+    messages.Information(note);
+  return report::ExportReport(source, format, path);
 }
 
 }  // namespace qv::cli

@@ -11,6 +11,7 @@
 #include "accounting/opening.h"
 #include "accounting/profile_store.h"
 #include "base/file_modes.h"
+#include "base/input_file.h"
 #include "base/text.h"
 #include "fmt/format.h"
 
@@ -18,6 +19,8 @@ namespace qv::cli {
 namespace {
 
 Result<std::string> ReadPasswordFile(const std::string& path) {
+  if (const auto problem = InputFileProblem(path); !problem.empty())
+    return Error{"cannot read the password file: " + problem};
   std::ifstream in(path);
   if (!in) return Error{"cannot read the password file " + path};
   std::string line;

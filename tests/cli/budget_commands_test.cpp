@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include "cli_runner.h"
@@ -90,6 +91,39 @@ TEST_F(BudgetCommandsTest, ABadFileOrCombinationStoresNothing) {
   }
   const auto list = Cli("budgets");
   EXPECT_EQ(list.out.find('\n'), list.out.size() - 1) << list.out;  // the heading alone
+}
+
+TEST_F(BudgetCommandsTest, AmountsArePlainDecimalsAndTheFileARegularFile) {
+  for (const char* amount : {"0x10", "1e3", "inf", "nan", "1.2.3", "--1", "+-1", "1,5", ".", "-", "12a"}) {
+    const auto run = Cli("budget-set " + File(std::string("3000;") + amount + "\n") + " --dept=100 --name=A --foreign-name=B");
+    EXPECT_EQ(run.status, 2) << amount << "\n" << run.out;
+    EXPECT_NE(run.out.find(std::string("'") + amount + "' is not a valid floating point value"), std::string::npos)
+        << run.out;
+  }
+  const auto folder = Cli("budget-set " + folder_.dir() + " --dept=100 --name=A --foreign-name=B");
+  EXPECT_EQ(folder.status, 2) << folder.out;
+  EXPECT_NE(folder.out.find("is a folder, not a file"), std::string::npos) << folder.out;
+  EXPECT_EQ(Cli("budgets").out.find("\n"), Cli("budgets").out.size() - 1);  // nothing stored
+
+  const auto set = Cli("budget-set " + File("3000;+10\n4000;-.5\n4000;7.\n") + " --dept=100 --name=A --foreign-name=B");
+  ASSERT_EQ(set.status, 0) << set.out;
+  EXPECT_EQ(Cli("budget-show --dept=100 --version=1").out, "3000;10\n4000;7\n");
+
+  // A refused change leaves the budget the windows have chosen as it was.
+  const auto chosen_budget = [&] {
+    const std::string saved = Cli("dump tblSave").out;
+    std::string fields;
+    const std::regex bud("\"Bud[A-Za-z0-9]*\":[^,}]*");
+    for (std::sregex_iterator it(saved.begin(), saved.end(), bud), end; it != end; ++it) fields += it->str() + ";";
+    return fields;
+  };
+  const auto chosen = chosen_budget();
+  EXPECT_NE(chosen.find("\"BudDept\":100;"), std::string::npos) << chosen;
+  for (const auto& file : {File("3000;1\n1920;5\n"), File("3000;0x10\n"), folder_.dir()}) {
+    const auto run = Cli("budget-set " + file + " --dept=200 --name=A --foreign-name=B");
+    EXPECT_NE(run.status, 0) << run.out;
+    EXPECT_EQ(chosen_budget(), chosen) << file;
+  }
 }
 
 }  // namespace

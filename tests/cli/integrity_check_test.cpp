@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 
 #include "cli_runner.h"
@@ -77,6 +78,33 @@ TEST_P(IntegrityCheck, ReportsVouchersWithoutLinesLinesWithoutVouchersImbalanceA
         "ledger: Voucher number 5 is used by 2 vouchers\n", "damaged: 0 finding(s) in the database"})
     EXPECT_NE(run.out.find(finding), std::string::npos) << finding << "\n" << run.out;
   EXPECT_EQ(run.out.find("Voucher 1 "), std::string::npos) << run.out;
+}
+
+TEST_P(IntegrityCheck, AnIndexCheckTheRoleMayNotRunIsANoteNotAFinding) {
+  if (GetParam() != "postgres") GTEST_SKIP() << "the index check is the server's";
+  const std::string admin =
+      std::regex_replace(std::getenv("QV_TEST_PG"), std::regex("dbname=\\S+"), "dbname=VIDoredozi");
+  auto db = qv::db::Database::OpenPostgres(admin);
+  db->backend().Exec("CREATE EXTENSION IF NOT EXISTS amcheck");
+  // A role that may use the tables but not amcheck's functions, which the
+  // extension keeps from everyone but superusers.
+  db->backend().Exec(
+      "DO $$ BEGIN CREATE ROLE qv_clerk LOGIN PASSWORD 'clerk-pw'; EXCEPTION WHEN duplicate_object THEN NULL; END $$");
+  db->backend().Exec("GRANT USAGE, CREATE ON SCHEMA public TO qv_clerk");
+  db->backend().Exec("GRANT ALL ON ALL TABLES IN SCHEMA public TO qv_clerk");
+  db->backend().Exec("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO qv_clerk");
+  const std::string port = std::regex_replace(server_, std::regex(".*:"), "");
+  PostCli clerk("qv_clerk@127.0.0.1:" + port, "DEM0226");
+  const std::string passfile = clerk.Write("pgpass", "127.0.0.1:" + port + ":*:qv_clerk:clerk-pw\n");
+  std::filesystem::permissions(passfile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const auto run = PostCli::Finish(::popen(("PGPASSFILE='" + passfile + "' " + clerk.Command("check --integrity")).c_str(), "r"));
+  // The ledger's own findings (other tests share the accounting) are counted
+  // apart; the database has none.
+  EXPECT_NE(run.status, 3) << run.out;
+  EXPECT_NE(run.out.find("note: this role may not run the amcheck extension's index check"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(": 0 finding(s) in the database ("), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("database: index"), std::string::npos) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, IntegrityCheck, ::testing::Values("sqlite", "postgres"));

@@ -172,5 +172,43 @@ TEST_F(ReportCommandTest, RefusalsGiveTheirMessageAndWriteNothing) {
   }
 }
 
+TEST_F(ReportCommandTest, AFilterFileEntryThatNamesNoRecordIsRefusedWithItsLine) {
+  // Departments are numbers of three digits, Dim2 codes of four characters,
+  // Dim3 numbers of two digits.
+  const struct {
+    std::string entries;
+    std::string message;
+  } files[] = {
+      {"%%FiltDepts%%\n200 Sales\n999\n", "line 3: FiltDepts entry \"999\" names no department"},
+      {"%%FiltDepts%%\nabc\n", "line 2: FiltDepts entry \"abc\" is no record number"},
+      {"%%FiltDepts%%\n-1\n", "line 2: FiltDepts entry \"-1\" is no record number"},
+      {"%%FiltDepts%%\n99999999999999999999\n", "entry \"99999999999999999999\" is a number of more than 3 digits"},
+      {std::string("%%FiltDepts%%\n\n20\0" "0\n", 20), "line 3: FiltDepts entry \"20\\x000\" holds a control character"},
+      {"%%FiltDepts%%\n%%FiltDim3%%\n123\n", "line 3: FiltDim3 entry \"123\" is a number of more than 2 digits"},
+      {"%%FiltDim2%%\nABCDE\n", "line 2: FiltDim2 entry \"ABCDE\" is a code longer than 4 characters"},
+  };
+  const std::string output = Path("filtered.csv");
+  for (const auto& f : files) {
+    const std::string flt = Path("entries.flt");
+    std::ofstream(flt, std::ios::binary | std::ios::trunc) << f.entries;
+    const auto run = Report("general-ledger --from 3000 --to 3100 --filter-file '" + flt + "' --format csv --output '" +
+                            output + "'");
+    EXPECT_EQ(run.status, 2) << f.message << "\n" << run.out;
+    EXPECT_NE(run.out.find(f.message), std::string::npos) << run.out;
+    struct stat st {};
+    EXPECT_NE(::stat(output.c_str(), &st), 0) << f.message;
+  }
+  // The panel's own entries: all, or a record with its name.
+  std::ofstream(Path("sound.flt")) << "%%FiltDepts%%\n200 Sales\n%%FiltDim3%%\n[all]\n";
+  const auto sound =
+      Report("general-ledger --from 3000 --to 3100 --filter-file '" + Path("sound.flt") + "' --format csv --output '" +
+             output + "'");
+  EXPECT_EQ(sound.status, 0) << sound.out;
+  // A folder is no filter file.
+  const auto folder = Report("general-ledger --filter-file '" + Path("") + "' --format csv --output '" + output + "x'");
+  EXPECT_EQ(folder.status, 2) << folder.out;
+  EXPECT_NE(folder.out.find("is a folder, not a file"), std::string::npos) << folder.out;
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -2,7 +2,10 @@
 // locked month's movements, and an accounting is backed up and restored,
 // all through quorvant-cli.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -80,6 +83,67 @@ TEST_F(TransferCommandsTest, OfficesExchangeTheChartAndAMonthsMovements) {
       Cli("--office 01 --year 2026 movements-import --office 02 --month 4 " + Dir("/moves") + " --yes --force");
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.out.find("Import file corrupted!"), std::string::npos) << refused.out;
+}
+
+TEST_F(TransferCommandsTest, APathThatIsNoRegularFileIsAnInputError) {
+  const std::string folder = Dir("/moves");
+  // The file names the commands look for inside a folder, made folders.
+  std::filesystem::create_directories(Dir("/archives/DEM0126!.ZIP"));
+  std::filesystem::create_directories(folder + "/DEM0226#.X04");
+  const std::string commands[] = {
+      "movements-describe '" + folder + "'",
+      "--office 01 --year 2026 movements-import --office 02 --month 4 '" + folder + "' --yes",
+      "--year 2026 restore '" + Dir("/archives") + "' --yes",
+      "--year 2026 load A '" + folder + "'",
+      "--year 2026 post '" + folder + "'",
+      "--year 2026 import-masters accounts '" + folder + "'",
+      "--year 2026 budget-set '" + folder + "' --dept=100 --name=A --foreign-name=B",
+      "--year 2026 report general-ledger --filter-file '" + folder + "' --format csv --output '" + Dir("/r.csv") + "'",
+      "--year 2026 --password-file '" + folder + "' dump tblAccount",
+  };
+  const auto before = Cli("--year 2026 dump tblAccount", false).out;
+  for (const auto& command : commands) {
+    const auto run = Cli(command);
+    EXPECT_EQ(run.status, 2) << command << "\n" << run.out;
+    EXPECT_EQ(run.out.find("internal error"), std::string::npos) << command << "\n" << run.out;
+  }
+  EXPECT_EQ(Cli("--year 2026 dump tblAccount", false).out, before);
+  EXPECT_FALSE(std::filesystem::exists(Dir("/r.csv")));
+}
+
+TEST_F(TransferCommandsTest, ABackupRemovesWhatAKilledBackupLeftAndSaysSo) {
+  const std::string temp = Dir("/tmp");
+  std::filesystem::create_directories(temp);
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  const auto made = [&](const std::string& path, bool folder) {
+    if (folder) std::filesystem::create_directories(path + "/inner");
+    else std::ofstream(path) << "half an archive";
+    std::filesystem::last_write_time(path, old);
+    return path;
+  };
+  const std::string id = std::to_string(ended);
+  const auto stale_archive = made(Dir("/archives/.DEM0126!.ZIP." + id + ".Ab12Cd"), false);
+  const auto stale_work = made(temp + "/quorvant-archive-" + id + "-Xy34Zw", true);
+  // Process 1 always runs: what it writes is not ours to remove.
+  const auto live_archive = made(Dir("/archives/.DEM0126!.ZIP.1.Ef56Gh"), false);
+  const auto live_work = made(temp + "/quorvant-archive-1-Ij78Kl", true);
+  const auto backup = folder_.Cli("--year 2026 backup " + Dir("/archives"), "QUORVANT_PASSWORD=vomek TMPDIR=" + temp);
+  ASSERT_EQ(backup.status, 0) << backup.out;
+  EXPECT_NE(backup.out.find("Removed what an interrupted earlier run left behind:"), std::string::npos) << backup.out;
+  EXPECT_NE(backup.out.find(stale_archive + "\n"), std::string::npos) << backup.out;
+  EXPECT_NE(backup.out.find(stale_work + "\n"), std::string::npos) << backup.out;
+  EXPECT_EQ(backup.out.find(live_archive), std::string::npos) << backup.out;
+  EXPECT_FALSE(std::filesystem::exists(stale_archive));
+  EXPECT_FALSE(std::filesystem::exists(stale_work));
+  EXPECT_TRUE(std::filesystem::exists(live_archive));
+  EXPECT_TRUE(std::filesystem::exists(live_work));
+  // The backup's own temporaries are gone too.
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(temp)) left.push_back(e.path().string());
+  EXPECT_EQ(left, std::vector<std::string>{live_work});
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -172,6 +176,52 @@ TEST_F(ExportsTest, AFailedExportKeepsTheEarlierFile) {
   EXPECT_NE(ReadWholeFile(path).find("row 2"), std::string::npos);
   auto onto_folder = Export(ManyRows(3, 5), report::ExportFormat::Xlsx, path + ".d");
   EXPECT_FALSE(onto_folder);
+}
+
+// The first page of a sample, then the engine failure a lost server gives.
+class FailingSource : public report::PageSource {
+ public:
+  FailingSource() : sample_(ManyRows(3, 5)), pages_(sample_.Generator()) {}
+  std::optional<report::Page> NextPage() override {
+    if (++calls_ > 1) throw EngineError(engine_code::kConnectionLost, "server closed the connection");
+    return pages_->NextPage();
+  }
+  std::string Title() const override { return pages_->Title(); }
+
+ private:
+  SampleReport sample_;
+  std::unique_ptr<report::BandReportGenerator> pages_;
+  int calls_ = 0;
+};
+
+TEST_F(ExportsTest, AnEngineFailureWhileWritingLeavesNoTemporary) {
+  for (const auto& info : report::ExportFormats()) {
+    const std::string path = dir_ + "/r." + std::string(info.extension);
+    FailingSource source;
+    EXPECT_THROW((void)report::ExportReport(source, info.format, path), EngineError) << info.name;
+    EXPECT_EQ(Output("ls -A '" + dir_ + "'"), "") << info.name;
+  }
+}
+
+TEST_F(ExportsTest, TemporariesOfAKilledRunAreRemovedThoseOfALiveOneKept) {
+  // A process that has ended, and two that run: this one and the first.
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string path = dir_ + "/r.pdf";
+  const auto made = [&](pid_t pid, const std::string& target = "r.pdf") {
+    const std::string temp = dir_ + "/." + target + "." + std::to_string(pid) + ".tmp";
+    std::ofstream(temp) << "partial";
+    std::filesystem::last_write_time(temp, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    return temp;
+  };
+  const auto stale = made(ended);
+  const auto own = made(::getpid());
+  const auto other = made(1);
+  const auto other_report = made(ended, "other.pdf");
+  EXPECT_EQ(report::RemoveStaleReportTemporaries(path), std::vector<std::string>{stale});
+  EXPECT_FALSE(Exists(stale));
+  for (const auto& kept : {own, other, other_report}) EXPECT_TRUE(Exists(kept)) << kept;
 }
 
 }  // namespace

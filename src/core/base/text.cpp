@@ -195,6 +195,16 @@ std::string PlainTextProblem(std::string_view s) {
   return {};
 }
 
+std::optional<size_t> InvalidUtf8At(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    char32_t cp = 0;
+    const size_t n = Utf8Sequence(s, i, &cp);
+    if (n == 0) return i;
+    i += n;
+  }
+  return std::nullopt;
+}
+
 std::string EscapeInvalidUtf8(std::string_view s) {
   std::string out;
   out.reserve(s.size());

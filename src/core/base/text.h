@@ -29,6 +29,9 @@ std::string PlainTextProblem(std::string_view s);
 // The text with every byte that is not part of a valid UTF-8 sequence
 // written as \xNN, so that stored damage can be shown and printed.
 std::string EscapeInvalidUtf8(std::string_view s);
+// The byte offset (from 0) of the first byte that is not part of a valid
+// UTF-8 sequence; nullopt for valid UTF-8.
+std::optional<size_t> InvalidUtf8At(std::string_view s);
 // Column `index` of a "|"-separated text (column 0 first), trimmed; empty when absent.
 std::string Column(std::string_view s, int index, char sep = '|');
 

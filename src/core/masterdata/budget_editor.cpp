@@ -104,14 +104,24 @@ void BudgetEditor::Open(accounting::TableMode mode) {
   at_open_ = Take();
 }
 
-void BudgetEditor::OpenOn(const BudgetDims& combination, accounting::TableMode mode) {
+BudgetDims BudgetEditor::SavedCombination() {
   auto& save = acc_.table("tblSave");
-  if (save.active() && !save.IsEmpty()) {
-    save.First();
-    save.Edit();
-    for (int i = 0; i < 4; ++i) save.Set(kSaveFields[i], DimValue(combination[i]));
-    save.Post();
-  }
+  if (!save.active() || save.IsEmpty()) return {};
+  save.First();
+  return DimsOf(save, kSaveFields);
+}
+
+void BudgetEditor::RememberCombination(const BudgetDims& combination) {
+  auto& save = acc_.table("tblSave");
+  if (!save.active() || save.IsEmpty()) return;
+  save.First();
+  save.Edit();
+  for (int i = 0; i < 4; ++i) save.Set(kSaveFields[i], DimValue(combination[i]));
+  save.Post();
+}
+
+void BudgetEditor::OpenOn(const BudgetDims& combination, accounting::TableMode mode) {
+  RememberCombination(combination);
   Open(mode);
   if (inserting()) dims = combination;
 }
@@ -212,13 +222,7 @@ ContinueOutcome BudgetEditor::Continue() {
     messages_.Error(kExistsAlready);
     return ContinueOutcome::kExists;
   }
-  auto& save = acc_.table("tblSave");
-  if (save.active() && !save.IsEmpty()) {
-    save.First();
-    save.Edit();
-    for (int i = 0; i < 4; ++i) save.Set(kSaveFields[i], DimValue(dims[i]));
-    save.Post();
-  }
+  RememberCombination(dims);
   amounts_shown_ = true;
   return ContinueOutcome::kShown;
 }

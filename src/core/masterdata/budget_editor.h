@@ -92,6 +92,10 @@ class BudgetEditor {
   // script names the combination instead of choosing it in the browse
   // window). A new budget starts with it chosen, not yet continued.
   void OpenOn(const BudgetDims& combination, accounting::TableMode mode);
+  // The combination tblSave remembers as the chosen budget, and writing one
+  // there: a script whose change was refused puts the earlier choice back.
+  BudgetDims SavedCombination();
+  void RememberCombination(const BudgetDims& combination);
 
   accounting::TableMode mode() const { return mode_; }
   bool read_only() const { return mode_ == accounting::TableMode::tmBrowse; }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
@@ -20,12 +21,29 @@ std::string MonthCellText(double amount, char separator) {
   return out;
 }
 
+namespace {
+
+// Digits with at most one decimal point and an optional sign: what the C
+// library would also take (hexadecimal, exponents, "inf") is no amount.
+bool IsPlainDecimal(std::string_view s) {
+  std::size_t i = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+  bool digit = false, point = false;
+  for (; i < s.size(); ++i) {
+    if (s[i] >= '0' && s[i] <= '9') digit = true;
+    else if (s[i] == '.' && !point) point = true;
+    else return false;
+  }
+  return digit;
+}
+
+}  // namespace
+
 Result<double> ParsePlainNumber(const std::string& text, char separator) {
   std::string plain = text::Trim(text);
   const bool foreign_point = separator != '.' && plain.find('.') != std::string::npos;
   for (auto& c : plain)
     if (c == separator) c = '.';
-  const auto value = foreign_point ? std::nullopt : text::ParseDouble(plain);
+  const auto value = foreign_point || !IsPlainDecimal(plain) ? std::nullopt : text::ParseDouble(plain);
   if (!value || !std::isfinite(*value)) return Error{"'" + text + "' is not a valid floating point value"};
   return *value;
 }
@@ -38,6 +56,33 @@ Result<BudgetMonths> ParseMonthCells(const std::array<std::string, kBudgetMonths
     months[m] = *value;
   }
   return months;
+}
+
+Result<std::optional<BudgetFileLine>> ParseBudgetFileLine(std::string_view raw) {
+  std::string line(raw);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  const std::string trimmed = text::Trim(line);
+  if (trimmed.empty() || trimmed.front() == '#') return std::optional<BudgetFileLine>{};
+  if (const auto problem = text::PlainTextProblem(line); !problem.empty()) return Error{problem};
+  const auto fields = text::Split(line, ';');
+  if (fields.size() != 2 && fields.size() != 2 + kBudgetMonths)
+    return Error{"a line holds account;amount or account;amount and twelve monthly amounts"};
+  BudgetFileLine out;
+  const auto acc_no = text::ParseInt(text::Trim(fields[0]));
+  if (!acc_no || *acc_no < std::numeric_limits<std::int32_t>::min() ||
+      *acc_no > std::numeric_limits<std::int32_t>::max())
+    return Error{"account " + text::Trim(fields[0]) + " is no account number"};
+  out.acc_no = *acc_no;
+  const auto amount = ParsePlainNumber(fields[1]);
+  if (!amount) return Error{amount.error()};
+  out.amount = *amount;
+  if (fields.size() == 2) return std::optional<BudgetFileLine>{out};
+  std::array<std::string, kBudgetMonths> cells;
+  std::copy(fields.begin() + 2, fields.end(), cells.begin());
+  const auto months = ParseMonthCells(cells);
+  if (!months) return Error{months.error()};
+  out.months = *months;
+  return std::optional<BudgetFileLine>{out};
 }
 
 BudgetReveal RevealBudget(accounting::Accounting& acc, std::int64_t acc_no) {

@@ -5,7 +5,9 @@
 // the account's calculated budget.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -28,6 +30,18 @@ Result<double> ParsePlainNumber(const std::string& text, char separator = '.');
 // one included, gives the conversion error "'<text>' is not a valid floating
 // point value" (the first such cell) and nothing else.
 Result<BudgetMonths> ParseMonthCells(const std::array<std::string, kBudgetMonths>& cells, char separator = '.');
+
+// One line of a budget file: account;amount, or account;amount and the
+// twelve monthly amounts. Amounts are plain decimal numbers with "." as the
+// point (ParsePlainNumber).
+struct BudgetFileLine {
+  std::int64_t acc_no = 0;
+  double amount = 0.0;
+  std::optional<BudgetMonths> months;
+};
+// A line of a budget file, a trailing carriage return allowed; nullopt for a
+// blank line or a comment ("#..."). The error says what is wrong with it.
+Result<std::optional<BudgetFileLine>> ParseBudgetFileLine(std::string_view line);
 
 struct RevealLine {
   std::array<std::string, 4> codes;  // department, Dim1 .. Dim3 (empty for an empty level)

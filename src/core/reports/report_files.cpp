@@ -9,7 +9,10 @@
 #include <sstream>
 
 #include "accounting/data_services.h"
+#include "base/input_file.h"
+#include "base/text.h"
 #include "db/table.h"
+#include "reports/report_request.h"
 #include "fmt/format.h"
 
 namespace qv::reports {
@@ -18,6 +21,7 @@ namespace {
 constexpr const char* kDimFields[] = {"DeptNo", "Dim1No", "Dim2No", "Dim3No"};
 
 Result<std::string> ReadWhole(const std::string& path) {
+  if (const auto problem = InputFileProblem(path); !problem.empty()) return Error{"Cannot open the file: " + problem + "."};
   std::ifstream in(path, std::ios::binary);
   if (!in) return Error{"Cannot open the file " + path + "."};
   std::ostringstream out;
@@ -46,12 +50,15 @@ std::string FilterFileText(const FilterLists& lists) {
   return out;
 }
 
-Result<FilterLists> ParseFilterFile(std::string_view text) {
+Result<FilterLists> ParseFilterFile(std::string_view text, FilterLines* lines) {
   FilterLists lists;
+  if (lines) *lines = {};
   int current = -1;
   std::istringstream in{std::string(text)};
   std::string line;
+  int number = 0;
   while (std::getline(in, line)) {
+    ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     if (line.rfind("%%", 0) == 0) {
@@ -64,14 +71,62 @@ Result<FilterLists> ParseFilterFile(std::string_view text) {
     }
     if (current < 0) return Error{"Listbox name token (%%) not found"};
     lists[current].push_back(line);
+    if (lines) (*lines)[current].push_back(number);
   }
   return lists;
 }
 
-Result<FilterLists> ReadFilterFile(const std::string& path) {
+Result<FilterLists> ReadFilterFile(const std::string& path, FilterLines* lines) {
   auto text = ReadWhole(path);
   if (!text) return Error{text.error()};
-  return ParseFilterFile(*text);
+  return ParseFilterFile(*text, lines);
+}
+
+std::string FilterEntryProblem(std::string_view entry, bool code_level, std::size_t width) {
+  if (entry == kAllEntry || entry == kOnlyEmptyEntry) return "";
+  for (char c : entry)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return "holds a control character";
+  const std::string key = text::Trim(entry.substr(0, entry.find(' ')));
+  if (key.empty()) return "names no record";
+  if (code_level) {
+    if (text::Length(key) > width) return fmt::format("is a code longer than {} characters", width);
+    return "";
+  }
+  if (key.find_first_not_of("0123456789") != std::string::npos) return "is no record number";
+  if (key.size() > width) return fmt::format("is a number of more than {} digits", width);
+  return "";
+}
+
+Result<void> CheckFilterFileEntries(accounting::Accounting& acc, const std::string& path, const FilterLists& lists,
+                                    const FilterLines& lines) {
+  for (int k = 0; k < recalc::kFilterLists; ++k) {
+    const int level = recalc::kFirstFilterLevel + k;
+    const bool code_level = acc.codes().IsAlphaLevelNo(level);
+    const std::string& mask = acc.profile().NumberMask(level);
+    const std::size_t width =
+        !mask.empty() ? mask.size() : code_level ? accounting::kMaxCodeMaskWidth : accounting::kMaxNumberMaskWidth;
+    for (std::size_t i = 0; i < lists[k].size(); ++i) {
+      const std::string& entry = lists[k][i];
+      const int line = i < lines[k].size() ? lines[k][i] : 0;
+      const auto refuse = [&](const std::string& why) -> Result<void> {
+        std::string shown;
+        for (char c : entry)
+          shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7f
+                       ? fmt::format("\\x{:02x}", static_cast<unsigned char>(c))
+                       : std::string(1, c);
+        return Error{fmt::format("{} line {}: {} entry \"{}\" {}", path, line, kFilterListNames[k], shown, why)};
+      };
+      if (!acc.codes().ShowLevelControls(k))
+        return refuse("is for a level this accounting does not use");
+      if (const auto problem = FilterEntryProblem(entry, code_level, width); !problem.empty()) return refuse(problem);
+      if (entry == kAllEntry || entry == kOnlyEmptyEntry) continue;
+      const auto number = FilterEntryNumber(acc, level, entry);
+      if (!number || !acc.codes().Cursor(LedgerComponent(level), "idxNo")->FindKey({db::Value(*number)}))
+        return refuse(fmt::format("names no {} of this accounting",
+                                  text::Lower(acc.codes().LevelCaption(acc.state.prog_lang, level, false))));
+    }
+  }
+  return Ok();
 }
 
 Result<void> WriteFilterFile(const std::string& path, const FilterLists& lists) {

@@ -24,8 +24,22 @@ std::string FilterFileText(const FilterLists& lists);
 // Reads that text: "Listbox name token (%%) not found" for an entry before
 // the first token, "Cannot find listbox <name>" for an unknown list box.
 // Empty lines are passed over.
-Result<FilterLists> ParseFilterFile(std::string_view text);
-Result<FilterLists> ReadFilterFile(const std::string& path);
+// With `lines`, the line (from 1) each entry stood on.
+using FilterLines = std::array<std::vector<int>, recalc::kFilterLists>;
+Result<FilterLists> ParseFilterFile(std::string_view text, FilterLines* lines = nullptr);
+Result<FilterLists> ReadFilterFile(const std::string& path, FilterLines* lines = nullptr);
+// Why an entry of a filter list cannot name a record of its level: its key
+// (the first word; the filter panel adds the name after it) holds a control
+// character, or is no number of at most `width` digits on a number level, or
+// is longer than `width` characters on a code level. "" for a sound entry
+// and for "[all]" and "[only empty]".
+std::string FilterEntryProblem(std::string_view entry, bool code_level, std::size_t width);
+// The filter panel offers only records that exist; a file may name anything.
+// Every entry of `lists` read from `path` must be sound for its level's mask
+// and name a record of that level, on a level in use; the error names the
+// file, the line and the entry.
+Result<void> CheckFilterFileEntries(accounting::Accounting& acc, const std::string& path, const FilterLists& lists,
+                                    const FilterLines& lines);
 Result<void> WriteFilterFile(const std::string& path, const FilterLists& lists);
 // The export filter file of an accounting in `folder`: prefix + ".EXP".
 std::string ExportFilterPath(const std::string& folder, const std::string& prefix);

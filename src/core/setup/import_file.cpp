@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/input_file.h"
 #include "base/text.h"
 
 namespace qv::setup {
@@ -71,6 +72,7 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
 }
 
 Result<ImportText> ReadImportText(const std::string& path) {
+  if (const auto problem = InputFileProblem(path); !problem.empty()) return Error{"Cannot read the file: " + problem};
   std::ifstream in(path, std::ios::binary);
   if (!in) return Error{"Cannot read the file " + path};
   std::ostringstream buffer;

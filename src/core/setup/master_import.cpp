@@ -117,9 +117,14 @@ class LineChecker {
     }
     std::optional<long long> number = text::ParseInt(text);
     // Debtors/creditors may be written as they are shown: *1234 for -1234.
-    if (!number && table_.target == ImportTarget::kDebCred && text.starts_with('*') && text.size() > 1 &&
-        text[1] != '-' && text[1] != '+')
+    const bool shown_form = table_.target == ImportTarget::kDebCred && text.starts_with('*') && text.size() > 1 &&
+                            text[1] != '-' && text[1] != '+';
+    if (!number && shown_form)
       if (const auto shown = text::ParseInt(text.substr(1))) number = -*shown;
+    // A number too large even for 64 bits is a number all the same, not a
+    // line without a key.
+    if (!number && IsWholeNumber(shown_form ? text.substr(1) : text))
+      return fmt::format("the number {} is outside the range of a record number", text);
     if (!number || *number == kNoKey) return std::nullopt;
     if (*number < INT32_MIN || *number > INT32_MAX)
       return fmt::format("the number {} is outside the range of a record number", *number);
@@ -129,7 +134,29 @@ class LineChecker {
     if (table_.target == ImportTarget::kDebCred && out.key >= 0)
       return fmt::format("the debtor/creditor number {} is not stored negative (write -{} or *{})", out.key, out.key,
                          out.key);
+    if (auto problem = MaskProblem(out.key)) return problem;
     return DimensionProblem(out.key);
+  }
+
+  static bool IsWholeNumber(std::string_view text) {
+    const std::size_t from = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    return text.size() > from && text.find_first_not_of("0123456789", from) == std::string_view::npos;
+  }
+
+  // The account and debtor/creditor windows take numbers of the width their
+  // mask gives: an account has as many digits as the mask, a debtor/creditor
+  // (shown with its asterisk in the mask's width) at most one fewer.
+  std::optional<std::string> MaskProblem(long long key) const {
+    if (table_.target != ImportTarget::kAccounts && table_.target != ImportTarget::kDebCred) return std::nullopt;
+    const bool accounts = table_.target == ImportTarget::kAccounts;
+    const std::string& mask = acc_.profile().NumberMask(accounts ? 0 : 1);
+    if (mask.empty()) return std::nullopt;
+    const std::size_t digits = std::to_string(key < 0 ? -key : key).size();
+    if (accounts && digits != mask.size())
+      return fmt::format("the account number {} does not have {} digits", key, mask.size());
+    if (!accounts && digits > mask.size() - 1)
+      return fmt::format("the debtor/creditor number {} has more than {} digits", key, mask.size() - 1);
+    return std::nullopt;
   }
 
   std::optional<std::string> DimensionProblem(long long key) const {

@@ -13,6 +13,7 @@
 #include "accounting/data_services.h"
 #include "accounting/opening.h"
 #include "accounting/users.h"
+#include "base/leftovers.h"
 #include "catalogue/catalogue.h"
 #include "transfer/file_io.h"
 #include "transfer/movements.h"
@@ -69,6 +70,14 @@ class RemovedAtEnd {
  private:
   std::string path_;
 };
+
+constexpr const char* kWorkStem = "quorvant-archive";
+
+// Tells what an interrupted earlier run left and this one removed.
+void SayRemoved(Messages& messages, std::vector<std::string> beside, const std::vector<std::string>& work) {
+  beside.insert(beside.end(), work.begin(), work.end());
+  if (!beside.empty()) messages.Information(LeftoversNote(beside));
+}
 
 // Closes the module's cursors while their tables are replaced and opens them
 // again afterwards, unless told to leave them closed.
@@ -226,7 +235,8 @@ Result<WriteOutcome> WriteArchive(accounting::Accounting& acc, const std::string
     return outcome;
   }
 
-  auto work = MakeWorkFolder("quorvant-archive");
+  SayRemoved(messages, RemoveStaleTemporaries(outcome.path), RemoveStaleWorkFolders(kWorkStem));
+  auto work = MakeWorkFolder(kWorkStem);
   if (!work) return Error{no_space};
   RemovedAtEnd work_guard(*work);
   std::vector<ZipInput> inputs;

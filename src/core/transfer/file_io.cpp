@@ -8,9 +8,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/input_file.h"
+#include "base/leftovers.h"
+
 namespace qv::transfer {
 
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path) {
+  if (!InputFileProblem(path).empty()) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -20,7 +24,8 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path) 
 
 std::optional<std::string> TemporaryBeside(const std::string& target) {
   const std::filesystem::path p(target);
-  std::string pattern = (p.parent_path() / ("." + p.filename().string() + ".XXXXXX")).string();
+  std::string pattern =
+      (p.parent_path() / ("." + p.filename().string() + "." + std::to_string(::getpid()) + ".XXXXXX")).string();
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) return std::nullopt;
   ::close(fd);
@@ -66,9 +71,23 @@ bool RenameDurably(const std::string& temp, const std::string& target) {
 
 std::optional<std::string> MakeWorkFolder(const std::string& stem) {
   std::error_code ec;
-  std::string pattern = (std::filesystem::temp_directory_path(ec) / (stem + "-XXXXXX")).string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path(ec) / (stem + "-" + std::to_string(::getpid()) + "-XXXXXX")).string();
   if (ec || !::mkdtemp(pattern.data())) return std::nullopt;
   return pattern;
+}
+
+std::vector<std::string> RemoveStaleTemporaries(const std::string& target) {
+  const std::filesystem::path p(target);
+  const auto folder = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
+  return RemoveLeftovers(folder.string(), "." + p.filename().string() + ".", '.');
+}
+
+std::vector<std::string> RemoveStaleWorkFolders(const std::string& stem) {
+  std::error_code ec;
+  const auto folder = std::filesystem::temp_directory_path(ec);
+  if (ec) return {};
+  return RemoveLeftovers(folder.string(), stem + "-", '-');
 }
 
 }  // namespace qv::transfer

@@ -9,12 +9,12 @@
 
 namespace qv::transfer {
 
-// The whole file; nullopt when it cannot be opened or read.
+// The whole file; nullopt when it is no regular file or cannot be opened or read.
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path);
 
 // A temporary name in the target's folder that nothing else uses
-// (".name.XXXXXX"); the file exists, empty, when this returns. nullopt when
-// the folder cannot be written.
+// (".name.PID.XXXXXX", PID the writing process's id); the file exists, empty,
+// when this returns. nullopt when the folder cannot be written.
 std::optional<std::string> TemporaryBeside(const std::string& target);
 
 // Writes `bytes` to a temporary name beside `path`, flushes it to disk and
@@ -29,8 +29,14 @@ bool SyncToDisk(const std::string& path);
 // folder, so the new name survives a power cut. False on failure.
 bool RenameDurably(const std::string& temp, const std::string& target);
 
-// A fresh empty folder below the system's temporary folder; nullopt when it
-// cannot be made.
+// A fresh empty folder below the system's temporary folder
+// ("stem-PID-XXXXXX"); nullopt when it cannot be made.
 std::optional<std::string> MakeWorkFolder(const std::string& stem);
+
+// A run that was killed leaves its temporaries behind. These remove those of
+// `target` (beside it) or the work folders named from `stem` that an ended
+// process left (RemoveLeftovers); they return the paths removed.
+std::vector<std::string> RemoveStaleTemporaries(const std::string& target);
+std::vector<std::string> RemoveStaleWorkFolders(const std::string& stem);
 
 }  // namespace qv::transfer

@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include "accounting/amount_format.h"
 #include "accounting/data_services.h"
+#include "base/leftovers.h"
 #include "base/text.h"
 #include "db/queries.h"
 #include "money/rounding.h"
@@ -128,6 +130,51 @@ bool StillBookedAsImported(accounting::Accounting& acc, const std::string& vouch
   return false;
 }
 
+// The outlying office a file says it comes from: an office of the list that
+// exports, and not this one. An error naming the position otherwise.
+Result<void> CheckSendingOffice(const accounting::Accounting& acc, int position) {
+  const auto& offices = acc.profile().offices;
+  if (position < 0 || static_cast<std::size_t>(position) >= offices.size())
+    return Error{fmt::format("The file comes from office position {}, which is no office of this organisation.",
+                             position)};
+  const auto& office = offices[static_cast<std::size_t>(position)];
+  if (position == OfficePosition(acc))
+    return Error{fmt::format("The file comes from office position {}, this office ({}) itself.", position,
+                             office.name)};
+  if (!office.AllowsExport())
+    return Error{fmt::format("The file comes from office position {} ({}), which does not export movements.",
+                             position, office.name)};
+  return {};
+}
+
+// Every account, debtor/creditor, department and dimension record the file
+// names must exist here; the error lists all that do not.
+Result<void> CheckRecordsExist(accounting::Accounting& acc, const std::vector<MovementRecord>& records) {
+  static constexpr const char* kDimComponents[] = {"tblDept", "tblDim1", "tblDim2", "tblDim3"};
+  std::set<std::pair<int, std::int64_t>> checked;
+  std::vector<std::string> missing;
+  const auto check = [&](int level, std::int64_t number) {
+    if (!checked.insert({level, number}).second) return;
+    const bool in_use = level < 2 || level < acc.dim_level_count();
+    const char* component = level == 0 ? (number < 0 ? "tblDebCrd" : "tblAccount") : kDimComponents[level - 2];
+    if (in_use && acc.codes().FindByNo(component, number)) return;
+    if (level == 0)
+      missing.push_back(number < 0 ? fmt::format("debtor/creditor *{}", -number) : fmt::format("account {}", number));
+    else
+      missing.push_back(text::Lower(acc.codes().LevelCaption(acc.state.prog_lang, level, false)) + " " +
+                        acc.codes().NumberToKeyText(level, number));
+  };
+  for (const auto& r : records) {
+    check(0, r.acc_no);
+    for (int i = 0; i < 4; ++i)
+      if (r.dims[i] != kNoDimension) check(i + 2, r.dims[i]);
+  }
+  if (missing.empty()) return {};
+  std::string list;
+  for (const auto& m : missing) list += (list.empty() ? "" : ", ") + m;
+  return Error{"The file names records this office does not have: " + list + ". Nothing was imported."};
+}
+
 struct MovementKey {
   std::int64_t acc_no;
   std::array<std::optional<std::int64_t>, 4> dims;
@@ -224,6 +271,9 @@ Result<ExportOutcome> ExportMovements(accounting::Accounting& acc, const std::st
   outcome.path = (std::filesystem::path(folder) / MovementFileName(acc.prefix(), month)).string();
   if (!std::filesystem::is_directory(folder)) return Error{"Cannot create transfer file " + outcome.path};
 
+  if (const auto stale = RemoveStaleTemporaries(outcome.path); !stale.empty())
+    acc.messages().Information(LeftoversNote(stale));
+
   // The work table is the accounting's: one export at a time.
   db::Transaction tx(acc.database());
   acc.database().LockForUpdate("impexp:" + acc.prefix());
@@ -305,6 +355,8 @@ Result<ImportOutcome> ImportMovements(accounting::Accounting& acc, const std::st
   if (!decoded) return Error{kCorrupted + decoded.error()};
   const auto& file = *decoded;
   const auto& h = file.header;
+  if (file.records.empty()) return Error{"The file holds no movements: there is nothing to import."};
+  if (auto office = CheckSendingOffice(acc, h.office_position); !office) return Error{office.error()};
 
   double debit = 0.0, credit = 0.0;
   for (const auto& r : file.records) (r.options & kOptionDebit ? debit : credit) += r.amount;
@@ -322,6 +374,8 @@ Result<ImportOutcome> ImportMovements(accounting::Accounting& acc, const std::st
   if (h.month <= acc.state.locked_until)
     return Error{fmt::format("{} is locked here; movements are only imported into open months.",
                              accounting::PeriodName(h.month))};
+
+  if (auto exist = CheckRecordsExist(acc, file.records); !exist) return Error{exist.error()};
 
   // Remembered with the voucher, in its transaction, so a second import of
   // the same bytes is recognised.

@@ -1,10 +1,12 @@
 #include "transfer/table_file.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include <fmt/format.h>
 
+#include "base/text.h"
 #include "db/database.h"
 #include "db/record.h"
 
@@ -64,6 +66,42 @@ void PutValue(std::vector<std::uint8_t>& out, db::FieldType type, const db::Valu
       break;
     }
     default: PutSigned(out, std::get<std::int64_t>(v));
+  }
+}
+
+// Dates and times from the year 1 to 9999, the span the program reads and
+// writes (as `load` takes them), finite numbers and UTF-8 texts: anything
+// else would be stored, and then break every read of the table or be
+// changed by the engine.
+constexpr std::int64_t kFirstDay = -719162;  // 0001-01-01
+constexpr std::int64_t kLastDay = 2932896;   // 9999-12-31
+
+std::string ReadableValueProblem(const db::FieldDef& field, const db::Value& value) {
+  using db::FieldType;
+  if (db::IsNull(value)) return "";
+  switch (field.type) {
+    case FieldType::Date: {
+      const auto day = std::get<db::Date>(value).time_since_epoch().count();
+      if (day < kFirstDay || day > kLastDay)
+        return fmt::format("the date (day {} from 1970) is outside the years 1 to 9999", day);
+      return "";
+    }
+    case FieldType::DateTime: {
+      const auto seconds = std::get<db::DateTime>(value).time_since_epoch().count();
+      if (seconds < kFirstDay * 86400 || seconds >= (kLastDay + 1) * 86400)
+        return fmt::format("the time ({} seconds from 1970) is outside the years 1 to 9999", seconds);
+      return "";
+    }
+    case FieldType::F64:
+      if (!std::isfinite(std::get<double>(value))) return "the number is not finite";
+      return "";
+    case FieldType::Str:
+    case FieldType::Name:
+    case FieldType::ZStr:
+      if (const auto at = text::InvalidUtf8At(std::get<std::string>(value)))
+        return fmt::format("the text is not valid UTF-8 (byte {})", *at + 1);
+      return "";
+    default: return "";
   }
 }
 
@@ -227,6 +265,8 @@ Result<bool> TableFileReader::Next(std::vector<db::Value>& values) {
     } catch (const EngineError& e) {
       return Error{fmt::format("record {}: {}", read_ + 1, e.what())};
     }
+    if (auto problem = ReadableValueProblem(field, values[i]); !problem.empty())
+      return Error{fmt::format("record {}, field {}: {}", read_ + 1, field.name, problem)};
   }
   std::vector<std::uint8_t> encoded;
   for (std::size_t i = 0; i < values.size(); ++i) PutValue(encoded, def_.fields[i].type, values[i]);

@@ -21,6 +21,7 @@
 
 #include <fmt/format.h>
 
+#include "base/leftovers.h"
 #include "painter.h"
 #include "report_file.h"
 #include "xlsx_export.h"
@@ -204,7 +205,15 @@ Result<int> WriteThroughTempPath(const std::string& path, const std::function<in
     if (!probe.open(QIODevice::WriteOnly)) return CannotWrite(path, probe.errorString());
   }
   std::error_code ec;
-  const int pages = write(temp);
+  int pages = -1;
+  try {
+    pages = write(temp);
+  } catch (...) {
+    // An engine failure while the pages are made: the target stays as it
+    // was, and so does the folder.
+    fs::remove(temp, ec);
+    throw;
+  }
   if (pages < 0) {
     fs::remove(temp, ec);
     return CannotWrite(path, "the file could not be completed");
@@ -216,6 +225,12 @@ Result<int> WriteThroughTempPath(const std::string& path, const std::function<in
     return CannotWrite(path, QString::fromStdString(ec.message()));
   }
   return pages;
+}
+
+std::vector<std::string> RemoveStaleReportTemporaries(const std::string& path) {
+  const std::filesystem::path target(path);
+  const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  return RemoveLeftovers(folder.string(), "." + target.filename().string() + ".", '.');
 }
 
 const std::vector<FormatInfo>& ExportFormats() {

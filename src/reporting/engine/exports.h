@@ -36,6 +36,9 @@ Result<int> ExportReport(PageSource& source, ExportFormat format, const std::str
 // `path` (which it may fill and close as it likes) and renames the result onto
 // `path` when `write` returns a count; otherwise removes it. The error names the file.
 Result<int> WriteThroughTempPath(const std::string& path, const std::function<int(const std::string&)>& write);
+// Removes the temporaries of `path` (".NAME.PID.tmp") that a killed earlier
+// run left beside it; another running process's stay. The paths removed.
+std::vector<std::string> RemoveStaleReportTemporaries(const std::string& path);
 
 // Quotes a CSV field when it holds a comma, a quote or a line break (RFC 4180).
 std::string CsvField(std::string_view text);

@@ -196,6 +196,16 @@ TEST_P(MasterImportTest, BadKeysAndTooLongNamesAreReportedNotCut) {
   const Case cases[] = {
       {ImportTarget::kAccounts, "0\tZero", "the account number 0 is not above 0"},
       {ImportTarget::kAccounts, "99999999999\tHuge", "the number 99999999999 is outside the range of a record number"},
+      {ImportTarget::kAccounts, "99999999999999999999\tHuger",
+       "the number 99999999999999999999 is outside the range of a record number"},
+      {ImportTarget::kAccounts, "9223372036854775808\tJust over",
+       "the number 9223372036854775808 is outside the range of a record number"},
+      {ImportTarget::kDebCred, "*99999999999999999999\tHuge",
+       "the number *99999999999999999999 is outside the range of a record number"},
+      // Accounts have the four digits of their mask, debtors/creditors at most four.
+      {ImportTarget::kAccounts, "5\tShort", "the account number 5 does not have 4 digits"},
+      {ImportTarget::kAccounts, "123456\tLong", "the account number 123456 does not have 4 digits"},
+      {ImportTarget::kDebCred, "-99999999\tWide", "the debtor/creditor number -99999999 has more than 4 digits"},
       {ImportTarget::kAccounts, "1000\t" + std::string(31, 'n'),
        "column 2: NativeName: text longer than 30 characters"},
       {ImportTarget::kDebCred, "55\tPositive",

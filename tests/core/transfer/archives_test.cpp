@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -19,6 +20,7 @@
 #include "support/accounting_fixture.h"
 #include "transfer/archives.h"
 #include "transfer/file_io.h"
+#include "transfer/table_file.h"
 #include "transfer/zip_archive.h"
 #include "vouchers/posting.h"
 
@@ -253,6 +255,79 @@ TEST_P(ArchivesTest, RestoreFailingHalfWayLeavesEveryTableAsItWas) {
   EXPECT_NE(restored.error().find("Restore operation from ZIP to local disk failed."), std::string::npos);
   EXPECT_TRUE(acc().login.LoggedIn());
   EXPECT_EQ(Dumps(acc(), tables), before);
+}
+
+TEST_P(ArchivesTest, ValuesTheProgramCannotReadBackAreRefusedBeforeAnythingIsReplaced) {
+  ASSERT_TRUE(Backup(acc(), folder, kOptions));
+  const auto tables = BackupTables();
+  const std::string pristine = test::ReadWholeFile(ArchivePath());
+  // The first field of `type` in any table's first record gets `value`.
+  const auto damage = [&](db::FieldType type, const db::Value& value) -> std::string {
+    std::ofstream(ArchivePath(), std::ios::binary | std::ios::trunc) << pristine;
+    std::string bytes, where;
+    {
+      auto reader = ZipReader::OpenFile(ArchivePath(), kOptions.password);
+      for (const auto& table : tables) {
+        const auto entry = TableEntryName(table);
+        auto stream = (*reader)->Open((*reader)->Find(entry));
+        auto* raw = stream->get();
+        TableFileReader in([raw](std::uint8_t* b, std::size_t n) { return raw->Read(b, n); });
+        EXPECT_TRUE(in.ReadHeader());
+        std::size_t field = 0;
+        while (field < in.def().fields.size() && in.def().fields[field].type != type) ++field;
+        if (field == in.def().fields.size() || in.records() == 0) continue;
+        std::vector<std::vector<db::Value>> rows;
+        for (std::vector<db::Value> row; *in.Next(row);) rows.push_back(row);
+        rows[0][field] = value;
+        TableFileWriter out(
+            [&](const std::uint8_t* d, std::size_t n) {
+              bytes.append(reinterpret_cast<const char*>(d), n);
+              return true;
+            },
+            in.table(), in.def(), rows.size());
+        for (const auto& row : rows) out.Row(row);
+        EXPECT_TRUE(out.Finish());
+        where = entry + ": record 1, field " + in.def().fields[field].name + ": ";
+        break;
+      }
+    }
+    if (where.empty()) {
+      ADD_FAILURE() << "no table has a field of that type";
+      return "";
+    }
+    RewriteEntry(ArchivePath(), where.substr(0, where.find(':')), &bytes);
+    return where;
+  };
+  const auto before = Dumps(acc(), tables);
+  const struct {
+    db::FieldType type;
+    db::Value value;
+    std::string problem;
+  } cases[] = {
+      {db::FieldType::DateTime, db::DateTime(std::chrono::seconds(-(std::int64_t{1} << 62))),
+       "is outside the years 1 to 9999"},
+      {db::FieldType::DateTime, db::DateTime(std::chrono::seconds(std::int64_t{253402300800})),
+       "is outside the years 1 to 9999"},
+      {db::FieldType::Str, std::string("\xff"), "the text is not valid UTF-8 (byte 1)"},
+      {db::FieldType::Name, std::string("\xc3"), "the text is not valid UTF-8 (byte 1)"},
+      {db::FieldType::F64, std::numeric_limits<double>::quiet_NaN(), "the number is not finite"},
+  };
+  for (const auto& c : cases) {
+    const auto where = damage(c.type, c.value);
+    auto restored = Restore(acc(), folder, kOptions);
+    ASSERT_FALSE(restored) << where;
+    EXPECT_NE(restored.error().find(where), std::string::npos) << restored.error();
+    EXPECT_NE(restored.error().find(c.problem), std::string::npos) << restored.error();
+    EXPECT_NE(restored.error().find("Restore operation from ZIP to local disk failed."), std::string::npos);
+    EXPECT_EQ(Dumps(acc(), tables), before);
+  }
+  // The years 1 and 9999 themselves are dates like any other.
+  for (const std::int64_t seconds : {std::int64_t{-62135596800}, std::int64_t{253402300799}}) {
+    damage(db::FieldType::DateTime, db::DateTime(std::chrono::seconds(seconds)));
+    auto restored = Restore(acc(), folder, kOptions);
+    ASSERT_TRUE(restored) << restored.error();
+    ASSERT_TRUE(Reopen(acc()));
+  }
 }
 
 TEST_P(ArchivesTest, PlanTransferReplacesOnlyTheAccountTables) {

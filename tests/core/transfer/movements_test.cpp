@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "accounting/amount_format.h"
 #include "accounting/data_services.h"
@@ -201,6 +202,46 @@ TEST_P(MovementsTest, RefusalsChangeNothing) {
   auto missing = ImportMovements(acc, folder + "/nothing#.X04");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "Cannot open transfer file " + folder + "/nothing#.X04");
+}
+
+TEST_P(MovementsTest, AFileTheMainOfficeCannotHoldIsRefusedWhole) {
+  Post(*branch, 2, {{3000, 250.5, 1}, {1920, -250.5}});
+  branch->state.locked_until = 2;
+  auto exported = ExportMovements(*branch, folder, 2);
+  ASSERT_TRUE(exported) << exported.error();
+  const auto sound = DecodeTransferFile(*ReadFileBytes(exported->path));
+  ASSERT_TRUE(sound) << sound.error();
+
+  const auto refused = [&](const std::function<void(TransferFile&)>& change) {
+    TransferFile file = *sound;
+    change(file);
+    const std::string path = folder + "/changed#.X02";
+    EXPECT_TRUE(WriteFileReplacing(path, *EncodeTransferFile(file)));
+    auto imported = ImportMovements(main->acc(), path);
+    EXPECT_TRUE(main->table("tblVoucher").IsEmpty());
+    EXPECT_TRUE(main->table("tblTrans").IsEmpty());
+    return imported ? std::string("imported") : imported.error();
+  };
+  // Every record the main office lacks is named, and nothing is booked.
+  EXPECT_EQ(refused([](TransferFile& f) {
+              f.records[0].acc_no = 9999;
+              f.records[0].dims[0] = 999;
+              f.records[1].acc_no = -4321;
+              f.records[1].dims[1] = 7;
+            }),
+            "The file names records this office does not have: account 9999, department 999, "
+            "debtor/creditor *4321, project 7. Nothing was imported.");
+  // Only a known outlying office sends movements.
+  EXPECT_EQ(refused([](TransferFile& f) { f.header.office_position = 9; }),
+            "The file comes from office position 9, which is no office of this organisation.");
+  EXPECT_EQ(refused([](TransferFile& f) { f.header.office_position = 0; }),
+            "The file comes from office position 0, this office (Main office) itself.");
+  // A file without movements is nothing to import: no empty voucher.
+  EXPECT_EQ(refused([](TransferFile& f) { f.records.clear(); }),
+            "The file holds no movements: there is nothing to import.");
+
+  auto imported = ImportMovements(main->acc(), exported->path);
+  EXPECT_TRUE(imported) << imported.error();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MovementsTest, ::testing::ValuesIn(test::Backends()),

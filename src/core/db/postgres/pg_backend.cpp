@@ -195,6 +195,16 @@ class PgBackend : public Backend {
           "(a superuser can add it with: CREATE EXTENSION amcheck;)");
       return report;
     }
+    // The extension takes the right to run its checks from everyone; a check
+    // this role may not run is not a finding about the data.
+    if (!conn_.QueryValue("SELECT 1 FROM pg_proc p WHERE p.proname = 'bt_index_check' "
+                          "AND has_function_privilege(p.oid, 'EXECUTE') LIMIT 1")) {
+      report.notes.push_back(
+          "this role may not run the amcheck extension's index check, so the indexes were not checked "
+          "(a superuser can allow it with: GRANT EXECUTE ON FUNCTION bt_index_check(regclass, boolean) TO " +
+          conn_.QueryValue("SELECT current_user").value_or("ROLE") + ";)");
+      return report;
+    }
     const auto indexes = conn_.QueryRows(
         "SELECT c.oid::text, c.relname FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
         "JOIN pg_am am ON am.oid = c.relam WHERE am.amname = 'btree' "
