@@ -1,10 +1,12 @@
 // The tools window's maintenance and the year-end steps, for scripts:
 // lock-month, reindex and year-end create|copy|balances.
+#include <climits>
 #include <iostream>
 
 #include <fmt/format.h>
 
 #include "accounting/data_services.h"
+#include "accounting/year_end_marks.h"
 #include "base/text.h"
 #include "catalogue/catalogue.h"
 #include "command_registry.h"
@@ -135,10 +137,11 @@ int Copy(Session& session, const std::vector<std::string>& args) {
 }
 
 int Balances(Session& session, const std::vector<std::string>& args) {
-  tools::BalanceChoice choice{false, false, false, 0};
-  bool any = false;
+  tools::BalanceChoice choice{false, false, false, 0, std::nullopt};
+  std::optional<std::int64_t> result_account;
+  int given = 0;  // items named
   for (size_t i = 2; i < args.size(); ++i) {
-    any = true;
+    ++given;
     if (args[i] == "--accounts") {
       choice.accounts = true;
     } else if (args[i] == "--debcred") {
@@ -149,21 +152,36 @@ int Balances(Session& session, const std::vector<std::string>& args) {
       const auto n = text::ParseInt(args[++i]);
       if (!n || *n < 1 || *n > 4) return OpenFailed("--budget needs a budget version from 1 to 4");
       choice.budget_version = static_cast<int>(*n);
+    } else if (args[i] == "--result-account" && i + 1 < args.size()) {
+      const auto n = text::ParseInt(args[++i]);
+      if (!n || *n < 1 || *n > INT32_MAX) return OpenFailed("--result-account needs an account number");
+      result_account = *n;
+      --given;
     } else {
       return UsageError("year-end");
     }
   }
   // Without choices, what the dialog ticks at start.
-  if (!any) choice = tools::BalanceChoice{};
+  if (given == 0) choice = tools::BalanceChoice{};
+  choice.result_account = result_account;
   auto opened = session.Open();
   if (!opened) return OpenFailed(opened.error());
-  auto carried = tools::CarryBalancesForward(**opened, choice);
+  auto& acc = **opened;
+  if (choice.accounts && !choice.result_account && !accounting::ResultAccount(acc))
+    return Refused(
+        "No account receives the year's result: give it with --result-account N (an equity account), or set "
+        "ResultAccount with `options --set`.");
+  auto carried = tools::CarryBalancesForward(acc, choice);
   if (!carried) return Refused(carried.error());
+  if (carried->recalculated) std::cout << "This year's balances were recalculated first\n";
   std::cout << fmt::format(
       "opening balances: {} accounts, {} debtors/creditors, {} missing next year; 1 January rates: {}; budget lines: "
       "{}\n",
       carried->accounts, carried->debcred, carried->missing, carried->rates, carried->budget_lines);
-  if (carried->missing > 0 || !carried->items_missing_tables.empty()) return 1;
+  if (choice.accounts)
+    std::cout << fmt::format("year's result: {}\n", acc.display_currency().FormatAmount(carried->year_result));
+  std::cout << tools::OpeningCheckText(acc, carried->opening_difference) << "\n";
+  if (carried->missing > 0 || !carried->items_missing_tables.empty() || carried->opening_difference != 0.0) return 1;
   return 0;
 }
 
@@ -182,7 +200,7 @@ const CommandRegistrar kReindex("reindex", {Reindex, "reindex", "rebuild every i
 const CommandRegistrar kYearEnd(
     "year-end", {YearEnd,
                  "year-end create | copy [--tables A,L,...] [--texts-min N] [--no-texts] | "
-                 "balances [--accounts] [--debcred] [--rates] [--budget N]  [--yes]",
+                 "balances [--accounts] [--debcred] [--rates] [--budget N] [--result-account N]  [--yes]",
                  "carry this year into the next: create its accounting, copy reusable data, carry balances forward"});
 
 }  // namespace

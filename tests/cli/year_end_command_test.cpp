@@ -136,6 +136,70 @@ TEST_F(YearEndCommandTest, AnAdministratorClosesTheDemoYear) {
   EXPECT_DOUBLE_EQ(bank_opening, bank_closing);
 }
 
+TEST_F(YearEndCommandTest, TheBalanceTransferClosesTheResultIntoEquityFromFreshFigures) {
+  ASSERT_EQ(Cli("demo --with-data").status, 0);
+  ASSERT_EQ(Cli("--year 2026 year-end create --yes").status, 0);
+  ASSERT_EQ(Cli("--year 2026 year-end copy --yes --no-texts").status, 0);
+  const auto sale = File("sale.csv",
+                         "voucher;date;period;currency;text;account;dept;dim1;dim2;dim3;debit;credit
+"
+                         "S;1512;12;;Late sale;1920;;;;;1000.00;
+"
+                         "S;1512;12;;Late sale;3000;;;;;;1000.00
+");
+  ASSERT_EQ(Cli("--year 2026 post " + sale, true).status, 0);
+  auto bank_closing = [&] {
+    for (const auto& b : Lines("--year 2026 balances accounts --period 13"))
+      if (b["no"] == 1920) return b["closing"].get<double>();
+    return 0.0;
+  };
+  const double stale = bank_closing();  // from before the sale
+
+  // No closing voucher: the demo's "Other equity" receives the year's result.
+  auto carried = Cli("--year 2026 year-end balances", true);
+  ASSERT_EQ(carried.status, 0) << carried.out;
+  EXPECT_NE(carried.out.find("This year's balances were recalculated first"), std::string::npos) << carried.out;
+  EXPECT_NE(carried.out.find("Opening balance check: the opening balances of 2027 balance."), std::string::npos);
+  EXPECT_DOUBLE_EQ(bank_closing(), stale + 1000.0);
+  auto openings = [&] {
+    std::map<long long, double> opening;
+    for (const auto& a : Lines("--year 2027 dump tblAccount"))
+      if (a["Balance"].get<bool>() && !a["OpenBalance"].is_null()) opening[a["No"]] = a["OpenBalance"].get<double>();
+    return opening;
+  };
+  auto opening = openings();
+  EXPECT_DOUBLE_EQ(opening[1920], stale + 1000.0);
+  double sum = 0.0;
+  for (const auto& [no, value] : opening) sum += value;
+  EXPECT_NEAR(sum, 0.0, 0.005);
+  EXPECT_EQ(Cli("--year 2027 recalc --check-opening").status, 0);
+
+  // A later voucher says that next year needs the transfer again, until it runs.
+  auto later = Cli("--year 2026 post " + sale, true);
+  ASSERT_EQ(later.status, 0);
+  EXPECT_NE(later.out.find("Next year's opening balances are out of date: run \"Transfer Balances to Next Year\" "
+                           "again."),
+            std::string::npos)
+      << later.out;
+  ASSERT_EQ(Cli("--year 2026 year-end balances").status, 0);
+  EXPECT_DOUBLE_EQ(openings()[1920], stale + 2000.0);
+}
+
+TEST_F(YearEndCommandTest, TheBalanceTransferNeedsAnAccountForTheResult) {
+  ASSERT_EQ(Cli("demo").status, 0);
+  ASSERT_EQ(Cli("--year 2026 year-end create --yes").status, 0);
+  auto refused = Cli("--year 2026 year-end balances", true);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.out.find("No account receives the year's result: give it with --result-account N"),
+            std::string::npos)
+      << refused.out;
+  // Rates alone need none.
+  EXPECT_EQ(Cli("--year 2026 year-end balances --rates").status, 0);
+  auto bad = Cli("--year 2026 options --set ResultAccount=4711", true);
+  EXPECT_NE(bad.status, 0);
+  EXPECT_NE(bad.out.find("does not exist"), std::string::npos) << bad.out;
+}
+
 TEST_F(YearEndCommandTest, RefusesBadArguments) {
   struct Case {
     std::string args, message;
@@ -145,6 +209,7 @@ TEST_F(YearEndCommandTest, RefusesBadArguments) {
        std::vector<Case>{{"year-end copy --tables A,T", "--tables: T is not a table the year end copies", 2},
                          {"year-end copy --texts-min x", "--texts-min needs a number from 0 to 65535", 2},
                          {"year-end balances --budget 5", "--budget needs a budget version from 1 to 4", 2},
+                         {"year-end balances --result-account x", "--result-account needs an account number", 2},
                          {"year-end close", "usage: quorvant-cli [options] year-end", 2},
                          {"lock-month now", "usage: quorvant-cli [options] lock-month", 2}}) {
     const auto run = Cli(c.args, true);

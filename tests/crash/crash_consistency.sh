@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Kills `quorvant-cli post`, `load`, `recalc`, `year-end balances` and `restore` at random
-# moments and checks the accounting after every kill:
+# Kills `quorvant-cli post`, `load`, `recalc`, `year-end copy`, `year-end balances`
+# and `restore` at random moments and checks the accounting after every kill:
 #   - `check --integrity` finds nothing (the engine's own check, every voucher
 #     has its lines and every line its voucher, vouchers balance, no voucher
 #     number twice);
@@ -9,19 +9,27 @@
 #   - load: the table holds all the file's records or none of them;
 #   - recalc: the ledger tables (balances, groups, the lines' stamps and bits)
 #     are those from before the run or those a whole run writes, never a mix,
-#     and NeedRecalc stays set while they are not the new ones;
+#     NeedRecalc stays set while they are not the new ones, and the
+#     recalculation run after the kill succeeds;
+#   - year-end copy: next year's copied tables together are as before the run
+#     or as a whole run leaves them, never some copied and others not, and
+#     running the command again completes the copy;
 #   - year-end balances: next year's accounts, debtors/creditors and rates are
 #     each as before the run or as a whole run leaves them, and running the
 #     command again completes the carry-forward;
 #   - restore: the tables are those from before the run or the backup's, never
 #     a mix, and restoring again brings back the backup.
 # On PostgreSQL every other kill ends the server's backend with
-# pg_terminate_backend instead of killing the client.
+# pg_terminate_backend instead of killing the client. A kill that comes after
+# the command has ended proves nothing: at least a quarter of each command's
+# kills (and one at least) must interrupt it, or the run fails.
 #
 # Usage: crash_consistency.sh CLI KILLS [sqlite|postgres]...
-# PostgreSQL needs QV_TEST_PG and PGPASSFILE (scripts/with-postgres.sh);
-# without them it is skipped with a note. Prints one line of figures per
-# command and engine; exits 1 on the first inconsistency.
+# PostgreSQL needs QV_TEST_PG and PGPASSFILE (scripts/with-postgres.sh).
+# Without QV_TEST_PG it is skipped with a note, unless QV_REQUIRE_PG or CI is
+# set; with QV_TEST_PG set, a server that cannot be reached fails the run.
+# Prints one line of figures per command and engine; exits 1 on the first
+# inconsistency.
 set -uo pipefail
 CLI=$1
 KILLS=$2
@@ -30,13 +38,24 @@ ENGINES=("$@")
 [ ${#ENGINES[@]} -eq 0 ] && ENGINES=(sqlite postgres)
 
 WORK=$(mktemp -d /tmp/qv-crash.XXXXXX)
+MAIN=$$
 trap 'rm -rf "$WORK"' EXIT
+# fail() inside a command substitution ends the whole run.
+trap 'exit 1' TERM
 export QV_PASSWORD_HASH_COST=min
 unset QUORVANT_PASSWORD
+MIN_CUT=$(((KILLS + 3) / 4))
 
 fail() {
   echo "FAILED ($ENGINE, $COMMAND, kill $KILL): $*" >&2
+  [ "$BASHPID" != "$MAIN" ] && kill -TERM "$MAIN" 2>/dev/null
   exit 1
+}
+
+# The figures line of a command, after checking that enough kills interrupted it.
+report() {
+  echo "$ENGINE $1: $2 of $KILLS kills survived ($CUT interrupted the command before its end)"
+  [ "$CUT" -ge "$MIN_CUT" ] || fail "only $CUT of $KILLS kills came before the command ended (at least $MIN_CUT needed)"
 }
 
 # A random pause of up to $1 milliseconds, as seconds for sleep.
@@ -69,7 +88,17 @@ interrupt() {
 # Read whole before matching: grep -q stops reading early, and the broken
 # pipe would count as a failure under pipefail.
 need_recalc() { [[ "$(cli info 2>/dev/null)" == *'"NeedRecalc": true'* ]]; }
-count() { cli dump "$1" 2>/dev/null | grep -c '^{'; }
+# A table's records as JSON lines; a dump that fails ends the run.
+dump() {
+  local out
+  out=$(cli dump "$1" 2>&1) || fail "dump $1: $(head -c 400 <<<"$out")"
+  printf '%s\n' "$out"
+}
+count() {
+  local out
+  out=$(dump "$1") || exit 1
+  grep -c '^{' <<<"$out"
+}
 
 check_integrity() {
   local out
@@ -98,8 +127,11 @@ setup() {
   fi
   cli create >/dev/null 2>&1 || fail "create"
   printf '%s\n' '{"No":1920,"GroupNo":1,"NativeName":"Bank","ForeignName":"Bank","Balance":true}' \
+    '{"No":2050,"GroupNo":2,"NativeName":"Other equity","ForeignName":"Annen egenkapital","Balance":true}' \
     '{"No":3000,"GroupNo":3,"NativeName":"Sales","ForeignName":"Salg","Balance":false}' >"$WORK/accounts.jsonl"
   cli load A "$WORK/accounts.jsonl" >/dev/null || fail "load of the accounts"
+  # The year end closes the year's result into other equity.
+  cli options --set ResultAccount=2050 >/dev/null || fail "the result account cannot be set"
 }
 
 # A post file of $2 two-line vouchers whose keys and texts start with $1.
@@ -124,7 +156,7 @@ run_post() {
     check_integrity
     now=$(count V)
     [ "$now" -ge "$before" ] && [ "$now" -le $((before + vouchers)) ] || fail "$before vouchers before, $now after"
-    lines=$(cli dump T 2>/dev/null | grep -c "\"TextNo\"")
+    lines=$(dump T | grep -c "\"TextNo\"")
     [ "$lines" -eq $((2 * now)) ] || fail "$now vouchers but $lines lines"
     if [ "$now" -gt "$before" ] && ! need_recalc; then fail "vouchers were saved but NeedRecalc is not set"; fi
     cli post "$file" --resume >/dev/null 2>&1 || fail "post --resume after the kill"
@@ -132,7 +164,7 @@ run_post() {
     check_integrity
     survived=$((survived + 1))
   done
-  echo "$ENGINE post: $survived of $KILLS kills survived ($CUT interrupted the command before its end)"
+  report post "$survived"
 }
 
 run_load() {
@@ -152,19 +184,19 @@ run_load() {
     [ "$now" -eq "$before" ] || [ "$now" -eq $((before + records)) ] || fail "$before accounts before, $now after"
     survived=$((survived + 1))
   done
-  echo "$ENGINE load: $survived of $KILLS kills survived ($CUT interrupted the command before its end)"
+  report load "$survived"
 }
 
 # What a recalculation may write: the balances and counts of every record,
 # the repairs of groups and option bits, the year stamps and bits of the lines.
 balances() {
   local t
-  for t in A G L H D T; do cli dump $t 2>/dev/null; done
+  for t in A G L H D T; do dump $t; done
 }
 
 run_recalc() {
   CUT=0
-  local survived=0 before middle after marked
+  local survived=0 before middle after marked out
   for ((KILL = 1; KILL <= KILLS; KILL++)); do
     # New lines make the stored balances stale, so a whole run changes them.
     cli post "$(voucher_file "r$KILL" 3)" >/dev/null 2>&1 || fail "post before the recalculation"
@@ -175,7 +207,7 @@ run_recalc() {
     middle=$(balances)
     marked=no
     need_recalc && marked=yes
-    cli recalc >/dev/null 2>&1
+    out=$(cli recalc 2>&1) || fail "recalc after the kill: $(head -c 400 <<<"$out")"
     after=$(balances)
     [ "$middle" = "$before" ] || [ "$middle" = "$after" ] || {
       diff <(echo "$middle") <(echo "$after") | cut -c1-400 | head -6 >&2
@@ -184,33 +216,71 @@ run_recalc() {
     [ "$middle" = "$after" ] || [ $marked = yes ] || fail "the balances are the old ones but NeedRecalc is not set"
     survived=$((survived + 1))
   done
-  echo "$ENGINE recalc: $survived of $KILLS kills survived ($CUT interrupted the command before its end)"
+  report recalc "$survived"
 }
 
 next_cli() { "$CLI" --settings "$WORK/settings.conf" $WHERE --password vomek --prefix "$NEXT" "$@" </dev/null; }
-# Next year's table $1 without its modification stamps, which every run renews.
-next_dump() { next_cli dump "$1" 2>/dev/null | sed -E 's/"LastModified":"[^"]*"//g'; }
+# Next year's table $1 without the stamps every run renews; a dump that fails ends the run.
+next_dump() {
+  local out
+  out=$(next_cli dump "$1" 2>&1) || fail "dump of next year's $1: $(head -c 400 <<<"$out")"
+  sed -E 's/"(LastModified|DateAdded)":"[^"]*"//g' <<<"$out"
+}
+
+# Next year's tables that `year-end copy` writes.
+copied_tables() {
+  local t
+  for t in A L G H O; do next_dump $t; done
+}
+
+run_year_end_copy() {
+  CUT=0
+  local survived=0 n out before middle after
+  local year=${PREFIX: -2}
+  NEXT="${PREFIX%??}$(printf '%02d' $((10#$year + 1)))"
+  cli year-end create --yes >/dev/null 2>&1 || fail "year-end create"
+  for ((KILL = 1; KILL <= KILLS; KILL++)); do
+    # New accounts and debtors this year, so that a whole run adds to both tables.
+    for ((n = 0; n < 150; n++)); do
+      printf '{"No":%d,"GroupNo":1,"NativeName":"Copied %d","Balance":true}\n' $((200000 + KILL * 1000 + n)) "$n"
+    done >"$WORK/copy-accounts.jsonl"
+    for ((n = 0; n < 150; n++)); do
+      printf '{"No":%d,"GroupNo":1,"NativeName":"Debtor %d"}\n' $((-(20000 + KILL * 1000 + n))) "$n"
+    done >"$WORK/copy-debcred.jsonl"
+    cli load A "$WORK/copy-accounts.jsonl" >/dev/null 2>&1 || fail "load of accounts before the copy"
+    cli load L "$WORK/copy-debcred.jsonl" >/dev/null 2>&1 || fail "load of debtors before the copy"
+    before=$(copied_tables)
+    background year-end copy --yes --no-texts >/dev/null 2>&1 &
+    interrupt $! 700
+    out=$(next_cli check --integrity 2>&1) || fail "check --integrity of next year: $out"
+    middle=$(copied_tables)
+    out=$(cli year-end copy --yes --no-texts 2>&1) || fail "year-end copy after the kill: $(head -c 400 <<<"$out")"
+    after=$(copied_tables)
+    [ "$before" != "$after" ] || fail "the copy added nothing"
+    [ "$middle" = "$before" ] || [ "$middle" = "$after" ] || {
+      diff <(echo "$middle") <(echo "$after") | cut -c1-300 | head -8 >&2
+      fail "next year's tables are neither as before nor as after the copy"
+    }
+    survived=$((survived + 1))
+  done
+  report "year-end copy" "$survived"
+}
 
 run_year_end() {
   CUT=0
   local survived=0 t out after
-  local year=${PREFIX: -2}
-  NEXT="${PREFIX%??}$(printf '%02d' $((10#$year + 1)))"
-  cli year-end create --yes >/dev/null 2>&1 || fail "year-end create"
   cli year-end copy --yes --tables A,L,H,G >/dev/null 2>&1 || fail "year-end copy"
   for ((KILL = 1; KILL <= KILLS; KILL++)); do
     # New figures this year, so that a whole run changes next year's opening balances.
     cli post "$(voucher_file "y$KILL" 2)" >/dev/null 2>&1 || fail "post before the year end"
-    # A fresh accounting's debtor groups have no collective account: the run
-    # reports that and still writes the balances.
-    cli recalc >/dev/null 2>&1
     declare -A before=() middle=()
     for t in A L C; do before[$t]=$(next_dump $t); done
+    # The new voucher makes this year's balances stale: the run recalculates them first.
     background year-end balances >/dev/null 2>&1 &
-    interrupt $! 250
+    interrupt $! 600
     out=$(next_cli check --integrity 2>&1) || fail "check --integrity of next year: $out"
     for t in A L C; do middle[$t]=$(next_dump $t); done
-    cli year-end balances >/dev/null 2>&1 || fail "year-end balances after the kill"
+    out=$(cli year-end balances 2>&1) || fail "year-end balances after the kill: $(head -c 600 <<<"$out")"
     for t in A L C; do
       after=$(next_dump $t)
       [ "${middle[$t]}" = "${before[$t]}" ] || [ "${middle[$t]}" = "$after" ] || {
@@ -222,13 +292,13 @@ run_year_end() {
     done
     survived=$((survived + 1))
   done
-  echo "$ENGINE year-end balances: $survived of $KILLS kills survived ($CUT interrupted the command before its end)"
+  report "year-end balances" "$survived"
 }
 
 # The tables a restore replaces that no reading command stamps.
 restored_tables() {
   local t
-  for t in A L H G V T X C; do cli dump $t 2>/dev/null; done
+  for t in A L H G V T X C; do dump $t; done
 }
 
 run_restore() {
@@ -255,16 +325,21 @@ run_restore() {
     }
     survived=$((survived + 1))
   done
-  echo "$ENGINE restore: $survived of $KILLS kills survived ($CUT interrupted the command before its end)"
+  report restore "$survived"
 }
 
 for ENGINE in "${ENGINES[@]}"; do
   COMMAND=setup
   KILL=0
-  if [ "$ENGINE" = postgres ] && { [ -z "${QV_TEST_PG:-}" ] || ! command -v psql >/dev/null; }; then
-    echo "postgres: skipped, QV_TEST_PG is not set (run under scripts/with-postgres.sh)"
-    continue
+  if [ "$ENGINE" = postgres ]; then
+    if [ -z "${QV_TEST_PG:-}" ]; then
+      [ -n "${QV_REQUIRE_PG:-}${CI:-}" ] && fail "PostgreSQL is required here but QV_TEST_PG is not set"
+      echo "postgres: skipped, QV_TEST_PG is not set (run under scripts/with-postgres.sh)"
+      continue
+    fi
+    command -v psql >/dev/null || fail "QV_TEST_PG is set but psql is not installed"
+    psql "$QV_TEST_PG" -qAtc 'SELECT 1' >/dev/null 2>&1 || fail "QV_TEST_PG is set but the server cannot be reached"
   fi
   setup
-  for COMMAND in post load recalc year_end restore; do "run_$COMMAND"; done
+  for COMMAND in post load recalc year_end_copy year_end restore; do "run_$COMMAND"; done
 done

@@ -8,6 +8,7 @@
 
 #include "accounting/data_services.h"
 #include "accounting/users.h"
+#include "accounting/year_end_marks.h"
 #include "demo/demo_plan.h"
 #include "masterdata/account_editor.h"
 #include "masterdata/debcred_editor.h"
@@ -369,6 +370,7 @@ Result<DemoSummary> WriteDemoData(accounting::Accounting& acc) {
   if (!IsEmptyAccounting(acc))
     return Error{"The accounting " + acc.prefix() + " already holds data; the demo data goes only into an empty one."};
   const PlanData plan = MakeDemoPlan(acc.state.year);
+  accounting::SetResultAccount(acc, 2050);  // "Other equity" receives the year's result at the year end
   return Writer(acc, plan).Run();
 }
 

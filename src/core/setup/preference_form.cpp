@@ -1,8 +1,11 @@
 #include "setup/preference_form.h"
 
 #include "accounting/accounting.h"
+#include "accounting/key_codes.h"
 #include "accounting/line_rules.h"
 #include "accounting/users.h"
+#include "accounting/year_end_marks.h"
+#include "db/database.h"
 
 namespace qv::setup {
 namespace {
@@ -37,10 +40,22 @@ Result<void> Check(const Preferences& p) {
   return Ok();
 }
 
+Result<void> CheckResultAccount(accounting::Accounting& acc, std::int64_t no) {
+  if (no == 0) return Ok();
+  auto accounts = acc.codes().Cursor("tblAccount", "idxNo");
+  if (no < 0 || !accounts->FindKey({db::Value{no}}))
+    return Error{"The account for the year's result (" + std::to_string(no) + ") does not exist."};
+  if (!accounts->AsBool("Balance"))
+    return Error{"The account for the year's result (" + std::to_string(no) +
+                 ") is a result account; choose a balance-sheet (equity) account."};
+  return Ok();
+}
+
 }  // namespace
 
 Preferences ReadPreferenceForm(accounting::Accounting& acc) {
   Preferences p;
+  p.result_account = accounting::ResultAccount(acc).value_or(0);
   auto& option = OptionRecord(acc);
   if (option.IsEmpty()) return p;
   p.first_trans_deb = static_cast<int>(IntOr(option, "FirstTransDeb"));
@@ -58,6 +73,8 @@ Result<void> StorePreferenceForm(accounting::Accounting& acc, const Preferences&
   if (!acc.login.LoggedIn() || acc.login.rights_level < accounting::kAdministration)
     return Error{accounting::RightsWarningText()};
   if (auto checked = Check(p); !checked) return checked;
+  if (auto checked = CheckResultAccount(acc, p.result_account); !checked) return checked;
+  db::Transaction tx(acc.database());
   auto& option = OptionRecord(acc);
   if (option.IsEmpty()) option.Append();
   else option.Edit();
@@ -71,6 +88,8 @@ Result<void> StorePreferenceForm(accounting::Accounting& acc, const Preferences&
   for (int i = 0; i < 4; ++i) option.Set(kColourFields[i], std::int64_t{p.colours[i]});
   acc.services().StampRecord(option, acc.login.user_no, false);
   option.Post();
+  accounting::SetResultAccount(acc, p.result_account);
+  tx.Commit();
   for (int i = 0; i < 4; ++i) acc.state.colours[i] = ColourInForce(p, static_cast<ColourIndex>(i));
   return Ok();
 }

@@ -6,6 +6,7 @@
 // not presentation: which requirement boxes a level count shows, when the
 // budget warning text may be typed, the colours in force.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,9 @@ struct Preferences {
   int report_paper = 2;                // ReportPaper
   int bottom_margin = 10;              // BottomMargin, mm
   std::array<long long, 4> colours{};  // RepStripeCol, GridStripeCol, GridBalanceCol, GridDisabledCol; 0 = default
+  // The equity account that receives the year's result when the balances are
+  // carried to next year (kept with the year-end marks); 0 = not chosen.
+  std::int64_t result_account = 0;
   bool operator==(const Preferences&) const = default;
 };
 
@@ -49,7 +53,8 @@ Preferences ReadPreferenceForm(accounting::Accounting& acc);
 // in-memory colours follow. Administrators only. Refused, storing nothing: a
 // budget check mode other than 0..2, a first transaction type other than 0
 // or 1, a voucher delay outside 0..255, a bottom margin outside 1..99 mm, a
-// warning text that is not plain text of at most 50 characters, a negative colour.
+// warning text that is not plain text of at most 50 characters, a negative colour,
+// a result account that is not a balance-sheet account of the accounting.
 Result<void> StorePreferenceForm(accounting::Accounting& acc, const Preferences& preferences);
 
 // The check boxes ckReqDept, ckReqDim1..3 a dimension level count shows:

@@ -4,6 +4,7 @@
 
 #include "accounting/data_services.h"
 #include "accounting/line_rules.h"
+#include "accounting/year_end_marks.h"
 #include "base/text.h"
 #include "setup/preference_form.h"
 #include "setup/rights.h"
@@ -12,6 +13,9 @@ namespace qv::setup {
 namespace {
 
 constexpr long long kMaxColour = 0xFFFFFF;
+constexpr long long kMaxAccountNo = 2147483647;
+// Kept with the year-end marks, not in the options record.
+constexpr const char* kResultAccountField = "ResultAccount";
 
 // The colour fields in the order of the in-memory colours (SavedState::colours).
 constexpr const char* kColourFields[] = {"RepStripeCol", "GridStripeCol", "GridBalanceCol", "GridDisabledCol"};
@@ -78,6 +82,7 @@ void Assign(Preferences& p, const std::string& field, const db::Value& value) {
     p.warn_trans_budget = value.index() == 0 ? std::string() : std::get<std::string>(value);
   if (field == "VoucherDelay") p.voucher_delay = number();
   if (field == "BottomMargin") p.bottom_margin = number();
+  if (field == kResultAccountField) p.result_account = number();
 }
 
 }  // namespace
@@ -95,6 +100,7 @@ std::vector<PreferenceField> PreferenceFields(accounting::Accounting& acc) {
       {"Allow transactions with no budget", "Warn if transaction has no budget", "Deny transactions with no budget"}));
   fields.push_back(
       {"WarnTransBudget", PreferenceKind::kText, 0, kWarnTextWidth, "Warning message if no budget exists:", {}, false});
+  fields.push_back(Number(kResultAccountField, 0, kMaxAccountNo, "Equity account for the year's result:"));
   fields.push_back(Number("VoucherDelay", 0, kMaxVoucherDelay,
                           "Number of seconds before voucher number window is closed automatically. (0=never)"));
   fields.push_back(Number("ReportPaper", 1, 3, "Reports paper size",
@@ -111,7 +117,11 @@ std::vector<PreferenceValue> ReadPreferences(accounting::Accounting& acc, const 
   auto option = acc.codes().Cursor("tblOption", "");
   option->First();
   std::vector<PreferenceValue> values;
-  for (const auto& f : fields) values.push_back({&f, ValueText(f, *option)});
+  const auto result_account = accounting::ResultAccount(acc);
+  for (const auto& f : fields)
+    values.push_back({&f, f.name == kResultAccountField
+                              ? (result_account ? std::to_string(*result_account) : std::string())
+                              : ValueText(f, *option)});
   return values;
 }
 

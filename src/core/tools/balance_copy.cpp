@@ -3,8 +3,11 @@
 #include <fmt/format.h>
 
 #include "accounting/data_services.h"
+#include "accounting/year_end_marks.h"
 #include "db/database.h"
 #include "money/period_array.h"
+#include "money/rounding.h"
+#include "recalc/recalculation.h"
 #include "tools/next_year.h"
 
 namespace qv::tools {
@@ -18,19 +21,27 @@ constexpr std::uint16_t kLastOfDecember = 12 * 256 + 31;
 
 // Closing balances of period 13 of `component` as next year's OpenBalance.
 // Accounts carry only balance-sheet accounts; every debtor/creditor carries.
+// The result accounts' closing balances go to `result_account` on top of its own.
 bool CarryLedger(accounting::Accounting& acc, const YearPair& years, const std::string& component, long long& written,
-                 long long& missing) {
+                 long long& missing, std::int64_t result_account = 0, double* year_result = nullptr) {
   auto source = OpenYearTable(acc, acc.prefix(), component, "idxNo");
   auto target = OpenYearTable(acc, years.next_prefix, component, "idxNo");
   if (!source || !target) return false;
   const bool accounts = component == "tblAccount";
-  db::Transaction tx(acc.database());
+  double result = 0.0;
+  if (accounts && result_account > 0) {
+    for (source->First(); !source->Eof(); source->Next())
+      if (!source->AsBool("Balance")) result += money::ClosingBalance(*source, kClosingPeriod, false);
+    result = money::RoundTo(result, acc.display_currency().DisplayDecimals());
+    if (year_result) *year_result = result;
+  }
   long long n = 0;
   for (source->First(); !source->Eof(); source->Next()) {
     if (++n % kProgressEvery == 0)
       acc.progress().Step(n, "Reading closing balances from " + source->name() + ". record #" + std::to_string(n));
     if (accounts && !source->AsBool("Balance")) continue;
-    const double closing = money::ClosingBalance(*source, kClosingPeriod, false);
+    double closing = money::ClosingBalance(*source, kClosingPeriod, false);
+    if (accounts && result_account > 0 && source->AsInt("No") == result_account) closing += result;
     if (!target->FindKey({source->Get("No")})) {
       ++missing;
       acc.messages().Error("Account number: " + acc.codes().AccountNoText(source->record()) + "\n" +
@@ -44,7 +55,6 @@ bool CarryLedger(accounting::Accounting& acc, const YearPair& years, const std::
     target->Post();
     ++written;
   }
-  tx.Commit();
   return true;
 }
 
@@ -53,7 +63,6 @@ bool CarryRates(accounting::Accounting& acc, const YearPair& years, int& written
   auto target = OpenYearTable(acc, years.next_prefix, "tblCurrency", "idxCurr_Date");
   if (!target) return false;
   const auto& currencies = acc.profile().currencies;
-  db::Transaction tx(acc.database());
   for (int n = 1; n <= kMaxForeignCurrencies && n < static_cast<int>(currencies.size()); ++n) {
     if (currencies[static_cast<size_t>(n)].code.empty()) break;
     const double rate = acc.display_currency().RateOf(n, kLastOfDecember);
@@ -64,7 +73,6 @@ bool CarryRates(accounting::Accounting& acc, const YearPair& years, int& written
     target->Post();
     ++written;
   }
-  tx.Commit();
   return true;
 }
 
@@ -74,7 +82,6 @@ bool CarryBudget(accounting::Accounting& acc, const YearPair& years, int version
   auto target = OpenYearTable(acc, years.next_prefix, "tblBudgetD", "idxAllDims");
   if (!source || !target) return false;
   const std::string bud = "Bud" + std::to_string(version);
-  db::Transaction tx(acc.database());
   long long n = 0;
   for (source->First(); !source->Eof(); source->Next()) {
     if (++n % kProgressEvery == 0)
@@ -88,11 +95,70 @@ bool CarryBudget(accounting::Accounting& acc, const YearPair& years, int version
     target->Post();
     ++written;
   }
-  tx.Commit();
+  return true;
+}
+
+// The account that receives the year's result: a balance-sheet account of this
+// year that next year has too.
+Result<std::int64_t> ResultAccountFor(accounting::Accounting& acc, const YearPair& years,
+                                      const BalanceChoice& choice) {
+  const auto chosen = choice.result_account ? choice.result_account : accounting::ResultAccount(acc);
+  if (!chosen || *chosen <= 0)
+    return Error{
+        "No account receives the year's result. Choose the equity account for the year's result (on the "
+        "Assignments page of the setup, or in the balance transfer) and transfer the balances again."};
+  auto source = OpenYearTable(acc, acc.prefix(), "tblAccount", "idxNo");
+  auto target = OpenYearTable(acc, years.next_prefix, "tblAccount", "idxNo");
+  if (!source || !target) return Error{MissingNextYearText(years.next)};
+  if (!source->FindKey({db::Value{*chosen}}))
+    return Error{fmt::format("The account {} for the year's result does not exist.", *chosen)};
+  if (!source->AsBool("Balance"))
+    return Error{fmt::format("The account {} for the year's result is a result account; choose a balance-sheet "
+                             "(equity) account.",
+                             *chosen)};
+  if (!target->FindKey({db::Value{*chosen}}))
+    return Error{fmt::format("The account {} for the year's result does not exist in next year's accounts; copy the "
+                             "accounts to next year first.",
+                             *chosen)};
+  return *chosen;
+}
+
+// Next year's balance-sheet accounts' opening balances summed.
+double OpeningDifference(accounting::Accounting& acc, const YearPair& years) {
+  auto target = OpenYearTable(acc, years.next_prefix, "tblAccount", "idxNo");
+  if (!target) return 0.0;
+  double sum = 0.0;
+  for (target->First(); !target->Eof(); target->Next())
+    if (target->AsInt("No") > 0 && target->AsBool("Balance")) sum += target->AsFloat("OpenBalance");
+  return money::RoundTo(sum, acc.display_currency().DisplayDecimals());
+}
+
+// Recalculates this year when its balances are stale, so that the closing
+// balances carried are the ones the vouchers give.
+Result<bool> RecalculateWhenStale(accounting::Accounting& acc) {
+  if (!acc.recalc_mark().NeedsRecalc()) return false;
+  if (acc.state.updated_currency < 1) acc.state.updated_currency = recalc::DefaultLedgerCurrency(acc);
+  CollectedErrors errors;
+  auto outcome = recalc::RecalculateBalances(acc, errors);
+  if (!outcome) return Error{outcome.error()};
+  if (!outcome->success)
+    return Error{fmt::format(
+        "This year's balances must be recalculated before they are transferred, and the recalculation found {} "
+        "error(s), the first: {}\nCorrect them, recalculate and transfer the balances again. Nothing was "
+        "transferred.",
+        outcome->error_lines, errors.lines.empty() ? std::string() : errors.lines.front())};
   return true;
 }
 
 }  // namespace
+
+std::string OpeningCheckText(accounting::Accounting& acc, double difference) {
+  const auto years = YearsOf(acc);
+  if (difference == 0.0) return fmt::format("Opening balance check: the opening balances of {} balance.", years.next);
+  return fmt::format("Opening balance check: the sum of the account's OPENING balances of {} is NOT balanced!\n"
+                     "Difference: {}",
+                     years.next, acc.display_currency().FormatAmount(difference));
+}
 
 Result<void> CheckBalanceTransfer(accounting::Accounting& acc) {
   if (auto allowed = CheckYearEndRights(acc, "transfer balances to next year"); !allowed) return allowed;
@@ -111,9 +177,21 @@ Result<BalanceReport> CarryBalancesForward(accounting::Accounting& acc, const Ba
   if (auto allowed = CheckBalanceTransfer(acc); !allowed) return Error{allowed.error()};
   if (choice.budget_version < 0 || choice.budget_version > 4) return Error{"The budget version must be 1 to 4."};
   const auto years = YearsOf(acc);
+  std::int64_t result_account = 0;
+  if (choice.accounts) {
+    auto chosen = ResultAccountFor(acc, years, choice);
+    if (!chosen) return Error{chosen.error()};
+    result_account = *chosen;
+  }
+  BalanceReport report;
+  auto recalculated = RecalculateWhenStale(acc);
+  if (!recalculated) return Error{recalculated.error()};
+  report.recalculated = *recalculated;
+
   auto& progress = acc.progress();
   progress.Start(fmt::format("Copies closing balances from {} as opening balances for {}", years.year, years.next), 0);
-  BalanceReport report;
+  // One transaction for the whole step: stopped half-way, it leaves next year as it was.
+  db::Transaction tx(acc.database());
   auto item = [&](const std::string& name, bool done) {
     if (!done) {
       report.items_missing_tables.push_back(name);
@@ -122,15 +200,21 @@ Result<BalanceReport> CarryBalancesForward(accounting::Accounting& acc, const Ba
     }
     MarkNextYearNeedsRecalc(acc, years);
   };
-  if (choice.accounts) item("accounts", CarryLedger(acc, years, "tblAccount", report.accounts, report.missing));
+  if (choice.accounts)
+    item("accounts", CarryLedger(acc, years, "tblAccount", report.accounts, report.missing, result_account,
+                                 &report.year_result));
   if (choice.debcred) item("debcred", CarryLedger(acc, years, "tblDebCrd", report.debcred, report.missing));
   if (choice.rates) item("rates", CarryRates(acc, years, report.rates));
   if (choice.budget_version > 0) item("budget", CarryBudget(acc, years, choice.budget_version, report.budget_lines));
+  if (choice.result_account) accounting::SetResultAccount(acc, *choice.result_account);
+  accounting::SetCarriedBalances(acc, accounting::CarriedBalances::kCurrent);
+  tx.Commit();
   progress.Finish();
+  report.opening_difference = OpeningDifference(acc, years);
   acc.messages().Information(
       fmt::format("All SELECTED table's balances have now been copied from\nyear {} to {}.\n\n"
-                  "Please select Recalculate for next year's accounts to update parameters.",
-                  years.year, years.next));
+                  "Please select Recalculate for next year's accounts to update parameters.\n\n{}",
+                  years.year, years.next, OpeningCheckText(acc, report.opening_difference)));
   acc.recalc_mark().MarkNeedRecalc();
   return report;
 }

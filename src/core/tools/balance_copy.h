@@ -3,6 +3,8 @@
 // next year's opening balances, the closing exchange rates as the rates of
 // 1 January, and one budget version as next year's first. Repeatable until
 // next year's January is locked: every run rewrites the same fields.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,9 @@ struct BalanceChoice {
   bool debcred = true;     // "Accounts payables closing balances"
   bool rates = true;       // "Currency closing exchange rates"
   int budget_version = 0;  // "Copy Budget version" 1..4; 0 = not ticked
+  // The equity account that receives the year's result; nullopt keeps the
+  // stored preference. A number given here is stored as the preference.
+  std::optional<std::int64_t> result_account;
 };
 
 // Whether the step may run at all: administrators only; refused with the
@@ -31,15 +36,29 @@ struct BalanceReport {
   int rates = 0;          // currencies whose 1 January rate was written
   long long budget_lines = 0;
   std::vector<std::string> items_missing_tables;  // items skipped for a missing table
+  bool recalculated = false;   // this year was recalculated first (its balances were stale)
+  double year_result = 0.0;    // the result accounts' closing balances, carried to the result account
+  // The opening-balance check of next year after the transfer: the sum of the
+  // balance-sheet accounts' opening balances (0 when they balance).
+  double opening_difference = 0.0;
 };
 
+// The text of the opening-balance check shown after every balance transfer.
+std::string OpeningCheckText(accounting::Accounting& acc, double difference);
+
 // Runs the ticked items with the progress window "Copies closing balances
-// from " + Y + " as opening balances for " + (Y + 1), each in one database
-// transaction followed by next year's NeedRecalc. A next-year record that
-// is missing gets one error through Messages and the others go on; a
-// missing table skips its item with the missing-tables error. Ends with the
-// information that all selected balances were copied and marks this
-// accounting as needing recalculation.
+// from " + Y + " as opening balances for " + (Y + 1), all in one database
+// transaction with next year's NeedRecalc, so a run that is stopped half-way
+// leaves next year as it was. When this year's balances are stale (NeedRecalc)
+// it is recalculated first; a recalculation with errors refuses the step.
+// With the accounts ticked, the result accounts' closing balances go to the
+// result account (choice or preference; refused when neither names a
+// balance-sheet account of both years), so next year's openings sum to zero.
+// A next-year record that is missing gets one error through Messages and the
+// others go on; a missing table skips its item with the missing-tables
+// error. Ends with the information that all selected balances were copied and
+// the opening-balance check of next year, marks this year's balances as
+// carried and this accounting as needing recalculation.
 Result<BalanceReport> CarryBalancesForward(accounting::Accounting& acc, const BalanceChoice& choice);
 
 }  // namespace qv::tools

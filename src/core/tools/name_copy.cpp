@@ -57,7 +57,20 @@ class TableCopier {
  public:
   TableCopier(accounting::Accounting& acc, const YearPair& years) : acc_(acc), years_(years) {}
 
-  // nullopt when the table was copied or skipped; the error that stops the step otherwise.
+  // Whether the table is to be copied: asks before touching a next-year table
+  // that holds more than its defaults. The error that stops the step when a
+  // table of either year is missing.
+  Result<bool> Ask(const std::string& component) {
+    const auto& entry = *catalogue::ByComponent(component);
+    auto source = OpenYearTable(acc_, acc_.prefix(), component, "");
+    auto target = OpenYearTable(acc_, years_.next_prefix, component, "");
+    if (!source || !target) return Error{MissingNextYearText(years_.next)};
+    return target->RecordCount() <= DefaultRecords(acc_, component) ||
+           acc_.messages().Confirm("The " + entry.display_name + " table contains ALREADY some records!\n" +
+                                   "Do you still want to overwrite this with data from last year?");
+  }
+
+  // nullopt when the table was copied; the error that stops the step otherwise.
   std::optional<std::string> Copy(const std::string& component, NameCopyReport& report) {
     const auto& entry = *catalogue::ByComponent(component);
     const CopyRule rule = RuleOf(component);
@@ -69,14 +82,6 @@ class TableCopier {
     auto target = OpenYearTable(acc_, years_.next_prefix, component, index);
     if (!source || !target) return MissingNextYearText(years_.next);
 
-    if (target->RecordCount() > DefaultRecords(acc_, component) &&
-        !acc_.messages().Confirm("The " + entry.display_name + " table contains ALREADY some records!\n" +
-                                 "Do you still want to overwrite this with data from last year?")) {
-      report.skipped.push_back(component);
-      return std::nullopt;
-    }
-
-    db::Transaction tx(acc_.database());
     long long added = 0, n = 0;
     const auto& key_fields = rule == CopyRule::kPreferences ? std::vector<std::string>{} : IndexFields(entry, index);
     for (source->First(); !source->Eof(); source->Next()) {
@@ -116,7 +121,6 @@ class TableCopier {
       target->Post();
       ++added;
     }
-    tx.Commit();
     report.added[component] = added;
     return std::nullopt;
   }
@@ -141,8 +145,9 @@ class TableCopier {
   const YearPair& years_;
 };
 
-// The most used voucher texts, after the purge has counted them again.
-Result<long long> CopyVoucherTexts(accounting::Accounting& acc, const YearPair& years, int texts_min) {
+// This year's voucher texts counted again by the purge, and how many are
+// used often enough to be copied.
+Result<void> CountVoucherTexts(accounting::Accounting& acc, const YearPair& years, int texts_min) {
   auto purged = acc.text_register().PurgeTransactionTexts("Click OK to continue.");
   if (!purged) return Error{purged.error()};
   auto source = OpenYearTable(acc, acc.prefix(), "tblTransTxt", "idxUsed");
@@ -150,8 +155,14 @@ Result<long long> CopyVoucherTexts(accounting::Accounting& acc, const YearPair& 
   if (!source || !target) return Error{MissingNextYearText(years.next)};
   source->SetRange({std::int64_t{texts_min}}, {std::int64_t{65535}});
   acc.messages().Information(std::to_string(source->RecordCount()) + " text items will be transferred.");
+  return {};
+}
 
-  db::Transaction tx(acc.database());
+// The most used voucher texts that next year lacks.
+long long CopyVoucherTexts(accounting::Accounting& acc, const YearPair& years, int texts_min) {
+  auto source = OpenYearTable(acc, acc.prefix(), "tblTransTxt", "idxUsed");
+  auto target = OpenYearTable(acc, years.next_prefix, "tblTransTxt", "idxText");
+  source->SetRange({std::int64_t{texts_min}}, {std::int64_t{65535}});
   long long added = 0, n = 0;
   for (source->First(); !source->Eof(); source->Next()) {
     if (++n % kProgressEvery == 0) acc.progress().Step(n, "Copying voucher texts. Record #" + std::to_string(n));
@@ -165,7 +176,6 @@ Result<long long> CopyVoucherTexts(accounting::Accounting& acc, const YearPair& 
     target->Post();
     ++added;
   }
-  tx.Commit();
   return added;
 }
 
@@ -203,26 +213,36 @@ NameCopyChoice DefaultNameCopyChoice(const accounting::Accounting& acc) {
 Result<NameCopyReport> CopyReusableData(accounting::Accounting& acc, const NameCopyChoice& choice) {
   if (auto allowed = CheckYearEndRights(acc, "copy data to next year"); !allowed) return Error{allowed.error()};
   const auto years = YearsOf(acc);
-  auto& progress = acc.progress();
-  progress.Start(fmt::format("Copies all reuseable data from {} to {}", years.year, years.next), 0);
   NameCopyReport report;
   TableCopier copier(acc, years);
+  // Every question first, then the copy in one transaction: a copy stopped
+  // half-way leaves next year as it was, and running it again copies it all.
+  std::vector<std::string> chosen;
   for (const auto& component : CopyOrder()) {
     if (!choice.components.count(component)) continue;
     const auto* entry = catalogue::ByComponent(component);
     if (!catalogue::TakesPart(*entry, acc.dim_level_count())) continue;
+    auto wanted = copier.Ask(component);
+    if (!wanted) return Error{wanted.error()};
+    if (*wanted) chosen.push_back(component);
+    else report.skipped.push_back(component);
+  }
+  if (choice.texts)
+    if (auto counted = CountVoucherTexts(acc, years, choice.texts_min); !counted) return Error{counted.error()};
+
+  auto& progress = acc.progress();
+  progress.Start(fmt::format("Copies all reuseable data from {} to {}", years.year, years.next), 0);
+  db::Transaction tx(acc.database());
+  for (const auto& component : chosen) {
     if (auto problem = copier.Copy(component, report)) {
       progress.Finish();
       return Error{*problem};
     }
   }
-  progress.Finish();
-  if (choice.texts) {
-    auto texts = CopyVoucherTexts(acc, years, choice.texts_min);
-    if (!texts) return Error{texts.error()};
-    report.texts_added = *texts;
-  }
+  if (choice.texts) report.texts_added = CopyVoucherTexts(acc, years, choice.texts_min);
   MarkNextYearNeedsRecalc(acc, years);
+  tx.Commit();
+  progress.Finish();
   acc.recalc_mark().MarkNeedRecalc();
   acc.messages().Information(
       fmt::format("All SELECTED data has now been copied from\nyear {} to {}.\n\n"

@@ -40,13 +40,15 @@ struct NameCopyReport {
 };
 
 // Runs the copy with the progress window "Copies all reuseable data from " +
-// Y + " to " + (Y + 1): each chosen table in the fixed order, each in one
-// database transaction; a next-year table that already holds more than its
-// defaults is only touched after a Yes. Ends with the information that all
-// selected data was copied, and marks this accounting as needing
-// recalculation. Refused below administration rights, and when a next-year
-// table is missing ("Some year ... tables don't seem to be created."), which
-// stops the whole step; tables copied before it stay copied.
+// Y + " to " + (Y + 1): first every question (a next-year table that already
+// holds more than its defaults is only touched after a Yes) and the recount
+// of the voucher texts, then each chosen table in the fixed order and the
+// texts, all in one database transaction, so a copy stopped half-way leaves
+// next year as it was. Ends with the information that all selected data was
+// copied, and marks this accounting as needing recalculation. Refused below
+// administration rights, and when a next-year table is missing ("Some year
+// ... tables don't seem to be created."), which stops the step before
+// anything is copied.
 Result<NameCopyReport> CopyReusableData(accounting::Accounting& acc, const NameCopyChoice& choice);
 
 }  // namespace qv::tools

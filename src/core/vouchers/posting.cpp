@@ -10,6 +10,7 @@
 #include "accounting/line_rules.h"
 #include "accounting/period_lock.h"
 #include "accounting/users.h"
+#include "accounting/year_end_marks.h"
 #include "fmt/format.h"
 #include "vouchers/currency.h"
 #include "vouchers/register_cache.h"
@@ -254,6 +255,7 @@ Result<PostResult> PostVoucher(accounting::Accounting& acc, PostingSession& sess
   }
 
   PostResult result;
+  bool openings_outdated = false;
   result.is_new = draft.no <= 0;
   const auto curr_code = CurrCodeFor(acc, draft);
   auto& db = acc.database();
@@ -285,12 +287,14 @@ Result<PostResult> PostVoucher(accounting::Accounting& acc, PostingSession& sess
     WriteVoucher(acc, *vouchers, *trans, header, lines, no, result.is_new);
     WriteRemembered(acc, draft, result.written);
     if (!draft.origin_key.empty()) db.SetMeta(draft.origin_key, std::to_string(no));
+    openings_outdated = result.written && accounting::MarkOpeningsOutdatedBySave(acc);
     tx.Commit();
     result.voucher_no = no;
   } catch (...) {
     ForgetUnsaved(acc);
     throw;
   }
+  if (openings_outdated) acc.messages().Warning(accounting::OutdatedOpeningsText(acc));
   AfterSave(session, draft, result);
   return result;
 }
@@ -382,11 +386,13 @@ Result<PostResult> PostingBatch::Save(const VoucherDraft& draft) {
 
 void PostingBatch::Commit() {
   if (!active_) return;
+  bool openings_outdated = false;
   active_ = false;
   auto state = std::move(state_);
   try {
     state->Write(acc_.database());
     if (!state->saved.empty()) WriteSaved(acc_, state->saved);
+    openings_outdated = !state->headers.empty() && accounting::MarkOpeningsOutdatedBySave(acc_);
     state->tx.Commit();
   } catch (...) {
     state.reset();
@@ -395,6 +401,7 @@ void PostingBatch::Commit() {
     throw;
   }
   if (cache_) cache_->EndLockedNumbering(true);
+  if (openings_outdated) acc_.messages().Warning(accounting::OutdatedOpeningsText(acc_));
 }
 
 bool MarkIfWritten(accounting::Accounting& acc, PostingSession& session) {

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +28,7 @@
 #include "accounting/connection.h"
 #include "accounting/data_services.h"
 #include "accounting/users.h"
+#include "accounting/year_end_marks.h"
 #include "base/settings.h"
 #include "base/text.h"
 #include "db/value_text.h"
@@ -153,6 +155,11 @@ QWidget* TfrmAccSetup::NextYearPage() {
                    "and other reusable data into it, then carry the balances forward.",
                    page));
   for (auto* b : {btnCreateYear_, copy, transfer}) layout->addWidget(b, 0, Qt::AlignLeft);
+  lbl_openings_outdated_ = WrappedLabel("", page);
+  lbl_openings_outdated_->setObjectName("lblOpeningsOutdated");
+  lbl_openings_outdated_->setStyleSheet("color: #a00000;");
+  lbl_openings_outdated_->hide();
+  layout->addWidget(lbl_openings_outdated_);
   layout->addStretch();
   return page;
 }
@@ -269,6 +276,14 @@ QWidget* TfrmAccSetup::AssignmentsPage() {
   budget->addWidget(cmbCheckBudget_, 0, 1);
   budget->addWidget(new QLabel("Warning message if no budget exists:", page), 1, 0);
   budget->addWidget(edBudgetWarning_, 1, 1);
+  edResultAccount_ = NamedEdit(page, "edResultAccount", 10);
+  edResultAccount_->setValidator(new QIntValidator(0, 2147483647, edResultAccount_));
+  edResultAccount_->setToolTip(
+      "The equity account that receives the year's result when the balances are transferred to next year.");
+  auto* result_label = new QLabel("Equity account for the year's &result:", page);
+  result_label->setBuddy(edResultAccount_);
+  budget->addWidget(result_label, 2, 0);
+  budget->addWidget(edResultAccount_, 2, 1, Qt::AlignLeft);
   budget->setColumnStretch(1, 1);
   layout->addLayout(budget);
   connect(cmbCheckBudget_, &QComboBox::currentIndexChanged, this, &TfrmAccSetup::UpdateWarningEnabled);
@@ -415,6 +430,7 @@ void TfrmAccSetup::PreparePages() {
         Q(setup::RequirementCaption(acc.codes().LevelCaption(acc.state.prog_lang, kFirstDimLevel + i, false))));
   }
   PrepareImportButtons();
+  ShowOpeningsState();
   // The guard has just given empty requirement fields their value.
   stored_ = setup::ReadPreferenceForm(acc);
   ShowPreferences(stored_);
@@ -427,6 +443,7 @@ void TfrmAccSetup::ShowPreferences(const setup::Preferences& p) {
   cmbCheckBudget_->setCurrentIndex(
       p.check_trans_budget >= 0 && p.check_trans_budget < setup::kBudgetCheckModes ? p.check_trans_budget : -1);
   edBudgetWarning_->setText(Q(p.warn_trans_budget));
+  edResultAccount_->setText(p.result_account > 0 ? QString::number(p.result_account) : QString());
   edVDelay_->setValue(p.voucher_delay);
   cmbPaper_->setCurrentIndex(p.report_paper >= 1 && p.report_paper <= 3 ? p.report_paper - 1 : -1);
   edMargin_->setValue(p.bottom_margin);
@@ -441,6 +458,7 @@ setup::Preferences TfrmAccSetup::ShownPreferences() const {
   if (grp_first_trans_->checkedId() >= 0) p.first_trans_deb = grp_first_trans_->checkedId();
   if (cmbCheckBudget_->currentIndex() >= 0) p.check_trans_budget = cmbCheckBudget_->currentIndex();
   p.warn_trans_budget = edBudgetWarning_->text().toStdString();
+  p.result_account = edResultAccount_->text().toLongLong();
   p.voucher_delay = edVDelay_->value();
   p.bottom_margin = edMargin_->value();
   p.colours = colours_;
@@ -540,7 +558,18 @@ void TfrmAccSetup::btnTransferBalClick() {
   if (dialog.exec() != QDialog::Accepted) return;
   auto carried = tools::CarryBalancesForward(acc, dialog.Choice());
   if (!carried) shell_.messages().Error(carried.error());
+  // The dialog may have set the result account.
+  stored_.result_account = setup::ReadPreferenceForm(acc).result_account;
+  edResultAccount_->setText(stored_.result_account > 0 ? QString::number(stored_.result_account) : QString());
+  ShowOpeningsState();
   RefreshMainWindow();
+}
+
+void TfrmAccSetup::ShowOpeningsState() {
+  auto& acc = shell_.acc();
+  const bool outdated = acc.opened && accounting::CarriedBalancesOf(acc) == accounting::CarriedBalances::kOutdated;
+  lbl_openings_outdated_->setText(outdated ? Q(accounting::OutdatedOpeningsText(acc)) : QString());
+  lbl_openings_outdated_->setVisible(outdated);
 }
 
 void TfrmAccSetup::btnNewCostClick() {

@@ -116,6 +116,8 @@ class TfrmAccSetup : public QDialog {
   QTabWidget* pages_;
   QLabel* lbl_connection_;
   QPushButton* btnCreateYear_;
+  // Says so when vouchers were saved after the balances were carried to next year.
+  void ShowOpeningsState();
   std::array<QPushButton*, 7> btnImport_{};  // in the order of setup::AllImportTargets()
   QListWidget* lst_cost_items_;
   QPushButton* btn_edit_cost_;
@@ -126,6 +128,8 @@ class TfrmAccSetup : public QDialog {
   QButtonGroup* grp_first_trans_;
   QComboBox* cmbCheckBudget_;
   QLineEdit* edBudgetWarning_;
+  QLineEdit* edResultAccount_;
+  QLabel* lbl_openings_outdated_;
   QSpinBox* edVDelay_;
   QComboBox* cmbPaper_;
   QSpinBox* edMargin_;

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "accounting/accounting.h"
+#include "accounting/year_end_marks.h"
 #include "desktop/widgets/form_widgets.h"
 #include "tools/next_year.h"
 
@@ -133,6 +134,26 @@ TfrmBalCopy::TfrmBalCopy(accounting::Accounting& acc, QWidget* parent) : QDialog
   budget->addStretch();
   items->addLayout(budget);
   layout->addWidget(group);
+  // The year's result goes to an equity account with the accounts' balances.
+  if (const auto result_account = accounting::ResultAccount(acc)) {
+    auto* shown = new QLabel(
+        QString::fromStdString(fmt::format("The year's result is transferred to account {}.", *result_account)),
+        this);
+    shown->setObjectName("lblResultAccount");
+    layout->addWidget(shown);
+  } else {
+    auto* row = new QHBoxLayout;
+    ed_result_account_ = new QLineEdit(this);
+    ed_result_account_->setObjectName("edResultAccount");
+    ed_result_account_->setValidator(new QIntValidator(1, 2147483647, ed_result_account_));
+    ed_result_account_->setMaximumWidth(100);
+    auto* label = new QLabel("Equity account for the year's &result:", this);
+    label->setBuddy(ed_result_account_);
+    row->addWidget(label);
+    row->addWidget(ed_result_account_);
+    row->addStretch();
+    layout->addLayout(row);
+  }
   auto* note =
       new QLabel("NOTE  You cannot transfer any balances after you have closed next year's JANUARY account!", this);
   note->setObjectName("lblNote");
@@ -140,6 +161,16 @@ TfrmBalCopy::TfrmBalCopy(accounting::Accounting& acc, QWidget* parent) : QDialog
   layout->addWidget(note);
   layout->addLayout(ContinueAndCancel(this));
   setMinimumWidth(420);
+  if (ed_result_account_) {
+    // Continue waits for the account while the accounts' balances are ticked.
+    auto* go = findChild<QPushButton*>("btnContinue");
+    auto update = [this, go] {
+      go->setEnabled(!ck_accounts_->isChecked() || !ed_result_account_->text().isEmpty());
+    };
+    connect(ck_accounts_, &QCheckBox::toggled, this, update);
+    connect(ed_result_account_, &QLineEdit::textChanged, this, update);
+    update();
+  }
 }
 
 tools::BalanceChoice TfrmBalCopy::Choice() const {
@@ -148,6 +179,8 @@ tools::BalanceChoice TfrmBalCopy::Choice() const {
   choice.debcred = ck_deb_cred_->isChecked();
   choice.rates = ck_rates_->isChecked();
   choice.budget_version = ck_budget_->isChecked() ? cmb_budget_->currentIndex() + 1 : 0;
+  if (ed_result_account_ && !ed_result_account_->text().isEmpty())
+    choice.result_account = ed_result_account_->text().toLongLong();
   return choice;
 }
 

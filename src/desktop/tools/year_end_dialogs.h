@@ -45,6 +45,8 @@ class TfrmBalCopy : public QDialog {
   QCheckBox* ck_rates_;
   QCheckBox* ck_budget_;
   QComboBox* cmb_budget_;
+  // The equity account for the year's result; asked only while the preference is empty.
+  QLineEdit* ed_result_account_ = nullptr;
 };
 
 }  // namespace qv::desktop

@@ -4,9 +4,11 @@
 
 #include <regex>
 
+#include "accounting/amount_format.h"
 #include "accounting/data_services.h"
 #include "accounting/record_json.h"
 #include "accounting/users.h"
+#include "accounting/year_end_marks.h"
 #include "catalogue/catalogue.h"
 #include "money/period_array.h"
 #include "support/accounting_fixture.h"
@@ -14,6 +16,7 @@
 #include "tools/name_copy.h"
 #include "tools/next_year.h"
 #include "tools/reindex.h"
+#include "vouchers/posting.h"
 
 namespace qv {
 namespace {
@@ -67,6 +70,53 @@ class YearEndTest : public ::testing::TestWithParam<test::BackendKind> {
   }
 
   std::vector<std::string> Confirms() { return fx_.messages().Texts(Kind::kConfirm); }
+
+  // A voucher of this year through the voucher save, marked as needing recalculation as the editor does.
+  void Post(int period, std::int64_t debit_account, std::int64_t credit_account, double amount) {
+    constexpr int kDebit = 128;
+    vouchers::PostingSession session;
+    vouchers::VoucherDraft draft;
+    draft.period = period;
+    draft.date = accounting::MakeDayMonth(10, period);
+    for (auto [no, options] : {std::pair{debit_account, kDebit}, std::pair{credit_account, 0}}) {
+      vouchers::DraftLine line;
+      line.acc_no = no;
+      line.sum = amount;
+      line.options = static_cast<std::uint8_t>(options);
+      draft.lines.push_back(line);
+    }
+    auto posted = vouchers::PostVoucher(acc_, session, draft, accounting::TableMode::tmInsert);
+    ASSERT_TRUE(posted) << posted.error();
+    vouchers::MarkIfWritten(acc_, session);
+  }
+
+  // A chart the recalculation accepts: the debtor/creditor groups get their collective account.
+  void AddRecalculableChart() {
+    fx_.AddAccount(1500, "Receivables", true);
+    fx_.AddAccount(1920, "Bank", true);
+    fx_.AddAccount(2050, "Other equity", true);
+    fx_.AddAccount(3000, "Sales", false, 3);  // a result group: the recalculation keeps the account's kind by its group
+    auto& groups = acc_.table("tblDebCrdGrp");
+    for (groups.First(); !groups.Eof(); groups.Next()) {
+      groups.Edit();
+      groups.Set("BalanceAccount", std::int64_t{1500});
+      groups.Post();
+    }
+  }
+
+  double NextOpening(std::int64_t no) {
+    auto accounts = NextYear("tblAccount", "idxNo");
+    if (!accounts->FindKey({db::Value{no}})) throw std::runtime_error("next year has no account " + std::to_string(no));
+    return accounts->IsNull("OpenBalance") ? 0.0 : accounts->AsFloat("OpenBalance");
+  }
+
+  // Drops a field from a table of next year, so that writing it fails half-way through a step.
+  void BreakNextYearTable(const std::string& component, const std::string& field) {
+    const std::string name = next_prefix_ + catalogue::ByComponent(component)->letter;
+    db::TableDef def = catalogue::ByComponent(component)->def;
+    std::erase_if(def.fields, [&](const db::FieldDef& f) { return f.name == field; });
+    acc_.database().Restructure(name, def);
+  }
 
   test::OpenAccounting fx_;
   accounting::Accounting& acc_;
@@ -248,11 +298,13 @@ TEST_P(YearEndTest, CopiesReusableDataByTheTablesRulesAndASecondRunAddsNothing) 
 TEST_P(YearEndTest, CarriesClosingBalancesRatesAndABudgetVersionAndRefusesOnceJanuaryIsLocked) {
   fx_.AddAccount(1000, "Bank", true);
   fx_.AddAccount(1900, "Old cash", true);
+  fx_.AddAccount(2050, "Other equity", true);
   fx_.AddAccount(3000, "Sales");
   fx_.AddDebCred(10, "Customer", 1500);
   SetClosing("tblAccount", 1000, 250.0);
   SetClosing("tblAccount", 1900, 40.0);
-  SetClosing("tblAccount", 3000, -250.0);
+  SetClosing("tblAccount", 2050, 10.0);
+  SetClosing("tblAccount", 3000, -300.0);
   SetClosing("tblDebCrd", -10, -75.0);
   fx_.AddRate(1, 12 * 256 + 1, 11.5);
   Append(acc_.table("tblBudgetD"), {{"No", std::int64_t{1}},
@@ -269,10 +321,18 @@ TEST_P(YearEndTest, CarriesClosingBalancesRatesAndABudgetVersionAndRefusesOnceJa
     gone->Delete();
   }
 
+  // The figures above stand for a recalculated year.
+  acc_.recalc_mark().ClearNeedRecalc();
+  EXPECT_EQ(tools::CarryBalancesForward(acc_, {.budget_version = 3, .result_account = {}}).error(),
+            "No account receives the year's result. Choose the equity account for the year's result (on the "
+            "Assignments page of the setup, or in the balance transfer) and transfer the balances again.");
   const size_t errors_before = fx_.messages().Texts(Kind::kError).size();
-  auto carried = tools::CarryBalancesForward(acc_, {.budget_version = 3});
+  auto carried = tools::CarryBalancesForward(acc_, {.budget_version = 3, .result_account = 2050});
   ASSERT_TRUE(carried) << carried.error();
-  EXPECT_EQ(carried->accounts, 1);
+  EXPECT_FALSE(carried->recalculated);
+  EXPECT_EQ(accounting::ResultAccount(acc_), 2050);  // kept as the preference
+  EXPECT_DOUBLE_EQ(carried->year_result, -300.0);
+  EXPECT_EQ(carried->accounts, 2);
   EXPECT_EQ(carried->debcred, 1);
   EXPECT_EQ(carried->missing, 1);
   const auto errors = fx_.messages().Texts(Kind::kError);
@@ -285,6 +345,16 @@ TEST_P(YearEndTest, CarriesClosingBalancesRatesAndABudgetVersionAndRefusesOnceJa
   auto accounts = NextYear("tblAccount", "idxNo");
   ASSERT_TRUE(accounts->FindKey({std::int64_t{1000}}));
   EXPECT_DOUBLE_EQ(accounts->AsFloat("OpenBalance"), 250.0);
+  // Equity takes its own balance and the year's result.
+  ASSERT_TRUE(accounts->FindKey({std::int64_t{2050}}));
+  EXPECT_DOUBLE_EQ(accounts->AsFloat("OpenBalance"), -290.0);
+  // The opening-balance check finds the 40.00 left for a person to handle.
+  EXPECT_DOUBLE_EQ(carried->opening_difference, -40.0);
+  EXPECT_NE(fx_.messages().Texts(Kind::kInformation).back().find(
+                "Opening balance check: the sum of the account's OPENING balances of 2027 is NOT balanced!\n"
+                "Difference: " +
+                acc_.display_currency().FormatAmount(-40.0)),
+            std::string::npos);
   ASSERT_TRUE(accounts->FindKey({std::int64_t{3000}}));
   EXPECT_TRUE(accounts->IsNull("OpenBalance"));  // a result account starts from nothing
   auto debcred = NextYear("tblDebCrd", "idxNo");
@@ -308,7 +378,8 @@ TEST_P(YearEndTest, CarriesClosingBalancesRatesAndABudgetVersionAndRefusesOnceJa
   EXPECT_TRUE(acc_.recalc_mark().NeedsRecalc());
 
   const std::string once = NextYearDump();
-  ASSERT_TRUE(tools::CarryBalancesForward(acc_, {.budget_version = 3}));
+  acc_.recalc_mark().ClearNeedRecalc();
+  ASSERT_TRUE(tools::CarryBalancesForward(acc_, {.budget_version = 3, .result_account = {}}));
   EXPECT_EQ(NextYearDump(), once);
 
   save->First();
@@ -318,6 +389,98 @@ TEST_P(YearEndTest, CarriesClosingBalancesRatesAndABudgetVersionAndRefusesOnceJa
   EXPECT_EQ(tools::CarryBalancesForward(acc_, {}).error(),
             "The month of January is already locked!\n\nThis implies unfortunately that\n"
             "no further changes of the opening\nbalances are possible.");
+}
+
+TEST_P(YearEndTest, StaleBalancesAreRecalculatedFirstAndLaterVouchersMarkTheOpeningsOutdated) {
+  AddRecalculableChart();
+  CreateNextYear();
+  ASSERT_TRUE(tools::CopyReusableData(acc_, {{"tblAccount"}, false, 6}));
+  accounting::SetResultAccount(acc_, 2050);
+  Post(3, 1920, 3000, 1000.0);
+  ASSERT_TRUE(acc_.recalc_mark().NeedsRecalc());
+
+  auto carried = tools::CarryBalancesForward(acc_, {});
+  ASSERT_TRUE(carried) << carried.error();
+  EXPECT_TRUE(carried->recalculated);
+  EXPECT_DOUBLE_EQ(NextOpening(1920), 1000.0);
+  EXPECT_DOUBLE_EQ(NextOpening(2050), -1000.0);
+  EXPECT_DOUBLE_EQ(carried->opening_difference, 0.0);
+  EXPECT_NE(fx_.messages().Texts(Kind::kInformation).back().find(
+                "Opening balance check: the opening balances of 2027 balance."),
+            std::string::npos);
+  EXPECT_EQ(accounting::CarriedBalancesOf(acc_), accounting::CarriedBalances::kCurrent);
+
+  // A voucher saved afterwards says that next year needs the transfer again.
+  const size_t warnings = fx_.messages().Texts(Kind::kWarning).size();
+  Post(4, 1920, 3000, 500.0);
+  EXPECT_EQ(accounting::CarriedBalancesOf(acc_), accounting::CarriedBalances::kOutdated);
+  const auto warned = fx_.messages().Texts(Kind::kWarning);
+  ASSERT_EQ(warned.size(), warnings + 1);
+  EXPECT_EQ(warned.back(), accounting::OutdatedOpeningsText(acc_));
+  EXPECT_NE(warned.back().find("run \"Transfer Balances to Next Year\" again"), std::string::npos);
+
+  ASSERT_TRUE(tools::CarryBalancesForward(acc_, {}));
+  EXPECT_DOUBLE_EQ(NextOpening(1920), 1500.0);
+  EXPECT_DOUBLE_EQ(NextOpening(2050), -1500.0);
+  EXPECT_EQ(accounting::CarriedBalancesOf(acc_), accounting::CarriedBalances::kCurrent);
+}
+
+TEST_P(YearEndTest, TheResultAccountMustBeABalanceSheetAccountOfBothYears) {
+  fx_.AddAccount(1920, "Bank", true);
+  fx_.AddAccount(2050, "Other equity", true);
+  fx_.AddAccount(3000, "Sales");
+  CreateNextYear();
+  ASSERT_TRUE(tools::CopyReusableData(acc_, {{"tblAccount"}, false, 6}));
+  fx_.AddAccount(2080, "New equity", true);  // this year only
+  acc_.recalc_mark().ClearNeedRecalc();
+  const std::vector<std::pair<std::int64_t, std::string>> refused{
+      {3000, "The account 3000 for the year's result is a result account; choose a balance-sheet (equity) account."},
+      {4711, "The account 4711 for the year's result does not exist."},
+      {2080,
+       "The account 2080 for the year's result does not exist in next year's accounts; copy the accounts to next "
+       "year first."}};
+  for (const auto& [no, text] : refused) {
+    EXPECT_EQ(tools::CarryBalancesForward(acc_, {.result_account = no}).error(), text);
+    EXPECT_FALSE(accounting::ResultAccount(acc_)) << no;
+  }
+  EXPECT_EQ(accounting::CarriedBalancesOf(acc_), accounting::CarriedBalances::kNotCarried);
+}
+
+TEST_P(YearEndTest, AStepStoppedHalfWayLeavesNextYearAsItWas) {
+  fx_.AddAccount(1920, "Bank", true);
+  fx_.AddAccount(2050, "Other equity", true);
+  fx_.AddDebCred(10, "Customer", 1500);
+  SetClosing("tblAccount", 1920, 100.0);
+  SetClosing("tblAccount", 2050, -100.0);
+  CreateNextYear();
+  // The preferences are copied last; writing them fails.
+  BreakNextYearTable("tblOption", "AutoName1");
+  {
+    auto& options = acc_.table("tblOption");
+    options.First();
+    options.Edit();
+    options.Set("AutoName1", std::string("Cash"));
+    options.Post();
+  }
+  try {
+    EXPECT_FALSE(tools::CopyReusableData(acc_, tools::DefaultNameCopyChoice(acc_)));
+  } catch (const std::exception&) {
+    // An engine error ends the step the way a kill would.
+  }
+  EXPECT_EQ(NextYear("tblAccount")->RecordCount(), 0);
+  EXPECT_EQ(NextYear("tblDebCrd")->RecordCount(), 0);
+
+  ASSERT_TRUE(tools::CopyReusableData(acc_, {{"tblAccount", "tblDebCrd"}, false, 6}));
+  // The rates are carried after the accounts and debtors/creditors; writing them fails.
+  fx_.AddRate(1, 12 * 256 + 1, 11.5);
+  BreakNextYearTable("tblCurrency", "Rate");
+  acc_.recalc_mark().ClearNeedRecalc();
+  try {
+    EXPECT_FALSE(tools::CarryBalancesForward(acc_, {.result_account = 2050}));
+  } catch (const std::exception&) {
+  }
+  EXPECT_DOUBLE_EQ(NextOpening(1920), 0.0);
+  EXPECT_EQ(accounting::CarriedBalancesOf(acc_), accounting::CarriedBalances::kNotCarried);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, YearEndTest, ::testing::ValuesIn(test::Backends()),
