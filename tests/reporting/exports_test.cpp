@@ -9,10 +9,20 @@
 #include <fstream>
 #include <sstream>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
+#include <QImage>
+#include <QPainter>
+
 #include "reporting/engine/exports.h"
+#include "reporting/engine/painter.h"
 #include "reporting/engine/report_file.h"
+#include "reporting/engine/table_export.h"
+#include "outside_readers.h"
 #include "sample_report.h"
 #include "support/test_db.h"
 
@@ -57,25 +67,92 @@ TEST(CsvField, QuotesOnlyWhatNeedsIt) {
   for (const auto& [in, out] : cases) EXPECT_EQ(report::CsvField(in), out) << in;
 }
 
-TEST_F(ExportsTest, CsvHasOneRowPerPrintedLine) {
+// One heading row from the column titles, then the body rows with each text
+// under its title: no page headings, page footers or repeated titles, amounts
+// as plain numbers.
+TEST_F(ExportsTest, CsvIsOneTableUnderTheColumnTitles) {
   const std::string path = dir_ + "/r.csv";
   auto written = Export(QuotingRows(), report::ExportFormat::Csv, path);
   ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(ReadWholeFile(path),
-            "Sample,page 1\r\nText,\"Amount, total\"\r\nA\r\nplain,1250\r\n\"with, comma\",2\r\n"
-            "\"say \"\"hi\"\"\",3\r\n3 rows\r\nB\r\næøå €,4\r\n1 rows\r\nEnd of sample\r\nfooter\r\n");
+            "Text,\"Amount, total\"\r\nA,\r\nplain,1250.5\r\n\"with, comma\",2\r\n\"say \"\"hi\"\"\",3\r\n3 rows,\r\n"
+            "B,\r\næøå €,4\r\n1 rows,\r\nEnd of sample,\r\n");
+
+  // Over several pages the titles come once and every row stays whole.
+  written = Export(ManyRows(150, 40), report::ExportFormat::Csv, path);
+  ASSERT_TRUE(written);
+  EXPECT_GT(*written, 1);
+  const auto rows = ReadBack(kCsvReader, path);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.front(), "Text|Amount, total");
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), "Text|Amount, total"), 1);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), "footer|"), 0);
+  for (int i : {0, 77, 149})
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), fmt::format("row {}|{}", i, i)), 1) << i;
+  EXPECT_EQ(rows.back(), "End of sample|");
 }
 
-TEST_F(ExportsTest, XlsxWritesNumbersAsNumbersAndTextsAsStrings) {
+TEST_F(ExportsTest, XlsxHasOneHeadingRowAndNumberCellsUnderTheAmountTitle) {
   const std::string path = dir_ + "/r.xlsx";
-  auto written = Export(QuotingRows(), report::ExportFormat::Xlsx, path);
+  auto written = Export(ManyRows(150, 40), report::ExportFormat::Xlsx, path);
   ASSERT_TRUE(written) << written.error();
-  const std::string sheet = Output("unzip -p '" + path + "' xl/worksheets/sheet1.xml");
-  // Row 4 holds the first detail line: its amount is a number cell.
-  EXPECT_NE(sheet.find("<c r=\"B4\"><v>1250.5</v></c>"), std::string::npos) << sheet;
-  EXPECT_NE(sheet.find("<c r=\"A4\" t=\"inlineStr\"><is><t>plain</t>"), std::string::npos) << sheet;
-  EXPECT_NE(sheet.find("<t>with, comma</t>"), std::string::npos);
-  EXPECT_NE(sheet.find("<c r=\"A9\" t=\"inlineStr\"><is><t>æøå €</t>"), std::string::npos);
+  ASSERT_GT(*written, 1);
+  const auto rows = ReadBack(kXlsxReader, path);
+  ASSERT_EQ(rows.size(), 1u + 4 * (1 + 1) + 150 + 1);  // titles, per group header and count, rows, summary
+  EXPECT_EQ(rows[0], "A=text:Text B=text:Amount, total");
+  EXPECT_EQ(rows[1], "A=text:G0");
+  EXPECT_EQ(rows[2], "A=text:row 0 B=number:0");
+  EXPECT_EQ(rows[101], "A=text:row 95 B=number:95");  // the third group's sixteenth row
+  EXPECT_EQ(rows.back(), "A=text:End of sample");
+
+  written = Export(QuotingRows(), report::ExportFormat::Xlsx, path);
+  ASSERT_TRUE(written);
+  const auto quoting = ReadBack(kXlsxReader, path);
+  ASSERT_GE(quoting.size(), 8u);
+  EXPECT_EQ(quoting[2], "A=text:plain B=number:1250.5");
+  EXPECT_EQ(quoting[3], "A=text:with, comma B=number:2");
+  EXPECT_EQ(quoting[7], "A=text:æøå € B=number:4");
+}
+
+// A text under no title gets a column of its own, placed where it prints;
+// two texts under one title share its cell.
+TEST(ReportTable, TextsUnderNoTitleGetTheirOwnColumn) {
+  report::Page page;
+  page.line_count = 3;
+  const auto text = [&](int line, double x, double width, std::string s, report::TextRole role,
+                        std::optional<double> value = std::nullopt) {
+    report::TextItem t;
+    t.line = line;
+    t.x = x;
+    t.width = width;
+    t.y = line * 5;
+    t.text = std::move(s);
+    t.role = role;
+    t.value = value;
+    page.texts.push_back(t);
+  };
+  text(0, 80, 30, "Budget", report::TextRole::ColumnTitle);
+  text(0, 120, 30, "Actual", report::TextRole::ColumnTitle);
+  text(1, 10, 60, "3000 Sales", report::TextRole::Body);
+  text(1, 80, 30, "-22,492,224.00", report::TextRole::Body, -22492224.0);
+  text(1, 120, 30, "12.50", report::TextRole::Body, 12.5);
+  text(2, 10, 40, "Total", report::TextRole::Body);
+  text(2, 40, 30, "of sales", report::TextRole::Body);
+  struct OnePage : report::PageSource {
+    std::optional<report::Page> page;
+    std::optional<report::Page> NextPage() override { return std::exchange(page, std::nullopt); }
+    std::string Title() const override { return "t"; }
+  } source;
+  source.page = page;
+  const auto table = report::TabulateReport(source);
+  EXPECT_EQ(table.headings, (std::vector<std::string>{"", "Budget", "Actual"}));
+  ASSERT_EQ(table.rows.size(), 2u);
+  EXPECT_EQ(table.rows[0][0].text, "3000 Sales");
+  EXPECT_EQ(table.rows[0][1].number, -22492224.0);
+  EXPECT_EQ(report::PlainNumber(*table.rows[0][1].number), "-22492224");
+  EXPECT_EQ(report::PlainNumber(0.1 + 0.2), "0.3");
+  EXPECT_EQ(table.rows[1][0].text, "Total of sales");
+  EXPECT_TRUE(table.rows[1][1].Empty());
 }
 
 TEST_F(ExportsTest, PdfSvgOdtAndHtmlCarryTheTexts) {
@@ -115,6 +192,59 @@ TEST_F(ExportsTest, SavedReportReopensToIdenticalPages) {
   for (int i = 0; i < loaded->pages.size(); ++i) EXPECT_EQ(loaded->pages.At(i), pages[static_cast<size_t>(i)]);
 }
 
+// Files of the first layout, without the texts' dates, roles and clipping, still open.
+TEST_F(ExportsTest, ASavedReportOfTheFirstVersionStillOpens) {
+  const std::string folder = std::string(QV_SOURCE_DIR) + "/tests/fuzz/corpus/report_file/";
+  auto old = report::ReadReportFile(folder + "version1.QRP");
+  ASSERT_TRUE(old) << old.error();
+  ASSERT_EQ(old->pages.size(), 1);
+  const auto page = old->pages.At(0);
+  ASSERT_EQ(page.texts.size(), 2u);
+  EXPECT_EQ(page.texts[1].text, "1,250.50");
+  EXPECT_EQ(page.texts[1].value, 1250.5);
+  EXPECT_EQ(page.texts[1].date, 0);
+  EXPECT_EQ(page.texts[0].role, report::TextRole::Body);
+  auto current = report::ReadReportFile(folder + "two_pages.QRP");
+  ASSERT_TRUE(current) << current.error();
+  ASSERT_EQ(current->pages.size(), 2);
+  EXPECT_EQ(current->pages.At(1).texts[0].role, report::TextRole::ColumnTitle);
+  EXPECT_EQ(current->pages.At(1).texts[1].date, 20260110);
+  EXPECT_TRUE(current->pages.At(1).texts[1].clip);
+}
+
+// A clipped text leaves the page beyond its box white; an unclipped one runs on.
+TEST(Painter, AClippedTextStopsAtItsBox) {
+  constexpr double kDotsPerMm = 8;
+  const auto ink_right_of = [&](bool clip, double edge_mm) {
+    report::Page page;
+    page.width = 100;
+    page.height = 20;
+    report::TextItem t;
+    t.x = 5;
+    t.y = 5;
+    t.width = 20;
+    t.height = 5;
+    t.text = "A very long text that runs far beyond its column";
+    t.clip = clip;
+    page.texts.push_back(t);
+    QImage image(static_cast<int>(page.width * kDotsPerMm), static_cast<int>(page.height * kDotsPerMm),
+                 QImage::Format_RGB32);
+    image.setDotsPerMeterX(static_cast<int>(kDotsPerMm * 1000));
+    image.setDotsPerMeterY(static_cast<int>(kDotsPerMm * 1000));
+    QPainter painter(&image);
+    report::RenderPage(page, painter, kDotsPerMm);
+    painter.end();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = static_cast<int>(edge_mm * kDotsPerMm); x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 128) ++dark;
+    return dark;
+  };
+  EXPECT_EQ(ink_right_of(true, 25.5), 0);
+  EXPECT_GT(ink_right_of(false, 25.5), 0);
+  EXPECT_GT(ink_right_of(true, 10), 0);  // the text's start is still there
+}
+
 TEST_F(ExportsTest, DamagedTruncatedForeignAndOtherVersionFilesAreRefused) {
   const std::string good = dir_ + "/good.QRP";
   {
@@ -131,12 +261,12 @@ TEST_F(ExportsTest, DamagedTruncatedForeignAndOtherVersionFilesAreRefused) {
   std::string flipped = bytes;
   flipped[bytes.size() / 2] = static_cast<char>(flipped[bytes.size() / 2] ^ 0x5A);
   std::string other_version = bytes;
-  other_version[11] = 2;  // the version number follows the 8-byte mark, big-endian
+  other_version[11] = 3;  // the version number follows the 8-byte mark, big-endian
   const Case cases[] = {
       {"flipped", flipped, "damaged or incomplete"},
       {"truncated", bytes.substr(0, bytes.size() - 9), "damaged or incomplete"},
       {"cut in a page", bytes.substr(0, bytes.size() / 3), "damaged or incomplete"},
-      {"other version", other_version, "version 2; this program reads version 1"},
+      {"other version", other_version, "version 3; this program reads versions 1 to 2"},
       {"not a report", "%PDF-1.4 something else", "is not a Quorvant report file"},
   };
   for (const auto& c : cases) {

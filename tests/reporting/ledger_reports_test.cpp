@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "accounting/data_services.h"
 #include "recalc/recalculation.h"
@@ -11,6 +12,7 @@
 #include "reporting/reports/ledger_reports.h"
 #include "reporting/reports/statement_report.h"
 #include "reporting/reports/transaction_report.h"
+#include "outside_readers.h"
 #include "reports/report_preparation.h"
 
 namespace qv {
@@ -20,7 +22,8 @@ using accounting::MakeDayMonth;
 using test::LineSpec;
 
 // Rows of a report after its page header and column titles: each row the
-// non-empty texts of a printed line, joined by " | ".
+// non-empty texts of a printed line at one height (the totals under a
+// record's closing balance are a row of their own), joined by " | ".
 struct Printed {
   std::vector<std::vector<std::string>> pages;
   std::vector<std::string> All() const {
@@ -35,12 +38,15 @@ Printed Print(report::PageSource& source, size_t heading_rows = 2) {
   while (auto page = source.NextPage()) {
     std::vector<std::string> rows;
     for (const auto& row : report::PageRows(*page)) {
-      std::string line;
+      // The page heading and the column titles read as one row each.
+      const bool heading = row.front()->role != report::TextRole::Body;
+      std::map<double, std::string> heights;
       for (const report::TextItem* t : row) {
         if (t->text.empty()) continue;
+        std::string& line = heights[heading ? 0.0 : t->y];
         line += (line.empty() ? "" : " | ") + t->text;
       }
-      rows.push_back(line);
+      for (auto& [y, line] : heights) rows.push_back(std::move(line));
     }
     rows.erase(rows.begin(), rows.begin() + static_cast<long>(std::min(heading_rows, rows.size())));
     printed.pages.push_back(std::move(rows));
@@ -173,7 +179,9 @@ TEST_F(LedgerReportsTest, AStatementOfPeriodsThreeToFiveStartsFromTheStoredBalan
                                "4 | 10.03.2026 | 3 | 40.00",
                                "Balance pr. 30. April 2026 | (Account: 1000) | 1,870.00",
                                "5 | 10.05.2026 | 5 | 50.00",
-                               "Balance pr. 31. May 2026 | 3 transaction(s) printed | (Account: 1000) | 1,920.00",
+                               "Balance pr. 31. May 2026 | (Account: 1000) | 1,920.00",
+                               "3 transaction(s) printed | Total | 120.00 | 0.00",
+                               "Total number of transactions: 3 | 120.00 | 0.00",
                            }));
 }
 
@@ -181,10 +189,11 @@ TEST_F(LedgerReportsTest, CreditBalancesStandUnderCreditWithTheirSign) {
   Sale(1, 2, 250);
   Recalculate();
   const auto printed = Statement(3000, 3000, 1, 13, false).All();
-  ASSERT_EQ(printed.size(), 4u);
+  ASSERT_EQ(printed.size(), 6u);
   EXPECT_EQ(printed[1], "Balance pr. 31. January 2026 | 0.00");  // the first line is of February
   EXPECT_EQ(printed[2], "1 | 10.02.2026 | 2 | 250.00");
-  EXPECT_EQ(printed[3], "Balance pr. 28. February 2026 | 1 transaction(s) printed | (Account: 3000) | -250.00");
+  EXPECT_EQ(printed[3], "Balance pr. 28. February 2026 | (Account: 3000) | -250.00");
+  EXPECT_EQ(printed[4], "1 transaction(s) printed | Total | 0.00 | 250.00");
 }
 
 TEST_F(LedgerReportsTest, ALineInAThirdCurrencyShowsOnlyItsCurrencyAndLeavesTheBalance) {
@@ -192,9 +201,11 @@ TEST_F(LedgerReportsTest, ALineInAThirdCurrencyShowsOnlyItsCurrencyAndLeavesTheB
   Sale(2, 2, 999, /*curr_code=*/3);
   Recalculate();
   const auto printed = Statement(1000, 1000, 1, 13, false).All();
-  ASSERT_EQ(printed.size(), 5u);
+  ASSERT_EQ(printed.size(), 7u);
   EXPECT_EQ(printed[3], "2 | 10.02.2026 | 2 | [Only ISK]");
-  EXPECT_EQ(printed[4], "Balance pr. 28. February 2026 | 2 transaction(s) printed | (Account: 1000) | 1,600.00");
+  EXPECT_EQ(printed[4], "Balance pr. 28. February 2026 | (Account: 1000) | 1,600.00");
+  // The line in a third currency adds to neither total.
+  EXPECT_EQ(printed[5], "2 transaction(s) printed | Total | 100.00 | 0.00");
 }
 
 TEST_F(LedgerReportsTest, AsStatementEachRecordStartsAPageAsGeneralLedgerTheyShareOneAndEndWithTheCount) {
@@ -206,7 +217,9 @@ TEST_F(LedgerReportsTest, AsStatementEachRecordStartsAPageAsGeneralLedgerTheySha
   EXPECT_EQ(statement.pages[0].front(), "Current item: | 1000 Cash");
   EXPECT_EQ(statement.pages[1].front(), "Current item: | 3000 Sales");
   // Statements show the balance at each period change.
-  EXPECT_EQ(statement.pages[0].size(), 6u);
+  EXPECT_EQ(statement.pages[0].size(), 7u);
+  // The last record's page ends with the totals of all records.
+  EXPECT_EQ(statement.pages[1].back(), "Total number of transactions: 4 | 300.00 | 300.00");
 
   const auto ledger = Statement(1, 9999, 1, 13, true);
   ASSERT_EQ(ledger.pages.size(), 1u);
@@ -215,14 +228,55 @@ TEST_F(LedgerReportsTest, AsStatementEachRecordStartsAPageAsGeneralLedgerTheySha
                               "Balance pr. End of 13di Veviz 2025 | 1,500.00",
                               "1 | 10.01.2026 | 1 | 100.00",
                               "2 | 10.02.2026 | 2 | 200.00",
-                              "Balance pr. 28. February 2026 | 2 transaction(s) printed | (Account: 1000) | 1,800.00",
+                              "Balance pr. 28. February 2026 | (Account: 1000) | 1,800.00",
+                              "2 transaction(s) printed | Total | 300.00 | 0.00",
                               "Current item: | 3000 Sales",
                               "Balance pr. End of 13di Veviz 2025 | 0.00",
                               "1 | 10.01.2026 | 1 | 100.00",
                               "2 | 10.02.2026 | 2 | 200.00",
-                              "Balance pr. 28. February 2026 | 2 transaction(s) printed | (Account: 3000) | -300.00",
-                              "Total number of transactions: 4",
+                              "Balance pr. 28. February 2026 | (Account: 3000) | -300.00",
+                              "2 transaction(s) printed | Total | 0.00 | 300.00",
+                              "Total number of transactions: 4 | 300.00 | 300.00",
                           }));
+}
+
+// The general ledger as a spreadsheet and as CSV, read back by another
+// program: one heading row, the dates under "Date" as dates, the amounts and
+// balances under the debit and credit titles as numbers, the totals too.
+TEST_F(LedgerReportsTest, SpreadsheetAndCsvPutEachValueUnderItsTitleWithItsType) {
+  Sale(1, 1, 100);
+  Sale(2, 2, 200.25);
+  Recalculate();
+  reports::StatementOptions options;
+  options.from_no = 1;
+  options.to_no = 9999;
+  options.general_ledger = true;
+  options.headings.title = "Title";
+  const std::string dir = test::TempDir();
+
+  auto csv_source = reports::MakeStatementReport(acc(), options);
+  ASSERT_TRUE(report::ExportReport(*csv_source, report::ExportFormat::Csv, dir + "/gl.csv"));
+  const auto csv = test::ReadBack(test::kCsvReader, dir + "/gl.csv");
+  ASSERT_EQ(csv.size(), 14u) << ::testing::PrintToString(csv);
+  EXPECT_EQ(csv[0].substr(0, csv[0].rfind("|Text|")), "Vouch. no:|Date|Per.");
+  EXPECT_EQ(csv[1], "Current item:|||1000 Cash||");
+  EXPECT_EQ(csv[2].substr(csv[2].find("||")), "|||Balance pr. End of 13di Veviz 2025|1500|");
+  EXPECT_EQ(csv[3], "1|2026-01-10|1||100|");
+  EXPECT_EQ(csv[4], "2|2026-02-10|2||200.25|");
+  EXPECT_EQ(csv[5].substr(csv[5].find("(Account")), "(Account: 1000)|1800.25|");
+  EXPECT_EQ(csv[6], "|||2 transaction(s) printed Total|300.25|0");
+  EXPECT_EQ(csv[12], "|||2 transaction(s) printed Total|0|300.25");
+  EXPECT_EQ(csv[13], "|||Total number of transactions: 4|300.25|300.25");
+
+  auto xlsx_source = reports::MakeStatementReport(acc(), options);
+  ASSERT_TRUE(report::ExportReport(*xlsx_source, report::ExportFormat::Xlsx, dir + "/gl.xlsx"));
+  const auto sheet = test::ReadBack(test::kXlsxReader, dir + "/gl.xlsx");
+  ASSERT_EQ(sheet.size(), 14u) << ::testing::PrintToString(sheet);
+  EXPECT_EQ(sheet[0].substr(0, sheet[0].find(" E=")), "A=text:Vouch. no: B=text:Date C=text:Per. D=text:Text");
+  EXPECT_EQ(sheet[3], "A=text:1 B=date:2026-01-10 C=text:1 E=number:100");
+  EXPECT_EQ(sheet[4], "A=text:2 B=date:2026-02-10 C=text:2 E=number:200.25");
+  EXPECT_EQ(sheet[10], "A=text:2 B=date:2026-02-10 C=text:2 F=number:200.25");
+  EXPECT_EQ(sheet[13], "D=text:Total number of transactions: 4 E=number:300.25 F=number:300.25");
 }
 
 TEST_F(LedgerReportsTest, ADebtorCreditorRangeSelectsTheStoredNegativeNumbers) {
@@ -238,7 +292,7 @@ TEST_F(LedgerReportsTest, ADebtorCreditorRangeSelectsTheStoredNegativeNumbers) {
     if (row.rfind("Current item:", 0) == 0) items.push_back(row);
   EXPECT_EQ(items, (std::vector<std::string>{"Current item: | *20 Customer 20", "Current item: | *15 Customer 15",
                                              "Current item: | *10 Customer 10"}));
-  EXPECT_EQ(printed.back(), "Total number of transactions: 3");
+  EXPECT_EQ(printed.back(), "Total number of transactions: 3 | 30.00 | 0.00");
 }
 
 TEST_F(LedgerReportsTest, StripesAlternateAndRestartWhiteAfterEachBalanceBand) {
@@ -352,29 +406,35 @@ TEST_F(FilteredLedgerTest, ADepartmentFilterPrintsOnlyItsLinesAndFilteredBalance
        {"[all]"},
        {"Current item: | 1000 Cash", "Balance pr. 31. January 2026 | 1,500.00", "1 | 03.02.2026 | 2 | 100.00",
         "2 | 03.02.2026 | 2 | 40.00",
-        "Balance pr. 28. February 2026 | 2 transaction(s) printed | (Account: 1000) | 1,640.00",
+        "Balance pr. 28. February 2026 | (Account: 1000) | 1,640.00",
+        "2 transaction(s) printed | Total | 140.00 | 0.00",
         "Current item: | 3000 Sales", "Balance pr. 31. January 2026 | -7.00", "1 | 03.02.2026 | 2 | 100.00",
         "2 | 03.02.2026 | 2 | 40.00",
-        "Balance pr. 28. February 2026 | 2 transaction(s) printed | (Account: 3000) | -147.00",
-        "Total number of transactions: 4"}},
+        "Balance pr. 28. February 2026 | (Account: 3000) | -147.00",
+        "2 transaction(s) printed | Total | 0.00 | 140.00",
+        "Total number of transactions: 4 | 140.00 | 140.00"}},
       // The balance-sheet account keeps its stored opening balance; the
       // result account's opening balance is not part of the filtered figures.
       {"department 10",
        {"10 North"},
        {"Current item: | 1000 Cash", "Balance pr. 31. January 2026 | 1,500.00", "1 | 03.02.2026 | 2 | 100.00",
-        "Balance pr. 28. February 2026 | 1 transaction(s) printed | (Account: 1000) | 1,600.00",
+        "Balance pr. 28. February 2026 | (Account: 1000) | 1,600.00",
+        "1 transaction(s) printed | Total | 100.00 | 0.00",
         "Current item: | 3000 Sales", "Balance pr. 31. January 2026 | 0.00", "1 | 03.02.2026 | 2 | 100.00",
-        "Balance pr. 28. February 2026 | 1 transaction(s) printed | (Account: 3000) | -100.00",
-        "Total number of transactions: 2"}},
+        "Balance pr. 28. February 2026 | (Account: 3000) | -100.00",
+        "1 transaction(s) printed | Total | 0.00 | 100.00",
+        "Total number of transactions: 2 | 100.00 | 100.00"}},
       {"both departments: every line, no result opening balance",
        {"10 North", "20 South"},
        {"Current item: | 1000 Cash", "Balance pr. 31. January 2026 | 1,500.00", "1 | 03.02.2026 | 2 | 100.00",
         "2 | 03.02.2026 | 2 | 40.00",
-        "Balance pr. 28. February 2026 | 2 transaction(s) printed | (Account: 1000) | 1,640.00",
+        "Balance pr. 28. February 2026 | (Account: 1000) | 1,640.00",
+        "2 transaction(s) printed | Total | 140.00 | 0.00",
         "Current item: | 3000 Sales", "Balance pr. 31. January 2026 | 0.00", "1 | 03.02.2026 | 2 | 100.00",
         "2 | 03.02.2026 | 2 | 40.00",
-        "Balance pr. 28. February 2026 | 2 transaction(s) printed | (Account: 3000) | -140.00",
-        "Total number of transactions: 4"}},
+        "Balance pr. 28. February 2026 | (Account: 3000) | -140.00",
+        "2 transaction(s) printed | Total | 0.00 | 140.00",
+        "Total number of transactions: 4 | 140.00 | 140.00"}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Prepared(reports::ReportPage::kGeneralLedger, c.departments).All(), c.rows) << c.what;

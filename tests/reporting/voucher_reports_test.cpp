@@ -98,12 +98,40 @@ TEST_F(VoucherReportsTest, ListsVoucherByVoucherWithHeadingsAndTheCount) {
                                "#10  -  10.03.2026  -  March",
                                "1 | 1000 | 100.00",
                                "2 | 3000 | 10 | 100.00",
+                               "Total | 100.00 | 100.00",
                                "#11  -  10.03.2026  -  March",
                                "3 | 1000 | 25.50",
                                "4 | 3000 | 10 | 25.50",
-                               "4 transaction(s) printed",
+                               "Total | 25.50 | 25.50",
+                               "4 transaction(s) printed | 125.50 | 125.50",
                            }));
   EXPECT_TRUE(Errors().empty());
+}
+
+// The totals stand under the debit and credit columns as figures, and a line's
+// text is cut at its column when painted instead of running into the amounts.
+TEST_F(VoucherReportsTest, TotalsStandUnderTheirColumnsAndTextsAreCutAtTheirColumn) {
+  Voucher(10, 100, 90);
+  Voucher(11, 7, 17);
+  auto source = Report(10, 11);
+  const auto page = source->NextPage();
+  ASSERT_TRUE(page);
+  const auto column_of = [&](const std::string& title) {
+    for (const auto& t : page->texts)
+      if (t.role == report::TextRole::ColumnTitle && t.text == title) return t.x + t.width;
+    return -1.0;
+  };
+  const double credit_edge = column_of("Credit");
+  std::vector<double> credit_totals;
+  for (const auto& t : page->texts) {
+    if (t.role == report::TextRole::Body && t.x + t.width == credit_edge && t.value && t.bold) credit_totals.push_back(*t.value);
+    if (t.role == report::TextRole::Body && t.x == 10 + 87 && t.align == report::Align::Left) EXPECT_TRUE(t.clip) << t.text;
+  }
+  EXPECT_EQ(credit_totals, std::vector<double>{107});
+  const auto rows = Rows(*Report(10, 11));
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), "Total | 100.00 | 90.00"), 1);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), "Total | 7.00 | 17.00"), 1);
+  EXPECT_EQ(rows.back(), "4 transaction(s) printed | 107.00 | 107.00");
 }
 
 // Each voucher's total is checked when the next one starts: more than one
@@ -184,12 +212,13 @@ TEST_F(VoucherReportsTest, TheHardcopyAddsNamesTotalsAndSignatures) {
   std::stringstream csv;
   csv << in.rdbuf();
   const std::string text = csv.str();
+  // Each line's names are a row of their own under the account and text columns.
   for (const char* expected :
-       {"Single Voucher Report   (Currency = NOK)", ",#11,page 1",
-        "Hardcopy voucher details,#11  -  10.03.2026  -  March", "\n3,1000,1000 Cash,,,,,,[none],120.00,\r",
-        "\n4,3000,3000 Sales,10,,,,,10 North,,120.00\r", "\n5,4711,[NOT FOUND],,,,,,[none],30.00,\r",
-        "4 transaction(s) printed,The accountant", "Accumulated totals,The manager,150.00,150.00"})
+       {"\r\nHardcopy voucher details,,,,,,#11  -  10.03.2026  -  March,,\r\n", "\n3,1000,,,,,,120,\r\n,1000 Cash,,,,,[none],,\r",
+        "\n4,3000,10,,,,,,120\r\n,3000 Sales,,,,,10 North,,\r", "\n5,4711,,,,,,30,\r\n,[NOT FOUND],,,,,[none],,\r",
+        "\n,,,,,,4 transaction(s) printed Accumulated totals,150,150\r\nThe accountant,,,,,,The manager,,\r\n"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  EXPECT_EQ(text.find("Single Voucher Report"), std::string::npos);  // no page heading
   EXPECT_EQ(text.find("#10  -"), std::string::npos);
 }
 

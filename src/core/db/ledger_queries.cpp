@@ -35,12 +35,15 @@ std::string CodeAccepted(SqlBuilder& sql, const LineRules& rules) {
 std::string LineChecksPass(const LineRules& rules) {
   // Each IS NOT NULL makes the whole condition false, never null, for an empty field.
   // A figure beyond what amounts may hold (an infinity or NaN included) is refused too.
+  std::string days = "CASE " + QuoteName("Date") + " / 256";
+  for (int m = 1; m <= 13; ++m) days += fmt::format(" WHEN {} THEN {}", m, rules.month_days[m - 1]);
+  days += " ELSE 0 END";
   return fmt::format(
-      "{} BETWEEN 1 AND 13 AND {} BETWEEN {} AND {} AND {} <> 0 AND {} IS NOT NULL AND {} IS NOT NULL AND {} IS NOT "
+      "{} BETWEEN 1 AND 13 AND {} BETWEEN {} AND {} AND {} % 256 BETWEEN 1 AND {} AND {} <> 0 AND {} IS NOT NULL AND {} IS NOT NULL AND {} IS NOT "
       "NULL"
       " AND ({} IS NULL OR ({} > -{:.1f} AND {} < {:.1f}))",
-      QuoteName("Period"), QuoteName("Date"), rules.first_date, rules.last_date, QuoteName("AccNo"),
-      QuoteName("Period"), QuoteName("Date"), QuoteName("AccNo"), QuoteName("Sum"), QuoteName("Sum"),
+      QuoteName("Period"), QuoteName("Date"), rules.first_date, rules.last_date, QuoteName("Date"), days,
+      QuoteName("AccNo"), QuoteName("Period"), QuoteName("Date"), QuoteName("AccNo"), QuoteName("Sum"), QuoteName("Sum"),
       rules.amount_limit, QuoteName("Sum"), rules.amount_limit);
 }
 

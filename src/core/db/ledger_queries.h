@@ -26,14 +26,16 @@ inline const std::vector<std::string> kLedgerLineColumns = {"_rid",      "AccNo"
                                                             "VoucherNo", "Sum",    "Options", "CurrCode"};
 
 // What makes a line count: its currency code (the low byte of CurrCode) is 0,
-// 1 or `foreign_code`, its period 1..13, its date first_date..last_date, its
-// account number not 0 and its amount within +-amount_limit; an empty field
-// fails its check.
+// 1 or `foreign_code`, its period 1..13, its date first_date..last_date with
+// a day (the low byte) from 1 to the days of its month (the high byte, 1..13)
+// in `month_days`, its account number not 0 and its amount within
+// +-amount_limit; an empty field fails its check.
 struct LineRules {
   std::int64_t foreign_code = 1;
   int first_date = 0;
   int last_date = 0;
   double amount_limit = 0.0;
+  std::array<int, 13> month_days{};
 };
 
 // Every line's kLedgerLineColumns, in stored order.

@@ -10,6 +10,7 @@
 #include "accounting/data_services.h"
 #include "db/ledger_queries.h"
 #include "db/queries.h"
+#include "money/rounding.h"
 #include "fmt/format.h"
 
 namespace qv::recalc {
@@ -72,6 +73,7 @@ class LinePass {
     const auto& list = run.acc.display_currency().rate_list();
     for (int w = kFirstLineDate; w <= kLastLineDate; ++w)
       rate_[w - kFirstLineDate] = accounting::RateFromList(list, static_cast<std::uint16_t>(w));
+    for (int m = 1; m <= 13; ++m) month_days_[m - 1] = money::DaysInPeriod(run.acc.state.year, m);
   }
 
   Kind KindOf(std::int64_t curr_code) const {
@@ -94,7 +96,7 @@ class LinePass {
       Fail(l, "Error in period!!!  (Voucher no: " + voucher_text() + ")");
       bad = true;
     }
-    if (l.date < kFirstLineDate || l.date > kLastLineDate) {
+    if (!ValidDate(l.date)) {
       Fail(l, "Error in date!!!  (Voucher no: " + voucher_text() + ")");
       bad = true;
     }
@@ -161,15 +163,22 @@ class LinePass {
 
   std::map<std::int64_t, bool>& bit_fixes() { return bit_fixes_; }
   int foreign_code() const { return foreign_code_; }
-  db::LineRules rules() const { return {foreign_code_, kFirstLineDate, kLastLineDate, kAmountLimit}; }
+  db::LineRules rules() const { return {foreign_code_, kFirstLineDate, kLastLineDate, kAmountLimit, month_days_}; }
   const std::array<double, kLastLineDate - kFirstLineDate + 1>& rates() const { return rate_; }
 
  private:
+  // A day of its month: 1..days of the month, 1..30 in the closing period.
+  bool ValidDate(std::int64_t date) const {
+    if (date < kFirstLineDate || date > kLastLineDate) return false;
+    const auto day = static_cast<int>(date % 256);
+    return day >= 1 && day <= month_days_[static_cast<std::size_t>(date / 256) - 1];
+  }
   void Fail(const Line& l, std::string text) { errors_.push_back({l.period, l.Voucher(), l.Rid(), std::move(text)}); }
 
   RunState& run_;
   int foreign_code_;
   std::array<double, kLastLineDate - kFirstLineDate + 1> rate_{};
+  std::array<int, 13> month_days_{};
   std::vector<PendingError> errors_;
   std::map<std::int64_t, bool> bit_fixes_;  // account number -> wanted balance-sheet bit
 };

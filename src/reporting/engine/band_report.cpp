@@ -207,6 +207,10 @@ void BandReportGenerator::Emit(const Band& band, double height) {
   Page& page = *page_;
   const int line = page.line_count++;
   const double left = def_.left_margin;
+  const TextRole role = band.kind == BandKind::PageHeader     ? TextRole::PageHeading
+                        : band.kind == BandKind::ColumnHeader ? TextRole::ColumnTitle
+                        : band.kind == BandKind::PageFooter   ? TextRole::PageFooter
+                                                              : TextRole::Body;
   if (band.colour != kWhite) page.rects.push_back({left, y_, def_.PrintableWidth(), height, band.colour});
   for (const auto& item : band.items) {
     if (!item.enabled) continue;
@@ -222,9 +226,14 @@ void BandReportGenerator::Emit(const Band& band, double height) {
     t.bold = item.bold;
     t.align = item.align;
     t.line = line;
+    t.role = role;
+    t.clip = item.clip;
     if (item.kind == ItemKind::DataText) {
       DataSet* data = item.data ? item.data : def_.master;
-      if (data && !data->Eof() && !t.text.empty()) t.value = data->Number(item.field);
+      if (data && !data->Eof() && !t.text.empty()) {
+        t.value = data->Number(item.field);
+        t.date = data->Date(item.field);
+      }
     } else if (item.kind == ItemKind::Label) {
       t.value = item.value;
     }

@@ -10,6 +10,7 @@
 // handler every time the band is about to print (it may change captions,
 // colour, frame line and the new-page switch, or leave the band out), and the
 // end-of-page handler after each finished page.
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -24,7 +25,8 @@ namespace qv::report {
 
 // The data set whose records drive a band. Text() is the display text of a
 // field of the current record, Number() the figure behind it when it shows an
-// amount (exports write it as a number).
+// amount (exports write it as a number), Date() the calendar date behind it
+// when it shows one (yyyymmdd; exports write it as a date).
 class DataSet {
  public:
   virtual ~DataSet() = default;
@@ -33,6 +35,7 @@ class DataSet {
   virtual bool Eof() const = 0;
   virtual std::string Text(std::string_view field) = 0;
   virtual std::optional<double> Number(std::string_view field) { return std::nullopt; }
+  virtual std::int32_t Date(std::string_view field) { return 0; }
 };
 
 enum class ItemKind { Label, DataText, PageNumber };
@@ -55,6 +58,9 @@ struct PrintItem {
   std::string field;
   DataSet* data = nullptr;  // not owned
   bool enabled = true;
+  // Cut at the item's right edge when painted, so that a long text cannot run
+  // into the next column (exports keep the whole text).
+  bool clip = false;
   // May rewrite the text about to print.
   std::function<void(std::string& text)> on_print;
 };

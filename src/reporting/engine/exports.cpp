@@ -24,6 +24,7 @@
 #include "base/leftovers.h"
 #include "painter.h"
 #include "report_file.h"
+#include "table_export.h"
 #include "xlsx_export.h"
 
 namespace qv::report {
@@ -175,21 +176,25 @@ Result<int> WriteHtml(PageSource& source, const std::string& path) {
 }
 
 Result<int> WriteCsv(PageSource& source, const std::string& path) {
+  const ReportTable table = TabulateReport(source);
   return WriteThroughSaveFile(path, [&](QSaveFile& file) {
-    int pages = 0;
-    while (auto page = source.NextPage()) {
-      ++pages;
+    const auto write_row = [&](const auto& cells, const auto& field) {
       std::string csv;
-      for (const auto& row : PageRows(*page)) {
-        for (size_t i = 0; i < row.size(); ++i) {
-          if (i) csv += ',';
-          csv += CsvField(row[i]->text);
-        }
-        csv += "\r\n";
+      for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i) csv += ',';
+        csv += field(cells[i]);
       }
+      csv += "\r\n";
       file.write(csv.data(), static_cast<qint64>(csv.size()));
-    }
-    return pages;
+    };
+    write_row(table.headings, [](const std::string& h) { return CsvField(h); });
+    for (const auto& row : table.rows)
+      write_row(row, [](const TableCell& c) {
+        if (c.number) return PlainNumber(*c.number);
+        if (c.date) return IsoDate(c.date);
+        return CsvField(c.text);
+      });
+    return table.pages;
   });
 }
 

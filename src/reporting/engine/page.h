@@ -17,10 +17,16 @@ using Rgb = std::uint32_t;
 inline constexpr Rgb kWhite = 0xFFFFFF;
 inline constexpr Rgb kBlack = 0x000000;
 
+// What a text is part of: the page's heading or footer, the column titles,
+// or the body the exports write as rows under the column titles.
+enum class TextRole : std::uint8_t { Body, PageHeading, ColumnTitle, PageFooter };
+
 // One text on the page. `line` numbers the printed band the text belongs to
-// (0, 1, ... down the page); texts of one line form one row of a spreadsheet
-// or CSV export. `value` holds the figure behind an amount so that exports can
-// write it as a number.
+// (0, 1, ... down the page); texts of one line at one height form one row of
+// a spreadsheet or CSV export. `value` holds the figure behind an amount and
+// `date` the calendar date behind a date (yyyymmdd, 0 for none) so that
+// exports can write them as numbers and dates. A `clip` text is cut at its
+// box's right edge when painted.
 struct TextItem {
   double x = 0, y = 0, width = 0, height = 0;
   std::string text;
@@ -30,6 +36,9 @@ struct TextItem {
   Rgb colour = kBlack;
   int line = 0;
   std::optional<double> value;
+  std::int32_t date = 0;
+  TextRole role = TextRole::Body;
+  bool clip = false;
 };
 
 // A filled rectangle (band background) or a line (frame under a band, rules).
@@ -62,7 +71,7 @@ struct Page {
 inline bool operator==(const TextItem& a, const TextItem& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height && a.text == b.text &&
          a.font_size == b.font_size && a.bold == b.bold && a.align == b.align && a.colour == b.colour &&
-         a.line == b.line && a.value == b.value;
+         a.line == b.line && a.value == b.value && a.date == b.date && a.role == b.role && a.clip == b.clip;
 }
 inline bool operator==(const RectItem& a, const RectItem& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height && a.fill == b.fill;

@@ -53,7 +53,13 @@ void RenderPage(const Page& page, QPainter& painter, double dots_per_mm) {
       metrics.emplace(font, painter.device());
     }
     painter.setPen(ToColor(t.colour));
-    const QString text = QString::fromStdString(t.text);
+    QString text = QString::fromStdString(t.text);
+    if (t.clip) {
+      // Each line cut to the box, marked as cut.
+      QStringList lines = text.split(QLatin1Char('\n'));
+      for (auto& line : lines) line = metrics->elidedText(line, Qt::ElideRight, t.width);
+      text = lines.join(QLatin1Char('\n'));
+    }
     if (text.contains(QLatin1Char('\n'))) {
       painter.drawText(QRectF(t.x, t.y, t.width, t.height), ToAlignment(t.align) | Qt::TextDontClip, text);
       continue;

@@ -41,7 +41,8 @@ QByteArray PackPage(const Page& page) {
   out << quint32(page.texts.size());
   for (const auto& t : page.texts) {
     out << t.x << t.y << t.width << t.height << t.text << t.font_size << t.bold << quint8(t.align) << quint32(t.colour)
-        << qint32(t.line) << t.value.has_value() << t.value.value_or(0.0);
+        << qint32(t.line) << t.value.has_value() << t.value.value_or(0.0) << qint32(t.date) << quint8(t.role)
+        << t.clip;
   }
   // Fast compression, as pages are packed while they are made; the result
   // keeps the room reserved for the worst case unless squeezed.
@@ -50,7 +51,7 @@ QByteArray PackPage(const Page& page) {
   return packed;
 }
 
-std::optional<Page> UnpackPage(const QByteArray& packed) {
+std::optional<Page> UnpackPage(const QByteArray& packed, quint32 version) {
   const QByteArray raw = qUncompress(packed);
   if (raw.isEmpty()) return std::nullopt;
   QDataStream in(raw);
@@ -90,6 +91,14 @@ std::optional<Page> UnpackPage(const QByteArray& packed) {
     in >> t.font_size >> t.bold >> align >> colour >> line >> has_value >> value;
     if (align > static_cast<quint8>(Align::Center)) return std::nullopt;
     t.align = static_cast<Align>(align);
+    if (version >= 2) {
+      qint32 date = 0;
+      quint8 role = 0;
+      in >> date >> role >> t.clip;
+      if (role > static_cast<quint8>(TextRole::PageFooter)) return std::nullopt;
+      t.date = date;
+      t.role = static_cast<TextRole>(role);
+    }
     t.colour = colour;
     t.line = line;
     if (has_value) t.value = value;
@@ -150,9 +159,9 @@ Result<SavedReport> ReadReportFile(const std::string& path) {
   quint32 version = 0;
   in >> version;
   if (in.status() != QDataStream::Ok) return damaged();
-  if (version != kReportFileVersion)
-    return Error{fmt::format("{} is a report file of version {}; this program reads version {}.", path, version,
-                             kReportFileVersion)};
+  if (version < kOldestReportFileVersion || version > kReportFileVersion)
+    return Error{fmt::format("{} is a report file of version {}; this program reads versions {} to {}.", path,
+                             version, kOldestReportFileVersion, kReportFileVersion)};
   SavedReport report;
   ReadString(in, report.title);
   for (;;) {
@@ -163,8 +172,15 @@ Result<SavedReport> ReadReportFile(const std::string& path) {
     if (tag != kPageTag) return damaged();
     QByteArray packed, hash;
     in >> packed >> hash;
-    if (in.status() != QDataStream::Ok || hash != Hash(packed) || !UnpackPage(packed)) return damaged();
-    report.pages.AddPacked(std::move(packed));
+    if (in.status() != QDataStream::Ok || hash != Hash(packed)) return damaged();
+    if (version == kReportFileVersion) {
+      if (!UnpackPage(packed)) return damaged();
+      report.pages.AddPacked(std::move(packed));
+    } else {
+      auto page = UnpackPage(packed, version);
+      if (!page) return damaged();
+      report.pages.Add(*page);
+    }
   }
   quint32 count = 0;
   in >> count;

@@ -14,11 +14,14 @@
 
 namespace qv::report {
 
-inline constexpr quint32 kReportFileVersion = 1;
+// Version 2 added each text's date, role and clipping; version 1 files are still read.
+inline constexpr quint32 kReportFileVersion = 2;
+inline constexpr quint32 kOldestReportFileVersion = 1;
 
 // A page as compressed bytes, and back; nullopt for bytes that are not a page.
+// Pages are packed in the current layout and unpacked in that of `version`.
 QByteArray PackPage(const Page& page);
-std::optional<Page> UnpackPage(const QByteArray& packed);
+std::optional<Page> UnpackPage(const QByteArray& packed, quint32 version = kReportFileVersion);
 
 // The pages of a report held packed: a long report costs a few kilobytes a page.
 class PageStore {

@@ -1,5 +1,6 @@
 #pragma once
-// The spreadsheet export: one worksheet row per printed line, amounts as numbers.
+// The spreadsheet export: the report as one table (table_export.h) with a bold
+// heading row, amounts as number cells and dates as date cells.
 #include <string>
 
 #include "band_report.h"

@@ -36,6 +36,9 @@ struct RunState {
   double balance = 0;
   int record_count = 0;
   int total_count = 0;
+  // The debit and credit columns as shown, of the current record and of all.
+  double record_debit = 0, record_credit = 0;
+  double total_debit = 0, total_credit = 0;
   int stripe = 0;
   bool first = true;
   bool closing = false;
@@ -87,6 +90,10 @@ class StatementReport {
   // the order of the report table's key, period and voucher number.
   std::vector<std::uint32_t> FilteredLines(std::int64_t lo, std::int64_t hi) const;
   Band ColumnTitles() const;
+  void SetTotal(report::PrintItem& item, double total) const {
+    item.caption = acc_.display_currency().FormatAmount(total);
+    item.value = total;
+  }
   Band BalanceBand(const char* name) const;
 
   accounting::Accounting& acc_;
@@ -172,6 +179,7 @@ void StatementReport::Build() {
   record.header.AddLabel("lblItem", 25, 165).bold = true;
   record.header.before_print = [this](Band& band, bool&) {
     state_.record_count = 0;
+    state_.record_debit = state_.record_credit = 0;
     state_.balance = 0;
     state_.first = true;
     state_.closing = false;
@@ -184,6 +192,10 @@ void StatementReport::Build() {
   record.footer = BalanceBand("lblLastBalance");
   record.footer->height = 10;
   record.footer->AddLabel("lblCount", 19, 72).y = 5;
+  // The record's totals of the debit and credit columns, on the count's line.
+  record.footer->AddLabel("lblTotal", 92, 34, Align::Right, "Total").y = 5;
+  record.footer->AddLabel("lblDebitTotal", 128, 30, Align::Right).y = 5;
+  record.footer->AddLabel("lblCreditTotal", 160, 30, Align::Right).y = 5;
   record.footer->before_print = [this, year, ledger](Band& band, bool& print) {
     state_.closing = true;
     if (SingleRecord()) {
@@ -195,6 +207,8 @@ void StatementReport::Build() {
     band.Item("lblCount").caption = std::to_string(state_.record_count) + " transaction(s) printed";
     band.frame_bottom = ledger;
     SetBalanceLabels(acc_, band, state_.balance);
+    SetTotal(band.Item("lblDebitTotal"), state_.record_debit);
+    SetTotal(band.Item("lblCreditTotal"), state_.record_credit);
   };
 
   report::Group period;
@@ -224,7 +238,7 @@ void StatementReport::Build() {
   detail.AddData("VoucherNo", "VoucherNo", 0, 18);
   detail.AddData("Date", "Date", 19, 20);
   detail.AddData("Period", "Period", 40, 8, Align::Right);
-  detail.AddData("_Text", "_Text", 50, 76);
+  detail.AddData("_Text", "_Text", 50, 76).clip = true;
   detail.AddData("_Debit", "_Debit", 128, 30, Align::Right);
   detail.AddData("_Credit", "_Credit", 160, 30, Align::Right);
   const report::Rgb stripe = StripeColour(acc_);
@@ -236,6 +250,11 @@ void StatementReport::Build() {
     state_.balance += data_->SignedAmount();
     ++state_.record_count;
     ++state_.total_count;
+    const double debit = data_->Number("_Debit").value_or(0.0), credit = data_->Number("_Credit").value_or(0.0);
+    state_.record_debit += debit;
+    state_.record_credit += credit;
+    state_.total_debit += debit;
+    state_.total_credit += credit;
     state_.last_period = CurrentPeriod();
     band.colour = state_.stripe++ % 2 == 0 ? report::kWhite : stripe;
   };
@@ -243,9 +262,13 @@ void StatementReport::Build() {
 
   Band summary(BandKind::Summary, 7);
   summary.AddLabel("lblTotal", 0, 120).bold = true;
-  summary.before_print = [this, ledger](Band& band, bool& print) {
-    print = ledger && state_.total_count > 0;
+  summary.AddLabel("lblDebitTotal", 128, 30, Align::Right).bold = true;
+  summary.AddLabel("lblCreditTotal", 160, 30, Align::Right).bold = true;
+  summary.before_print = [this](Band& band, bool& print) {
+    print = state_.total_count > 0;
     band.Item("lblTotal").caption = "Total number of transactions: " + std::to_string(state_.total_count);
+    SetTotal(band.Item("lblDebitTotal"), state_.total_debit);
+    SetTotal(band.Item("lblCreditTotal"), state_.total_credit);
   };
   def.summary = std::move(summary);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "accounting/accounting.h"
+#include "accounting/amount_format.h"
 #include "accounting/data_services.h"
 #include "base/text.h"
 #include "report_headings.h"
@@ -100,6 +101,16 @@ std::optional<double> TransactionData::Number(std::string_view field) {
   const double rounded = std::abs(SignedAmount());
   const double scale = std::pow(10.0, acc_.display_currency().DisplayDecimals());
   return std::nearbyint(rounded * scale) / scale;
+}
+
+std::int32_t TransactionData::Date(std::string_view field) {
+  if (field != "Date") return 0;
+  const int year = acc_.state.year;
+  const std::int64_t word = record().AsInt("Date");
+  if (!accounting::IsValidDayMonth(word, year)) return 0;
+  const int month = accounting::MonthOf(static_cast<std::uint16_t>(word));
+  if (month == accounting::kClosingPeriod) return 0;
+  return year * 10000 + month * 100 + accounting::DayOf(static_cast<std::uint16_t>(word));
 }
 
 }  // namespace qv::reports

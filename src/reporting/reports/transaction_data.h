@@ -41,6 +41,8 @@ class TransactionData : public report::DataSet {
   bool Eof() const override;
   std::string Text(std::string_view field) override;
   std::optional<double> Number(std::string_view field) override;
+  // "Date" of a line in a month; a closing-period line has no calendar date.
+  std::int32_t Date(std::string_view field) override;
 
   const db::Record& record() const { return cursor_ ? cursor_->record() : current_; }
   // The line's amount in the display currency, debit positive; 0 for a line in

@@ -44,7 +44,16 @@ struct RunState {
   bool started = false;
   double debit_total = 0;
   double credit_total = 0;
+  // The debit and credit columns as shown, of the current voucher and of all.
+  double voucher_debit = 0, voucher_credit = 0;
+  double shown_debit = 0, shown_credit = 0;
 };
+
+// Sets an amount label to a total; an empty label for none.
+void SetTotal(accounting::Accounting& acc, report::PrintItem& item, double total) {
+  item.caption = acc.display_currency().FormatAmount(total);
+  item.value = total;
+}
 
 class VoucherReport {
  public:
@@ -120,6 +129,7 @@ void VoucherReport::StartVoucher(Band& band) {
   state_.started = true;
   state_.sum = 0;
   state_.stripe = 0;
+  state_.voucher_debit = state_.voucher_credit = 0;
   StampVoucher(number);
 }
 
@@ -157,10 +167,24 @@ void VoucherReport::Build() {
     voucher.header.AddLabel("lblHeading", 0, 120).bold = true;
   }
   voucher.header.before_print = [this](Band& band, bool&) { StartVoucher(band); };
+  if (!hardcopy) {
+    // The voucher's totals under its debit and credit columns.
+    voucher.footer = Band(BandKind::GroupFooter, 5.5);
+    voucher.footer->AddLabel("lblVoucherTotal", kColumns[6].x, kColumns[6].width, Align::Right);
+    voucher.footer->AddLabel("lblDebitTotal", kColumns[7].x, kColumns[7].width, Align::Right);
+    voucher.footer->AddLabel("lblCreditTotal", kColumns[8].x, kColumns[8].width, Align::Right);
+    voucher.footer->before_print = [this](Band& band, bool&) {
+      band.Item("lblVoucherTotal").caption = "Total";
+      SetTotal(acc_, band.Item("lblDebitTotal"), state_.voucher_debit);
+      SetTotal(acc_, band.Item("lblCreditTotal"), state_.voucher_credit);
+    };
+  }
   def.groups.push_back(std::move(voucher));
 
   Band detail(BandKind::Detail, hardcopy ? 8.5 : 4.5);
   for (const Column& c : kColumns) detail.AddData(c.field, c.field, c.x, c.width, c.align);
+  // A long text is cut at its column rather than running into the amounts.
+  detail.Item("_Text").clip = true;
   if (hardcopy) {
     for (auto [name, x, width] :
          {std::tuple{"lblAccName", kNameX, kNameWidth}, std::tuple{"lblDeptName", kDeptNameX, kDeptNameWidth}}) {
@@ -174,6 +198,11 @@ void VoucherReport::Build() {
     const auto& line = data_->record();
     state_.sum += data_->SignedAmount();
     ++state_.count;
+    const double debit = data_->Number("_Debit").value_or(0.0), credit = data_->Number("_Credit").value_or(0.0);
+    state_.voucher_debit += debit;
+    state_.voucher_credit += credit;
+    state_.shown_debit += debit;
+    state_.shown_credit += credit;
     band.colour = state_.stripe++ % 2 == 0 ? report::kWhite : stripe;
     if (!hardcopy) return;
     band.Item("lblAccName").caption =
@@ -186,6 +215,10 @@ void VoucherReport::Build() {
 
   Band summary(BandKind::Summary, hardcopy ? 30 : 7);
   summary.AddLabel("lblCount", 0, 120).bold = true;
+  if (!hardcopy) {
+    summary.AddLabel("lblDebitTotal", kColumns[7].x, kColumns[7].width, Align::Right).bold = true;
+    summary.AddLabel("lblCreditTotal", kColumns[8].x, kColumns[8].width, Align::Right).bold = true;
+  }
   if (hardcopy) {
     summary.AddLabel("lblTotals", kColumns[6].x, kColumns[6].width, Align::Left, "Accumulated totals").bold = true;
     summary.AddLabel("lblDebitTotal", kColumns[7].x, kColumns[7].width, Align::Right).bold = true;
@@ -200,13 +233,9 @@ void VoucherReport::Build() {
   summary.before_print = [this, hardcopy](Band& band, bool& print) {
     print = state_.count > 0;
     band.Item("lblCount").caption = std::to_string(state_.count) + " transaction(s) printed";
-    if (!hardcopy) return;
-    for (auto [name, total] :
-         {std::pair{"lblDebitTotal", state_.debit_total}, std::pair{"lblCreditTotal", state_.credit_total}}) {
-      auto& label = band.Item(name);
-      label.caption = acc_.display_currency().FormatAmount(total);
-      label.value = total;
-    }
+    const bool shown = !hardcopy;
+    SetTotal(acc_, band.Item("lblDebitTotal"), shown ? state_.shown_debit : state_.debit_total);
+    SetTotal(acc_, band.Item("lblCreditTotal"), shown ? state_.shown_credit : state_.credit_total);
   };
   def.summary = std::move(summary);
 }

@@ -233,8 +233,10 @@ TEST_P(RecalcTest, EveryBadLineGetsItsMessageInPeriodAndVoucherOrder) {
 }
 
 // A closing entry may be dated in period 13 (days 1 to 30): it counts, at the
-// rate in force at the end of the year; a day past the 30th is refused.
-TEST_P(RecalcTest, ClosingPeriodDatesCountAtTheYearEndRate) {
+// rate in force at the end of the year. Every other date must be a day of its
+// month, leap day included; what is not is refused and summed nowhere.
+TEST_P(RecalcTest, DatesMustBeDaysOfTheirMonth) {
+  fx_->acc().state.year = 2024;
   fx_->AddRate(1, MakeDayMonth(1, 12), 0.5);
   fx_->acc().state.updated_currency = 1;
   books_->AddLine({.voucher = 1, .period = 13, .date = MakeDayMonth(30, 13), .acc_no = 3000, .sum = 40});
@@ -243,10 +245,31 @@ TEST_P(RecalcTest, ClosingPeriodDatesCountAtTheYearEndRate) {
   EXPECT_EQ(money::ClosingBalance(Account(3000), 13, false), 40);
   EXPECT_EQ(money::ReadPeriodArray(Account(3000), "baForeignLedge")[12], 20);
 
-  books_->AddLine({.voucher = 2, .period = 13, .date = MakeDayMonth(31, 13), .acc_no = 3000, .sum = 1});
+  struct Case {
+    int voucher, period, date;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {2, 2, MakeDayMonth(29, 2), true},    // leap day of 2024
+      {3, 12, MakeDayMonth(31, 12), true},  //
+      {4, 2, MakeDayMonth(30, 2), false},   // messages come in period order
+      {5, 3, MakeDayMonth(0, 3), false},    //
+      {6, 4, MakeDayMonth(31, 4), false},   //
+      {7, 12, 3200, false},                 // day 128 of December
+      {8, 13, MakeDayMonth(31, 13), false},
+  };
+  std::vector<std::string> refused;
+  double summed = 40;
+  for (const auto& c : cases) {
+    books_->AddLine({.voucher = c.voucher, .period = c.period, .date = c.date, .acc_no = 3000, .sum = 1});
+    if (c.accepted) summed += 1;
+    else refused.push_back("Error in date!!!  (Voucher no: " + std::to_string(c.voucher) + ")");
+  }
   outcome = Run();
   EXPECT_FALSE(outcome.success);
-  EXPECT_EQ(errors_.lines, std::vector<std::string>{"Error in date!!!  (Voucher no: 2)"});
+  EXPECT_EQ(errors_.lines, refused);
+  EXPECT_EQ(money::ClosingBalance(Account(3000), 13, false), summed);
+  EXPECT_EQ(Account(3000).AsInt("TransCount"), 3);
 }
 
 // Figures no input accepts any more, stored by another program: reported,
