@@ -113,8 +113,12 @@ TEST_P(BudgetWindowTest, ANewBudgetIsChosenTypedAndSavedWithTheKeyboard) {
 
   TypeCell("1500");
   EXPECT_EQ(Grid()->item(0, 3)->text(), "1,500.00");
-  EXPECT_EQ(window.findChild<QLabel*>("lblTotals")->text(), "Total budget (in NOK)   0.00   1,500.00   0.00");
-  // Left and difference columns take no typing.
+  EXPECT_EQ(window.findChild<QLabel*>("lblTotals")->text(), "Total budget (in NOK)   1,500.00");
+  // Without a left version the left and difference columns are not shown; they take no typing.
+  EXPECT_TRUE(Grid()->isColumnHidden(2));
+  EXPECT_TRUE(Grid()->isColumnHidden(4));
+  for (int c = 0; c < Grid()->columnCount(); ++c)
+    EXPECT_NE(Grid()->horizontalHeaderItem(c)->text(), "[disabled]") << c;
   EXPECT_FALSE(Grid()->item(0, 2)->flags() & Qt::ItemIsEditable);
   ASSERT_TRUE(Child<QPushButton>("btnSave")->isEnabled());
   Key(Qt::Key_Return);

@@ -112,6 +112,10 @@ class TableCopier {
         for (const char* bud : {"Bud1", "Bud2", "Bud3", "Bud4"}) target->Clear(bud);
       if (rule == CopyRule::kFavouriteTexts) target->Set("No", std::int64_t{next_fav_no});
       if (target->HasField("OpenBalance")) target->Clear("OpenBalance");
+      // Last year's lines are counted and summed into no figure of next year.
+      if (target->HasField("TransCount")) target->Set("TransCount", std::int64_t{0});
+      for (const char* figures : {"baMnthLedge", "baForeignLedge", "baDebitLedge", "baForDebitLedge"})
+        if (target->HasField(figures)) target->Clear(figures);
       acc_.services().StampRecord(*target, acc_.login.user_no, true);
       target->Post();
       ++added;
@@ -143,7 +147,7 @@ class TableCopier {
 
 // The most used voucher texts, after the purge has counted them again.
 Result<long long> CopyVoucherTexts(accounting::Accounting& acc, const YearPair& years, int texts_min) {
-  auto purged = acc.text_register().PurgeTransactionTexts("Click OK to continue.");
+  auto purged = acc.text_register().PurgeTransactionTexts("Click OK to copy the most used texts to next year.");
   if (!purged) return Error{purged.error()};
   auto source = OpenYearTable(acc, acc.prefix(), "tblTransTxt", "idxUsed");
   auto target = OpenYearTable(acc, years.next_prefix, "tblTransTxt", "idxText");
@@ -174,8 +178,8 @@ Result<long long> CopyVoucherTexts(accounting::Accounting& acc, const YearPair& 
 const std::vector<NameCopyItem>& NameCopyItems() {
   static const std::vector<NameCopyItem> items{
       {"Accounts", {"tblAccount"}},
-      {"Accounts payables", {"tblDebCrd"}},
-      {"Account payable groups", {"tblDebCrdGrp"}},
+      {"Debtors/creditors", {"tblDebCrd"}},
+      {"Debtor/creditor groups", {"tblDebCrdGrp"}},
       {"Account groups", {"tblAccGrp"}},
       {"", {"tblDept"}, 2},
       {"Dim1", {"tblDim1"}, 3},

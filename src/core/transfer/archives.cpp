@@ -256,7 +256,8 @@ Result<WriteOutcome> WriteArchive(accounting::Accounting& acc, const std::string
   if (!SyncToDisk(*temp) || !RenameDurably(*temp, outcome.path)) return Error{no_space + "\n" + std::strerror(errno)};
   temp_guard.Release();
   outcome.written = true;
-  messages.Information(std::string(prompts.operation) + " operation successfully completed!");
+  messages.Information(std::string(prompts.operation) + " operation successfully completed!\n\nFile: " + name +
+                       "\nFolder: " + folder);
   return outcome;
 }
 

@@ -33,9 +33,20 @@ QString DefaultFolder(Shell& shell) {
   return folder;
 }
 
+// The folder chosen last on this workstation, so a restore starts where the
+// backup just went.
+constexpr char kLastFolderKey[] = "Transfer/LastFolder";
+
 std::string AskFolder(Shell& shell, QWidget* parent, const QString& caption) {
-  const QString chosen = Chooser()(parent, caption + " - Default folder - just click on OK.", DefaultFolder(shell));
-  return chosen.isEmpty() ? std::string() : QDir::toNativeSeparators(chosen).toStdString();
+  Settings settings(shell.settings_path());
+  QString start = QString::fromStdString(settings.Get(kLastFolderKey, ""));
+  if (start.isEmpty() || !QDir(start).exists()) start = DefaultFolder(shell);
+  const QString chosen = Chooser()(parent, caption + " - Default folder - just click on OK.", start);
+  if (chosen.isEmpty()) return {};
+  const std::string folder = QDir::toNativeSeparators(chosen).toStdString();
+  settings.Set(kLastFolderKey, folder);
+  settings.Save();
+  return folder;
 }
 
 transfer::ArchiveOptions Options(Shell& shell) {
