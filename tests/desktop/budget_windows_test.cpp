@@ -132,6 +132,22 @@ TEST_P(BudgetWindowTest, ANewBudgetIsChosenTypedAndSavedWithTheKeyboard) {
   EXPECT_EQ(items.AsInt("DeptNo"), 10);
 }
 
+TEST_P(BudgetWindowTest, TheLeftAndDifferenceColumnsShowOnlyWithALeftVersion) {
+  StoreBudget(10, 700);
+  Open(TableMode::tmBrowse, 10);
+  ASSERT_TRUE(Grid()->isVisible());
+  EXPECT_TRUE(Grid()->isColumnHidden(2));
+  EXPECT_TRUE(Grid()->isColumnHidden(4));
+  auto* left = Child<QComboBox>("cmbLeft");
+  left->setCurrentIndex(1);
+  emit left->activated(1);
+  EXPECT_FALSE(Grid()->isColumnHidden(2));
+  EXPECT_FALSE(Grid()->isColumnHidden(4));
+  EXPECT_EQ(Grid()->horizontalHeaderItem(2)->text(), "Temp. Budget #1");
+  EXPECT_EQ(Grid()->horizontalHeaderItem(4)->text(), "Left - Center column");
+  EXPECT_EQ(Child<QLabel>("lblTotals")->text(), "Total budget (in NOK)   700.00   700.00   0.00");
+}
+
 TEST_P(BudgetWindowTest, AViewShowsTheBudgetReadOnly) {
   StoreBudget(10, 700);
   auto& window = Open(TableMode::tmBrowse, 10);

@@ -110,7 +110,7 @@ TEST_P(ToolsWindowTest, OnlyLockedMonthsAreExportedAndOnlyOpenOnesImported) {
   SetFolderChooser([](QWidget*, const QString&, const QString&) { return QString(); });
   EXPECT_EQ(asked,
             std::vector<std::string>{
-                "Account movement export to path - File to export: DEM0126#.X01 - Default folder - just click on OK."});
+                "Account movement export to folder - File to export: DEM0126#.X01 - click OK to use the folder shown."});
 }
 
 TEST_P(ToolsWindowTest, LockingAsksFirstAndRefusesAMonthWithoutVouchers) {

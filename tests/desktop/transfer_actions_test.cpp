@@ -58,7 +58,7 @@ TEST_P(TransferActionsTest, BackupButtonWritesAVerifiedArchiveAndRestoreBringsIt
                                             "!.ZIP\nFolder: " + folder_))
       << messages_.log.size();
   ASSERT_EQ(captions_.size(), 1u);
-  EXPECT_EQ(captions_[0], "Target drive and folder - Default folder - just click on OK.");
+  EXPECT_EQ(captions_[0], "Target folder - click OK to use the folder shown.");
   EXPECT_EQ(starts_[0], folder_ + "/mine");  // the logged-in user's backup folder
   EXPECT_TRUE(std::filesystem::is_directory(folder_ + "/mine"));
   EXPECT_TRUE(acc.state.backed_up);

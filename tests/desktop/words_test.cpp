@@ -1,5 +1,7 @@
 // The words a person reads on the main, browse and tools windows and in the
 // help pages, and where the main window first appears.
+#include <cstdlib>
+
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDirIterator>
@@ -11,7 +13,9 @@
 #include <QTableView>
 
 #include "accounting/amount_format.h"
+#include "db/table.h"
 #include "desktop/browse/browse_window.h"
+#include "desktop/reports/generator.h"
 #include "desktop/tools/tools_window.h"
 #include "desktop_fixture.h"
 
@@ -19,6 +23,12 @@ namespace qv::desktop::test {
 namespace {
 
 class WordsTest : public DesktopTest {};
+
+// With QV_SHOT_DIR set, the window as it is drawn, saved as <name>.png there.
+void Shot(QWidget& window, const char* name) {
+  if (const char* dir = std::getenv("QV_SHOT_DIR"))
+    window.grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+}
 
 TEST_P(WordsTest, TheMainWindowIsNamedWithItsVersionAndFirstPlacedWithItsFrameOnTheScreen) {
   TfrmAccMenu window(*shell_);
@@ -30,6 +40,7 @@ TEST_P(WordsTest, TheMainWindowIsNamedWithItsVersionAndFirstPlacedWithItsFrameOn
   EXPECT_EQ(window.pos(), corner);
   window.show();
   EXPECT_EQ(window.pos(), corner);
+  Shot(window, "main_window");
 }
 
 TEST_P(WordsTest, BrowseWindowNamesTheDebtorPageTheClosingPeriodAndAForeignDisplayCurrency) {
@@ -72,18 +83,30 @@ TEST_P(WordsTest, BrowseWindowNamesTheDebtorPageTheClosingPeriodAndAForeignDispl
   next_session.FormShow();
   note = next_session.findChild<QLabel*>("lblForeignCurrency");
   EXPECT_TRUE(note->isVisible());
+  Shot(next_session, "browse_foreign_currency");
   EXPECT_EQ(note->text().toStdString(), "Amounts in " + foreign + ", not " + acc.display_currency().CurrencyCode(0));
   acc.display_currency().SetDisplayCurrency(0, false);
 }
 
-TEST_P(WordsTest, ToolsWindowSpeaksOfFoldersAndFiles) {
+QString LabelTexts(const QWidget& window) {
+  QStringList texts;
+  for (const QLabel* label : window.findChildren<QLabel*>()) texts << label->text();
+  return texts.join("\n");
+}
+
+TEST_P(WordsTest, ToolsWindowSpeaksOfFoldersAndTheReportGeneratorSpellsCriteria) {
   ASSERT_TRUE(OpenDemoAccounting());
   TfrmTools tools(*shell_, window_.get());
-  QStringList texts;
-  for (const QLabel* label : tools.findChildren<QLabel*>()) texts << label->text();
-  const QString all = texts.join("\n");
-  EXPECT_FALSE(all.contains("diskette", Qt::CaseInsensitive)) << all.toStdString();
-  EXPECT_TRUE(all.contains("asks for the folder of a backup file")) << all.toStdString();
+  const QString tools_texts = LabelTexts(tools);
+  EXPECT_FALSE(tools_texts.contains("diskette", Qt::CaseInsensitive)) << tools_texts.toStdString();
+  EXPECT_TRUE(tools_texts.contains("asks for the folder of a backup file")) << tools_texts.toStdString();
+  tools.show();
+  Shot(tools, "tools");
+
+  TfrmReports generator(*shell_);
+  const QString generator_texts = LabelTexts(generator);
+  EXPECT_TRUE(generator_texts.contains("Selection criteria:")) << generator_texts.toStdString();
+  EXPECT_FALSE(generator_texts.contains("creteria")) << generator_texts.toStdString();
 }
 
 TEST(HelpWordsTest, NoPageUsesAWordTheProgramDropped) {
