@@ -60,7 +60,7 @@ TEST_F(DataCommandsTest, BadRatesAreRefusedWithTheEditorsMessages) {
 TEST_F(DataCommandsTest, PurgeTextsReportsItsResult) {
   auto kept = Cli("--no purge-texts");
   ASSERT_EQ(kept.status, 0) << kept.out;
-  EXPECT_NE(kept.out.find("Transaction text table has been successfully purged."), std::string::npos) << kept.out;
+  EXPECT_NE(kept.out.find("The use of every transaction text has been counted again; no text was erased."), std::string::npos) << kept.out;
   EXPECT_NE(kept.out.find("Erased 0 unused transaction text(s)"), std::string::npos);
 }
 

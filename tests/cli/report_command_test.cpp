@@ -38,7 +38,7 @@ TEST_F(ReportCommandTest, StatementOfOneAccountAsSpreadsheetAndPdf) {
   const auto xlsx = Report("statement --from 1920 --to-period 1 --format xlsx --output '" + Path("st.xlsx") + "'");
   ASSERT_EQ(xlsx.status, 0) << xlsx.out;
   const auto sheet = RunCommand("unzip -p '" + Path("st.xlsx") + "' xl/worksheets/sheet1.xml").out;
-  EXPECT_NE(sheet.find("<t>Balance pr. End of 13di Veviz 2025</t>"), std::string::npos);
+  EXPECT_NE(sheet.find("<t>Balance pr. End of closing period 2025</t>"), std::string::npos);
   EXPECT_NE(sheet.find("<v>640000</v>"), std::string::npos);
   EXPECT_NE(sheet.find("<t>Balance pr. 31. January 2026</t>"), std::string::npos);
   EXPECT_EQ(sheet.find("02.2026"), std::string::npos);  // February is left out

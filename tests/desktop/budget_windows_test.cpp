@@ -113,8 +113,12 @@ TEST_P(BudgetWindowTest, ANewBudgetIsChosenTypedAndSavedWithTheKeyboard) {
 
   TypeCell("1500");
   EXPECT_EQ(Grid()->item(0, 3)->text(), "1,500.00");
-  EXPECT_EQ(window.findChild<QLabel*>("lblTotals")->text(), "Total budget (in NOK)   0.00   1,500.00   0.00");
-  // Left and difference columns take no typing.
+  EXPECT_EQ(window.findChild<QLabel*>("lblTotals")->text(), "Total budget (in NOK)   1,500.00");
+  // Without a left version the left and difference columns are not shown; they take no typing.
+  EXPECT_TRUE(Grid()->isColumnHidden(2));
+  EXPECT_TRUE(Grid()->isColumnHidden(4));
+  for (int c = 0; c < Grid()->columnCount(); ++c)
+    EXPECT_NE(Grid()->horizontalHeaderItem(c)->text(), "[disabled]") << c;
   EXPECT_FALSE(Grid()->item(0, 2)->flags() & Qt::ItemIsEditable);
   ASSERT_TRUE(Child<QPushButton>("btnSave")->isEnabled());
   Key(Qt::Key_Return);
@@ -126,6 +130,22 @@ TEST_P(BudgetWindowTest, ANewBudgetIsChosenTypedAndSavedWithTheKeyboard) {
   items.First();
   EXPECT_EQ(items.AsFloat("Bud1"), 1500);
   EXPECT_EQ(items.AsInt("DeptNo"), 10);
+}
+
+TEST_P(BudgetWindowTest, TheLeftAndDifferenceColumnsShowOnlyWithALeftVersion) {
+  StoreBudget(10, 700);
+  Open(TableMode::tmBrowse, 10);
+  ASSERT_TRUE(Grid()->isVisible());
+  EXPECT_TRUE(Grid()->isColumnHidden(2));
+  EXPECT_TRUE(Grid()->isColumnHidden(4));
+  auto* left = Child<QComboBox>("cmbLeft");
+  left->setCurrentIndex(1);
+  emit left->activated(1);
+  EXPECT_FALSE(Grid()->isColumnHidden(2));
+  EXPECT_FALSE(Grid()->isColumnHidden(4));
+  EXPECT_EQ(Grid()->horizontalHeaderItem(2)->text(), "Temp. Budget #1");
+  EXPECT_EQ(Grid()->horizontalHeaderItem(4)->text(), "Left - Center column");
+  EXPECT_EQ(Child<QLabel>("lblTotals")->text(), "Total budget (in NOK)   700.00   700.00   0.00");
 }
 
 TEST_P(BudgetWindowTest, AViewShowsTheBudgetReadOnly) {

@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 
+#include <QAction>
 #include <QApplication>
 #include <QDate>
 #include <QDialog>
@@ -169,6 +170,54 @@ TEST_P(HelpKeyTest, AFieldThatRecordsKeysKeepsF1) {
   QTest::keyClick(hotkey, Qt::Key_F1);
   EXPECT_EQ(PageShown(), "");
   EXPECT_EQ(hotkey->text(), QKeySequence(Qt::Key_F1).toString(QKeySequence::PortableText));
+}
+
+// Triggers an entry of the main window's Help menu by its object name.
+void TriggerHelpEntry(QWidget* main, const char* name) {
+  auto* entry = main->findChild<QAction*>(name);
+  ASSERT_NE(entry, nullptr) << name;
+  entry->trigger();
+}
+
+TEST_P(HelpKeyTest, EveryHelpMenuEntryShowsAPageAndEscapeClosesTheViewer) {
+  StartMainWindow();
+  QApplication::setActiveWindow(window_.get());
+  const struct {
+    const char* entry;
+    QString page;
+  } entries[] = {
+      {"mnuHelpContents", "qrc:/help/contents.html"},
+      {"mnuHelpWindow", PageOf(help_context::kMainWindow)},
+      {"mnuHelpContext", PageOf(help_context::kMainWindow)},
+      {"mnuHelpUsing", PageOf(help_context::kUsingHelp)},
+  };
+  for (const auto& e : entries) {
+    CloseHelp();
+    TriggerHelpEntry(window_.get(), e.entry);
+    EXPECT_EQ(PageShown(), e.page) << e.entry;
+  }
+  EXPECT_TRUE(HasHelpTopic(help_context::kUsingHelp));
+
+  // The active window's page, not the main window's, once another window is active.
+  ASSERT_TRUE(OpenDemoAccounting());
+  TfrmBrowse browse(*shell_);
+  browse.show();
+  QApplication::setActiveWindow(&browse);
+  CloseHelp();
+  TriggerHelpEntry(window_.get(), "mnuHelpContext");
+  EXPECT_EQ(PageShown(), PageOf(help_context::kBrowse));
+
+  // Escape closes the viewer, from its page or its keyword field.
+  for (const char* child : {"helpBrowser", "edtKeyword"}) {
+    ShowHelp(help_context::kBrowse);
+    QWidget* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    QApplication::setActiveWindow(viewer);
+    auto* target = viewer->findChild<QWidget*>(child);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Escape);
+    EXPECT_EQ(Viewer(), nullptr) << child;
+  }
 }
 
 TEST(HelpPagesTest, EveryPageLinkLeadsToAPage) {

@@ -56,7 +56,7 @@ TEST_P(ToolsWindowTest, TheLockButtonAndThePanelsFollowLockedUntilAndRights) {
   };
   for (const auto& c :
        std::vector<Case>{{accounting::kManageAccounts, 0, "Lock accounting for January", true, false, true, true},
-                         {accounting::kManageAccounts, 12, "Lock accounting for 13di Veviz", true, false, true, true},
+                         {accounting::kManageAccounts, 12, "Lock accounting for Closing period", true, false, true, true},
                          {accounting::kAdministration, 13, "The whole year is locked!", false, false, true, true},
                          {accounting::kManageVouchers, 2, "Lock accounting for March", false, false, false, false}}) {
     SCOPED_TRACE(c.caption);
@@ -110,7 +110,7 @@ TEST_P(ToolsWindowTest, OnlyLockedMonthsAreExportedAndOnlyOpenOnesImported) {
   SetFolderChooser([](QWidget*, const QString&, const QString&) { return QString(); });
   EXPECT_EQ(asked,
             std::vector<std::string>{
-                "Account movement export to path - File to export: DEM0126#.X01 - Default folder - just click on OK."});
+                "Account movement export to folder - File to export: DEM0126#.X01 - click OK to use the folder shown."});
 }
 
 TEST_P(ToolsWindowTest, LockingAsksFirstAndRefusesAMonthWithoutVouchers) {

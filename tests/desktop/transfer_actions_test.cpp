@@ -54,9 +54,11 @@ TEST_P(TransferActionsTest, BackupButtonWritesAVerifiedArchiveAndRestoreBringsIt
   users.Set("BackupPath", folder_ + "/mine");
   users.Post();
   Click(window_.get(), "btnBackUp");
-  EXPECT_TRUE(Shown(Kind::kInformation, "Backup operation successfully completed!")) << messages_.log.size();
+  EXPECT_TRUE(Shown(Kind::kInformation, "Backup operation successfully completed!\n\nFile: " + acc.prefix() +
+                                            "!.ZIP\nFolder: " + folder_))
+      << messages_.log.size();
   ASSERT_EQ(captions_.size(), 1u);
-  EXPECT_EQ(captions_[0], "Target drive and folder - Default folder - just click on OK.");
+  EXPECT_EQ(captions_[0], "Target folder - click OK to use the folder shown.");
   EXPECT_EQ(starts_[0], folder_ + "/mine");  // the logged-in user's backup folder
   EXPECT_TRUE(std::filesystem::is_directory(folder_ + "/mine"));
   EXPECT_TRUE(acc.state.backed_up);
@@ -73,6 +75,9 @@ TEST_P(TransferActionsTest, BackupButtonWritesAVerifiedArchiveAndRestoreBringsIt
   TfrmTools tools(*shell_, window_.get());
   tools.show();
   Click(&tools, "btnRestore");  // the recorded messages answer Yes
+  // The restore's folder dialog starts where the backup just went.
+  ASSERT_EQ(starts_.size(), 2u);
+  EXPECT_EQ(starts_[1], folder_);
   EXPECT_FALSE(acc.login.LoggedIn());
   EXPECT_FALSE(tools.isVisible());
   ASSERT_TRUE(PressTables(Login("admin", "vomek")));
@@ -99,7 +104,8 @@ TEST_P(TransferActionsTest, TransferPageExportsAndImportsWithThePartsMessages) {
 
   tools.findChild<QComboBox*>("cmbTransferFrom")->setCurrentIndex(0);
   Click(&tools, "btnTransferTo");
-  EXPECT_TRUE(Shown(Kind::kInformation, "Transfer operation successfully completed!"));
+  EXPECT_TRUE(Shown(Kind::kInformation, "Transfer operation successfully completed!\n\nFile: " + acc.prefix() +
+                                            "%.ZIP\nFolder: " + folder_));
   EXPECT_TRUE(std::filesystem::exists(folder_ + "/" + acc.prefix() + "%.ZIP"));
 }
 

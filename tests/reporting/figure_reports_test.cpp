@@ -3,6 +3,8 @@
 // report generator prepares them and read back through the pages' display lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "accounting/data_services.h"
 #include "accounting/opening.h"
 #include "catalogue/catalogue.h"
@@ -75,7 +77,7 @@ TEST_F(FigureReportsTest, DepartmentBalanceListSetsActualAgainstBudget) {
                   "Accumulated totals | 2 account(s) printed | -150.00 | -500.00 | -350.00 | "}));
 }
 
-const std::string kIncomeTotals = "-150.00 | -500.00 | -350.00 | 30.00 | ---";
+const std::string kIncomeTotals = "-150.00 | -500.00 | -350.00 | 30.00";
 
 TEST_F(FigureReportsTest, ResultReportLevelsOfDetailPrintExactlyTheirLines) {
   AddLedger();
@@ -83,17 +85,17 @@ TEST_F(FigureReportsTest, ResultReportLevelsOfDetailPrintExactlyTheirLines) {
     int detail;
     Rows rows;
   };
-  const std::string summary = "Result in the period: | -150.00 | -500.00 | -350.00 |  | ";
+  const std::string summary = "Result in the period: | -150.00 | -500.00 | -350.00 | ";
   const Case cases[] = {
       {0,
-       {"Income", "3900 Other | 0.00 | 0.00 | 0.00 | --- | ---", "Sales income",
-        "3100 Services | 0.00 | -100.00 | -100.00 | 0.00 | ---",
-        "3000 Sales | -150.00 | -400.00 | -250.00 | 37.50 | ---", "Other income",
-        "Subtotal for Other income | 0.00 | 0.00 | 0.00 | --- | ---", "Subtotal for Sales income | " + kIncomeTotals,
+       {"Income", "3900 Other | 0.00 | 0.00 | 0.00 | ---", "Sales income",
+        "3100 Services | 0.00 | -100.00 | -100.00 | 0.00",
+        "3000 Sales | -150.00 | -400.00 | -250.00 | 37.50", "Other income",
+        "Subtotal for Other income | 0.00 | 0.00 | 0.00 | ---", "Subtotal for Sales income | " + kIncomeTotals,
         "Total Income | " + kIncomeTotals, summary}},
       {1, {"Total Income | " + kIncomeTotals, summary}},
       {2,
-       {"Income", "3900 Other | 0.00 | 0.00 | 0.00 | --- | ---", "Sales income | " + kIncomeTotals,
+       {"Income", "3900 Other | 0.00 | 0.00 | 0.00 | ---", "Sales income | " + kIncomeTotals,
         "Total Income | " + kIncomeTotals, summary}},
   };
   for (const auto& c : cases) {
@@ -102,6 +104,12 @@ TEST_F(FigureReportsTest, ResultReportLevelsOfDetailPrintExactlyTheirLines) {
     request.detail_level = c.detail;
     EXPECT_EQ(Body(request), c.rows) << "level of detail " << c.detail;
   }
+  // "% of all" (a share of the unfiltered budget) is there only under a dimension filter.
+  auto plain = Request(reports::ReportPage::kResult);
+  EXPECT_EQ(Titles(plain), "Accounting | Budget | Bud.-Acc. | % used");
+  auto filtered = Request(reports::ReportPage::kResult);
+  filtered.filter_entries[0] = {"10"};
+  EXPECT_EQ(Titles(filtered), "Accounting | Budget | Bud.-Acc. | % used | % of all");
 }
 
 TEST_F(FigureReportsTest, StatusReportListsBalanceGroupsWithOpeningDebitsCreditsAndClosing) {
@@ -137,7 +145,13 @@ TEST_F(FigureReportsTest, BudgetItemsAreListedPerAccountWithTheirShareAndTotals)
                   "3100 Services", "20 Service dept | [none] | -100.00 | [none] | [none] | 100",
                   "Total this account | -100.00", "3900 Other", "10 Sales dept | [none] | 50.00 | [none] | [none] | **",
                   "20 Service dept | [none] | -50.00 | [none] | [none] | **", "Total this account | 0.00",
-                  "5 transaction(s) printed | -600.00"}));
+                  "5 budget item(s) printed | -600.00"}));
+  // One signed amount per item: no credit column; the heading names the account range.
+  EXPECT_EQ(Titles(request).find("Credit"), std::string::npos) << Titles(request);
+  const auto all = AllLines(request);
+  EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const std::string& line) {
+    return line.find("Budget items of accounts 3000 to 3900") != std::string::npos;
+  }));
 }
 
 TEST_F(FigureReportsTest, PlansListRecordsWithTheirGroupsShadingTheFirstRow) {

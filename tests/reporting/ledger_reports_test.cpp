@@ -10,6 +10,7 @@
 #include "recalc_builders.h"
 #include "reporting/engine/exports.h"
 #include "reporting/reports/ledger_reports.h"
+#include "reporting/reports/report_headings.h"
 #include "reporting/reports/statement_report.h"
 #include "reporting/reports/transaction_report.h"
 #include "outside_readers.h"
@@ -73,13 +74,13 @@ TEST(BalanceLabel, NamesTheDayBeforeOrAfterThePeriod) {
     const char* label;
   };
   const Case cases[] = {
-      {1, 2026, true, false, "Balance pr. End of 13di Veviz 2025"},
+      {1, 2026, true, false, "Balance pr. End of closing period 2025"},
       {1, 2026, false, false, "Balance pr. 31. January 2026"},
       {3, 2026, true, false, "Balance pr. 28. February 2026"},
       {3, 2024, true, false, "Balance pr. 29. February 2024"},
       {5, 2026, false, true, "Balance pr. 31. May 2026"},
       {4, 2026, false, true, "Balance pr. 30. April 2026"},
-      {13, 2026, false, true, "Balance pr. End of 13di Veviz"},
+      {13, 2026, false, true, "Balance pr. End of closing period"},
       {13, 2026, false, false, "Balance pr. 31. December 2026"},
   };
   for (const auto& c : cases)
@@ -140,12 +141,18 @@ class LedgerReportsTest : public ::testing::Test {
   std::unique_ptr<test::RecalcBooks> books_;
 };
 
+TEST(LedgerDates, TheClosingPeriodHasNoCalendarDate) {
+  EXPECT_EQ(reports::LedgerDateText(MakeDayMonth(5, 3), 2026), "05.03.2026");
+  EXPECT_EQ(reports::LedgerDateText(MakeDayMonth(30, 13), 2026), "Closing");
+  EXPECT_EQ(reports::LedgerDateText(0, 2026), "");
+}
+
 TEST_F(LedgerReportsTest, AnAccountWithoutLinesButAnOpeningBalancePrintsThatBalanceOnce) {
   Recalculate();
   const auto printed = Statement(1000, 1000, 1, 13, false);
   EXPECT_EQ(printed.All(),
-            (std::vector<std::string>{"Current item: | 1000 Cash", "Balance pr. End of 13di Veviz 2025 | 1,500.00"}));
-  // The amount stands under "Debet".
+            (std::vector<std::string>{"Current item: | 1000 Cash", "Balance pr. End of closing period 2025 | 1,500.00"}));
+  // The amount stands under "Debit".
   reports::StatementOptions options;
   options.from_no = options.to_no = 1000;
   auto source = reports::MakeStatementReport(acc(), options);
@@ -154,6 +161,8 @@ TEST_F(LedgerReportsTest, AnAccountWithoutLinesButAnOpeningBalancePrintsThatBala
                                    [](const report::TextItem& t) { return t.text == "1,500.00"; });
   ASSERT_NE(amount, page->texts.end());
   EXPECT_EQ(amount->x, 10 + 128);
+  EXPECT_TRUE(std::any_of(page->texts.begin(), page->texts.end(),
+                          [](const report::TextItem& t) { return t.text == "Debit"; }));
 }
 
 TEST_F(LedgerReportsTest, WithoutLinesOrBalanceOnlyTheHeadingsPrint) {
@@ -225,13 +234,13 @@ TEST_F(LedgerReportsTest, AsStatementEachRecordStartsAPageAsGeneralLedgerTheySha
   ASSERT_EQ(ledger.pages.size(), 1u);
   EXPECT_EQ(ledger.All(), (std::vector<std::string>{
                               "Current item: | 1000 Cash",
-                              "Balance pr. End of 13di Veviz 2025 | 1,500.00",
+                              "Balance pr. End of closing period 2025 | 1,500.00",
                               "1 | 10.01.2026 | 1 | 100.00",
                               "2 | 10.02.2026 | 2 | 200.00",
                               "Balance pr. 28. February 2026 | (Account: 1000) | 1,800.00",
                               "2 transaction(s) printed | Total | 300.00 | 0.00",
                               "Current item: | 3000 Sales",
-                              "Balance pr. End of 13di Veviz 2025 | 0.00",
+                              "Balance pr. End of closing period 2025 | 0.00",
                               "1 | 10.01.2026 | 1 | 100.00",
                               "2 | 10.02.2026 | 2 | 200.00",
                               "Balance pr. 28. February 2026 | (Account: 3000) | -300.00",

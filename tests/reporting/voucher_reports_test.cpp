@@ -94,7 +94,7 @@ TEST_F(VoucherReportsTest, ListsVoucherByVoucherWithHeadingsAndTheCount) {
   auto source = Report(10, 11);
   EXPECT_EQ(Rows(*source), (std::vector<std::string>{
                                "Voucher no.  -  Date  -  Period | Trans# | Accnt# | Department | Project | Product | "
-                               "Region | Text | Debet | Credit",
+                               "Region | Text | Debit | Credit",
                                "#10  -  10.03.2026  -  March",
                                "1 | 1000 | 100.00",
                                "2 | 3000 | 10 | 100.00",

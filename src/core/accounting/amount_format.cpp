@@ -51,7 +51,7 @@ std::string DayMonthText(std::uint16_t word) {
 
 std::string PeriodName(int period) {
   static const char* const kNames[] = {"January", "February",  "March",   "April",    "May",      "June",      "July",
-                                       "August",  "September", "October", "November", "December", "13di Veviz"};
+                                       "August",  "September", "October", "November", "December", "Closing period"};
   if (period < 1 || period > kClosingPeriod) return "";
   return kNames[period - 1];
 }

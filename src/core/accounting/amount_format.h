@@ -27,8 +27,10 @@ bool IsValidDayMonth(std::int64_t word, int year);
 std::uint16_t DayMonthFromText(std::string_view text, int year);
 // "DDMM" (day then month, four digits); "" for 0.
 std::string DayMonthText(std::uint16_t word);
-// "January" .. "December", "13di Veviz" for 13; "" outside 1..13.
+// "January" .. "December", "Closing period" for 13; "" outside 1..13.
 std::string PeriodName(int period);
+// The closing period where a column has room for a word only.
+inline constexpr const char* kClosingPeriodShort = "Closing";
 
 // --- amount formatting ---
 

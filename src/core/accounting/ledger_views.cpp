@@ -79,9 +79,9 @@ std::vector<std::string> LabelMonthlyLines(int year, const std::vector<std::stri
                   static_cast<char>('0' + yy % 10) + ";" + amounts[0] + " ");
   const int periods = std::min<int>(static_cast<int>(amounts.size()) - 1, money::kPeriods);
   for (int p = 1; p <= periods; ++p) {
-    const std::string month = p == kClosingPeriod ? std::string() : PeriodName(p);
-    lines.push_back(std::to_string(money::DaysInPeriod(year, p)) + ". " + month + ";" +
-                    amounts[static_cast<size_t>(p)] + " ");
+    const std::string label =
+        p == kClosingPeriod ? PeriodName(p) : std::to_string(money::DaysInPeriod(year, p)) + ". " + PeriodName(p);
+    lines.push_back(label + ";" + amounts[static_cast<size_t>(p)] + " ");
   }
   return lines;
 }

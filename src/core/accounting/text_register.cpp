@@ -132,8 +132,13 @@ Result<int> TextRegister::PurgeTransactionTexts(const std::string& closing_text)
     module_texts.SetIndex("idxNo");
     module_texts.First();
   }
-  messages.Information("Transaction text table has been successfully purged.\n" +
-                       std::string(erased > 0 ? "\nUnused text items have been erased." : "") + "\n" + closing_text);
+  // Only an erase purges; a recount alone (as before the copy to next year)
+  // says what it did.
+  messages.Information((erased > 0 ? std::string("Transaction text table has been successfully purged.\n\n"
+                                                 "Unused text items have been erased.\n")
+                                   : std::string("The use of every transaction text has been counted again; "
+                                                 "no text was erased.\n")) +
+                       (closing_text.empty() ? "" : "\n" + closing_text));
   return erased;
 }
 

@@ -91,17 +91,17 @@ std::vector<TableSource> Sources() {
            audit,
        "idxNo(No) idxExportStr(ExportCodeStr,No) idxGroupSort(GroupNo,SortValue) idxNativeName(NativeName,No)"
        " idxForeignName(ForeignName,No) idxGroupNo(GroupNo,SortValue) idxExportNo(ExportCodeInt,No)"},
-      {'G', "tblAccGrp", "Acount groups", "Account groups", -1,
+      {'G', "tblAccGrp", "Account groups", "Account groups", -1,
        "No,ParentNo:i16 SortValue:u16 Balance:bool Level,Options:u8 NativeName,ForeignName:name(30)" + audit,
        group_indexes},
-      {'L', "tblDebCrd", "Accounts pay./rec.", "Debtors/Creditors", -1,
+      {'L', "tblDebCrd", "Debtors/Creditors", "Debtors/Creditors", -1,
        "No,SortValue:i32 GroupNo,GroupSortValue:u16 Balance,DebitAccount:bool BalanceAccount:i32 Options:u8"
        " ExportNo:i32 TransCount:u32 Name:name(30) A1,A2:str(25) Zip:str(8) City,Country:str(25)"
        " Phone,Fax,Contact:str(20) Description:str(150) OKUntil:u8 OpenBalance,ForOpenBalance:f64"
        " baMnthLedge,baForeignLedge,baDebitLedge,baForDebitLedge,baLedgBudget:bytes(104)" +
            audit,
        "idxNo(No):desc idxName(Name,No) idxGroupSort(GroupSortValue,SortValue) idxGroupNo(GroupNo,SortValue)"},
-      {'H', "tblDebCrdGrp", "Deb./Cred. groups", "Debtor/Creditor groups", -1,
+      {'H', "tblDebCrdGrp", "Debtor/creditor groups", "Debtor/Creditor groups", -1,
        "No,ParentNo:i16 SortValue:u16 Balance:bool GroupType:i8 Level:u8 BalanceAccount:i32 Options:u8"
        " NativeName,ForeignName:name(30)" +
            audit,

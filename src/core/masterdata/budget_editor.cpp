@@ -58,11 +58,9 @@ db::Record CopyOf(const db::Table& table) { return table.record(); }
 std::string VersionCaption(int version) { return "#" + std::to_string(version); }
 std::string CurrentColumnTitle(int version) { return "Current Budget #" + std::to_string(version); }
 std::string LeftColumnTitle(int version) {
-  return version == 0 ? "[disabled]" : "Temp. Budget #" + std::to_string(version);
+  return version == 0 ? "Temp. Budget" : "Temp. Budget #" + std::to_string(version);
 }
-std::string DifferenceColumnTitle(int left_version) {
-  return left_version == 0 ? "[disabled]" : "Left - Center column";
-}
+std::string DifferenceColumnTitle(int) { return "Left - Center column"; }
 
 BudgetEditor::BudgetEditor(accounting::Accounting& acc, Messages& messages, char separator)
     : acc_(acc), messages_(messages), separator_(separator) {}
@@ -303,12 +301,7 @@ BudgetTotals BudgetEditor::Totals() const {
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     t.left += LeftAmount(i);
     t.difference += Difference(i);
-    const double current = CurrentAmount(i);
-    t.current += current;
-    const std::int64_t no = rows_[i].acc_no;
-    if (no == 6621) t.salary += current;
-    else if (no >= 8000 && no <= 8999) t.investment += current;
-    else t.running += current;
+    t.current += CurrentAmount(i);
   }
   return t;
 }

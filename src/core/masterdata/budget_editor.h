@@ -53,15 +53,11 @@ struct BudgetRow {
   bool operator==(const BudgetRow&) const = default;
 };
 
-// The summary line, in the entry currency, and the three sums of the current
-// column the reveal window shows beside it.
+// The summary line, in the entry currency.
 struct BudgetTotals {
   double left = 0;
   double current = 0;
   double difference = 0;
-  double running = 0;     // accounts other than 6621 and 8000..8999
-  double salary = 0;      // account 6621
-  double investment = 0;  // accounts 8000..8999
 };
 
 enum class ContinueOutcome {
@@ -73,8 +69,10 @@ enum class ContinueOutcome {
 // Budget captions of the window.
 std::string VersionCaption(int version);              // "#1"
 std::string CurrentColumnTitle(int version);          // "Current Budget #2"
-std::string LeftColumnTitle(int version);             // "Temp. Budget #1", "[disabled]" for 0
-std::string DifferenceColumnTitle(int left_version);  // "Left - Center column", "[disabled]" for 0
+// Without a left version (0) both columns are hidden; their titles then read
+// "Temp. Budget" and "Left - Center column".
+std::string LeftColumnTitle(int version);             // "Temp. Budget #1"
+std::string DifferenceColumnTitle(int left_version);  // "Left - Center column"
 
 class BudgetEditor {
  public:

@@ -49,6 +49,8 @@ std::string OpeningBalanceCaption(int year, bool two_line, bool need_recalc) {
 std::string ClosingBalanceCaption(int year, int this_month, bool two_line, bool need_recalc) {
   if (need_recalc) return kRecalculate;
   if (this_month < 1 || this_month > 13) return "Closing balance";
+  // The closing period has no calendar date to show.
+  if (this_month == 13) return fmt::format("Closing balance {}closing period {:04}", LineBreak(two_line), year);
   return fmt::format("Closing balance {}as of {}.{}.{}", LineBreak(two_line), DaysInPeriod(year, this_month),
                      this_month, TwoDigitYear(year));
 }

@@ -27,7 +27,8 @@ int DaysInPeriod(int year, int period);
 // balance is shown, `two_line` puts a line break after the first words.
 // While `need_recalc` is set every caption is "Recalculate!".
 std::string OpeningBalanceCaption(int year, bool two_line, bool need_recalc);
-// "Closing balance as of dd.m.yy"; without the date for a period outside 1..13.
+// "Closing balance as of dd.m.yy"; "Closing balance closing period yyyy" for
+// 13; without the date for a period outside 1..13.
 std::string ClosingBalanceCaption(int year, int this_month, bool two_line, bool need_recalc);
 std::string BudgetTotalCaption(int year, bool two_line, bool need_recalc);
 

@@ -49,7 +49,7 @@ bool PageMarksPreliminary(ReportPage page);
 enum class DisplaySelection { kAll, kBalance, kResult };
 inline constexpr const char* kDisplaySelections[] = {"[Balance and Result accounts]", "[Balance accounts]",
                                                      "[Result accounts]"};
-// "Selection creteria:" of the voucher and transaction pages.
+// "Selection criteria:" of the voucher and transaction pages.
 enum class VoucherCriterion { kNumbers, kPeriods, kDates };
 inline constexpr const char* kVoucherCriteria[] = {"Voucher number(s)", "Voucher period(s)", "Voucher date range"};
 

@@ -30,7 +30,7 @@ struct TargetTable {
 
 constexpr TargetTable kTargets[] = {
     {ImportTarget::kAccounts, "tblAccount", "accounts", " Import &Accounts Table", -1},
-    {ImportTarget::kDebCred, "tblDebCrd", "debcred", " Import &Deb./Dred. Table", -1},
+    {ImportTarget::kDebCred, "tblDebCrd", "debcred", " Import &Debtors/Creditors Table", -1},
     {ImportTarget::kDim1, "tblDim1", "dim1", "", 3},
     {ImportTarget::kDim2, "tblDim2", "dim2", "", 4},
     {ImportTarget::kDim3, "tblDim3", "dim3", "", 5},

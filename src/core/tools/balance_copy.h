@@ -15,7 +15,7 @@ namespace qv::tools {
 
 struct BalanceChoice {
   bool accounts = true;    // "Accounts closing balances"
-  bool debcred = true;     // "Accounts payables closing balances"
+  bool debcred = true;     // "Debtors/creditors closing balances"
   bool rates = true;       // "Currency closing exchange rates"
   int budget_version = 0;  // "Copy Budget version" 1..4; 0 = not ticked
   // The equity account that receives the year's result; nullopt keeps the

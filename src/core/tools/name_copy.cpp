@@ -117,6 +117,10 @@ class TableCopier {
         for (const char* bud : {"Bud1", "Bud2", "Bud3", "Bud4"}) target->Clear(bud);
       if (rule == CopyRule::kFavouriteTexts) target->Set("No", std::int64_t{next_fav_no});
       if (target->HasField("OpenBalance")) target->Clear("OpenBalance");
+      // Last year's lines are counted and summed into no figure of next year.
+      if (target->HasField("TransCount")) target->Set("TransCount", std::int64_t{0});
+      for (const char* figures : {"baMnthLedge", "baForeignLedge", "baDebitLedge", "baForDebitLedge"})
+        if (target->HasField(figures)) target->Clear(figures);
       acc_.services().StampRecord(*target, acc_.login.user_no, true);
       target->Post();
       ++added;
@@ -148,7 +152,7 @@ class TableCopier {
 // This year's voucher texts counted again by the purge, and how many are
 // used often enough to be copied.
 Result<void> CountVoucherTexts(accounting::Accounting& acc, const YearPair& years, int texts_min) {
-  auto purged = acc.text_register().PurgeTransactionTexts("Click OK to continue.");
+  auto purged = acc.text_register().PurgeTransactionTexts("Click OK to copy the most used texts to next year.");
   if (!purged) return Error{purged.error()};
   auto source = OpenYearTable(acc, acc.prefix(), "tblTransTxt", "idxUsed");
   auto target = OpenYearTable(acc, years.next_prefix, "tblTransTxt", "idxText");
@@ -184,8 +188,8 @@ long long CopyVoucherTexts(accounting::Accounting& acc, const YearPair& years, i
 const std::vector<NameCopyItem>& NameCopyItems() {
   static const std::vector<NameCopyItem> items{
       {"Accounts", {"tblAccount"}},
-      {"Accounts payables", {"tblDebCrd"}},
-      {"Account payable groups", {"tblDebCrdGrp"}},
+      {"Debtors/creditors", {"tblDebCrd"}},
+      {"Debtor/creditor groups", {"tblDebCrdGrp"}},
       {"Account groups", {"tblAccGrp"}},
       {"", {"tblDept"}, 2},
       {"Dim1", {"tblDim1"}, 3},

@@ -46,13 +46,13 @@ struct ReadPrompts {
 };
 constexpr ReadPrompts kRestoreRead{
     "Backup", "The following backup found:", "Do you want to overwrite the current accounting with this backup?",
-    "UnZipping accounting", "No valid backup file found in drive "};
+    "UnZipping accounting", "No valid backup file found in folder "};
 constexpr ReadPrompts kTransferRead{"Transfer", "The following transfer files found:",
                                     "Do you want to overwrite the current account tables with this transfer?",
-                                    "Updating account tables", "No valid transfer file found in drive "};
+                                    "Updating account tables", "No valid transfer file found in folder "};
 
 constexpr const char* kReadFailed = "Restore operation from ZIP to local disk failed.\nPlease try another backup set!";
-constexpr const char* kCopyFailed = "Errors in copying files.\n\nPlease check the selected drive\nor select another.";
+constexpr const char* kCopyFailed = "Errors in copying files.\n\nPlease check the selected folder\nor select another.";
 constexpr std::size_t kRowsPerChunk = 20000;
 
 std::string TimeText(db::DateTime t) { return fmt::format("{:%d.%m.%Y %H:%M:%S}", t); }
@@ -225,7 +225,7 @@ Result<WriteOutcome> WriteArchive(accounting::Accounting& acc, const std::string
   WriteOutcome outcome;
   outcome.path = (fs::path(folder) / name).string();
   const std::string no_space = std::string(prompts.failure) +
-                               "\n\nPlease check that there is enough available space\non the drive, and retry the "
+                               "\n\nPlease check that there is enough available space\non the disk, and retry the "
                                "operation.";
   if (!fs::is_directory(folder))
     return Error{std::string(prompts.failure) + "\n\nThe folder " + folder + " does not exist."};
@@ -266,7 +266,8 @@ Result<WriteOutcome> WriteArchive(accounting::Accounting& acc, const std::string
   if (!SyncToDisk(*temp) || !RenameDurably(*temp, outcome.path)) return Error{no_space + "\n" + std::strerror(errno)};
   temp_guard.Release();
   outcome.written = true;
-  messages.Information(std::string(prompts.operation) + " operation successfully completed!");
+  messages.Information(std::string(prompts.operation) + " operation successfully completed!\n\nFile: " + name +
+                       "\nFolder: " + folder);
   return outcome;
 }
 

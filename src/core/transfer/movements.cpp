@@ -325,7 +325,7 @@ Result<std::vector<std::string>> DescribeMovementFile(const std::string& path) {
       "IMPORTANT - Please read carefully!\n",
       "Account movements voucher from the " + h->office_name + " office.\n",
       fmt::format("Accounting period: {}, {}\n", accounting::PeriodName(h->month), h->year),
-      "Diskette prepared by " + h->user_id + " at " + CreationText(h->created) + "\n",
+      "File prepared by " + h->user_id + " at " + CreationText(h->created) + "\n",
       fmt::format("This voucher contains {} transactions.", h->record_count),
   };
 }

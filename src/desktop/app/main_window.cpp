@@ -104,7 +104,7 @@ std::vector<Organisation> StoredOrganisations(Shell& shell) {
 
 TfrmAccMenu::TfrmAccMenu(Shell& shell, QWidget* parent) : QMainWindow(parent), shell_(shell) {
   setObjectName("frmAccMenu");
-  setWindowTitle("Quorvant Accounts 13di Veviz version");
+  setWindowTitle("Quorvant Accounts " QV_VERSION);
   setProperty("helpContext", help_context::kMainWindow);
   InstallErrorHandler(this, &shell_.messages());
 
@@ -177,6 +177,15 @@ TfrmAccMenu::TfrmAccMenu(Shell& shell, QWidget* parent) : QMainWindow(parent), s
   organisations_ = StoredOrganisations(shell_);
   placed_ = HasRememberedGeometry(shell_.settings_path(), kGeometryKey);
   RememberWindowGeometry(this, shell_.settings_path(), kGeometryKey, kDefaultSize);
+  // The first start places the frame, title bar included, at the screen's top
+  // left. Placed before it is shown, the window manager puts the frame there;
+  // moved once shown, before the frame is known, the title bar would end up
+  // above the screen.
+  if (!placed_) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QPoint top_left = screen ? screen->availableGeometry().topLeft() : QPoint();
+    move(top_left + QPoint(2, 2));
+  }
   RememberWindowGeometry(login_, shell_.settings_path(), kLoginGeometryKey, kLoginSize);
 }
 
@@ -235,10 +244,7 @@ void TfrmAccMenu::FirstShow() {
   }
   FillLists(organisation, office, year);
   RefreshInfo();
-  if (!placed_) {
-    move(2, 2);
-    KeepOnScreen(this);
-  }
+  if (!placed_) KeepOnScreen(this);
   delete splash_;
   splash_ = nullptr;
   run_voucher_total_ = 0;

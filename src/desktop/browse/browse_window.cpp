@@ -52,12 +52,12 @@ bool IsFillColumn(BrowsePage page, const QString& field) {
 
 // A stored day-month word as a date of the accounting year in the user's
 // locale; a date of the closing period has no calendar date and is shown
-// with the period's name.
+// as the period's name and its day.
 QString DateText(std::uint16_t word, int year) {
   if (word == 0) return {};
   const int month = accounting::MonthOf(word);
   if (month == accounting::kClosingPeriod)
-    return QString::number(accounting::DayOf(word)) + " " + Q(accounting::PeriodName(month));
+    return Q(accounting::PeriodName(month)) + ", day " + QString::number(accounting::DayOf(word));
   const QDate date(year, month, accounting::DayOf(word));
   if (!date.isValid()) return Q(accounting::DayMonthText(word));
   return QLocale().toString(date, QLocale::ShortFormat);
@@ -123,6 +123,11 @@ void TfrmBrowse::BuildWidgets() {
   cmbDisplayCurrency = new QComboBox;
   cmbDisplayCurrency->setObjectName("cmbDisplayCurrency");
   top->addWidget(cmbDisplayCurrency);
+  lblForeignCurrency = new QLabel;
+  lblForeignCurrency->setObjectName("lblForeignCurrency");
+  lblForeignCurrency->setStyleSheet("QLabel { color: white; background: #b03030; font-weight: bold; padding: 1px 6px; }");
+  lblForeignCurrency->hide();
+  top->addWidget(lblForeignCurrency);
   ckNORNumbers = new QCheckBox("NOR numbers");
   ckNORNumbers->setObjectName("ckNORNumbers");
   top->addWidget(ckNORNumbers);
@@ -323,11 +328,21 @@ void TfrmBrowse::FillCurrencyList() {
   if (only_two) current = current == 0 ? 0 : 1;
   cmbDisplayCurrency->setCurrentIndex(std::min(current, cmbDisplayCurrency->count() - 1));
   updating_ = false;
+  ShowCurrencyNote();
+}
+
+void TfrmBrowse::ShowCurrencyNote() {
+  const auto& shown = shell_.acc().display_currency();
+  const bool foreign = shown.DisplayCurrency() != 0;
+  lblForeignCurrency->setVisible(foreign);
+  if (foreign)
+    lblForeignCurrency->setText("Amounts in " + Q(shown.DisplayCurrencyCode()) + ", not " + Q(shown.CurrencyCode(0)));
 }
 
 void TfrmBrowse::CurrencyChosen(int index) {
   if (index < 0) return;
   shell_.acc().display_currency().SetDisplayCurrency(index, accounting::IsLedgerPage(page_));
+  ShowCurrencyNote();
   ApplySort();
 }
 

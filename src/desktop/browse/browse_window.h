@@ -100,6 +100,9 @@ class TfrmBrowse : public QMainWindow {
   std::vector<LazyColumn> ColumnsFor(accounting::BrowsePage page);
   void FillCurrencyList();
   void CurrencyChosen(int index);
+  // The display currency is kept with the accounting between sessions: a
+  // foreign one is named where nobody misses it.
+  void ShowCurrencyNote();
   void SettingChanged();
   void SearchTextChanged(const QString& text);
   void GoToRow(int row);
@@ -141,6 +144,7 @@ class TfrmBrowse : public QMainWindow {
   QComboBox* cmbMonth = nullptr;
   QComboBox* cmbAccLang = nullptr;
   QComboBox* cmbDisplayCurrency = nullptr;
+  QLabel* lblForeignCurrency = nullptr;  // shown while amounts are not in the native currency
   QLineEdit* edSearch = nullptr;
   QCheckBox* cbActive = nullptr;
   QCheckBox* ckNORNumbers = nullptr;

@@ -93,16 +93,6 @@ TfrmEditBudget::TfrmEditBudget(accounting::Accounting& acc, Messages& messages, 
   lbl_totals_ = new QLabel(amounts_);
   lbl_totals_->setObjectName("lblTotals");
   amounts->addWidget(lbl_totals_);
-  auto* sums = new QHBoxLayout;
-  for (auto [label, name] :
-       {std::pair{&lblRunning_, "lblRunning"}, {&lblSalary_, "lblSalary"}, {&lblInvestment_, "lblInvestment"}}) {
-    *label = new QLabel(amounts_);
-    (*label)->setObjectName(name);
-    (*label)->hide();
-    sums->addWidget(*label);
-  }
-  sums->addStretch();
-  amounts->addLayout(sums);
   // The amounts take the height; without them the header stays at the top.
   layout->addWidget(amounts_, 1000);
   layout->addStretch(1);
@@ -271,6 +261,10 @@ void TfrmEditBudget::ShowRows() {
                                     Q(masterdata::LeftColumnTitle(editor_->left_version())),
                                     Q(masterdata::CurrentColumnTitle(editor_->current_version())),
                                     Q(masterdata::DifferenceColumnTitle(editor_->left_version()))});
+  // Without a left version there is nothing to compare: those columns go.
+  const bool comparing = editor_->left_version() != 0;
+  grid_->setColumnHidden(kLeft, !comparing);
+  grid_->setColumnHidden(kDifference, !comparing);
   for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
     for (int c = 0; c < kColumns; ++c)
       if (!grid_->item(r, c)) grid_->setItem(r, c, new QTableWidgetItem);
@@ -305,11 +299,9 @@ void TfrmEditBudget::ShowRow(int r) {
 
 void TfrmEditBudget::ShowTotals() {
   const auto t = editor_->Totals();
-  lbl_totals_->setText(Q("Total budget (in " + editor_->EntryCurrencyCode() + ")   ") + Amount(t.left) + "   " +
-                       Amount(t.current) + "   " + Amount(t.difference));
-  lblRunning_->setText("Running costs: " + Amount(t.running));
-  lblSalary_->setText("Salaries (6621): " + Amount(t.salary));
-  lblInvestment_->setText("Investments (8000-8999): " + Amount(t.investment));
+  const QString caption = Q("Total budget (in " + editor_->EntryCurrencyCode() + ")   ");
+  if (editor_->left_version() == 0) lbl_totals_->setText(caption + Amount(t.current));
+  else lbl_totals_->setText(caption + Amount(t.left) + "   " + Amount(t.current) + "   " + Amount(t.difference));
 }
 
 void TfrmEditBudget::ShowEnabling() {
@@ -481,9 +473,7 @@ void TfrmEditBudget::OpenMonthlyForm() {
 void TfrmEditBudget::btnRevealClick() {
   const int row = grid_->currentRow();
   if (row < 0) return;
-  for (auto* label : {lblRunning_, lblSalary_, lblInvestment_}) label->show();
   ShowRevealBudget(acc_, this, editor_->rows()[row].acc_no);
-  for (auto* label : {lblRunning_, lblSalary_, lblInvestment_}) label->hide();
 }
 
 bool TfrmEditBudget::eventFilter(QObject* watched, QEvent* event) {

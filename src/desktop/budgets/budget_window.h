@@ -89,9 +89,6 @@ class TfrmEditBudget : public QDialog {
   QWidget* amounts_ = nullptr;
   QTableWidget* grid_ = nullptr;
   QLabel* lbl_totals_ = nullptr;
-  QLabel* lblRunning_ = nullptr;
-  QLabel* lblSalary_ = nullptr;
-  QLabel* lblInvestment_ = nullptr;
   QPushButton* btn_continue_ = nullptr;
   QPushButton* btnSave_ = nullptr;
   QPushButton* btnClose_ = nullptr;

@@ -235,7 +235,7 @@ void TfrmReports::BuildSharedPanels() {
   row->addWidget(ed_from_voucher_);
   row->addWidget(Label("To voucher no:", voucherPanel_));
   row->addWidget(ed_to_voucher_);
-  row->addWidget(Label("Selection creteria:", voucherPanel_));
+  row->addWidget(Label("Selection criteria:", voucherPanel_));
   row->addWidget(cmb_criteria_);
   row->addStretch();
 

@@ -84,7 +84,7 @@ QTableWidgetItem* ReadOnlyItem(const QString& text) {
 TfrmAccSetup::TfrmAccSetup(Shell& shell, QWidget* parent)
     : QDialog(parent), shell_(shell), launcher_places_(DefaultLauncherPlaces()) {
   setObjectName("frmAccSetup");
-  setWindowTitle("Quorvant  Accounts Setup");
+  setWindowTitle("Quorvant Accounts Setup");
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   ask_ = [this](const std::string& question) { return AskYesNoCancel(this, question); };
   choose_colour_ = [this](const QColor& current) -> std::optional<QColor> {
@@ -331,7 +331,9 @@ QWidget* TfrmAccSetup::OptionsPage() {
   lst_colours_->setFocusPolicy(Qt::NoFocus);
   colour_row->addWidget(lst_colours_, 1);
   auto* buttons = new QVBoxLayout;
-  // Top to bottom: balance rows, locked months, grid stripes, report stripes.
+  buttons->setSpacing(6);
+  // Top to bottom as the samples: balance rows, locked months, grid stripes,
+  // report stripes.
   static constexpr std::pair<const char*, setup::ColourIndex> kChange[] = {
       {"btnColBalance", setup::kGridBalance},
       {"btnColDisabled", setup::kGridDisabled},
@@ -485,18 +487,20 @@ void TfrmAccSetup::FillColourSamples() {
   };
   const QPalette& pal = palette();
   const Sample samples[] = {
-      {"Color balance account lines", pal.color(QPalette::Highlight), pal.color(QPalette::HighlightedText)},
       {"Color balance account lines", pal.color(QPalette::Base), colour(setup::kGridBalance)},
       {"Color locked month lines", pal.color(QPalette::Base), colour(setup::kGridDisabled)},
       {"Color every 2nd grid line", colour(setup::kGridStripe), pal.color(QPalette::Text)},
-      {"", pal.color(QPalette::Base), pal.color(QPalette::Text)},
       {"Color every 2nd report line", colour(setup::kRepStripe), pal.color(QPalette::Text)},
   };
   lst_colours_->clear();
+  // One sample beside each "Change..." button, at the button's height.
+  const auto* button = findChild<QPushButton*>("btnColBalance");
+  const int row_height = button ? button->sizeHint().height() + 6 : 0;
   for (const auto& s : samples) {
     auto* item = new QListWidgetItem(s.text, lst_colours_);
     item->setBackground(s.background);
     item->setForeground(s.foreground);
+    if (row_height > 0) item->setSizeHint(QSize(0, row_height));
   }
 }
 
@@ -514,7 +518,12 @@ void TfrmAccSetup::FillUsers() {
     grd_users_->setItem(row, 1, ReadOnlyItem(Q(users.AsString("LastName"))));
     grd_users_->setItem(row, 2, ReadOnlyItem(Q(users.AsString("FirstName"))));
     QString last;
-    if (!users.IsNull("LastLoggedIn")) last = Q(db::ValueToText(users.Get("LastLoggedIn")));
+    // The stamp is written at log-off; whoever is logged in now is shown so.
+    const auto& login = shell_.acc().login;
+    if (login.LoggedIn() && login.user_no == users.AsInt("No") && login.login_time)
+      last = "Logged in now, since " + Q(db::ValueToText(db::Value(*login.login_time)));
+    else if (!users.IsNull("LastLoggedIn"))
+      last = Q(db::ValueToText(users.Get("LastLoggedIn")));
     grd_users_->setItem(row, 3, ReadOnlyItem(last));
     static constexpr const char* kRights[] = {"RightsAdmin", "RightsAccounts", "RightsVouchers", "RightsBrowse"};
     for (int i = 0; i < 4; ++i) {

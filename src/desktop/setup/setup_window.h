@@ -1,5 +1,5 @@
 #pragma once
-// The setup window (`TfrmAccSetup`, "Quorvant  Accounts Setup"): the
+// The setup window (`TfrmAccSetup`, "Quorvant Accounts Setup"): the
 // administrator's settings of the open accounting on eight pages — welcome,
 // the year-end steps, the master-data import, the cost distribution items,
 // the users, the assignments and options (the preferences record) and the

@@ -92,8 +92,8 @@ QWidget* TfrmTools::UtilitiesPage() {
   attention->setFont(bold);
   layout->addWidget(attention);
   layout->addWidget(
-      WrappedLabel("Clicking the RESTORE button with a previous backup diskette in the drive will "
-                   "overwrite the current accounting with the version on the diskette!!",
+      WrappedLabel("Clicking the RESTORE button asks for the folder of a backup file and will "
+                   "overwrite the current accounting with the version in that file!",
                    page));
   btnRestore_ = NamedButton(page, "btnRestore", "&Restore");
   connect(btnRestore_, &QPushButton::clicked, this, &TfrmTools::btnRestoreClick);

@@ -119,7 +119,7 @@ TfrmBalCopy::TfrmBalCopy(accounting::Accounting& acc, QWidget* parent) : QDialog
     return b;
   };
   ck_accounts_ = box("ckAccounts", "Accounts closing balances", true);
-  ck_deb_cred_ = box("ckDebCred", "Accounts payables closing balances", true);
+  ck_deb_cred_ = box("ckDebCred", "Debtors/creditors closing balances", true);
   ck_rates_ = box("ckRates", "Currency closing exchange rates", true);
   auto* budget = new QHBoxLayout;
   ck_budget_ = new QCheckBox("Copy Budget version", group);

@@ -33,9 +33,20 @@ QString DefaultFolder(Shell& shell) {
   return folder;
 }
 
+// The folder chosen last on this workstation, so a restore starts where the
+// backup just went.
+constexpr char kLastFolderKey[] = "Transfer/LastFolder";
+
 std::string AskFolder(Shell& shell, QWidget* parent, const QString& caption) {
-  const QString chosen = Chooser()(parent, caption + " - Default folder - just click on OK.", DefaultFolder(shell));
-  return chosen.isEmpty() ? std::string() : QDir::toNativeSeparators(chosen).toStdString();
+  Settings settings(shell.settings_path());
+  QString start = QString::fromStdString(settings.Get(kLastFolderKey, ""));
+  if (start.isEmpty() || !QDir(start).exists()) start = DefaultFolder(shell);
+  const QString chosen = Chooser()(parent, caption + " - click OK to use the folder shown.", start);
+  if (chosen.isEmpty()) return {};
+  const std::string folder = QDir::toNativeSeparators(chosen).toStdString();
+  settings.Set(kLastFolderKey, folder);
+  settings.Save();
+  return folder;
 }
 
 transfer::ArchiveOptions Options(Shell& shell) {
@@ -48,7 +59,7 @@ void RefreshMainWindow(QWidget* window) {
 }
 
 bool WriteArchive(Shell& shell, QWidget* parent, bool plan) {
-  const auto folder = AskFolder(shell, parent, "Target drive and folder");
+  const auto folder = AskFolder(shell, parent, "Target folder");
   if (folder.empty()) return false;
   auto& acc = shell.acc();
   auto written =
@@ -66,7 +77,7 @@ bool RunBackup(Shell& shell, QWidget* parent) { return WriteArchive(shell, paren
 bool RunPlanExport(Shell& shell, QWidget* parent) { return WriteArchive(shell, parent, true); }
 
 bool RunRestore(Shell& shell, QWidget* parent) {
-  const auto folder = AskFolder(shell, parent, "Restore from drive and folder");
+  const auto folder = AskFolder(shell, parent, "Restore from folder");
   if (folder.empty()) return false;
   auto restored = transfer::Restore(shell.acc(), folder, Options(shell));
   if (!restored) shell.messages().Error(restored.error());
@@ -75,7 +86,7 @@ bool RunRestore(Shell& shell, QWidget* parent) {
 }
 
 bool RunPlanImport(Shell& shell, QWidget* parent, const std::string& office_code) {
-  const auto folder = AskFolder(shell, parent, "Target drive and folder");
+  const auto folder = AskFolder(shell, parent, "Folder to import the accounts plan from");
   if (folder.empty()) return false;
   auto imported = transfer::ImportPlan(shell.acc(), folder, office_code, Options(shell));
   if (!imported) shell.messages().Error(imported.error());
@@ -86,7 +97,7 @@ bool RunPlanImport(Shell& shell, QWidget* parent, const std::string& office_code
 bool RunMovementExport(Shell& shell, QWidget* parent, int month, bool debug) {
   auto& acc = shell.acc();
   const QString file = QString::fromStdString(transfer::MovementFileName(acc.prefix(), month));
-  const auto folder = AskFolder(shell, parent, "Account movement export to path - File to export: " + file);
+  const auto folder = AskFolder(shell, parent, "Account movement export to folder - File to export: " + file);
   if (folder.empty()) return false;
   std::string debug_folder;
   if (debug) {
@@ -108,7 +119,7 @@ bool RunMovementImport(Shell& shell, QWidget* parent, int month, const std::stri
   if (!office) return false;
   const std::string name = transfer::MovementFileName(transfer::OfficePrefix(acc.prefix(), office->code), month);
   const auto folder = AskFolder(
-      shell, parent, "Disk / folder to import movements from - File to import: " + QString::fromStdString(name));
+      shell, parent, "Folder to import movements from - File to import: " + QString::fromStdString(name));
   if (folder.empty()) return false;
   const std::string file = QDir(QString::fromStdString(folder)).filePath(QString::fromStdString(name)).toStdString();
   shell.messages().Information("Preparing import from " + office->name + " filename " + file);

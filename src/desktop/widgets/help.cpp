@@ -55,6 +55,17 @@ class HelpViewer : public QWidget {
   }
   QTextBrowser* browser() { return browser_; }
 
+ protected:
+  // Escape closes the viewer, as it does any window of the program; the page
+  // and the keyword field leave the key to it.
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+      close();
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
+
  private:
   void Present() {
     // Over a modal dialog the viewer is modal itself, or it could not be read
@@ -168,15 +179,17 @@ void CloseHelp() { delete Viewer().data(); }
 void AddHelpMenu(QMainWindow* window) {
   QMenu* menu = window->menuBar()->addMenu("&Help");
   menu->setObjectName("mnuHelp");
-  menu->addAction("&Contents", [] { ShowHelpContents(); });
-  menu->addAction("Help on &This window", [window] {
+  const auto active_window_help = [window] {
     QWidget* active = QApplication::activeWindow();
-    ShowHelp(HelpContextOf(active ? active : window));
-  });
-  // Present for the familiar layout of the menu; there is nothing to show.
-  menu->addAction("Context &sensitive help");
-  menu->addAction("&Keyword Search", [] { ShowKeywordSearch(); });
-  menu->addAction("How to &use Help");
+    // The help window itself has no topic: the page of the window it helps.
+    if (!active || active == Viewer().data()) active = window;
+    ShowHelp(HelpContextOf(active));
+  };
+  menu->addAction("&Contents", [] { ShowHelpContents(); })->setObjectName("mnuHelpContents");
+  menu->addAction("Help on &This window", active_window_help)->setObjectName("mnuHelpWindow");
+  menu->addAction("Context &sensitive help", active_window_help)->setObjectName("mnuHelpContext");
+  menu->addAction("&Keyword Search", [] { ShowKeywordSearch(); })->setObjectName("mnuHelpKeyword");
+  menu->addAction("How to &use Help", [] { ShowHelp(help_context::kUsingHelp); })->setObjectName("mnuHelpUsing");
   menu->addSeparator();
   menu->addAction("&About this software", [window] { ShowAbout(window); });
 

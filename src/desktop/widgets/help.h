@@ -13,6 +13,7 @@ namespace qv::desktop {
 namespace help_context {
 inline constexpr int kMainWindow = 1000;
 inline constexpr int kFirstSession = 1001;
+inline constexpr int kUsingHelp = 1005;
 inline constexpr int kLogin = 1010;
 inline constexpr int kEditUser = 1020;
 inline constexpr int kProgress = 1030;
@@ -50,7 +51,9 @@ void ShowKeywordSearch();
 void CloseHelp();
 
 // Adds "&Help" with its six entries to the window's menu bar and makes F1 show
-// the topic of the active window's help context (InstallHelpKey).
+// the topic of the active window's help context (InstallHelpKey). "Help on
+// This window" and "Context sensitive help" show that topic too; "How to use
+// Help" shows the page on the help window itself.
 void AddHelpMenu(QMainWindow* window);
 // Makes F1 in any window of the program, modal dialogs included, show the
 // topic of that window's help context. A field that takes every key for

@@ -26,12 +26,13 @@ struct DimColumn {
   double x, width;
 };
 // In the order of the column titles: department, "Project name" (Dim1),
-// "Sum", "Credit", Dim2, Dim3, "%".
+// "Sum", Dim2, Dim3, "%". A budget item has one signed amount, so there is
+// no credit column.
 constexpr DimColumn kDims[] = {{"DeptNo", "tblDept", "lblDept", 0, 33},
                                {"Dim1No", "tblDim1", "lblDim1", 34, 33},
                                {"Dim2No", "tblDim2", "lblDim2", 121, 27},
                                {"Dim3No", "tblDim3", "lblDim3", 150, 26}};
-constexpr double kSumX = 68, kCreditX = 92, kAmountWidth = 23;
+constexpr double kSumX = 68, kAmountWidth = 23;
 constexpr double kShareX = 178, kShareWidth = 12;
 
 class BudgetItemsReport {
@@ -85,7 +86,6 @@ void BudgetItemsReport::Build(const BudgetItemsOptions& options) {
   titles.AddLabel("lblDept", kDims[0].x, kDims[0].width, Align::Left, acc_.codes().LevelCaption(language, 2));
   titles.AddLabel("lblDim1", kDims[1].x, kDims[1].width, Align::Left, "Project name");
   titles.AddLabel("lblSum", kSumX, kAmountWidth, Align::Right, "Sum");
-  titles.AddLabel("lblCredit", kCreditX, kAmountWidth, Align::Right, "Credit");
   titles.AddLabel("lblDim2", kDims[2].x, kDims[2].width, Align::Left, acc_.codes().LevelCaption(language, 4));
   titles.AddLabel("lblDim3", kDims[3].x, kDims[3].width, Align::Left, acc_.codes().LevelCaption(language, 5));
   titles.AddLabel("lblShare", kShareX, kShareWidth, Align::Right, "%");
@@ -152,7 +152,7 @@ void BudgetItemsReport::Build(const BudgetItemsOptions& options) {
   Embolden(summary);
   summary.before_print = [this](Band& band, bool& print) {
     print = count_ > 0;
-    band.Item("lblCount").caption = std::to_string(count_) + " transaction(s) printed";
+    band.Item("lblCount").caption = std::to_string(count_) + " budget item(s) printed";
     SetAmount(acc_, band.Item("lblTotal"), grand_total_);
   };
   def.summary = std::move(summary);

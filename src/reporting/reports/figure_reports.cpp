@@ -1,5 +1,7 @@
 #include "figure_reports.h"
 
+#include <fmt/format.h>
+
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
 #include "balance_report.h"
@@ -64,6 +66,7 @@ std::unique_ptr<report::PageSource> StatusOrResult(accounting::Accounting& acc, 
   StatusReportOptions options;
   options.kind = kind;
   options.detail_level = q.detail_level;
+  options.share_of_all = result && prepared.filtered;
   options.headings = prepared.headings;
   std::vector<LedgerRow> rows;
   if (q.all_offices && result) {
@@ -83,8 +86,9 @@ std::unique_ptr<report::PageSource> BudgetItems(accounting::Accounting& acc, con
   options.to_account = prepared.filter.to_no;
   if (prepared.filtered) options.view.dim_filter_lists = prepared.filter.dims.lists;
   options.headings = prepared.headings;
-  options.headings.info = "Budget items from #" + accounting::PeriodName(prepared.filter.from_period) + " to #" +
-                          accounting::PeriodName(prepared.filter.to_period);
+  // The items are chosen by account; a budget item belongs to no period.
+  options.headings.info = fmt::format("Budget items of accounts {} to {}", prepared.filter.from_no,
+                                      prepared.filter.to_no);
   return MakeBudgetItemsReport(acc, options);
 }
 

@@ -51,6 +51,9 @@ int DaysInMonth(int month, int year) {
 
 std::string LedgerDateText(int day_month, int year) {
   if (day_month == 0) return "";
+  // A day of the closing period is no calendar date.
+  if (accounting::MonthOf(static_cast<std::uint16_t>(day_month)) == accounting::kClosingPeriod)
+    return accounting::kClosingPeriodShort;
   return fmt::format("{:02}.{:02}.{}", accounting::DayOf(static_cast<std::uint16_t>(day_month)),
                      accounting::MonthOf(static_cast<std::uint16_t>(day_month)), year);
 }

@@ -14,7 +14,7 @@ namespace qv::reports {
 void SetReportPage(report::ReportDefinition& def, accounting::Accounting& acc);
 // The report stripe colour of the preferences as 0xRRGGBB.
 report::Rgb StripeColour(const accounting::Accounting& acc);
-// Puts a signed amount under "Debet" (above zero) or "Credit" (zero or less,
+// Puts a signed amount under "Debit" (above zero) or "Credit" (zero or less,
 // shown with its sign) of a band's two labels.
 void SetBalanceLabels(accounting::Accounting& acc, report::Band& band, double amount);
 

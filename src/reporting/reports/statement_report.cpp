@@ -143,7 +143,7 @@ Band StatementReport::ColumnTitles() const {
   band.AddLabel("lblDate", 19, 20, Align::Left, "Date");
   band.AddLabel("lblPeriod", 40, 8, Align::Right, "Per.");
   band.AddLabel("lblText", 50, 76, Align::Left, "Text");
-  band.AddLabel("lblDebet", 128, 30, Align::Right, "Debet");
+  band.AddLabel("lblDebet", 128, 30, Align::Right, "Debit");
   band.AddLabel("lblCredit", 160, 30, Align::Right, "Credit");
   for (auto& item : band.items) item.bold = true;
   band.frame_bottom = true;
@@ -276,11 +276,10 @@ void StatementReport::Build() {
 }  // namespace
 
 std::string BalanceLabel(int period, int year, bool first, bool closing) {
-  const std::string closing_name = accounting::PeriodName(accounting::kClosingPeriod);
-  if (first && period == 1) return fmt::format("Balance pr. End of {} {}", closing_name, year - 1);
+  if (first && period == 1) return fmt::format("Balance pr. End of closing period {}", year - 1);
   int m = closing ? period : period - 1;
   if (period == 1) m = 1;
-  if (m == accounting::kClosingPeriod) return "Balance pr. End of " + closing_name;
+  if (m == accounting::kClosingPeriod) return "Balance pr. End of closing period";
   return fmt::format("Balance pr. {}. {} {}", DaysInMonth(m, year), accounting::PeriodName(m), year);
 }
 

@@ -130,7 +130,7 @@ class StatusReport {
 
  private:
   bool Result() const { return options_.kind == StatusKind::kResult; }
-  int ColumnCount() const { return Result() ? 5 : 4; }
+  int ColumnCount() const { return Result() && options_.share_of_all ? 5 : 4; }
   Column ColumnAt(int i) const { return Result() ? kResultColumns[i] : kStatusColumns[i]; }
   void AddValueLabels(Band& band) const {
     for (int i = 0; i < ColumnCount(); ++i)
@@ -154,6 +154,7 @@ void StatusReport::SetValues(Band& band, const std::array<double, 5>& v) const {
   // The share used is worked out again from the line's own A and B, so totals show theirs too.
   if (v[1] == 0) SetFigure(band.Item(kValueNames[3]), "---", std::nullopt);
   else SetFigure(band.Item(kValueNames[3]), Percent(v[0] / v[1] * 100), v[0] / v[1] * 100);
+  if (ColumnCount() < 5) return;
   if (v[4] == 0) SetFigure(band.Item(kValueNames[4]), "---", std::nullopt);
   else SetFigure(band.Item(kValueNames[4]), Percent(v[4]), v[4]);
 }
@@ -213,8 +214,7 @@ void StatusReport::Build() {
     const auto& t = lines_.totals;
     for (int i = 0; i < 3; ++i) SetAmount(acc_, band.Item(kValueNames[i]), t[i]);
     if (Result()) {
-      ClearItem(band.Item(kValueNames[3]));
-      ClearItem(band.Item(kValueNames[4]));
+      for (int i = 3; i < ColumnCount(); ++i) ClearItem(band.Item(kValueNames[i]));
     } else {
       SetAmount(acc_, band.Item(kValueNames[3]), t[3]);
     }

@@ -55,6 +55,10 @@ StatusLines BuildStatusLines(accounting::Accounting& acc, StatusKind kind, const
 struct StatusReportOptions {
   StatusKind kind = StatusKind::kResult;
   int detail_level = 0;  // 0 every line, else 1..10
+  // Result report: print "% of all", a line's budget as a share of its budget
+  // without the dimension filter. Without a filter every share would be
+  // empty, so the column is left out.
+  bool share_of_all = false;
   ReportHeadings headings;
 };
 

@@ -19,7 +19,7 @@ std::vector<std::string> LineColumnCaptions(accounting::Accounting& acc, const s
           acc.codes().LevelCaption(language, 4),
           acc.codes().LevelCaption(language, 5),
           "Text",
-          "Debet",
+          "Debit",
           "Credit"};
 }
 

@@ -237,7 +237,7 @@ TEST(DayMonthTest, ValidDatesOfTheYear) {
   for (const auto& c : cases) EXPECT_EQ(DayMonthFromText(c.text, c.year), c.word) << c.text;
   EXPECT_EQ(DayMonthText(783), "1503");
   EXPECT_EQ(DayMonthText(0), "");
-  EXPECT_EQ(PeriodName(13), "13di Veviz");
+  EXPECT_EQ(PeriodName(13), "Closing period");
   EXPECT_EQ(PeriodName(3), "March");
   EXPECT_EQ(PeriodName(14), "");
 }
@@ -283,7 +283,7 @@ TEST_P(DataServicesTest, PurgeCountsEveryUseAndErasesOnlyWhenAsked) {
             "transferred transaction texts from last year, these will obviously not\n"
             "be marked as 'used' before you start adding vouchers this year!");
   EXPECT_EQ(fx.messages().Texts(RecordedMessages::Entry::kInformation).back(),
-            "Transaction text table has been successfully purged.\n\nClick OK to continue.");
+            "The use of every transaction text has been counted again; no text was erased.\n\nClick OK to continue.");
 
   StoreLine(4, 9, 4242);  // a line whose text is gone
   fx.messages().answers = {true};

@@ -115,7 +115,7 @@ TEST(LedgerViewsLabels, MonthlyLabelsFollowTheYear) {
   const auto lines = LabelMonthlyLines(2004, year);
   ASSERT_EQ(lines.size(), 14u);
   EXPECT_EQ(lines[12], "31. December;7 ");
-  EXPECT_EQ(lines[13], "30. ;7 ");
+  EXPECT_EQ(lines[13], "Closing period;7 ");
   EXPECT_TRUE(LabelMonthlyLines(2004, {}).empty());
 }
 

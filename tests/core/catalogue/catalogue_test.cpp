@@ -40,13 +40,13 @@ TEST(Catalogue, TextsOfTheCatalogueOrder) {
   const TableSpec* g = ByLetter('G');
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->component, "tblAccGrp");
-  EXPECT_EQ(g->description, "Acount groups");
+  EXPECT_EQ(g->description, "Account groups");
   EXPECT_EQ(g->display_name, "Account groups");
   EXPECT_EQ(ByComponent("tblFavText")->display_name, "Favorite Texts");
   EXPECT_EQ(ByComponent("tblDim2")->display_name, "Dimension #2");
   EXPECT_EQ(ByComponent("tblNothing"), nullptr);
-  EXPECT_EQ(TableDescription('g'), "Acount groups");
-  EXPECT_EQ(TableDescription('l'), "Accounts pay./rec.");
+  EXPECT_EQ(TableDescription('g'), "Account groups");
+  EXPECT_EQ(TableDescription('l'), "Debtors/Creditors");
   EXPECT_EQ(TableDescription('N'), "");
   EXPECT_EQ(TableDescription('4'), "");
   EXPECT_EQ(ByTableName("XYZ0104A")->component, "tblAccount");

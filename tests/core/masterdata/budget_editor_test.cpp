@@ -169,7 +169,8 @@ TEST_P(BudgetEditorTest, TheLeftColumnComparesAndCopiesAnotherVersion) {
   ASSERT_TRUE(editor->SetAmount(Row(*editor, 4000), 1, 40));
   const auto row = Row(*editor, 3000);
   EXPECT_EQ(editor->LeftAmount(row), 0);
-  EXPECT_EQ(LeftColumnTitle(editor->left_version()), "[disabled]");
+  EXPECT_EQ(LeftColumnTitle(editor->left_version()), "Temp. Budget");
+  EXPECT_EQ(DifferenceColumnTitle(editor->left_version()), "Left - Center column");
 
   editor->SetCurrentVersion(2);
   editor->SetLeftVersion(1);
@@ -363,15 +364,14 @@ TEST_P(BudgetEditorTest, TheCloseCheckAsksAboutUnsavedChanges) {
   EXPECT_TRUE(All("tblBudgetM").empty());
 }
 
-TEST_P(BudgetEditorTest, TheCurrentColumnIsSplitIntoSalaryInvestmentAndRunningCosts) {
+TEST_P(BudgetEditorTest, TheCurrentColumnTotalTakesEveryAccount) {
   auto editor = New({10, std::nullopt, std::nullopt, std::nullopt});
   for (auto [no, amount] : {std::pair{3000, 1.0}, {4000, 2.0}, {6621, 40.0}, {8100, 300.0}})
     ASSERT_TRUE(editor->SetAmount(Row(*editor, no), 1, amount));
   const auto t = editor->Totals();
-  EXPECT_EQ(t.running, 3);
-  EXPECT_EQ(t.salary, 40);
-  EXPECT_EQ(t.investment, 300);
   EXPECT_EQ(t.current, 343);
+  EXPECT_EQ(t.left, 0);
+  EXPECT_EQ(t.difference, 0);
 }
 
 TEST_P(BudgetEditorTest, ARecalculationAfterASaveCountsTheCurrentVersion) {

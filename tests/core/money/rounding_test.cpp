@@ -80,7 +80,8 @@ TEST(Captions, BalanceAndBudgetColumns) {
   EXPECT_EQ(ClosingBalanceCaption(2004, 4, false, false), "Closing balance as of 30.4.04");
   EXPECT_EQ(ClosingBalanceCaption(2004, 2, false, false), "Closing balance as of 29.2.04");
   EXPECT_EQ(ClosingBalanceCaption(2003, 2, true, false), "Closing balance \nas of 28.2.03");
-  EXPECT_EQ(ClosingBalanceCaption(2000, 13, false, false), "Closing balance as of 30.13.00");
+  EXPECT_EQ(ClosingBalanceCaption(2000, 13, false, false), "Closing balance closing period 2000");
+  EXPECT_EQ(ClosingBalanceCaption(2000, 13, true, false), "Closing balance \nclosing period 2000");
   EXPECT_EQ(ClosingBalanceCaption(2004, 0, false, false), "Closing balance");
   EXPECT_EQ(BudgetTotalCaption(2004, false, false), "Budget total 2004");
   EXPECT_EQ(BudgetTotalCaption(1999, true, false), "Budget total \n1999");

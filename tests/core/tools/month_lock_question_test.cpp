@@ -12,7 +12,7 @@ namespace {
 TEST(MonthLockCaptionTest, NamesTheNextMonthUntilTheWholeYearIsLocked) {
   const std::vector<std::pair<int, std::string>> cases{{0, "Lock accounting for January"},
                                                        {1, "Lock accounting for February"},
-                                                       {12, "Lock accounting for 13di Veviz"},
+                                                       {12, "Lock accounting for Closing period"},
                                                        {13, "The whole year is locked!"}};
   for (const auto& [locked_until, caption] : cases) EXPECT_EQ(recalc::LockButtonCaption(locked_until), caption);
   EXPECT_EQ(tools::LockMonthQuestion(2),

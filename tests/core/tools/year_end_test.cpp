@@ -177,6 +177,8 @@ TEST_P(YearEndTest, CopiesReusableDataByTheTablesRulesAndASecondRunAddsNothing) 
     ASSERT_TRUE(accounts.FindKey({std::int64_t{1000}}));
     accounts.Edit();
     accounts.Set("OpenBalance", 500.0);
+    accounts.Set("TransCount", std::int64_t{42});
+    money::WritePeriodArray(accounts, "baMnthLedge", money::PeriodArray{500.0});
     accounts.Post();
   }
   Append(acc_.table("tblBudgetD"), {{"No", std::int64_t{1}},
@@ -243,6 +245,9 @@ TEST_P(YearEndTest, CopiesReusableDataByTheTablesRulesAndASecondRunAddsNothing) 
   EXPECT_EQ(accounts->RecordCount(), 2);
   ASSERT_TRUE(accounts->FindKey({std::int64_t{1000}}));
   EXPECT_TRUE(accounts->IsNull("OpenBalance"));
+  // Last year's lines are no lines of next year, before or after a recalculation.
+  EXPECT_EQ(accounts->AsInt("TransCount"), 0);
+  EXPECT_TRUE(accounts->IsNull("baMnthLedge"));
   EXPECT_EQ(accounts->AsString("NativeName"), "Bank");
   EXPECT_EQ(accounts->AsInt("AddedUser"), acc_.login.user_no);
 
@@ -263,6 +268,11 @@ TEST_P(YearEndTest, CopiesReusableDataByTheTablesRulesAndASecondRunAddsNothing) 
   EXPECT_EQ(next_texts, (std::vector<std::pair<std::string, long long>>{{"FUEL", 0}, {"Paid rent", 6}}));
   const auto information = fx_.messages().Texts(Kind::kInformation);
   EXPECT_NE(std::find(information.begin(), information.end(), "2 text items will be transferred."), information.end());
+  // Every text is used: the recount before the copy erased nothing and says so.
+  EXPECT_NE(std::find(information.begin(), information.end(),
+                      "The use of every transaction text has been counted again; no text was erased.\n\n"
+                      "Click OK to copy the most used texts to next year."),
+            information.end());
 
   auto groups = NextYear("tblDebCrdGrp", "idxNo");
   ASSERT_TRUE(groups->FindKey({std::int64_t{1}}));

@@ -110,6 +110,7 @@ TEST_P(MovementsTest, BranchMonthArrivesAsOneImportedVoucher) {
   ASSERT_TRUE(described) << described.error();
   EXPECT_EQ((*described)[1], "Account movements voucher from the Branch office office.\n");
   EXPECT_EQ((*described)[2], "Accounting period: February, 2026\n");
+  EXPECT_EQ((*described)[3].rfind("File prepared by ", 0), 0u) << (*described)[3];
   EXPECT_EQ((*described)[4], "This voucher contains 2 transactions.");
 
   auto& acc = main->acc();

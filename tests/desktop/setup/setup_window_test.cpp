@@ -88,7 +88,7 @@ class SetupWindowTest : public DesktopTest {
 
 TEST_P(SetupWindowTest, AnAdministratorIsCheckedOncePerShowingAndOthersAreLoggedOff) {
   auto& w = Open();
-  EXPECT_EQ(w.windowTitle(), "Quorvant  Accounts Setup");
+  EXPECT_EQ(w.windowTitle(), "Quorvant Accounts Setup");
   EXPECT_EQ(Pages()->currentIndex(), Page::kWelcome);
   QTest::keyClick(&w, Qt::Key_U, Qt::AltModifier);
   EXPECT_EQ(Pages()->currentIndex(), Page::kUsers);
@@ -196,8 +196,11 @@ TEST_P(SetupWindowTest, AChangedColourShowsAtOnceAndIsStoredWithTheRecord) {
   Find<QPushButton>("btnColBalance")->click();
   EXPECT_EQ(shell_->acc().state.colours[setup::kGridBalance], 0x0000FF);
   auto* samples = Find<QListWidget>("lstColours");
-  ASSERT_EQ(samples->count(), 6);
-  EXPECT_EQ(samples->item(1)->foreground().color(), QColor(255, 0, 0));
+  // One sample per "Change..." button, in the buttons' order.
+  ASSERT_EQ(samples->count(), 4);
+  EXPECT_EQ(samples->item(0)->text(), "Color balance account lines");
+  EXPECT_EQ(samples->item(0)->foreground().color(), QColor(255, 0, 0));
+  EXPECT_EQ(samples->item(3)->text(), "Color every 2nd report line");
   // A cancelled dialog changes nothing.
   w.SetColourChooser([](const QColor&) { return std::nullopt; });
   Find<QPushButton>("btnColRepStripe")->click();
@@ -237,6 +240,8 @@ TEST_P(SetupWindowTest, UsersAreListedAddedAndEditedThroughTheUserDialog) {
   ASSERT_EQ(grid->rowCount(), 1);
   EXPECT_EQ(grid->item(0, 0)->text(), "ADMIN");
   EXPECT_EQ(grid->horizontalHeaderItem(3)->text(), "Last logged in");
+  // ADMIN is logged in: never a blank there.
+  EXPECT_EQ(grid->item(0, 3)->text().left(22), "Logged in now, since 2") << grid->item(0, 3)->text().toStdString();
   for (int c = 4; c < 8; ++c) EXPECT_FALSE(grid->item(0, c)->text().isEmpty()) << c;
 
   driver_.Then([](QWidget* dialog) {
