@@ -3,34 +3,42 @@
 // voucher is reported with its key and message and the others are posted.
 // Each posted voucher is remembered with the file's fingerprint, so running
 // the same file again never posts a voucher twice by accident.
+#include <cstdlib>
 #include <iostream>
 
 #include <fmt/format.h>
 
-#include "base/messages.h"
 #include "cli_io.h"
 #include "command_registry.h"
 #include "session.h"
+#include "vouchers/batch_posting.h"
 #include "vouchers/line_import.h"
-#include "vouchers/posting.h"
-#include "vouchers/register_cache.h"
 #include "vouchers/voucher_model.h"
 
 namespace qv::cli {
 namespace {
 
 constexpr const char* kPostUsage = "usage: post FILE [--force | --resume]";
-// Vouchers are saved in batches of about this many lines, each in one
-// database transaction: a commit per voucher would cost more than the
-// voucher. Other workstations wait for the voucher numbers while a batch is
-// written, a few tenths of a second at most.
-constexpr size_t kBatchLines = 2000;
 
 std::string OneLine(std::string message) {
   for (auto& c : message)
     if (c == '\n') c = ' ';
   return message;
 }
+
+#ifdef QV_TEST_HOOKS
+// Test builds only: with QV_TEST_POST_PAUSE_AFTER_BATCH=n, the run stops
+// after its n-th batch is committed and printed, prints "paused after batch
+// n" and waits for a line or the end of its input before going on, so that a
+// test can cut it short at a known point.
+void PauseAfterBatchForTests(std::size_t batches) {
+  const char* wanted = std::getenv("QV_TEST_POST_PAUSE_AFTER_BATCH");
+  if (!wanted || std::to_string(batches) != wanted) return;
+  std::cout << "paused after batch " << batches << std::endl;
+  std::string line;
+  std::getline(std::cin, line);
+}
+#endif
 
 int Post(Session& session, const std::vector<std::string>& args) {
   std::string file;
@@ -69,24 +77,20 @@ int Post(Session& session, const std::vector<std::string>& args) {
         break;
       }
 
-  // The refusal travels back as the result; nobody is at a screen to see boxes.
-  RecordedMessages boxes;
-  vouchers::PostingSession posting;
-  vouchers::VoucherModel model(acc, posting, boxes);
-  vouchers::RegisterCache registers(acc);
-  model.UseRegisterCache(&registers);
-  vouchers::PostingBatch batch(acc);
-  batch.UseRegisterCache(&registers);
-  posting.batch = &batch;
-  // The lines of the vouchers saved in the running batch, printed once it is committed.
-  std::string saved;
-  const auto commit = [&] {
-    batch.Commit();
-    // Printed as soon as the batch is committed: the output of a run that is
-    // cut short still names every voucher it stored.
-    std::cout << saved << std::flush;
-    saved.clear();
-  };
+  // Printed as soon as a batch is committed: the output of a run that is cut
+  // short still names every voucher it stored.
+  size_t batches = 0;
+  vouchers::BatchPoster poster(acc, [&batches](const std::vector<vouchers::BatchedVoucher>& saved) {
+    std::string lines;
+    for (const auto& v : saved) lines += fmt::format("{}: voucher {}\n", v.key, v.voucher_no);
+    std::cout << lines << std::flush;
+    ++batches;
+#ifdef QV_TEST_HOOKS
+    PauseAfterBatchForTests(batches);
+#else
+    (void)batches;
+#endif
+  });
   const bool accept_budget_warnings = session.options().answer == 'y';
   size_t refused = 0;
   if (first > 0)
@@ -102,40 +106,23 @@ int Post(Session& session, const std::vector<std::string>& args) {
                 << std::flush;
       continue;
     }
-    try {
-      if (!batch.active()) {
-        batch.Begin();
-        // Settings and month locks as they stand when the batch takes its locks.
-        model.ReloadSettings();
-      }
-      int failed_line = voucher.first_line;
-      const auto posted = vouchers::PostFileVoucher(model, voucher, accept_budget_warnings,
-                                                    posted_before->KeyOf(voucher.key), &failed_line);
-      if (posted) {
-        saved += fmt::format("{}: voucher {}\n", voucher.key, posted->voucher_no);
-        posted_before->Remember(voucher.key, posted->voucher_no);
-      } else {
-        ++refused;
-        std::cerr << fmt::format("voucher {} (line {}) refused: {}\n", voucher.key, failed_line,
-                                 OneLine(posted.error()))
-                  << std::flush;
-      }
-      if (batch.lines() >= kBatchLines) commit();
-    } catch (const EngineError&) {
-      // The batches committed so far marked the accounting themselves; this
-      // is only the in-memory session catching up, and may fail the same way.
-      try {
-        vouchers::MarkIfWritten(acc, posting);
-      } catch (const EngineError&) {
-      }
-      throw;
+    int failed_line = voucher.first_line;
+    const auto posted = poster.Post(voucher.key, [&](vouchers::VoucherModel& model) {
+      return vouchers::PostFileVoucher(model, voucher, accept_budget_warnings, posted_before->KeyOf(voucher.key),
+                                       &failed_line);
+    });
+    if (posted) {
+      posted_before->Remember(voucher.key, posted->voucher_no);
+    } else {
+      ++refused;
+      std::cerr << fmt::format("voucher {} (line {}) refused: {}\n", voucher.key, failed_line, OneLine(posted.error()))
+                << std::flush;
     }
   }
-  commit();
-  vouchers::MarkIfWritten(acc, posting);
+  poster.Finish();
   const size_t tried = vouchers->size() - first;
   std::cout << fmt::format("{} of {} vouchers posted; total debit this session {:.2f}\n", tried - refused, tried,
-                           posting.run_voucher_total);
+                           poster.run_voucher_total());
   return refused ? exit_code::kRefused : exit_code::kDone;
 }
 

@@ -1,6 +1,9 @@
 // A `post` cut short — killed, or its server connection ended by the server —
 // keeps what it committed, leaves the accounting marked for recalculation,
 // names every voucher it stored, and `--resume` posts the rest exactly once.
+// The run is stopped at a known point by the test builds' hook
+// QV_TEST_POST_PAUSE_AFTER_BATCH: after its first batch it waits for its
+// input to end.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -18,29 +20,40 @@
 
 namespace {
 
-// Enough vouchers for many batches, so that the run is still going when it is cut short.
-constexpr int kVouchers = 12000;
-// `post` saves about 2,000 lines in one transaction: two-line vouchers, 1,000 a batch.
+// `post` saves about 2,000 lines in one transaction: two-line vouchers, 1,000
+// a batch. The file holds two and a half batches.
 constexpr int kBatchVouchers = 1000;
+constexpr int kVouchers = 2500;
 
-// A command running with its output on a pipe, ended by the test.
+// A command running with its input and output on pipes, ended by the test.
 struct Running {
   pid_t pid = -1;
   FILE* out = nullptr;
+  int in = -1;
 
   explicit Running(const std::string& command) {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
+    int outs[2];
+    int ins[2];
+    if (::pipe(outs) != 0) return;
+    if (::pipe(ins) != 0) return;
     pid = ::fork();
     if (pid == 0) {
-      ::dup2(fds[1], STDOUT_FILENO);
-      ::close(fds[0]);
-      ::close(fds[1]);
+      ::dup2(outs[1], STDOUT_FILENO);
+      ::dup2(ins[0], STDIN_FILENO);
+      for (int fd : {outs[0], outs[1], ins[0], ins[1]}) ::close(fd);
       ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    ::close(fds[1]);
-    out = ::fdopen(fds[0], "r");
+    ::close(outs[1]);
+    ::close(ins[0]);
+    in = ins[1];
+    out = ::fdopen(outs[0], "r");
+  }
+
+  // Lets a paused run go on: its input ends.
+  void Continue() {
+    if (in >= 0) ::close(in);
+    in = -1;
   }
 
   // Reads lines until one contains `marker`; everything read is kept.
@@ -58,6 +71,7 @@ struct Running {
 
   // Waits for the end, reading the rest; the raw wait status.
   int Finish(std::string& seen) {
+    Continue();
     ReadUntil("\x01never\x01", seen);
     std::fclose(out);
     int status = 0;
@@ -76,24 +90,32 @@ std::string VoucherFile() {
   return content;
 }
 
-int CountOf(const std::string& text, const std::regex& re) {
-  return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+// How many times `part` occurs in `text`.
+int CountOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
 }
 
-// Runs `post` on a fresh accounting and has `interrupt` cut it short after
-// the third voucher; then checks what the interrupted run left behind and
-// resumes it. `interrupt` gets the process id and returns nothing.
+// Runs `post` on a fresh accounting, paused after its first batch, and has
+// `interrupt` cut it short there; then checks what the interrupted run left
+// behind and resumes it. `interrupt` gets the running command and returns
+// nothing.
 template <typename Interrupt>
 void InterruptAndResume(const qv::test::PostCli& cli, Interrupt interrupt, int expected_status) {
   auto setup = cli.Setup();
   ASSERT_EQ(setup.status, 0) << setup.out;
   const std::string file = cli.Write("many.csv", VoucherFile());
 
-  Running run(cli.Command("post '" + file + "'"));
+  const std::string command = cli.Command("post '" + file + "'");
+  ::setenv("QV_TEST_POST_PAUSE_AFTER_BATCH", "1", 1);
+  Running run(command.substr(0, command.rfind(" </dev/null")));
+  ::unsetenv("QV_TEST_POST_PAUSE_AFTER_BATCH");
   ASSERT_GT(run.pid, 0);
   std::string printed;
-  ASSERT_TRUE(run.ReadUntil(": voucher 3\n", printed)) << printed;
-  interrupt(run.pid);
+  ASSERT_TRUE(run.ReadUntil("paused after batch 1\n", printed)) << printed;
+  EXPECT_EQ(CountOf(printed, ": voucher "), kBatchVouchers) << printed;
+  interrupt(run);
   const int status = run.Finish(printed);
   if (expected_status < 0) {
     ASSERT_TRUE(WIFSIGNALED(status)) << printed;
@@ -103,9 +125,11 @@ void InterruptAndResume(const qv::test::PostCli& cli, Interrupt interrupt, int e
     EXPECT_EQ(printed.find("terminate called"), std::string::npos) << printed;
   }
 
-  const int reported = CountOf(printed, std::regex(": voucher [0-9]+\n"));
+  const int reported = CountOf(printed, ": voucher ");
   const int stored = static_cast<int>(cli.Count("V", "No").size());
   ASSERT_LT(stored, kVouchers) << "the run was not cut short";
+  // Killed while paused: exactly the first batch is stored.
+  if (expected_status < 0) EXPECT_EQ(stored, kBatchVouchers);
   // Every voucher is printed once its batch is committed: at most the batch
   // in flight between its commit and its printing is missing.
   EXPECT_GE(reported, stored - kBatchVouchers) << printed;
@@ -126,20 +150,20 @@ void InterruptAndResume(const qv::test::PostCli& cli, Interrupt interrupt, int e
   // The whole file again: every voucher is refused as already posted.
   auto again = cli.Run("post '" + file + "'");
   EXPECT_EQ(again.status, 1);
-  EXPECT_EQ(CountOf(again.out, std::regex("refused: already posted from this file as voucher")), kVouchers);
+  EXPECT_EQ(CountOf(again.out, "refused: already posted from this file as voucher"), kVouchers);
   EXPECT_EQ(cli.Count("V", "No").size(), static_cast<size_t>(kVouchers));
 }
 
 TEST(PostInterrupted, KilledOnSqlite) {
   InterruptAndResume(
-      qv::test::PostCli("", "DEM0126"), [](pid_t pid) { ::kill(pid, SIGKILL); }, -1);
+      qv::test::PostCli("", "DEM0126"), [](Running& run) { ::kill(run.pid, SIGKILL); }, -1);
 }
 
 TEST(PostInterrupted, KilledOnPostgres) {
   const std::string server = qv::test::TestServer();
   if (server.empty()) GTEST_SKIP() << "QV_TEST_PG is not set";
   InterruptAndResume(
-      qv::test::PostCli(server, "DEM0127"), [](pid_t pid) { ::kill(pid, SIGKILL); }, -1);
+      qv::test::PostCli(server, "DEM0127"), [](Running& run) { ::kill(run.pid, SIGKILL); }, -1);
 }
 
 TEST(PostInterrupted, ConnectionEndedByTheServerGivesAMessageAndExit3) {
@@ -147,11 +171,12 @@ TEST(PostInterrupted, ConnectionEndedByTheServerGivesAMessageAndExit3) {
   if (server.empty()) GTEST_SKIP() << "QV_TEST_PG is not set";
   InterruptAndResume(
       qv::test::PostCli(server, "DEM0227"),
-      [](pid_t) {
+      [](Running& run) {
         // Only the backends working on this test's accounting: other tests
-        // share the server and run at the same time.
-        // Its last statement may not name a table yet, so look again
-        // until one is found.
+        // share the server and run at the same time. The paused run's last
+        // statement ended its batch and names no table: it goes on, and the
+        // search repeats until the next batch's statements are seen.
+        run.Continue();
         auto admin = qv::db::Database::OpenPostgres(std::getenv("QV_TEST_PG"));
         for (int attempt = 0; attempt < 1000; ++attempt) {
           auto ended = admin->backend().Prepare(

@@ -18,9 +18,9 @@
 #include "money/rounding.h"
 #include "recalc/month_lock.h"
 #include "recalc/recalculation.h"
+#include "vouchers/batch_posting.h"
 #include "vouchers/currency.h"
 #include "vouchers/entry_aids.h"
-#include "vouchers/posting.h"
 #include "vouchers/voucher_model.h"
 
 namespace qv::demo {
@@ -29,9 +29,6 @@ namespace {
 using masterdata::EditAction;
 
 constexpr const char* kDemoCode = "DEM";
-// Vouchers posted per database transaction: one commit per voucher would
-// make the file engine wait for the disk two thousand times.
-constexpr size_t kVouchersPerBatch = 200;
 
 std::string FirstProblem(const masterdata::ActionOutcome& outcome) {
   if (!outcome.problems.empty()) return outcome.problems.front().message;
@@ -255,34 +252,35 @@ class Writer {
 
   // Every voucher goes through the voucher model as if typed: date, period,
   // currency, then each line with its text, account, dimensions and amount
-  // kept (so every line check runs), then "Save+Close".
+  // kept (so every line check runs), then "Save+Close"; they are saved in
+  // batches, as `post` saves a file's.
   Result<void> Vouchers() {
-    vouchers::PostingSession session;
-    vouchers::VoucherModel model(acc_, session, boxes_);
     const int display_currency = acc_.display_currency().DisplayCurrency();
-    acc_.progress().Start("Writing the demo vouchers", static_cast<long long>(plan_.vouchers.size()));
-    size_t done = 0;
-    while (done < plan_.vouchers.size()) {
-      db::Transaction tx(acc_.database());
-      const size_t end = std::min(plan_.vouchers.size(), done + kVouchersPerBatch);
-      for (; done < end; ++done) {
-        if (auto posted = Post(model, plan_.vouchers[done]); !posted) {
-          vouchers::MarkIfWritten(acc_, session);
-          return Error{fmt::format("Demo voucher {} ({} {}) was refused: {}", done + 1,
-                                   DayMonthText(plan_.vouchers[done].day, plan_.vouchers[done].month),
-                                   plan_.vouchers[done].text, posted.error())};
-        }
+    const long long total = static_cast<long long>(plan_.vouchers.size());
+    acc_.progress().Start("Writing the demo vouchers", total);
+    long long saved = 0;
+    vouchers::BatchPoster poster(acc_, [&](const std::vector<vouchers::BatchedVoucher>& batch) {
+      saved += static_cast<long long>(batch.size());
+      acc_.progress().Step(saved, fmt::format("Voucher {} of {}", saved, total));
+    });
+    for (size_t i = 0; i < plan_.vouchers.size(); ++i) {
+      const auto& v = plan_.vouchers[i];
+      auto posted = poster.Post(std::to_string(i + 1), [&](vouchers::VoucherModel& model) { return Post(model, v); });
+      if (!posted) {
+        // The vouchers before it stay written.
+        poster.Finish();
+        acc_.progress().Finish();
+        return Error{fmt::format("Demo voucher {} ({} {}) was refused: {}", i + 1, DayMonthText(v.day, v.month),
+                                 v.text, posted.error())};
       }
-      tx.Commit();
-      acc_.progress().Step(static_cast<long long>(done), fmt::format("Voucher {} of {}", done, plan_.vouchers.size()));
     }
+    poster.Finish();
     acc_.progress().Finish();
-    vouchers::MarkIfWritten(acc_, session);
     acc_.display_currency().SetDisplayCurrency(display_currency, false);
     return Ok();
   }
 
-  Result<void> Post(vouchers::VoucherModel& model, const PlanVoucher& v) {
+  Result<vouchers::PostResult> Post(vouchers::VoucherModel& model, const PlanVoucher& v) {
     if (auto prepared = model.Prepare(accounting::TableMode::tmInsert, 0, false); !prepared)
       return Error{prepared.error()};
     // Preparing a new voucher opens its first line; the plan's lines are added one by one.
@@ -305,7 +303,7 @@ class Writer {
     auto saved = model.Save(vouchers::SaveAction::kSaveClose);
     if (!saved) return Error{saved.error()};
     ++summary_.vouchers;
-    return Ok();
+    return saved->posted;
   }
 
   Result<void> RecalculateAndLock() {

@@ -254,13 +254,38 @@ struct OpenItem {
   long long amount;
 };
 
+// The foreign currencies of the demo, by their index in the currency list,
+// and the minor units per unit of each (the euro's cents; the Icelandic
+// krona has none).
+constexpr int kEur = 1;
+constexpr int kIsk = 2;
+long long MinorUnits(int currency) { return currency == kIsk ? 1 : 100; }
+int OnlyCode(int currency) { return currency + 1; }
+
+// The native value in øre of a foreign amount (minor units) at the rate of
+// the month: the rates give units of the currency for one krone, from the
+// first of each month.
+long long NativeValue(const std::vector<PlanRate>& rates, int currency, int month, long long foreign) {
+  for (const auto& r : rates)
+    if (r.currency == currency && r.month == month)
+      return std::llround(static_cast<double>(foreign) / static_cast<double>(MinorUnits(currency)) / r.rate *
+                          static_cast<double>(kKroner));
+  return 0;
+}
+
 // Makes the year's vouchers month by month, keeping what later vouchers
 // settle: open invoices, the VAT and payroll taxes of each two-month term.
 class VoucherMaker {
  public:
   VoucherMaker(int year, Random& rng, const std::vector<Customer>& customers, const std::vector<Supplier>& suppliers,
-               const std::vector<PlanDebCred>& employees, const std::vector<PlanAccount>& accounts)
-      : year_(year), rng_(rng), customers_(customers), suppliers_(suppliers), employees_(employees) {
+               const std::vector<PlanDebCred>& employees, const std::vector<PlanAccount>& accounts,
+               const std::vector<PlanRate>& rates)
+      : year_(year),
+        rng_(rng),
+        customers_(customers),
+        suppliers_(suppliers),
+        employees_(employees),
+        rates_(rates) {
     for (const auto& a : accounts) opening_[a.no] = a.opening;
     // January settles what the year was opened with.
     for (const auto& c : customers_)
@@ -336,6 +361,7 @@ class VoucherMaker {
     out.push_back(ImportPurchase());
     out.push_back(IcelandSale());
     Fixed(out);
+    ForeignLedgerCorrections(out);
   }
 
   PlanVoucher SalesInvoice() {
@@ -422,26 +448,55 @@ class VoucherMaker {
     return v;
   }
 
-  // Vouchers kept only in euros or Icelandic kronur: the foreign bank accounts.
+  // The foreign bank accounts' movements are booked in kroner at the
+  // month's rate, the foreign amount kept beside each line, so the accounts
+  // are worth their value in every native report.
   PlanVoucher ExportSale() {
-    auto v = Voucher(Day(), "Export sale", 2);
+    auto v = Voucher(Day(), "Export sale");
     const long long eur = rng_.Between(800, 6'000) * 100;
-    v.lines = {Line("1950", eur, true), Line("3010", eur, false, {"200", "1005", rng_.Pick(kProducts), "50"})};
+    v.lines = {Foreign(v, kEur, eur, "1950", true),
+               Foreign(v, kEur, eur, "3010", false, {"200", "1005", rng_.Pick(kProducts), "50"})};
     return v;
   }
 
   PlanVoucher ImportPurchase() {
-    auto v = Voucher(static_cast<int>(rng_.Between(20, 28)), "Import purchase", 2);
+    auto v = Voucher(static_cast<int>(rng_.Between(20, 28)), "Import purchase");
     const long long eur = rng_.Amount(500, 3'000, true);
-    v.lines = {Line("4300", eur, true, {"300", "", rng_.Pick(kProducts), ""}), Line("1950", eur, false)};
+    v.lines = {Foreign(v, kEur, eur, "4300", true, {"300", "", rng_.Pick(kProducts), ""}),
+               Foreign(v, kEur, eur, "1950", false)};
     return v;
   }
 
   PlanVoucher IcelandSale() {
-    auto v = Voucher(Day(), "Sale to Iceland", 3);
+    auto v = Voucher(Day(), "Sale to Iceland");
     const long long isk = rng_.Between(150, 900) * 1000;
-    v.lines = {Line("1960", isk, true), Line("3010", isk, false, {"200", "1005", rng_.Pick(kProducts), "50"})};
+    v.lines = {Foreign(v, kIsk, isk, "1960", true),
+               Foreign(v, kIsk, isk, "3010", false, {"200", "1005", rng_.Pick(kProducts), "50"})};
     return v;
+  }
+
+  // A line of `foreign` minor units of a currency, at its native value.
+  PlanLine Foreign(PlanVoucher& v, int currency, long long foreign, std::string account, bool debit,
+                   std::array<std::string, 4> dims = {}) {
+    v.foreign_currency = currency;
+    auto line = Line(std::move(account), NativeValue(rates_, currency, v.month, foreign), debit, std::move(dims));
+    line.foreign_amount = foreign;
+    return line;
+  }
+
+  // Bank charges the foreign banks take from the account itself, kept in
+  // the foreign ledger only: a correction of it, not a movement in kroner.
+  void ForeignLedgerCorrections(std::vector<PlanVoucher>& out) {
+    if (month_ % 3 == 0) {
+      auto eur = Voucher(LastDay(), "Bank charges, EUR account", OnlyCode(kEur));
+      eur.lines = {Line("7770", 1'250, true, {"100", "", "", ""}), Line("1950", 1'250, false)};
+      out.push_back(std::move(eur));
+    }
+    if (month_ == 12) {
+      auto isk = Voucher(LastDay(), "Bank charges, ISK account", OnlyCode(kIsk));
+      isk.lines = {Line("7770", 1'500, true, {"100", "", "", ""}), Line("1960", 1'500, false)};
+      out.push_back(std::move(isk));
+    }
   }
 
   void Fixed(std::vector<PlanVoucher>& out) {
@@ -557,6 +612,7 @@ class VoucherMaker {
   const std::vector<Customer>& customers_;
   const std::vector<Supplier>& suppliers_;
   const std::vector<PlanDebCred>& employees_;
+  const std::vector<PlanRate>& rates_;
   std::map<int, long long> opening_;
   int month_ = 1;
   int next_invoice_ = 10001;
@@ -672,7 +728,7 @@ PlanData MakeDemoPlan(int year) {
   plan.auto_name[0] = "Bank";
   plan.auto_bal[1] = 1900;
   plan.auto_name[1] = "Cash";
-  plan.vouchers = VoucherMaker(year, rng, customers, suppliers, employees, plan.accounts).Year();
+  plan.vouchers = VoucherMaker(year, rng, customers, suppliers, employees, plan.accounts, plan.rates).Year();
   plan.budgets = Budgets(plan.vouchers, plan.accounts);
   plan.locked_months = 3;
   return plan;

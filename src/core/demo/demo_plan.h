@@ -68,6 +68,10 @@ struct PlanLine {
   std::array<std::string, 4> dims;  // department, Dim1..Dim3 codes; "" when empty
   long long amount = 0;             // minor units of the voucher's currency, positive
   bool debit = false;
+  // A movement of a foreign bank account booked in native currency: the
+  // foreign amount in the currency's minor units (`amount` is its native
+  // value at the rate of the voucher's month); 0 otherwise.
+  long long foreign_amount = 0;
 };
 
 struct PlanVoucher {
@@ -75,6 +79,9 @@ struct PlanVoucher {
   int month = 1;          // month of the date, 1..12
   int period = 1;         // 1..13
   int currency_code = 0;  // 0 normal handling, k only currency k - 1
+  // The currency (index in the currency list) of the lines' foreign
+  // amounts; 0 when the voucher has none.
+  int foreign_currency = 0;
   std::string text;
   std::vector<PlanLine> lines;
 };

@@ -166,6 +166,39 @@ TEST_P(DemoDataTest, FillsTheNewAccountingWithBalancedRecalculatedData) {
       EXPECT_NEAR(money::ReadPeriodArray(cursor, "baMnthLedge")[12], want, 0.005) << component << " " << no;
     }
   }
+  // The foreign bank accounts are worth their value in kroner: each
+  // movement at the rate of its month, summed here from the plan's foreign
+  // amounts and rates; their foreign ledgers (EUR is the currency the
+  // recalculation keeps) hold the euros less the EUR-only bank charges.
+  double eur_in_nok = 0.0;
+  double eur = 0.0;
+  double eur_charges = 0.0;
+  for (const auto& v : plan.vouchers)
+    for (const auto& l : v.lines) {
+      if (l.account != "1950") continue;
+      const double sign = l.debit ? 1.0 : -1.0;
+      if (v.currency_code == 2) {
+        eur_charges += sign * static_cast<double>(l.amount) / 100.0;
+        continue;
+      }
+      ASSERT_EQ(v.foreign_currency, 1) << v.text;
+      double rate = 0.0;
+      for (const auto& r : plan.rates)
+        if (r.currency == 1 && r.month == v.month) rate = r.rate;
+      ASSERT_GT(rate, 0.0);
+      eur += sign * static_cast<double>(l.foreign_amount) / 100.0;
+      eur_in_nok += sign * std::round(static_cast<double>(l.foreign_amount) / rate) / 100.0;
+    }
+  EXPECT_LT(eur_charges, 0.0);
+  auto& accounts = acc.table("tblAccount");
+  db::Table bank(acc.database(), accounts.name(), accounts.def());
+  bank.SetIndex("idxNo");
+  bank.Open();
+  ASSERT_TRUE(bank.FindKey({std::int64_t{1950}}));
+  EXPECT_GT(eur_in_nok, 100000.0);
+  EXPECT_NEAR(money::ReadPeriodArray(bank, "baMnthLedge")[12], eur_in_nok, 0.005);
+  EXPECT_NEAR(money::ReadPeriodArray(bank, "baForeignLedge")[12], eur + eur_charges, 0.5);
+
   CollectedErrors errors;
   auto again = recalc::RecalculateBalances(acc, errors);
   ASSERT_TRUE(again) << again.error();
