@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "accounting/codes.h"
 #include "accounting/period_lock.h"
@@ -46,11 +47,13 @@ class StoredStateBook {
     std::lock_guard lock(mutex_);
     by_module_[&acc] = state;
   }
-  // A module that never read its state compares with the defaults.
-  SavedState Of(const Accounting& acc) {
+  // Nothing for a module whose tblSave held no record yet: its first save
+  // writes the whole state.
+  std::optional<SavedState> Of(const Accounting& acc) {
     std::lock_guard lock(mutex_);
     const auto it = by_module_.find(&acc);
-    return it == by_module_.end() ? SavedState{} : it->second;
+    if (it == by_module_.end()) return std::nullopt;
+    return it->second;
   }
   void Forget(const Accounting& acc) {
     std::lock_guard lock(mutex_);
@@ -101,7 +104,7 @@ void ReadSavedState(Accounting& acc) {
     // captions agree; else the foreign names.
     const auto& profile = acc.profile();
     st.acc_lang = profile.native_language == st.prog_lang && profile.foreign_language != st.prog_lang ? 0 : 1;
-    StoredStates().Note(acc, st);
+    StoredStates().Forget(acc);
     return;
   }
   if (save.IsNull("LastModified")) st.last_modified.reset();
@@ -339,7 +342,8 @@ void SaveAccountingState(Accounting& acc) {
   auto& save = acc.table("tblSave");
   if (!save.active()) return;
   auto& st = acc.state;
-  const SavedState was = StoredStates().Of(acc);
+  const auto read = StoredStates().Of(acc);
+  const SavedState was = read.value_or(SavedState{});
   db::Transaction tx(acc.database());
   // A month lock taken meanwhile on another workstation is stored before
   // this write reads the record, and no lock is taken while it writes.
@@ -347,7 +351,7 @@ void SaveAccountingState(Accounting& acc) {
   save.Refresh();
   save.First();
   // A new record takes the whole state; a stored one only what changed here.
-  const bool fresh = save.IsEmpty();
+  const bool fresh = save.IsEmpty() || !read;
   EditSingleRecord(save);
   const auto put = [&](const char* field, int now, int before) {
     if (fresh || now != before) save.Set(field, std::int64_t{now});

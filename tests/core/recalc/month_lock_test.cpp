@@ -8,6 +8,7 @@
 #include "accounting/opening.h"
 #include "accounting/users.h"
 #include "recalc/month_lock.h"
+#include "recalc/recalculation.h"
 #include "recalc_builders.h"
 #include "vouchers/posting.h"
 
