@@ -50,18 +50,25 @@ void EditFromTwoProcesses(const qv::test::PostCli& cli) {
   auto setup = cli.Setup();
   ASSERT_EQ(setup.status, 0) << setup.out;
   int refused = 0;
+  int edits = 0;
   for (const auto& c : kCases) {
     const auto ready = cli.Run(std::string("load ") + c.table + " '" + cli.Write("ready.jsonl", c.ready) + "'");
     ASSERT_EQ(ready.status, 0) << ready.out;
-    for (int round = 0; round < kRounds; ++round) {
+    // A round whose two processes did not run at the same time proves
+    // nothing and is run again; too many of those fail the test.
+    int overlapped = 0;
+    for (int round = 0; overlapped < kRounds; ++round) {
+      ASSERT_LT(round, 3 * kRounds) << "the two editing processes kept running one after the other";
       const std::string first = "First" + std::to_string(round);
       const std::string second = "Second" + std::to_string(round);
       const std::string before_first = DumpedField(cli, c, c.first_field);
       const std::string before_second = DumpedField(cli, c, c.second_field);
-      FILE* a = ::popen(cli.Command(std::string(c.edit) + " --" + c.first_option + "=" + first).c_str(), "r");
-      FILE* b = ::popen(cli.Command(std::string(c.edit) + " --" + c.second_option + "=" + second).c_str(), "r");
-      const auto run_a = qv::test::PostCli::Finish(a);
-      const auto run_b = qv::test::PostCli::Finish(b);
+      const auto together =
+          cli.RunTogether({cli.Command(std::string(c.edit) + " --" + c.first_option + "=" + first),
+                           cli.Command(std::string(c.edit) + " --" + c.second_option + "=" + second)});
+      overlapped += together.overlapped;
+      const auto& run_a = together.runs.at(0);
+      const auto& run_b = together.runs.at(1);
       SCOPED_TRACE(std::string(c.name) + " round " + std::to_string(round) + "\n" + run_a.out + run_b.out);
       for (const auto* run : {&run_a, &run_b}) {
         ASSERT_TRUE(run->status == 0 || run->status == 1);
@@ -69,12 +76,12 @@ void EditFromTwoProcesses(const qv::test::PostCli& cli) {
       }
       ASSERT_FALSE(run_a.status == 1 && run_b.status == 1) << "one of two edits must get through";
       refused += (run_a.status == 1) + (run_b.status == 1);
+      edits += 2;
       EXPECT_EQ(DumpedField(cli, c, c.first_field), run_a.status == 0 ? first : before_first);
       EXPECT_EQ(DumpedField(cli, c, c.second_field), run_b.status == 0 ? second : before_second);
     }
   }
-  // Not a requirement, but a sign the two processes really overlapped.
-  std::printf("%d of %d concurrent edits were refused\n", refused, 2 * kRounds * static_cast<int>(std::size(kCases)));
+  std::printf("%d of %d concurrent edits were refused\n", refused, edits);
 }
 
 TEST(EditConcurrency, SqliteNeverLosesAnEdit) { EditFromTwoProcesses(qv::test::PostCli("", "DEM0126")); }

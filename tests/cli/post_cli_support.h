@@ -2,14 +2,18 @@
 // Runs quorvant-cli against one accounting, for the `post` command's tests:
 // an embedded database in a folder, or the test PostgreSQL server.
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "db/database.h"
 #include "support/child_status.h"
@@ -50,6 +54,53 @@ class PostCli {
   }
 
   PostRun Run(const std::string& args) const { return Finish(::popen(Command(args).c_str(), "r")); }
+
+  // Runs shell commands (each a whole command line, Command(...) or a chain
+  // of them) as processes of their own behind a start barrier: none starts
+  // its work before every one is waiting at the barrier. `overlapped` tells
+  // whether they really ran at the same time: each notes the clock after the
+  // barrier and after its work, and every start must come before every end.
+  struct Together {
+    std::vector<PostRun> runs;
+    bool overlapped = false;
+  };
+  Together RunTogether(const std::vector<std::string>& commands) const {
+    static int batch = 0;
+    const std::string base = dir_ + "/barrier" + std::to_string(++batch);
+    std::filesystem::create_directories(base);
+    std::vector<FILE*> pipes;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      const std::string n = std::to_string(i);
+      const std::string script = "touch '" + base + "/ready" + n + "'; while [ ! -e '" + base +
+                                 "/go' ]; do :; done; date +%s%N > '" + base + "/start" + n + "'; { " + commands[i] +
+                                 " ; }; status=$?; date +%s%N > '" + base + "/end" + n + "'; exit $status";
+      pipes.push_back(::popen(script.c_str(), "r"));
+    }
+    const auto all_ready = [&] {
+      for (std::size_t i = 0; i < commands.size(); ++i)
+        if (!std::filesystem::exists(base + "/ready" + std::to_string(i))) return false;
+      return true;
+    };
+    while (!all_ready()) ::usleep(1000);
+    std::ofstream(base + "/go") << "";
+    Together together;
+    for (FILE* pipe : pipes) together.runs.push_back(Finish(pipe));
+    const auto clock = [&](const std::string& name) {
+      long long value = -1;
+      std::ifstream(base + "/" + name) >> value;
+      return value;
+    };
+    long long last_start = -1, first_end = -1;
+    bool noted = true;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      const long long start = clock("start" + std::to_string(i)), end = clock("end" + std::to_string(i));
+      noted = noted && start >= 0 && end >= 0;
+      last_start = std::max(last_start, start);
+      first_end = first_end < 0 ? end : std::min(first_end, end);
+    }
+    together.overlapped = noted && last_start < first_end;
+    return together;
+  }
 
   std::string Write(const std::string& name, const std::string& content) const {
     const std::string path = dir_ + "/" + name;

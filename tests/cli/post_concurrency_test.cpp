@@ -25,13 +25,11 @@ void PostFromSeveralProcesses(const qv::test::PostCli& cli) {
     }
     files.push_back(cli.Write("workstation" + std::to_string(p) + ".csv", content));
   }
-  // Start every process before reading any output, so that they all run together.
-  std::vector<FILE*> pipes;
-  for (const auto& file : files) pipes.push_back(::popen(cli.Command("post '" + file + "'").c_str(), "r"));
-  for (FILE* pipe : pipes) {
-    auto run = qv::test::PostCli::Finish(pipe);
-    EXPECT_EQ(run.status, 0) << run.out;
-  }
+  std::vector<std::string> commands;
+  for (const auto& file : files) commands.push_back(cli.Command("post '" + file + "'"));
+  const auto together = cli.RunTogether(commands);
+  for (const auto& run : together.runs) EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(together.overlapped) << "the posting processes ran one after the other";
 
   const auto numbers = cli.Count("V", "No");
   ASSERT_EQ(numbers.size(), static_cast<size_t>(kProcesses * kVouchersEach));
@@ -58,19 +56,18 @@ void StoreRatesFromSeveralProcesses(const qv::test::PostCli& cli) {
   ASSERT_EQ(setup.status, 0) << setup.out;
   const auto seeded = cli.Count("C", "No");
   // One shell a workstation, each storing EUR rates on dates of its own month.
-  std::vector<FILE*> pipes;
+  std::vector<std::string> scripts;
   for (int p = 0; p < kProcesses; ++p) {
     std::string script;
     for (int d = 1; d <= kVouchersEach; ++d) {
       const std::string ddmm = (d < 10 ? "0" : "") + std::to_string(d) + "0" + std::to_string(p + 2);
       script += (d > 1 ? " && " : "") + cli.Command("rate-set EUR " + ddmm + " 0.1" + std::to_string(d) + " 100");
     }
-    pipes.push_back(::popen(script.c_str(), "r"));
+    scripts.push_back(script);
   }
-  for (FILE* pipe : pipes) {
-    auto run = qv::test::PostCli::Finish(pipe);
-    EXPECT_EQ(run.status, 0) << run.out;
-  }
+  const auto together = cli.RunTogether(scripts);
+  for (const auto& run : together.runs) EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(together.overlapped) << "the workstations stored their rates one after the other";
   const auto numbers = cli.Count("C", "No");
   EXPECT_EQ(numbers.size(), seeded.size() + kProcesses * kVouchersEach);
   for (const auto& [no, count] : numbers) EXPECT_EQ(count, 1) << "rate " << no;

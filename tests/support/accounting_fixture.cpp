@@ -14,12 +14,23 @@ const char* kDimensionTables[] = {"", "", "tblDept", "tblDim1", "tblDim2", "tblD
 
 }  // namespace
 
-OpenAccounting::OpenAccounting(BackendKind kind, int dim_level_count) {
+OpenAccounting::OpenAccounting(BackendKind kind, int dim_level_count) : kind_(kind) {
   ::setenv("QV_PASSWORD_HASH_COST", "min", 1);
   db_ = NewDatabase(kind);
-  acc_ = std::make_unique<accounting::Accounting>(*db_, messages_, progress_);
+  location_ = kind == BackendKind::Sqlite ? LastSqliteFile() : LastPostgresConninfo();
   auto profile = accounting::DemoProfile();
   if (dim_level_count) profile.dim_level_count = dim_level_count;
+  Open(profile, progress_);
+}
+
+OpenAccounting::OpenAccounting(const OpenAccounting& first, Progress* progress) : kind_(first.kind_), location_(first.location_) {
+  db_ = kind_ == BackendKind::Sqlite ? db::Database::OpenSqlite(location_, "nb-NO")
+                                     : db::Database::OpenPostgres(location_, "nb-NO");
+  Open(first.acc_->profile(), progress ? *progress : progress_);
+}
+
+void OpenAccounting::Open(const accounting::OrganisationProfile& profile, Progress& progress) {
+  acc_ = std::make_unique<accounting::Accounting>(*db_, messages_, progress);
   acc_->SetProfile(profile);
   auto result = accounting::RunGate(*acc_, "01", 2026, [](accounting::LoginCode) {
     return std::optional<accounting::Credentials>({"ADMIN", "vomek"});

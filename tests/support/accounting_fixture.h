@@ -16,6 +16,10 @@ class OpenAccounting {
   // Demo organisation, office "01", year 2026, on a new database of `kind`.
   // `dim_level_count` overrides the profile's count when given (2..6).
   explicit OpenAccounting(BackendKind kind, int dim_level_count = 0);
+  // Another workstation: a connection and a module of its own on the
+  // database of `first`, opened on the same accounting; its long runs report
+  // to `progress` when given.
+  explicit OpenAccounting(const OpenAccounting& first, Progress* progress = nullptr);
   ~OpenAccounting();
 
   accounting::Accounting& acc() { return *acc_; }
@@ -33,6 +37,10 @@ class OpenAccounting {
   void AddRate(int idx, int day_month, double rate);
 
  private:
+  void Open(const accounting::OrganisationProfile& profile, Progress& progress);
+
+  BackendKind kind_;
+  std::string location_;  // the database file or connection string
   std::unique_ptr<db::Database> db_;
   RecordedMessages messages_;
   NoProgress progress_;

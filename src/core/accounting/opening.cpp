@@ -1,8 +1,12 @@
 #include "accounting/opening.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <optional>
 
 #include "accounting/codes.h"
+#include "accounting/period_lock.h"
 #include "accounting/upgrade.h"
 #include "base/text.h"
 #include "catalogue/catalogue.h"
@@ -29,6 +33,41 @@ void PrepareUsers(Accounting& acc) {
   acc.user_list = ReadUserList(users);
   users.SetIndex("idxUser");
   if (!was_open) users.Close();
+}
+
+// The saved state of each open module as it last read it from or wrote it
+// to tblSave. Saving the state writes only the fields the module changed
+// since, so that a field another workstation stored meanwhile (a month
+// locked, a backup taken, a recalculation's last month) is never put back
+// as this one read it. Kept here, beside the reading and the saving, the
+// only two places that use it.
+class StoredStateBook {
+ public:
+  void Note(const Accounting& acc, const SavedState& state) {
+    std::lock_guard lock(mutex_);
+    by_module_[&acc] = state;
+  }
+  // Nothing for a module whose tblSave held no record yet: its first save
+  // writes the whole state.
+  std::optional<SavedState> Of(const Accounting& acc) {
+    std::lock_guard lock(mutex_);
+    const auto it = by_module_.find(&acc);
+    if (it == by_module_.end()) return std::nullopt;
+    return it->second;
+  }
+  void Forget(const Accounting& acc) {
+    std::lock_guard lock(mutex_);
+    by_module_.erase(&acc);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<const Accounting*, SavedState> by_module_;
+};
+
+StoredStateBook& StoredStates() {
+  static StoredStateBook book;
+  return book;
 }
 
 // The first edit of a single-record table creates its record.
@@ -65,6 +104,7 @@ void ReadSavedState(Accounting& acc) {
     // captions agree; else the foreign names.
     const auto& profile = acc.profile();
     st.acc_lang = profile.native_language == st.prog_lang && profile.foreign_language != st.prog_lang ? 0 : 1;
+    StoredStates().Forget(acc);
     return;
   }
   if (save.IsNull("LastModified")) st.last_modified.reset();
@@ -78,6 +118,7 @@ void ReadSavedState(Accounting& acc) {
   st.prog_lang = static_cast<int>(save.AsInt("ProgLang"));
   st.backed_up = save.AsBool("BackedUp");
   st.current_budget = static_cast<int>(save.AsInt("CurrentBudget"));
+  StoredStates().Note(acc, st);
   if (st.current_budget == 0) st.current_budget = 1;
 }
 
@@ -300,29 +341,49 @@ OpenResult OpenAccounting(Accounting& acc) {
 void SaveAccountingState(Accounting& acc) {
   auto& save = acc.table("tblSave");
   if (!save.active()) return;
-  const auto& st = acc.state;
+  auto& st = acc.state;
+  const auto read = StoredStates().Of(acc);
+  const SavedState was = read.value_or(SavedState{});
+  db::Transaction tx(acc.database());
+  // A month lock taken meanwhile on another workstation is stored before
+  // this write reads the record, and no lock is taken while it writes.
+  LockPeriods(acc);
+  save.Refresh();
+  save.First();
+  // A new record takes the whole state; a stored one only what changed here.
+  const bool fresh = save.IsEmpty() || !read;
   EditSingleRecord(save);
+  const auto put = [&](const char* field, int now, int before) {
+    if (fresh || now != before) save.Set(field, std::int64_t{now});
+  };
   // Another workstation may have stored a later change since this one read it.
   if (st.last_modified &&
       (save.IsNull("LastModified") || std::get<db::DateTime>(save.Get("LastModified")) < *st.last_modified)) {
     save.Set("LastModified", *st.last_modified);
-    acc.state.backed_up = false;  // changed since the last backup
+    st.backed_up = false;  // changed since the last backup
   }
-  save.Set("LockedUntil", std::int64_t{st.locked_until});
-  save.Set("LastMonth", std::int64_t{st.last_month});
-  save.Set("ThisMonth", std::int64_t{st.this_month});
-  save.Set("UpdatedCurrency", std::int64_t{st.updated_currency});
-  save.Set("AccLang", std::int64_t{st.acc_lang});
-  save.Set("RepLang", std::int64_t{st.rep_lang});
-  save.Set("ProgLang", std::int64_t{st.prog_lang});
+  // The lock only grows: a lower value than the stored one is never written.
+  if ((fresh || st.locked_until != was.locked_until) &&
+      (save.IsNull("LockedUntil") || st.locked_until > save.AsInt("LockedUntil")))
+    save.Set("LockedUntil", std::int64_t{st.locked_until});
+  put("LastMonth", st.last_month, was.last_month);
+  put("ThisMonth", st.this_month, was.this_month);
+  put("UpdatedCurrency", st.updated_currency, was.updated_currency);
+  put("AccLang", st.acc_lang, was.acc_lang);
+  put("RepLang", st.rep_lang, was.rep_lang);
+  put("ProgLang", st.prog_lang, was.prog_lang);
   // After a log-off the last use stays the logged-off user's.
   if (acc.login.LoggedIn()) {
     save.Set("LastUser", acc.login.user_id);
     save.Set("LastUsed", db::Now());
   }
-  save.Set("BackedUp", st.backed_up);
-  save.Set("CurrentBudget", std::int64_t{st.current_budget});
+  if (fresh || st.backed_up != was.backed_up) save.Set("BackedUp", st.backed_up);
+  put("CurrentBudget", st.current_budget, was.current_budget);
   save.Post();
+  tx.Commit();
+  // The lock in force is the stored one, which may be later than this state's.
+  st.locked_until = static_cast<int>(save.AsInt("LockedUntil"));
+  StoredStates().Note(acc, st);
 }
 
 void MarkBackedUp(Accounting& acc) {
@@ -336,6 +397,7 @@ void CloseAccounting(Accounting& acc) {
   if (users.active() && !acc.login.user_id.empty()) StampLastLoggedIn(users, acc.login.user_id);
   acc.state.prog_lang = 0;
   SaveAccountingState(acc);
+  StoredStates().Forget(acc);
   acc.services().CloseAllTables(acc.taking_part());
 }
 

@@ -13,6 +13,8 @@ int LockedUntilInForce(Accounting& acc) {
   return static_cast<int>(save->AsInt("LockedUntil"));
 }
 
+void LockPeriods(Accounting& acc) { acc.database().LockForUpdate("vouchers:" + acc.prefix()); }
+
 std::string LockedPeriodProblem(int period, int locked_until) {
   if (!IsPeriodLocked(period, locked_until)) return "";
   return "Period " + std::to_string(period) + " is locked: the accounts are locked until the month of " +

@@ -12,6 +12,13 @@ namespace qv::accounting {
 // the saved state otherwise.
 int LockedUntilInForce(Accounting& acc);
 
+// Serialises, until the running database transaction ends, every writer of
+// the open accounting's vouchers and of its month lock: posting, locking a
+// month and storing the saved state all take it, so a month locked on one
+// workstation is either seen by a voucher being stored on another or
+// includes that voucher in the recalculation it locked after.
+void LockPeriods(Accounting& acc);
+
 // A period 1..13 (or the month of a date) is locked when it is not above LockedUntil.
 constexpr bool IsPeriodLocked(int period, int locked_until) { return period <= locked_until; }
 

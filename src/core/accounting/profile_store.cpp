@@ -8,11 +8,14 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <system_error>
 
+#include "accounting/opening.h"
 #include "base/text.h"
+#include "catalogue/catalogue.h"
 #include "fmt/format.h"
 
 namespace qv::accounting {
@@ -379,9 +382,90 @@ Result<OrganisationProfile> ReadProfileFile(const std::string& path) {
   return profile;
 }
 
+namespace {
+
+// The accounting prefixes of an organisation that have tables in the database.
+std::set<std::string> AccountingsOf(db::Database& db, const std::string& organisation_code) {
+  std::set<std::string> prefixes;
+  for (const auto& name : db.TableNames(organisation_code))
+    if (const auto* spec = catalogue::ByTableName(name); spec && text::Upper(name.substr(0, 3)) == organisation_code)
+      prefixes.insert(text::Upper(name.substr(0, 7)));
+  return prefixes;
+}
+
+std::string Joined(const std::vector<std::string>& items, std::string_view separator) {
+  std::string out;
+  for (const auto& item : items) out += (out.empty() ? "" : std::string(separator)) + item;
+  return out;
+}
+
+std::string Names(const std::vector<std::string>& prefixes) { return Joined(prefixes, ", "); }
+
+}  // namespace
+
+std::vector<std::string> ProfileReplacementProblems(db::Database& db, const OrganisationProfile& stored,
+                                                    const OrganisationProfile& replacement) {
+  std::vector<std::string> problems;
+  const auto accountings = AccountingsOf(db, text::Upper(stored.code));
+  if (accountings.empty()) return problems;
+  std::map<std::string, std::vector<std::string>> by_office;
+  std::map<int, std::vector<std::string>> by_year;
+  for (const auto& prefix : accountings) {
+    by_office[prefix.substr(3, 2)].push_back(prefix);
+    by_year[YearFromPrefix(prefix)].push_back(prefix);
+  }
+  const auto position = [](const OrganisationProfile& p, const std::string& code) -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i < p.offices.size(); ++i)
+      if (text::Upper(p.offices[i].code) == code) return i;
+    return std::nullopt;
+  };
+  for (const auto& [code, prefixes] : by_office) {
+    const auto was = position(stored, code);
+    if (!was) continue;  // tables of an office the stored profile does not know
+    const auto now = position(replacement, code);
+    if (!now)
+      problems.push_back(fmt::format("office {} is removed, but the accounting(s) {} belong to it", code,
+                                     Names(prefixes)));
+    else if (*now != *was)
+      problems.push_back(fmt::format("office {} moves from position {} to {}, but the accounting(s) {} belong to it",
+                                     code, *was + 1, *now + 1, Names(prefixes)));
+  }
+  for (const auto& [year, prefixes] : by_year)
+    if (stored.HasYear(year) && !replacement.HasYear(year))
+      problems.push_back(fmt::format("year {} is removed, but the accounting(s) {} are of that year", year,
+                                     Names(prefixes)));
+  // Every accounting holds rates of every currency of the profile it was opened with.
+  for (std::size_t i = 0; i < stored.currencies.size(); ++i) {
+    const auto& code = stored.currencies[i].code;
+    if (i >= replacement.currencies.size())
+      problems.push_back(fmt::format("currency {} (position {}) is removed, but the accountings hold its rates", code,
+                                     i + 1));
+    else if (replacement.currencies[i].code != code)
+      problems.push_back(fmt::format("currency position {} changes from {} to {}, but the accountings hold {} rates "
+                                     "there",
+                                     i + 1, code, replacement.currencies[i].code, code));
+  }
+  if (replacement.dim_level_count < stored.dim_level_count)
+    problems.push_back(fmt::format("the dimension level count drops from {} to {}, but the accountings use {} levels",
+                                   stored.dim_level_count, replacement.dim_level_count, stored.dim_level_count));
+  for (int level = 2; level < std::min(stored.dim_level_count, replacement.dim_level_count); ++level)
+    if (stored.IsAlphanumeric(level) != replacement.IsAlphanumeric(level))
+      problems.push_back(fmt::format("level {} ({}) changes from {} to {}, but the accountings hold its keys", level,
+                                     stored.LevelCaption(level, 0), stored.IsAlphanumeric(level) ? "codes" : "numbers",
+                                     stored.IsAlphanumeric(level) ? "numbers" : "codes"));
+  return problems;
+}
+
 Result<OrganisationProfile> ImportProfileFile(db::Database& db, const std::string& path) {
   auto profile = ReadProfileFile(path);
   if (!profile) return profile;
+  // A stored profile that no longer reads cannot be compared: it is replaced.
+  if (auto stored = LoadProfile(db, profile->code)) {
+    if (const auto problems = ProfileReplacementProblems(db, *stored, *profile); !problems.empty())
+      return Error{fmt::format("{}: the profile was not stored, as it would take from the accountings of {} what they "
+                               "use:\n  {}",
+                               path, profile->code, Joined(problems, "\n  "))};
+  }
   if (auto r = StoreProfile(db, *profile); !r) return Error{fmt::format("{}: {}", path, r.error())};
   return profile;
 }

@@ -45,7 +45,19 @@ Result<void> DeleteProfile(db::Database& db, std::string_view organisation_code)
 // Reads a profile file (UTF-8, at most kMaxProfileBytes). Errors name the
 // file: missing, unreadable, too large, or its first bad line.
 Result<OrganisationProfile> ReadProfileFile(const std::string& path);
-// Reads and stores a profile file; nothing is stored when the file is bad.
+// What storing `replacement` over the stored profile `stored` of the same
+// organisation would take from the accountings it has in `db`, one line
+// each: an office of an accounting removed or moved to another position
+// (movement files name offices by position), a year of an accounting
+// removed, a currency removed or moved (stored rates and lines name
+// currencies by position), fewer dimension levels than the accountings have
+// or a level in use turned from numbers to codes or back. Empty when the
+// organisation has no accounting or nothing in use changes.
+std::vector<std::string> ProfileReplacementProblems(db::Database& db, const OrganisationProfile& stored,
+                                                    const OrganisationProfile& replacement);
+// Reads and stores a profile file; nothing is stored when the file is bad or
+// when it would take from the organisation's accountings what they use
+// (ProfileReplacementProblems, every problem named).
 Result<OrganisationProfile> ImportProfileFile(db::Database& db, const std::string& path);
 
 // The demo organisation "DEM", built into the program.

@@ -1,6 +1,7 @@
 #include "recalc/month_lock.h"
 
 #include "accounting/data_services.h"
+#include "accounting/period_lock.h"
 #include "accounting/users.h"
 #include "recalc/recalculation.h"
 
@@ -23,20 +24,14 @@ Result<int> LockNextMonth(accounting::Accounting& acc, ErrorList& errors) {
   if (next > kWholeYear) return Error{"The whole year is locked!"};
   if (acc.state.last_month < next) return Error{"There are no vouchers calculated for " + accounting::PeriodName(next)};
 
-  auto outcome = RecalculateBalances(acc, errors);
+  RecalcOptions options;
+  options.lock_month = next;
+  auto outcome = RecalculateBalances(acc, errors, options);
   if (!outcome) return Error{outcome.error()};
-  if (!outcome->success)
+  if (!outcome->success || !outcome->locked)
     return Error{"The recalculation failed, so " + accounting::PeriodName(next) + " was not locked."};
-
-  auto& save = acc.table("tblSave");
-  save.First();
-  if (save.IsEmpty()) save.Append();
-  else save.Edit();
-  save.Set("LockedUntil", std::int64_t{next});
-  save.Post();
   // The stored value is the one in force from now on.
-  save.First();
-  acc.state.locked_until = static_cast<int>(save.AsInt("LockedUntil"));
+  acc.state.locked_until = accounting::LockedUntilInForce(acc);
   return acc.state.locked_until;
 }
 

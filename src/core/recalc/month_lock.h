@@ -20,7 +20,9 @@ std::string LockButtonCaption(int locked_until);
 // locked, and when LastMonth is below that month ("There are no vouchers
 // calculated for " + month name). Otherwise runs the full recalculation
 // (problems go to `errors`); only when it succeeds LockedUntil grows by one
-// in tblSave and in the module's saved state. Returns the new LockedUntil.
+// in tblSave, in the recalculation's own transaction and under the lock
+// posting takes, and then in the module's saved state. Returns the new
+// LockedUntil.
 Result<int> LockNextMonth(accounting::Accounting& acc, ErrorList& errors);
 
 }  // namespace qv::recalc

@@ -10,6 +10,7 @@
 #include "accounting/codes.h"
 #include "accounting/data_services.h"
 #include "accounting/opening.h"
+#include "accounting/period_lock.h"
 #include "catalogue/catalogue.h"
 #include "db/ledger_queries.h"
 #include "db/queries.h"
@@ -250,7 +251,31 @@ void WriteLevel(RunState& run, int c, bool& check_opening) {
 
 // Writes every level and commits the run's transaction; false when the run
 // had to be undone (then nothing of it is stored, repairs included).
-bool WriteBack(RunState& run, db::Transaction& tx, bool check_opening) {
+// Stores `month` as LockedUntil in the running transaction, when the month
+// after the stored lock is still that month and holds calculated vouchers.
+bool StoreMonthLock(RunState& run, int month) {
+  auto save = run.acc.codes().Cursor("tblSave", "");
+  save->First();
+  const int stored = save->IsEmpty() ? 0 : static_cast<int>(save->AsInt("LockedUntil"));
+  if (stored != month - 1) {
+    run.errors.AddErrorLine("The accounts were locked until the month of " + accounting::PeriodName(stored) +
+                            " on another workstation meanwhile; " + accounting::PeriodName(month) +
+                            " was not locked.");
+    return false;
+  }
+  if (run.last_month < month) {
+    run.errors.AddErrorLine("There are no vouchers calculated for " + accounting::PeriodName(month));
+    return false;
+  }
+  if (save->IsEmpty()) save->Append();
+  else save->Edit();
+  save->Set("LockedUntil", std::int64_t{month});
+  save->Post();
+  return true;
+}
+
+bool WriteBack(RunState& run, db::Transaction& tx, const RecalcOptions& options, RecalcOutcome& out) {
+  bool check_opening = options.check_opening_balances;
   const auto undo = [&run](const char* what) {
     try {
       run.db.Rollback();
@@ -263,6 +288,7 @@ bool WriteBack(RunState& run, db::Transaction& tx, bool check_opening) {
   try {
     for (int c = 1; c <= kCacheLevels; ++c)
       if (run.InUse(c)) WriteLevel(run, c, check_opening);
+    if (options.lock_month > 0 && run.errors.count() == 0) out.locked = StoreMonthLock(run, options.lock_month);
     tx.Commit();
     return true;
   } catch (const EngineError& e) {
@@ -334,6 +360,7 @@ void Run(RunState& run, const RecalcOptions& options, RecalcOutcome& out, int re
   // One transaction from the first repair to the last balance written: a run
   // stopped anywhere, even by a kill, leaves the books as they were.
   db::Transaction tx(run.db);
+  if (options.lock_month > 0) accounting::LockPeriods(acc);
   ValidateReferences(run);
   {
     CacheReader reader(run);
@@ -343,7 +370,8 @@ void Run(RunState& run, const RecalcOptions& options, RecalcOutcome& out, int re
   RunTransactionPass(run, options.strategy);
   acc.state.last_month = run.last_month;
   CalculateBudget(run);
-  out.rolled_back = !WriteBack(run, tx, options.check_opening_balances);
+  out.rolled_back = !WriteBack(run, tx, options, out);
+  if (out.rolled_back) out.locked = false;
   acc.state.this_month = acc.state.last_month;
   SumCorporateBudgets(run, remembered_currency != 0);
   Reattach(acc, detached);

@@ -17,6 +17,11 @@ struct RecalcOptions {
   bool check_opening_balances = false;
   // How the transaction lines are summed (tests compare the two ways).
   LineStrategy strategy = LineStrategy::kAuto;
+  // Above 0: the month this run locks (LockedUntil + 1). The run then holds
+  // the lock posting takes from before it reads the first voucher, and stores
+  // the new LockedUntil in its own transaction when it found no problem, so
+  // no voucher of that month can be stored between the figures and the lock.
+  int lock_month = 0;
 };
 
 struct RecalcOutcome {
@@ -26,6 +31,8 @@ struct RecalcOutcome {
   bool rolled_back = false;
   int last_month = 1;
   long long error_lines = 0;
+  // RecalcOptions::lock_month was stored as LockedUntil.
+  bool locked = false;
 };
 
 // Runs the whole recalculation on the open accounting (`RecalculateBalances`).

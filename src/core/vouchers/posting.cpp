@@ -266,7 +266,7 @@ Result<PostResult> PostVoucher(accounting::Accounting& acc, PostingSession& sess
     // Every save of a voucher of this accounting waits here, so the highest
     // number read below is still the highest when the new one is written, and
     // two saves of one voucher never interleave their line replacements.
-    db.LockForUpdate("vouchers:" + acc.prefix());
+    accounting::LockPeriods(acc);
     std::int64_t no = draft.no;
     if (result.is_new) {
       no = acc.services().FFLastNumber(*vouchers, "idxNo", "No") + 1;
@@ -347,7 +347,7 @@ void PostingBatch::Begin() {
   if (active_) return;
   auto state = std::make_unique<State>(acc_.database());
   acc_.LockNumbers("texts");
-  acc_.database().LockForUpdate("vouchers:" + acc_.prefix());
+  accounting::LockPeriods(acc_);
   state->vouchers = OwnCursor(acc_, "tblVoucher", "idxNo");
   state->trans = OwnCursor(acc_, "tblTrans", "idxVNo");
   state->last_no = acc_.services().FFLastNumber(*state->vouchers, "idxNo", "No");

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "accounting/profile.h"
 #include "accounting/profile_store.h"
 #include "base/text.h"
+#include "catalogue/catalogue.h"
 #include "support/test_db.h"
 
 namespace qv::accounting {
@@ -283,6 +285,77 @@ TEST_P(ProfileStoreTest, ImportStoresOnlyASoundFile) {
   ASSERT_TRUE(imported.ok()) << imported.error();
   EXPECT_EQ(imported->code, "ACM");
   EXPECT_EQ(*LoadProfile(*db_, "ACM"), *imported);
+}
+
+TEST_P(ProfileStoreTest, AProfileKeepsWhatTheOrganisationsAccountingsUse) {
+  ASSERT_TRUE(EnsureDemoProfile(*db_));
+  const auto& demo = DemoProfile();
+  const auto import = [&](const OrganisationProfile& p) {
+    return ImportProfileFile(*db_, WriteFile("changed.qvp", WriteProfile(p)));
+  };
+  struct Change {
+    const char* what;
+    std::function<void(OrganisationProfile&)> change;
+    const char* named;
+  };
+  const Change kRefused[] = {
+      {"EUR dropped", [](auto& p) { p.currencies.erase(p.currencies.begin() + 1); },
+       "currency position 2 changes from EUR to ISK"},
+      {"ISK dropped", [](auto& p) { p.currencies.pop_back(); }, "currency ISK (position 3) is removed"},
+      {"office 02 dropped", [](auto& p) { p.offices.pop_back(); },
+       "office 02 is removed, but the accounting(s) DEM0226 belong to it"},
+      {"offices swapped", [](auto& p) { std::swap(p.offices[0], p.offices[1]); },
+       "office 02 moves from position 2 to 1"},
+      {"year dropped", [](auto& p) { p.years = {2025, 2027}; },
+       "year 2026 is removed, but the accounting(s) DEM0226 are of that year"},
+      {"levels dropped", [](auto& p) { p.dim_level_count = 4; }, "the dimension level count drops from 6 to 4"},
+      {"codes made numbers",
+       [](auto& p) {
+         p.levels[4].alphanumeric = false;
+         p.levels[4].mask = "9999";
+       },
+       "level 4 (Product) changes from codes to numbers"},
+  };
+  // Without an accounting nothing is in use yet.
+  for (const auto& c : kRefused) {
+    auto changed = demo;
+    c.change(changed);
+    ASSERT_TRUE(import(changed)) << c.what;
+    ASSERT_TRUE(StoreProfile(*db_, demo));
+  }
+
+  catalogue::CreateAccountingTables(*db_, "DEM0226", {}, true);
+  for (const auto& c : kRefused) {
+    SCOPED_TRACE(c.what);
+    auto changed = demo;
+    c.change(changed);
+    auto refused = import(changed);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find(c.named), std::string::npos) << refused.error();
+    EXPECT_EQ(*LoadProfile(*db_, "DEM"), demo);
+  }
+  // Several changes are named together.
+  auto both = demo;
+  both.offices.pop_back();
+  both.currencies.pop_back();
+  auto refused = import(both);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("office 02 is removed"), std::string::npos) << refused.error();
+  EXPECT_NE(refused.error().find("currency ISK (position 3) is removed"), std::string::npos) << refused.error();
+
+  // What the accountings do not use may change, and additions are welcome.
+  auto grown = demo;
+  grown.name = "Demo Trading ASA";
+  grown.offices[0].name = "Head office";
+  grown.offices.push_back({"03", "Harbour", "E"});
+  grown.years.push_back(2028);
+  grown.currencies.push_back({"USD", "###,###.##"});
+  ASSERT_TRUE(import(grown)) << import(grown).error();
+  EXPECT_EQ(*LoadProfile(*db_, "DEM"), grown);
+  auto shrunk = grown;
+  shrunk.offices.pop_back();  // office 03 has no accounting
+  shrunk.years = {2026};      // nor have 2025, 2027 and 2028
+  EXPECT_TRUE(import(shrunk)) << import(shrunk).error();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ProfileStoreTest, testing::ValuesIn(test::Backends()),

@@ -349,6 +349,47 @@ TEST_P(BudgetEditorTest, ABudgetChangedMeanwhileIsNotOverwritten) {
   EXPECT_EQ(items[1].AsFloat("Bud1"), 20);
 }
 
+TEST_P(BudgetEditorTest, TwoWorkstationsSavingOneBudgetNeverDuplicateItsLines) {
+  const BudgetDims dims{10, std::nullopt, std::nullopt, std::nullopt};
+  auto editor = New(dims);
+  for (long long no : {3000, 4000, 6621}) ASSERT_TRUE(editor->SetAmount(Row(*editor, no), 1, 10));
+  ASSERT_TRUE(editor->Save().ok());
+  test::OpenAccounting other_ws(fx);
+  RecordedMessages other_messages;
+  // Both open the stored budget, then each saves the same lines in turn.
+  const auto open = [&](accounting::Accounting& acc, RecordedMessages& messages) {
+    auto e = std::make_unique<BudgetEditor>(acc, messages);
+    e->OpenOn(dims, TableMode::tmEdit);
+    EXPECT_TRUE(e->found());
+    for (long long no : {3000, 4000, 6621}) EXPECT_TRUE(e->SetAmount(Row(*e, no), 2, 20));
+    return e;
+  };
+  auto first = open(fx.acc(), fx.messages());
+  auto second = open(other_ws.acc(), other_messages);
+  ASSERT_TRUE(first->Save().ok());
+  const auto outcome = second->Save();
+  EXPECT_EQ(outcome.store_error, accounting::kChangedByAnotherUser);
+  ASSERT_EQ(All("tblBudgetD").size(), 3u);
+
+  // Two new budgets of one combination: the second finds the first's.
+  const BudgetDims fresh{20, std::nullopt, std::nullopt, std::nullopt};
+  const auto add = [&](accounting::Accounting& acc, RecordedMessages& messages) {
+    auto e = std::make_unique<BudgetEditor>(acc, messages);
+    e->OpenOn(fresh, TableMode::tmInsert);
+    EXPECT_EQ(e->Continue(), ContinueOutcome::kShown);
+    e->native_name = "Verksted";
+    e->foreign_name = "Workshop";
+    for (long long no : {3000, 4000}) EXPECT_TRUE(e->SetAmount(Row(*e, no), 1, 5));
+    return e;
+  };
+  auto one = add(fx.acc(), fx.messages());
+  auto two = add(other_ws.acc(), other_messages);
+  ASSERT_TRUE(one->Save().ok());
+  EXPECT_FALSE(two->Save().ok());
+  EXPECT_EQ(All("tblBudgetM").size(), 2u);
+  EXPECT_EQ(All("tblBudgetD").size(), 5u);
+}
+
 TEST_P(BudgetEditorTest, TheCloseCheckAsksAboutUnsavedChanges) {
   fx.messages().log.clear();
   auto editor = Existing({}, TableMode::tmInsert);
