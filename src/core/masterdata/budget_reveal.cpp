@@ -11,8 +11,9 @@
 namespace qv::masterdata {
 
 std::string MonthCellText(double amount, char separator) {
-  char buffer[64];
-  // The shortest text that reads back as the same amount.
+  // The shortest text that reads back as the same amount; in fixed notation
+  // a double takes up to about 330 characters (1e308, or 5e-324).
+  char buffer[400];
   const auto end =
       std::to_chars(buffer, buffer + sizeof buffer, amount == 0.0 ? 0.0 : amount, std::chars_format::fixed).ptr;
   std::string out(buffer, end);
