@@ -141,12 +141,9 @@ TEST_F(YearEndCommandTest, TheBalanceTransferClosesTheResultIntoEquityFromFreshF
   ASSERT_EQ(Cli("--year 2026 year-end create --yes").status, 0);
   ASSERT_EQ(Cli("--year 2026 year-end copy --yes --no-texts").status, 0);
   const auto sale = File("sale.csv",
-                         "voucher;date;period;currency;text;account;dept;dim1;dim2;dim3;debit;credit
-"
-                         "S;1512;12;;Late sale;1920;;;;;1000.00;
-"
-                         "S;1512;12;;Late sale;3000;;;;;;1000.00
-");
+                         "voucher;date;period;currency;text;account;dept;dim1;dim2;dim3;debit;credit\n"
+                         "S;1512;12;;Late sale;1920;;;;;1000.00;\n"
+                         "S;1512;12;;Late sale;3000;;;;;;1000.00\n");
   ASSERT_EQ(Cli("--year 2026 post " + sale, true).status, 0);
   auto bank_closing = [&] {
     for (const auto& b : Lines("--year 2026 balances accounts --period 13"))
@@ -175,8 +172,12 @@ TEST_F(YearEndCommandTest, TheBalanceTransferClosesTheResultIntoEquityFromFreshF
   EXPECT_EQ(Cli("--year 2027 recalc --check-opening").status, 0);
 
   // A later voucher says that next year needs the transfer again, until it runs.
-  auto later = Cli("--year 2026 post " + sale, true);
-  ASSERT_EQ(later.status, 0);
+  const auto later_sale = File("later.csv",
+                               "voucher;date;period;currency;text;account;dept;dim1;dim2;dim3;debit;credit\n"
+                               "T;1612;12;;Later sale;1920;;;;;1000.00;\n"
+                               "T;1612;12;;Later sale;3000;;;;;;1000.00\n");
+  auto later = Cli("--year 2026 post " + later_sale, true);
+  ASSERT_EQ(later.status, 0) << later.out;
   EXPECT_NE(later.out.find("Next year's opening balances are out of date: run \"Transfer Balances to Next Year\" "
                            "again."),
             std::string::npos)

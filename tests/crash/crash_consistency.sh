@@ -173,7 +173,7 @@ run_load() {
   for ((KILL = 1; KILL <= KILLS; KILL++)); do
     file="$WORK/load-$KILL.jsonl"
     for ((n = 0; n < records; n++)); do
-      printf '{"No":%d,"NativeName":"Loaded %d","ForeignName":"Lastet","Balance":true}\n' \
+      printf '{"No":%d,"GroupNo":1,"NativeName":"Loaded %d","ForeignName":"Lastet","Balance":true}\n' \
         $((100000 + KILL * 1000 + n)) "$n"
     done >"$file"
     before=$(count A)
@@ -194,9 +194,13 @@ balances() {
   for t in A G L H D T; do dump $t; done
 }
 
+# A recalculation's findings, without its counts and times.
+findings() { grep -v -E '^(Balances recalculated|Recalculate: Errors)' | sed -E 's/[0-9]+ error/N error/' | sort -u; }
+
 run_recalc() {
   CUT=0
-  local survived=0 before middle after marked out
+  local survived=0 before middle after marked out status known
+  known=$(cli recalc 2>&1 | findings)
   for ((KILL = 1; KILL <= KILLS; KILL++)); do
     # New lines make the stored balances stale, so a whole run changes them.
     cli post "$(voucher_file "r$KILL" 3)" >/dev/null 2>&1 || fail "post before the recalculation"
@@ -207,7 +211,12 @@ run_recalc() {
     middle=$(balances)
     marked=no
     need_recalc && marked=yes
-    out=$(cli recalc 2>&1) || fail "recalc after the kill: $(head -c 400 <<<"$out")"
+    # The recalculation after the kill finds what one before it found (a fresh
+    # accounting's debtor groups lack their collective account), nothing more.
+    out=$(cli recalc 2>&1)
+    status=$?
+    [ $status -le 1 ] && [ "$(findings <<<"$out")" = "$known" ] ||
+      fail "recalc after the kill (status $status): $(head -c 400 <<<"$out")"
     after=$(balances)
     [ "$middle" = "$before" ] || [ "$middle" = "$after" ] || {
       diff <(echo "$middle") <(echo "$after") | cut -c1-400 | head -6 >&2

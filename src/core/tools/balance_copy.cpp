@@ -134,19 +134,27 @@ double OpeningDifference(accounting::Accounting& acc, const YearPair& years) {
 }
 
 // Recalculates this year when its balances are stale, so that the closing
-// balances carried are the ones the vouchers give.
+// balances carried are the ones the vouchers give. A run that found errors
+// but stored its figures is told about and the transfer goes on with them; a
+// run whose figures were not stored refuses the transfer.
 Result<bool> RecalculateWhenStale(accounting::Accounting& acc) {
   if (!acc.recalc_mark().NeedsRecalc()) return false;
   if (acc.state.updated_currency < 1) acc.state.updated_currency = recalc::DefaultLedgerCurrency(acc);
   CollectedErrors errors;
   auto outcome = recalc::RecalculateBalances(acc, errors);
   if (!outcome) return Error{outcome.error()};
-  if (!outcome->success)
+  const std::string first = errors.lines.empty() ? std::string() : errors.lines.front();
+  if (outcome->rolled_back)
     return Error{fmt::format(
-        "This year's balances must be recalculated before they are transferred, and the recalculation found {} "
-        "error(s), the first: {}\nCorrect them, recalculate and transfer the balances again. Nothing was "
-        "transferred.",
-        outcome->error_lines, errors.lines.empty() ? std::string() : errors.lines.front())};
+        "This year's balances must be recalculated before they are transferred, and the recalculation could not "
+        "store its figures ({}). Nothing was transferred.",
+        first)};
+  if (!outcome->success)
+    acc.messages().Warning(fmt::format(
+        "This year's balances were recalculated before the transfer, and the recalculation found {} error(s), the "
+        "first: {}\nThe balances transferred are the recalculated ones; correct the errors and transfer the "
+        "balances again.",
+        outcome->error_lines, first));
   return true;
 }
 

@@ -50,7 +50,8 @@ std::string OpeningCheckText(accounting::Accounting& acc, double difference);
 // from " + Y + " as opening balances for " + (Y + 1), all in one database
 // transaction with next year's NeedRecalc, so a run that is stopped half-way
 // leaves next year as it was. When this year's balances are stale (NeedRecalc)
-// it is recalculated first; a recalculation with errors refuses the step.
+// it is recalculated first (errors found are warned about; a run that could
+// not store its figures refuses the step).
 // With the accounts ticked, the result accounts' closing balances go to the
 // result account (choice or preference; refused when neither names a
 // balance-sheet account of both years), so next year's openings sum to zero.

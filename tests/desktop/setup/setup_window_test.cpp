@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "accounting/gate.h"
 #include "accounting/profile_store.h"
 #include "accounting/users.h"
+#include "accounting/year_end_marks.h"
 #include "base/settings.h"
 #include "desktop/setup/launcher_places.h"
 #include "desktop/setup/select_cost_sharing.h"
@@ -282,16 +284,39 @@ TEST_P(SetupWindowTest, TheNextYearButtonsRunTheSteps) {
   const std::string next = tools::YearsOf(shell_->acc()).next_prefix;
   EXPECT_TRUE(shell_->acc().database().TableExists(next + "A"));
 
+  // Without a result account the dialog asks for one while the accounts' balances are ticked.
   driver_.Then([](QWidget* dialog) {
     ASSERT_EQ(dialog->objectName(), "frmBalCopy");
-    dialog->findChild<QPushButton*>("btnContinue")->click();
+    if (const char* dir = std::getenv("QV_SHOT_DIR")) dialog->grab().save(QString("%1/balcopy.png").arg(dir));
+    auto* go = dialog->findChild<QPushButton*>("btnContinue");
+    auto* account = dialog->findChild<QLineEdit*>("edResultAccount");
+    ASSERT_NE(account, nullptr);
+    EXPECT_FALSE(go->isEnabled());
+    QTest::keyClicks(account, "2050");
+    EXPECT_TRUE(go->isEnabled());
+    account->clear();
+    dialog->findChild<QCheckBox*>("ckAccounts")->click();
+    EXPECT_TRUE(go->isEnabled());
+    go->click();
   });
   Find<QPushButton>("btnTransferBal")->click();
   EXPECT_TRUE(driver_.done());
   EXPECT_TRUE(Shown(Kind::kInformation,
                     "All SELECTED table's balances have now been copied from\nyear 2026 to "
                     "2027.\n\nPlease select Recalculate for next year's accounts to update "
-                    "parameters."));
+                    "parameters.\n\nOpening balance check: the opening balances of 2027 balance."));
+  EXPECT_FALSE(Find<QLabel>("lblOpeningsOutdated")->isVisible());
+
+  // Once a voucher was saved after the transfer, the page says the transfer is due again.
+  accounting::SetCarriedBalances(shell_->acc(), accounting::CarriedBalances::kOutdated);
+  Choose(Page::kUsers);
+  Choose(Page::kNextYear);
+  driver_.Then([](QWidget* dialog) { dialog->findChild<QPushButton*>("btnCancel")->click(); });
+  Find<QPushButton>("btnTransferBal")->click();
+  EXPECT_TRUE(driver_.done());
+  EXPECT_TRUE(Find<QLabel>("lblOpeningsOutdated")->isVisible());
+  EXPECT_EQ(Find<QLabel>("lblOpeningsOutdated")->text().toStdString(),
+            accounting::OutdatedOpeningsText(shell_->acc()));
 
   driver_.Then([](QWidget* dialog) {
     ASSERT_EQ(dialog->objectName(), "frmNameCopy");
@@ -383,6 +408,22 @@ TEST_P(SetupWindowTest, TheToolsWindowOpensTheSetupWindowInItsPlace) {
   tools.findChild<QPushButton*>("btnConfig")->click();
   EXPECT_TRUE(driver_.done());
   EXPECT_TRUE(tools.isVisible());
+}
+
+TEST_P(SetupWindowTest, TheAssignmentsPageKeepsTheAccountForTheYearsResult) {
+  auto& w = Open();
+  accounting::SetResultAccount(shell_->acc(), 2050);
+  Choose(Page::kAssignments);
+  w.FormShow();
+  Choose(Page::kAssignments);
+  auto* account = Find<QLineEdit>("edResultAccount");
+  EXPECT_EQ(account->text(), "2050");
+  if (const char* dir = std::getenv("QV_SHOT_DIR")) w.grab().save(QString("%1/assignments.png").arg(dir));
+  // A result account is refused by the preferences' check: the stored one stays.
+  auto p = setup::ReadPreferenceForm(shell_->acc());
+  p.result_account = 4711;
+  EXPECT_FALSE(setup::StorePreferenceForm(shell_->acc(), p));
+  EXPECT_EQ(accounting::ResultAccount(shell_->acc()), 2050);
 }
 
 TEST_P(SetupWindowTest, EveryPageShowsItsControlsWhole) {
