@@ -13,6 +13,7 @@
 #include <QTableView>
 
 #include "accounting/amount_format.h"
+#include "accounting/display_currency.h"
 #include "db/table.h"
 #include "desktop/browse/browse_window.h"
 #include "desktop/reports/generator.h"
