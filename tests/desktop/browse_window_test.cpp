@@ -188,6 +188,37 @@ TEST_P(BrowseTest, LastSearchAndRecalculateHeadings) {
   EXPECT_EQ(w.current_row(), w.model()->rowCount() - 1);
 }
 
+// A line saved in another period than its date's month (the month was
+// locked) names that period beside its date; the others show the date alone.
+TEST_P(BrowseTest, ALineMovedOutOfALockedMonthNamesItsPeriod) {
+  auto& trans = shell_->acc().table("tblTrans");
+  for (int period : {3, 4}) {
+    trans.Append();
+    trans.Set("No", std::int64_t{900000 + period});
+    trans.Set("VoucherNo", std::int64_t{65000 + period});
+    trans.Set("AccNo", std::int64_t{1920});
+    trans.Set("Date", std::int64_t{3 * 256 + 16});
+    trans.Set("Period", std::int64_t{period});
+    trans.Set("Sum", 10.0);
+    trans.Set("Options", std::int64_t{128});
+    trans.Post();
+  }
+  TfrmBrowse w(*shell_);
+  w.FormShow();
+  auto* model = w.model();
+  int date = -1;
+  for (int c = 0; c < model->columnCount(); ++c)
+    if (model->columns()[c].field == "Date") date = c;
+  ASSERT_GE(date, 0);
+  const int last = model->rowCount() - 1;
+  const QString moved = model->data(model->index(last, date), Qt::DisplayRole).toString();
+  const QString kept = model->data(model->index(last - 1, date), Qt::DisplayRole).toString();
+  EXPECT_TRUE(moved.endsWith(" (April)")) << moved.toStdString();
+  EXPECT_EQ(moved, kept + " (April)");
+  w.show();
+  SaveShot(&w, "browse_moved_line");
+}
+
 TEST_P(BrowseTest, CurrenciesPageSaysWhoseRateEachRowIs) {
   TfrmBrowse w(*shell_);
   w.FormShow();

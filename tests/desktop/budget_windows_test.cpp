@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "accounting/accounting.h"
+#include "accounting/recalc_mark.h"
 #include "desktop/budgets/budget_window.h"
 #include "desktop/budgets/month_budget_window.h"
 #include "desktop/budgets/reveal_budget_window.h"
+#include "desktop_fixture.h"
 #include "support/accounting_fixture.h"
 
 namespace qv::desktop {
@@ -214,6 +216,7 @@ TEST_P(BudgetWindowTest, TheRevealListsEachCombinationsShare) {
   StoreBudget(10, 300);
   StoreBudget(20, 100);
   auto share_column = [&](double calced) {
+    fx_->acc().recalc_mark().ClearNeedRecalc();
     auto& accounts = fx_->table("tblAccount");
     accounts.SetIndex("idxNo");
     EXPECT_TRUE(accounts.FindKey({std::int64_t{3000}}));
@@ -230,6 +233,18 @@ TEST_P(BudgetWindowTest, TheRevealListsEachCombinationsShare) {
   EXPECT_EQ(share_column(400),
             std::make_pair(std::vector<QString>{"75", "25"}, QString("Total budget this account 400.00")));
   EXPECT_EQ(share_column(0).first, (std::vector<QString>{"**", "**"}));
+
+  // A budget saved since the last recalculation (the browse window marks the
+  // accounting): the old total gives no shares.
+  fx_->acc().recalc_mark().MarkNeedRecalc();
+  {
+    TfrmRevealBudget stale(fx_->acc(), 3000);
+    ASSERT_EQ(stale.grid()->rowCount(), 2);
+    EXPECT_EQ(stale.total()->text(), "Total budget this account: Recalculate!");
+    for (int r = 0; r < 2; ++r) EXPECT_EQ(stale.grid()->item(r, 5)->text(), "") << r;
+    stale.show();
+    test::SaveShot(&stale, "reveal_stale");
+  }
 
   TfrmRevealBudget missing(fx_->acc(), 5555);
   EXPECT_EQ(missing.windowTitle(), "Budget posts for account no:");

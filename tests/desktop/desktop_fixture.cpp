@@ -127,4 +127,8 @@ std::vector<std::string> PreviewPagesOf(const std::function<void()>& open, Messa
   return pages;
 }
 
+void SaveShot(QWidget* window, const char* name) {
+  if (const char* dir = std::getenv("QV_SHOT_DIR")) window->grab().save(QString("%1/%2.png").arg(dir, name));
+}
+
 }  // namespace qv::desktop::test

@@ -46,6 +46,9 @@ ModalDriver::Step CancelLogin();
 std::vector<std::string> PreviewPagesOf(const std::function<void()>& open, Messages& messages,
                                         const char* shot = nullptr);
 
+// With QV_SHOT_DIR set, saves a picture of `window` as it is now there as `name`.png.
+void SaveShot(QWidget* window, const char* name);
+
 class DesktopTest : public ::testing::TestWithParam<qv::test::BackendKind> {
  protected:
   void SetUp() override;

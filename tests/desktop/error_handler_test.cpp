@@ -51,14 +51,15 @@ TEST_P(ErrorHandlerTest, FilesInUseGetTheInformationBox) {
   EXPECT_TRUE(window_->isVisible());
 }
 
-TEST_P(ErrorHandlerTest, OtherErrorsAreIncidentsAndYesClosesTheOtherWindows) {
+TEST_P(ErrorHandlerTest, OtherErrorsAreIncidentsInPlainWordsAndYesClosesTheOtherWindows) {
   StartMainWindow();
   QDialog* other = OpenOtherWindow();
   messages_.answers = {false, true};
-  ThrowFromButton([] { throw EngineError(engine_code::kTableMissing, "Table DEM0126A does not exist"); });
+  ThrowFromButton([] { throw EngineError(engine_code::kTableMissing, "no such table: DEM0126A (sqlite)"); });
   EXPECT_EQ(messages_.Texts(Kind::kConfirm).back(),
-            "Quorvant Program Incident...\n\nError message: FlashFiler DataBase Exception\n"
-            "Table DEM0126A does not exist\nError code:  10024\n\n"
+            "Quorvant Program Incident...\n\n"
+            "The program met an internal error and could not finish what you asked for.\n"
+            "Error code:  10024\n\n"
             "PLEASE report back the exact actions you took\nimmediately before this error occurred.\n\n"
             "Select YES if you want to close all open windows\nand return to the main menu\n\n"
             "Select NO if you just want to close this dialog\nand continue program execution");
@@ -66,9 +67,10 @@ TEST_P(ErrorHandlerTest, OtherErrorsAreIncidentsAndYesClosesTheOtherWindows) {
 
   ThrowFromButton([] { throw std::runtime_error("index out of range"); });
   const std::string incident = messages_.Texts(Kind::kConfirm).back();
-  EXPECT_EQ(incident.rfind("Quorvant Program Incident...\n\nError message: index out of range\nError code:  \n\n", 0),
-            0u)
-      << incident;
+  // Neither the engine's nor the library's own words reach the person.
+  EXPECT_EQ(incident.find("index out of range"), std::string::npos) << incident;
+  EXPECT_EQ(incident.find("Error code"), std::string::npos) << incident;
+  EXPECT_NE(incident.find("internal error"), std::string::npos) << incident;
   EXPECT_FALSE(other->isVisible());  // Yes: back to the main menu
   EXPECT_TRUE(window_->isVisible());
 }

@@ -14,6 +14,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include "base/settings.h"
 #include "desktop/app/login_dialog.h"
 #include "desktop/app/user_editor.h"
+#include "desktop/browse/browse_window.h"
 #include "desktop_fixture.h"
 
 namespace qv::desktop::test {
@@ -55,6 +57,9 @@ std::map<QChar, QStringList> AltLetters(const QWidget* window) {
   for (const auto* label : window->findChildren<QLabel*>())
     if (label->buddy()) add(label, label->text());
   for (const auto* box : window->findChildren<QGroupBox*>()) add(box, box->title());
+  for (const auto* tabs : window->findChildren<QTabBar*>())
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->isTabVisible(i)) add(tabs, tabs->tabText(i));
   for (const auto* bar : window->findChildren<QMenuBar*>())
     for (const auto* action : bar->actions()) add(bar, action->text());
   return letters;
@@ -206,9 +211,9 @@ TEST_P(FirstSessionTest, ReturnInAnOpenListOnlyPicksAndEscapeAsksBeforeClosing) 
 
 TEST_P(FirstSessionTest, EachControlHasItsOwnAltLetter) {
   StartMainWindow();
-  // "&Tables" and "&Tools" are the captions the buttons are known by.
-  EXPECT_EQ(Clashes(window_.get()), QStringList{"T: &Tables, &Tools"});
-  EXPECT_EQ(AltLetters(window_.get()).size(), 11u) << "seven buttons, three lists, two menus, one shared letter";
+  // "&Tables" and "Tool&s" are the captions the buttons are known by.
+  EXPECT_EQ(Clashes(window_.get()), QStringList{});
+  EXPECT_EQ(AltLetters(window_.get()).size(), 12u) << "seven buttons, three lists, two menus";
 
   EXPECT_EQ(Clashes(&window_->login_dialog()), QStringList{});
   EXPECT_EQ(AltLetters(&window_->login_dialog()).size(), 4u);
@@ -217,6 +222,16 @@ TEST_P(FirstSessionTest, EachControlHasItsOwnAltLetter) {
   TfrmEditUser editor(shell_->acc(), messages_, std::nullopt);
   EXPECT_EQ(Clashes(&editor), QStringList{});
   EXPECT_EQ(AltLetters(&editor).size(), 15u) << Clashes(&editor).join("; ").toStdString();
+
+  // The browse window: its pages and buttons, on every page.
+  TfrmBrowse browse(*shell_);
+  browse.FormShow();
+  for (auto page : {accounting::BrowsePage::kTransactions, accounting::BrowsePage::kAccounts}) {
+    browse.SetPage(page);
+    EXPECT_EQ(Clashes(&browse), QStringList{}) << static_cast<int>(page);
+  }
+  SaveShot(&browse, "browse_letters");
+  SaveShot(window_.get(), "main_letters");
 }
 
 TEST_P(FirstSessionTest, WindowsOpenOnScreenShowingTheirContentAndKeepTheirPlace) {

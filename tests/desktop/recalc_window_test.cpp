@@ -8,12 +8,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include "accounting/data_services.h"
 #include "desktop/app/data_windows.h"
+#include "desktop/browse/browse_window.h"
 #include "desktop/recalc/recalc_window.h"
 #include "desktop/transfer/transfer_actions.h"
 #include "desktop/widgets/error_list_window.h"
@@ -122,6 +124,9 @@ TEST_P(RecalcWindowTest, GoAheadRebuildsTheBalancesClearsTheMarkAndTheRedCaption
     auto* list = dialog->findChild<QComboBox*>("cmbCurrency");
     currencies = list->count();
     currency = list->currentText();
+    EXPECT_EQ(dialog->findChild<QLabel*>("lblCurrencyNote")->text(),
+              "Every ledger keeps its foreign figures in this currency.");
+    SaveShot(dialog, "recalc_dialog");
     EXPECT_FALSE(dialog->findChild<QCheckBox*>("ckOpenBal")->isChecked());
     PressLater(dialog, "btnUpdate");
   });
@@ -145,6 +150,43 @@ TEST_P(RecalcWindowTest, GoAheadRebuildsTheBalancesClearsTheMarkAndTheRedCaption
   EXPECT_FALSE(acc.recalc_mark().NeedsRecalc());
   EXPECT_NE(RecalcCaptionColour(), QColor(Qt::red));
   EXPECT_TRUE(messages_.Texts(Kind::kError).empty());
+}
+
+// The browse window open during the run shows the run's balance month under
+// that month's headings, on its current page and on the next one chosen.
+TEST_P(RecalcWindowTest, AnOpenBrowseWindowFollowsTheRecalculation) {
+  AddLine(1, 1920, 100.0, true, 5);
+  AddLine(1, 3000, 100.0, false, 5);
+  auto& acc = shell_->acc();
+  acc.state.this_month = 3;
+  acc.recalc_mark().MarkNeedRecalc();
+  TfrmBrowse browse(*shell_, window_.get());
+  browse.setWindowFlag(Qt::Window);
+  browse.FormShow();
+  browse.SetPage(accounting::BrowsePage::kAccounts);
+  auto headings = [&browse] {
+    QStringList out;
+    for (int c = 0; c < browse.model()->columnCount(); ++c)
+      if (browse.model()->columns()[c].field.endsWith("Bal"))
+        out << browse.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    return out;
+  };
+  ASSERT_EQ(headings(), QStringList({"Recalculate!", "Recalculate!"}));
+
+  driver_.Then([](QWidget* dialog) { PressLater(dialog, "btnUpdate"); });
+  QTest::mouseClick(window_->findChild<QPushButton*>("btnUpDate"), Qt::LeftButton);
+  ASSERT_TRUE(driver_.done());
+  ASSERT_EQ(acc.state.this_month, 5);
+  auto* month = browse.findChild<QComboBox*>("cmbMonth");
+  EXPECT_EQ(month->currentIndex(), 4);
+  for (auto page : {accounting::BrowsePage::kAccounts, accounting::BrowsePage::kPayables}) {
+    if (page != accounting::BrowsePage::kAccounts) browse.SetPage(page);
+    const QStringList now = headings();
+    ASSERT_EQ(now.size(), 2) << static_cast<int>(page);
+    EXPECT_FALSE(now[0].contains("Recalculate!")) << now.join("|").toStdString();
+    EXPECT_TRUE(now[1].contains("31.5.")) << now.join("|").toStdString();
+  }
+  SaveShot(&browse, "browse_after_recalc");
 }
 
 TEST_P(RecalcWindowTest, AFailedRunListsEveryProblemAndSaysTheRecalculationFailed) {

@@ -1,5 +1,6 @@
 // "&Backup" on the main window, "&Restore" and the "Transfer" page of the
 // tools window, with the folder dialog answered by the test.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -72,6 +73,14 @@ TEST_P(TransferActionsTest, BackupButtonWritesAVerifiedArchiveAndRestoreBringsIt
   accounts.Set("NativeName", std::string("Later"));
   accounts.Post();
 
+  // The browse window is open on the accounting being replaced.
+  Click(window_.get(), "btnBrowse");
+  auto open_browse = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "frmBrowse" && w->isVisible()) return true;
+    return false;
+  };
+  ASSERT_TRUE(open_browse());
   TfrmTools tools(*shell_, window_.get());
   tools.show();
   Click(&tools, "btnRestore");  // the recorded messages answer Yes
@@ -80,6 +89,7 @@ TEST_P(TransferActionsTest, BackupButtonWritesAVerifiedArchiveAndRestoreBringsIt
   EXPECT_EQ(starts_[1], folder_);
   EXPECT_FALSE(acc.login.LoggedIn());
   EXPECT_FALSE(tools.isVisible());
+  EXPECT_FALSE(open_browse());  // no window is left on the closed tables
   ASSERT_TRUE(PressTables(Login("admin", "vomek")));
   EXPECT_EQ(acc.table("tblAccount").RecordCount(), before);
 }

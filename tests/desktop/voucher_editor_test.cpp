@@ -162,10 +162,10 @@ TEST_P(VoucherEditorTest, BalancedVouchersTypedWithTheKeyboardAreNumberedOneThen
 
 TEST_P(VoucherEditorTest, AmountsAreRoundedBeforeTheyAreSummed) {
   OpenNew();
-  Press(Qt::Key_F4);  // keeps nothing: the first line is open and empty
-  ASSERT_EQ(model().lines().size(), 1u) << "an empty line cannot be kept";
-  EXPECT_EQ(Warnings().back(), "Error in Account Number");
-  Press(Qt::Key_X, Qt::AltModifier);
+  Press(Qt::Key_F4);  // the first line is open and empty: F4 goes to it
+  ASSERT_EQ(model().lines().size(), 1u);
+  EXPECT_TRUE(Warnings().empty()) << Warnings().front();
+  EXPECT_EQ(Focused(), Field<QLineEdit>("edText"));
   TypeLine("Rounding", "1920", "100.00");
   Press(Qt::Key_F4);
   TypeLine("Rounding", "3000", "100.004c");
@@ -205,6 +205,54 @@ TEST_P(VoucherEditorTest, RefusedLinesKeepTheirDataAndTheFocusGoesToTheField) {
   EXPECT_EQ(model().balance(), 0.0);
 }
 
+// The header and the grid from the keyboard: F12 to the date's text, Return
+// on through date and period to the open line, Tab out of the grid.
+TEST_P(VoucherEditorTest, TheKeyboardMovesThroughTheHeaderAndOutOfTheGrid) {
+  OpenNew();
+  Press(Qt::Key_X, Qt::AltModifier);
+  ASSERT_EQ(Focused(), Field<QLineEdit>("edText"));
+  Press(Qt::Key_F12);
+  ASSERT_EQ(Focused(), Field<QLineEdit>("edVoucherDate"));
+  Press(Qt::Key_A, Qt::ControlModifier);
+  Type("1503");
+  Press(Qt::Key_Return);
+  auto* period = Field<QComboBox>("cmbMonth");
+  EXPECT_TRUE(Focused() == period || period->isAncestorOf(Focused()));
+  Press(Qt::Key_Return);
+  EXPECT_EQ(Focused(), Field<QLineEdit>("edText"));
+  EXPECT_TRUE(Warnings().empty()) << Warnings().front();
+  EXPECT_EQ(model().date(), 3 * 256 + 15);
+  EXPECT_EQ(model().lines().size(), 1u);
+
+  TypeLine("Rent", "1920", "75");
+  ASSERT_EQ(model().state(), LineEditState::kNone);
+  auto* grid = Field<QTableView>("DBGTrans");
+  Press(Qt::Key_F6);
+  ASSERT_EQ(Focused(), grid);
+  Press(Qt::Key_Tab);
+  EXPECT_NE(Focused(), grid);
+}
+
+// A date in a locked month: the person reads where the voucher goes while
+// that is the date, and the hint goes when the date does.
+TEST_P(VoucherEditorTest, TheHintFollowsTheDateIntoAndOutOfALockedMonth) {
+  SetSingle("tblSave", "LockedUntil", std::int64_t{3});
+  OpenNew();
+  const std::string notice = "The month of March is locked: this voucher will be saved in period April.";
+  Press(Qt::Key_A, Qt::ControlModifier);
+  Type("1603");
+  EXPECT_EQ(Warnings(), std::vector<std::string>{notice});
+  EXPECT_EQ(Field<QLabel>("lblWhatNow")->text().toStdString(), notice);
+  EXPECT_EQ(model().period(), 4);
+  EXPECT_EQ(Field<QComboBox>("cmbMonth")->currentText(), "April");
+  editor_->resize(TfrmEditVoucher::kDefaultSize);
+  SaveShot(editor_.get(), "voucher_locked_month");
+  Press(Qt::Key_A, Qt::ControlModifier);
+  Type("1605");
+  EXPECT_EQ(Field<QLabel>("lblWhatNow")->text().toStdString(), model().hint());
+  EXPECT_EQ(model().hint().find("locked"), std::string::npos) << model().hint();
+}
+
 TEST_P(VoucherEditorTest, PeriodTypedAsADigitAndLockedPeriodsAreReplaced) {
   SetSingle("tblSave", "LockedUntil", std::int64_t{2});
   OpenNew();
@@ -240,10 +288,17 @@ TEST_P(VoucherEditorTest, TypedDatesAreCheckedAgainstTheAccountingYear) {
       EXPECT_EQ(Field<QLineEdit>("edVoucherDate")->text(), c.typed);
       EXPECT_NE(model().date(), before);
     } else {
-      ASSERT_FALSE(Warnings().empty());
-      EXPECT_EQ(Warnings().back(), "Error in voucher date");
+      ASSERT_EQ(Warnings().size(), 1u);
+      EXPECT_EQ(Warnings().back().rfind("Error in voucher date: ", 0), 0u) << Warnings().back();
       EXPECT_EQ(Focused(), Field<QLineEdit>("edVoucherDate"));
       EXPECT_EQ(model().date(), before);
+      // Leaving the field tells the same reason again, each time, and stays.
+      for (size_t told = 2; told <= 3; ++told) {
+        Press(Qt::Key_Tab);
+        ASSERT_EQ(Warnings().size(), told);
+        EXPECT_EQ(Warnings().back(), Warnings().front());
+        EXPECT_EQ(Focused(), Field<QLineEdit>("edVoucherDate"));
+      }
     }
     editor_->hide();
     editor_.reset();

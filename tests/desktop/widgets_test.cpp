@@ -37,13 +37,18 @@ void AnswerNextBox(QMessageBox::StandardButton answer, BoxAnswer* seen) {
   });
 }
 
-TEST(MessageBoxTest, ConfirmationHasYesAndNoAndHelpWhenTheWindowHasAContext) {
-  QtMessages messages;
-  QWidget window;
+// Shows `window` active, with a help context, as the boxes' parent.
+void ShowWindowWithHelp(QWidget& window, QtMessages& messages) {
   window.setProperty("helpContext", help_context::kMainWindow);
   window.show();
   QApplication::setActiveWindow(&window);
   messages.SetParent(&window);
+}
+
+TEST(MessageBoxTest, ConfirmationHasYesAndNoAndHelpWhenTheWindowHasAContext) {
+  QtMessages messages;
+  QWidget window;
+  ShowWindowWithHelp(window, messages);
   BoxAnswer seen;
   AnswerNextBox(QMessageBox::No, &seen);
   EXPECT_FALSE(messages.Confirm("Are you sure you want to log off?"));
@@ -58,6 +63,57 @@ TEST(MessageBoxTest, ConfirmationHasYesAndNoAndHelpWhenTheWindowHasAContext) {
   seen.buttons.clear();
   messages.Warning("Nobody is logged in!");
   EXPECT_EQ(seen.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+}
+
+// The answer has the focus, also beside Help: Return on it gives that answer.
+TEST(MessageBoxTest, TheAnswerNotHelpHasTheFocus) {
+  QtMessages messages;
+  QWidget window;
+  ShowWindowWithHelp(window, messages);
+  // The platform's own caption of the OK button.
+  const QString box_ok_text = QMessageBox().addButton(QMessageBox::Ok)->text();
+  for (bool question : {false, true}) {
+    QString focused;
+    QTimer::singleShot(0, [&focused, question] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      auto* button = qobject_cast<QAbstractButton*>(box->focusWidget());
+      focused = button == box->button(QMessageBox::Help) ? "Help" : button ? button->text() : QString("(none)");
+      const auto answer = question ? QMessageBox::No : QMessageBox::Ok;
+      // Return on Help would open the help and ask again: only the answer gets it.
+      if (button == box->button(answer)) QTest::keyClick(button, Qt::Key_Return);
+      else box->button(answer)->click();
+    });
+    if (question) {
+      EXPECT_FALSE(messages.Confirm("Are you sure you want to log off?"));
+      EXPECT_EQ(focused, "&No");
+    } else {
+      messages.Information("Backup operation successfully completed!");
+      EXPECT_EQ(focused, box_ok_text);
+    }
+  }
+}
+
+// Return clicks the button with the focus in a window that is no dialog, as Space does.
+TEST(ButtonKeysTest, ReturnClicksTheFocusedButtonInAnyWindow) {
+  QWidget window;
+  auto* first = new QPushButton("&First", &window);
+  auto* second = new QPushButton("&Second", &window);
+  second->move(0, 40);
+  int first_clicks = 0, second_clicks = 0;
+  QObject::connect(first, &QPushButton::clicked, [&] { ++first_clicks; });
+  QObject::connect(second, &QPushButton::clicked, [&] { ++second_clicks; });
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  second->setFocus();
+  QTest::keyClick(second, Qt::Key_Return);
+  QTest::keyClick(second, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(second_clicks, 2);
+  EXPECT_EQ(first_clicks, 0);
+  second->setEnabled(false);
+  QTest::keyClick(second, Qt::Key_Return);
+  EXPECT_EQ(second_clicks, 2);
 }
 
 TEST(ProgressWindowTest, LayoutsAndTheAbortQuestion) {

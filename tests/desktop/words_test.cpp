@@ -63,7 +63,7 @@ TEST_P(WordsTest, BrowseWindowNamesTheDebtorPageTheClosingPeriodAndAForeignDispl
   browse.FormShow();
   auto* tabs = browse.findChild<QTabBar*>();
   ASSERT_NE(tabs, nullptr);
-  EXPECT_EQ(tabs->tabText(static_cast<int>(accounting::BrowsePage::kPayables)), "Debto&rs/Creditors");
+  EXPECT_EQ(tabs->tabText(static_cast<int>(accounting::BrowsePage::kPayables)), "Debtor&s/Creditors");
 
   browse.SetPage(accounting::BrowsePage::kTransactions);
   const QAbstractItemModel* model = browse.findChild<QTableView*>("grid")->model();

@@ -61,7 +61,7 @@ const char* BrowseComponent(BrowsePage page) {
 
 const char* BrowseCaption(BrowsePage page) {
   static constexpr std::array<const char*, kBrowsePageCount> kCaptions{
-      "&Transactions", "&Budget", "&Currencies", "&Accounts", "Debto&rs/Creditors",
+      "&Transactions", "&Budget", "Cu&rrencies", "Acc&ounts", "Debtor&s/Creditors",
       "Dim&0",         "Dim&1",   "Dim2",        "Dim3",      "Fav. Texts"};
   return kCaptions[static_cast<int>(page)];
 }

@@ -6,6 +6,7 @@
 
 #include "accounting/accounting.h"
 #include "accounting/data_services.h"
+#include "accounting/recalc_mark.h"
 #include "base/text.h"
 
 namespace qv::masterdata {
@@ -96,9 +97,13 @@ BudgetReveal RevealBudget(accounting::Accounting& acc, std::int64_t acc_no) {
   }
   reveal.found = true;
   const double calced = account->AsFloat("CalcedBudget");
+  // A budget saved since the last recalculation is not in CalcedBudget yet:
+  // no share is worked out from the total of another state.
+  const bool stale = acc.recalc_mark().NeedsRecalc();
   reveal.caption = "Budget posts for account:   " + acc.codes().AccountNoText(*account) + " " +
                    acc.codes().NameOf("tblAccount", *account);
-  reveal.total_text = "Total budget this account " + text::Trim(acc.display_currency().FormatAmount(calced));
+  reveal.total_text = stale ? std::string(kTotalAwaitsRecalc)
+                            : "Total budget this account " + text::Trim(acc.display_currency().FormatAmount(calced));
   auto& items = acc.table("tblBudgetD");
   const std::string old_index = items.index_name();
   // The module's cursor, so the items' dimension filter applies.
@@ -110,7 +115,7 @@ BudgetReveal RevealBudget(accounting::Accounting& acc, std::int64_t acc_no) {
       RevealLine line;
       for (int i = 0; i < 4; ++i) line.codes[i] = acc.display_texts().DimCodeText(i, items.record());
       line.amount = text::Trim(acc.display_texts().CurrBudSumText(items.record()));
-      line.percent = acc.display_texts().CurrBudPerCText(items.record(), calced);
+      if (!stale) line.percent = acc.display_texts().CurrBudPerCText(items.record(), calced);
       reveal.lines.push_back(std::move(line));
     }
   } catch (...) {

@@ -46,13 +46,17 @@ Result<std::optional<BudgetFileLine>> ParseBudgetFileLine(std::string_view line)
 struct RevealLine {
   std::array<std::string, 4> codes;  // department, Dim1 .. Dim3 (empty for an empty level)
   std::string amount;                // the current version's amount, formatted
-  std::string percent;               // share of CalcedBudget, whole; "**" when that is 0
+  std::string percent;               // share of CalcedBudget, whole; "**" when that is 0; "" while stale
 };
+
+// The total line while the accounting awaits a recalculation: CalcedBudget
+// may not hold the budgets saved since.
+inline constexpr char kTotalAwaitsRecalc[] = "Total budget this account: Recalculate!";
 
 struct BudgetReveal {
   bool found = false;
   std::string caption;                  // "Budget posts for account:   3000 Sales"
-  std::string total_text;               // "Total budget this account " + CalcedBudget formatted
+  std::string total_text;               // "Total budget this account " + CalcedBudget formatted, or kTotalAwaitsRecalc
   std::array<std::string, 4> headings;  // level names in use, blank for the others
   std::vector<RevealLine> lines;
 };

@@ -42,4 +42,29 @@ std::optional<int> ParsePeriodText(std::string_view text) {
 
 int FirstUnlockedPeriod(int locked_until) { return std::clamp(locked_until + 1, 1, kClosingPeriod); }
 
+std::string DateTextProblem(std::string_view text, int year) {
+  constexpr char kPrefix[] = "Error in voucher date: ";
+  const bool digits =
+      text.size() == 4 && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+  if (!digits) return std::string(kPrefix) + "type the day and the month as four digits (3101 is 31 January).";
+  const int day = (text[0] - '0') * 10 + (text[1] - '0');
+  const int month = (text[2] - '0') * 10 + (text[3] - '0');
+  if (month < 1 || month > kClosingPeriod)
+    return std::string(kPrefix) + "month " + std::string(text.substr(2)) + " is outside the year (01 to 12, or 13 for " +
+           accounting::PeriodName(kClosingPeriod) + ").";
+  const int days = money::DaysInPeriod(year, month);
+  if (day >= 1 && day <= days) return "";
+  if (month == kClosingPeriod)
+    return std::string(kPrefix) + accounting::PeriodName(kClosingPeriod) + " has the days 1 to " +
+           std::to_string(days) + ".";
+  return std::string(kPrefix) + "there is no " + std::to_string(day) + " " + accounting::PeriodName(month) + " " +
+         std::to_string(year) + ".";
+}
+
+std::string LockedMonthNotice(int month, int locked_until) {
+  if (month < 1 || !IsPeriodLocked(month, locked_until)) return "";
+  return "The month of " + accounting::PeriodName(month) + " is locked: this voucher will be saved in period " +
+         accounting::PeriodName(FirstUnlockedPeriod(locked_until)) + ".";
+}
+
 }  // namespace qv::vouchers

@@ -4,6 +4,7 @@
 // the period list with its locked periods.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "accounting/period_lock.h"
@@ -23,5 +24,13 @@ std::optional<int> ParsePeriodText(std::string_view text);
 using accounting::IsPeriodLocked;
 // The first period that is not locked (13 at most).
 int FirstUnlockedPeriod(int locked_until);
+
+// Why a date typed as "DDMM" is no date of `year`, as the warning says it:
+// "Error in voucher date: there is no 31 February 2026." and the like; ""
+// when it is one.
+std::string DateTextProblem(std::string_view text, int year);
+// What a voucher dated in `month` is told while that month is locked: the
+// period it is saved in instead. "" while the month is open.
+std::string LockedMonthNotice(int month, int locked_until);
 
 }  // namespace qv::vouchers

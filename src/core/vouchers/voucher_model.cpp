@@ -91,7 +91,7 @@ Result<void> VoucherModel::Prepare(accounting::TableMode mode, std::int64_t vouc
   stored_period_locked_ = false;
 
   if (copy->is_new) {
-    hint_ = "Check voucher date and period, - then select \"Add Transact.\"";
+    base_hint_ = "Check voucher date and period, - then select \"Add Transact.\"";
     const auto header_date = static_cast<std::uint16_t>(copy->header.AsInt("Date"));
     if (header_date > 0) {
       date_ = header_date;
@@ -103,9 +103,11 @@ Result<void> VoucherModel::Prepare(accounting::TableMode mode, std::int64_t vouc
       date_ = Today();
       period_ = accounting::MonthOf(date_);
     }
+    // A month locked since the last voucher: the new one starts in the first open period.
+    if (IsPeriodLocked(period_, s.locked_until)) period_ = FirstUnlockedPeriod(s.locked_until);
     SetCurrencyCode(kNormalHandling);
   } else {
-    hint_ = "Select \"Add\"- or \"Edit Transact.\" to view transaction details";
+    base_hint_ = "Select \"Add\"- or \"Edit Transact.\" to view transaction details";
     date_ = static_cast<std::uint16_t>(copy->header.AsInt("Date"));
     period_ = static_cast<int>(copy->header.AsInt("Period"));
     stored_period_locked_ = IsPeriodLocked(period_, s.locked_until);
@@ -119,8 +121,7 @@ Result<void> VoucherModel::Prepare(accounting::TableMode mode, std::int64_t vouc
   }
   stored_line_count_ = static_cast<int>(lines_.size());
   date_text_ = accounting::DayMonthText(date_);
-  if (!CanSave()) hint_ = kViewOnly;
-  if (IsPeriodLocked(period_, s.locked_until)) hint_ = "Voucher period locked.  No Editing...";
+  UpdateHint();
   ComputeTotals();
   focus_ = Field::kDate;
   if (copy->is_new) return AddLine();
@@ -166,23 +167,52 @@ bool VoucherModel::CanSave() const {
          !stored_period_locked_;
 }
 
+void VoucherModel::UpdateHint() {
+  hint_ = base_hint_;
+  if (!CanSave()) hint_ = kViewOnly;
+  const int locked_until = checker_->settings().locked_until;
+  if (stored_period_locked_) {
+    hint_ = "Voucher period locked.  No Editing...";
+  } else if (CanSave()) {
+    // The date as it now is: a month locked moves the voucher, and the person reads where to.
+    if (auto notice = LockedMonthNotice(accounting::MonthOf(date_), locked_until); !notice.empty())
+      hint_ = std::move(notice);
+  }
+}
+
 Result<void> VoucherModel::SetDateText(const std::string& text) {
   date_text_ = text;
   if (text.size() != 4) return Ok();
-  const auto word = accounting::DayMonthFromText(text, checker_->settings().year);
-  if (word == 0) {
+  return TakeDateText();
+}
+
+Result<void> VoucherModel::TakeDateText() {
+  const int year = checker_->settings().year;
+  if (const auto problem = DateTextProblem(date_text_, year); !problem.empty()) {
     focus_ = Field::kDate;
-    messages_.Warning("Error in voucher date");
-    return Error{"Error in voucher date"};
+    messages_.Warning(problem);
+    return Error{problem};
   }
-  date_ = word;
-  SetPeriod(accounting::MonthOf(word));
+  date_ = accounting::DayMonthFromText(date_text_, year);
+  const int month = accounting::MonthOf(date_);
+  SetPeriod(month);
+  UpdateHint();
+  // Told to the person typing; a run over a file gives each voucher's period itself.
+  if (CanSave() && !checker_->uses_register_cache())
+    if (const auto notice = LockedMonthNotice(month, checker_->settings().locked_until); !notice.empty())
+      messages_.Warning(notice);
   return Ok();
+}
+
+Result<void> VoucherModel::LeaveDate() {
+  if (date_text_ == accounting::DayMonthText(date_)) return Ok();
+  return TakeDateText();
 }
 
 void VoucherModel::StepDate(int delta) {
   date_ = AddDays(checker_->settings().year, date_, delta);
   date_text_ = accounting::DayMonthText(date_);
+  UpdateHint();
 }
 
 bool VoucherModel::SetPeriodText(const std::string& text) {
@@ -227,6 +257,14 @@ Result<void> VoucherModel::KeepIfOpen() { return state_ == LineEditState::kNone 
 
 Result<void> VoucherModel::AddLine() {
   if (!CanSave()) return Error{kViewOnly};
+  // The new line still untouched (the first line of a new voucher opens by
+  // itself): "Add Transact." goes to it instead of keeping an empty line.
+  if (state_ == LineEditState::kAdding && buffer_.account_text.empty() && buffer_.text.empty() &&
+      buffer_.amount == 0.0 &&
+      std::all_of(buffer_.dim_codes.begin(), buffer_.dim_codes.end(), [](const auto& c) { return c.empty(); })) {
+    focus_ = Field::kText;
+    return Ok();
+  }
   budget_warning_given_ = false;
   if (auto kept = KeepIfOpen(); !kept) return kept;
   VoucherLine line;

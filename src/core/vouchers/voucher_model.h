@@ -105,10 +105,14 @@ class VoucherModel {
 
   // Four characters typed into the date field: sets the date when they form a
   // day-month word of the year, and the period follows the date's month as
-  // it does for a picked date (a locked period is replaced by the first
-  // unlocked one); else warns "Error in voucher date". Fewer characters only
-  // change the text.
+  // it does for a picked date. A locked month is replaced by the first
+  // unlocked period, and a warning says so and where the voucher goes (the
+  // hint keeps saying it). Else warns why it is no date ("Error in voucher
+  // date: there is no 31 February 2026."). Fewer characters only change the text.
   Result<void> SetDateText(const std::string& text);
+  // Leaving the date field: a text that is not the date set (too short, or
+  // refused before) is checked again and warned about again.
+  Result<void> LeaveDate();
   // The up/down control: one day forward or back.
   void StepDate(int delta);
   // Leaving the period list with `text` typed: at most two characters select
@@ -213,6 +217,11 @@ class VoucherModel {
   VoucherDraft Draft() const;
 
  private:
+  // The hint for the voucher as it now is: view only, stored in a locked
+  // period, or dated in a locked month (where it will be saved).
+  void UpdateHint();
+  // Sets the date from the four characters of date_text_, or warns why not.
+  Result<void> TakeDateText();
   Result<void> Refuse(const Refusal& refusal);
   Result<void> Inform(const std::string& text);
   void RebuildLine(const db::Record& stored, VoucherLine& line);
@@ -237,6 +246,8 @@ class VoucherModel {
   int currency_code_ = 0;
   std::optional<int> saved_display_currency_;
   std::string hint_;
+  // The hint of the voucher's kind, before the checks of UpdateHint.
+  std::string base_hint_;
 
   std::vector<VoucherLine> lines_;
   int stored_line_count_ = 0;

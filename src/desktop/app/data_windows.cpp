@@ -2,6 +2,10 @@
 
 #include <map>
 
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
 namespace qv::desktop {
 namespace {
 
@@ -17,6 +21,14 @@ void RegisterDataWindow(DataWindow which, DataWindowOpener opener) { Openers()[w
 const DataWindowOpener* FindDataWindow(DataWindow which) {
   auto it = Openers().find(which);
   return it == Openers().end() ? nullptr : &it->second;
+}
+
+void RefreshDataWindows() {
+  // A window may close others while it refreshes: each is looked at only while it lives.
+  std::vector<QPointer<QWidget>> windows;
+  for (QWidget* w : QApplication::topLevelWidgets()) windows.emplace_back(w);
+  for (const auto& w : windows)
+    if (auto* view = dynamic_cast<AccountingView*>(w.data()); view && w->isVisible()) view->ShowStateAgain();
 }
 
 }  // namespace qv::desktop

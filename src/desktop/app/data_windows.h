@@ -18,6 +18,18 @@ void RegisterDataWindow(DataWindow which, DataWindowOpener opener);
 // Null when no window is registered for the button.
 const DataWindowOpener* FindDataWindow(DataWindow which);
 
+// A window that shows figures or settings of the open accounting. When the
+// accounting's state changed under it (a recalculation sets the balance month
+// and clears the recalculation mark) it shows the state again.
+class AccountingView {
+ public:
+  virtual ~AccountingView() = default;
+  virtual void ShowStateAgain() = 0;
+};
+
+// Every open window that is an AccountingView shows the accounting's state again.
+void RefreshDataWindows();
+
 struct DataWindowRegistrar {
   DataWindowRegistrar(DataWindow which, DataWindowOpener opener) { RegisterDataWindow(which, std::move(opener)); }
 };

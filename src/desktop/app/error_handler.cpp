@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "base/error.h"
+#include "desktop/widgets/form_widgets.h"
 
 namespace qv::desktop {
 namespace {
@@ -18,6 +19,14 @@ struct Handler {
 Handler& Installed() {
   static Handler handler;
   return handler;
+}
+
+// The engine's own words are for whoever reads the report of the incident,
+// not for the person at the screen.
+void LogIncident(const std::string& message, std::optional<int> code) {
+  std::cerr << "Quorvant program incident";
+  if (code) std::cerr << " (table engine error " << *code << ")";
+  std::cerr << ": " << message << "\n";
 }
 
 }  // namespace
@@ -38,13 +47,20 @@ std::string FilesInUseText(int code) {
          "\n";
 }
 
-std::string IncidentText(const std::string& message, std::optional<int> code) {
-  const std::string shown = code ? "FlashFiler DataBase Exception\n" + message : message;
-  return "Quorvant Program Incident...\n\nError message: " + shown + "\n" +
-         "Error code:  " + (code ? std::to_string(*code) : std::string()) + "\n\n" +
-         "PLEASE report back the exact actions you took" + "\n" + "immediately before this error occurred." + "\n\n" +
-         "Select YES if you want to close all open windows" + "\n" + "and return to the main menu" + "\n\n" +
-         "Select NO if you just want to close this dialog" + "\n" + "and continue program execution";
+std::string IncidentText(std::optional<int> code) {
+  std::string text =
+      "Quorvant Program Incident...\n\n"
+      "The program met an internal error and could not finish what you asked for.\n";
+  if (code) text += "Error code:  " + std::to_string(*code) + "\n";
+  text +=
+      "\n"
+      "PLEASE report back the exact actions you took\n"
+      "immediately before this error occurred.\n\n"
+      "Select YES if you want to close all open windows\n"
+      "and return to the main menu\n\n"
+      "Select NO if you just want to close this dialog\n"
+      "and continue program execution";
+  return text;
 }
 
 void InstallErrorHandler(QWidget* main_window, Messages* messages) {
@@ -76,23 +92,27 @@ void HandleProgramError(std::exception_ptr error) {
       if (h.main_window) h.main_window->close();
     } else if (e.code() == engine_code::kFileInUse) {
       h.messages->Information(FilesInUseText(e.code()));
-    } else if (h.messages->Confirm(IncidentText(e.what(), e.code()))) {
-      CloseOtherWindows(h.main_window);
+    } else {
+      LogIncident(e.what(), e.code());
+      if (h.messages->Confirm(IncidentText(e.code()))) CloseOtherWindows(h.main_window);
     }
   } catch (const std::exception& e) {
     if (!h.messages) {
       std::cerr << "error: " << e.what() << "\n";
       return;
     }
-    if (h.messages->Confirm(IncidentText(e.what(), std::nullopt))) CloseOtherWindows(h.main_window);
+    LogIncident(e.what(), std::nullopt);
+    if (h.messages->Confirm(IncidentText(std::nullopt))) CloseOtherWindows(h.main_window);
   } catch (...) {
-    if (h.messages && h.messages->Confirm(IncidentText("Unknown error", std::nullopt)))
+    LogIncident("unknown error", std::nullopt);
+    if (h.messages && h.messages->Confirm(IncidentText(std::nullopt)))
       CloseOtherWindows(h.main_window);
   }
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
   try {
+    if (ReturnClicksFocusedButton(receiver, event)) return true;
     return QApplication::notify(receiver, event);
   } catch (...) {
     HandleProgramError(std::current_exception());

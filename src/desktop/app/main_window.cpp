@@ -116,7 +116,7 @@ TfrmAccMenu::TfrmAccMenu(Shell& shell, QWidget* parent) : QMainWindow(parent), s
   btnUpDate_ = AddButton("btnUpDate", "Re&calculate", "Recalculate all monthly balances");
   btnReports_ = AddButton("btnReports", "&Reports", "Create reports to screen / printer");
   btnBackUp_ = AddButton("btnBackUp", "&Backup", "Copy all data to a backup archive");
-  btnTools_ = AddButton("btnTools", "&Tools", "Misc. maintenance tools");
+  btnTools_ = AddButton("btnTools", "Tool&s", "Misc. maintenance tools");
   btnLogOff_ = AddButton("btnLogOff", "&Log off", "Logg off current user");
   btnExit_ = AddButton("btnExit", "&Exit", "Save all tables and exit program");
   for (QPushButton* b : {btnBrowse_, btnUpDate_, btnReports_, btnBackUp_, btnTools_, btnLogOff_, btnExit_})
@@ -334,6 +334,14 @@ void TfrmAccMenu::RefreshInfo() {
   auto& acc = shell_.acc();
   const bool logged_in = acc.login.LoggedIn();
   const bool open = logged_in && acc.opened;
+  // The accounting the windows were opened on was left (a restore, the setup
+  // window's guard, another year or office): none of them may act on it any more.
+  const std::string now_open = open ? acc.prefix() : std::string();
+  if (!shown_accounting_.empty() && now_open != shown_accounting_) {
+    login_->ClearFields();
+    CloseOtherWindows(this);
+  }
+  shown_accounting_ = now_open;
   QPalette recalc = btnUpDate_->palette();
   recalc.setColor(QPalette::ButtonText,
                   open && acc.recalc_mark().NeedsRecalc() ? QColor(Qt::red) : palette().color(QPalette::ButtonText));
@@ -406,6 +414,7 @@ void TfrmAccMenu::LogOffUser() {
   accounting::LogOff(shell_.acc());
   login_->ClearFields();
   CloseOtherWindows(this);
+  shown_accounting_.clear();
   RefreshInfo();
   cbo_organisation_->setFocus();
 }

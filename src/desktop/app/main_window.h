@@ -97,6 +97,8 @@ class TfrmAccMenu : public QMainWindow {
   int year_ = 0;
   std::string office_name_;
   double run_voucher_total_ = 0;
+  // The prefix of the accounting open at the last refresh, empty when none was.
+  std::string shown_accounting_;
 
   QPushButton* btnBrowse_;
   QPushButton* btnUpDate_;

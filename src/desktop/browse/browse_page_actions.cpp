@@ -1,5 +1,5 @@
 // The browse window's page-specific actions: the favourites page, "=",
-// "Voucher", "&Audit", "Month's balances" and the voucher editor's round
+// "Voucher", "A&udit", "Month's balances" and the voucher editor's round
 // trip from the transactions page.
 #include <utility>
 
@@ -44,7 +44,7 @@ void TfrmBrowse::BuildPageButtons(QLayout* buttons) {
     buttons->addWidget(b);
     connect(b, &QPushButton::clicked, this, slot);
   };
-  button(btnAudit, "btnAudit", "&Audit", &TfrmBrowse::btnAuditClick);
+  button(btnAudit, "btnAudit", "A&udit", &TfrmBrowse::btnAuditClick);
   button(btnPrintVoucher, "btnPrintVoucher", "Voucher", &TfrmBrowse::btnPrintVoucherClick);
   button(btnExRate, "btnExRate", "=", &TfrmBrowse::btnExRateClick);
   btnExRate->setToolTip("The current transaction's exchange rate");

@@ -181,7 +181,7 @@ void TfrmBrowse::BuildWidgets() {
     if (slot) connect(b, &QPushButton::clicked, this, slot);
   };
   button(btnFirst, "btnFirst", "&First", &TfrmBrowse::btnFirstClick);
-  button(btnPrior, "btnPrior", "&Prior", &TfrmBrowse::btnPriorClick);
+  button(btnPrior, "btnPrior", "Pr&ior", &TfrmBrowse::btnPriorClick);
   button(btnNext, "btnNext", "&Next", &TfrmBrowse::btnNextClick);
   button(btnLast, "btnLast", "&Last", &TfrmBrowse::btnLastClick);
   button(btnAdd, "btnAdd", "&Add", &TfrmBrowse::btnAddClick);
@@ -257,6 +257,29 @@ void TfrmBrowse::FormShow() {
   // The currencies page opens on the newest rate as well; the other pages on their first record.
   auto& rates = acc.table("tblCurrency");
   if (rates.active()) rates.Last();
+}
+
+void TfrmBrowse::ShowStateAgain() {
+  auto& acc = shell_.acc();
+  if (!acc.opened || !acc.login.LoggedIn()) return;
+  updating_ = true;
+  cmbMonth->setCurrentIndex(std::clamp(acc.state.this_month, 1, 13) - 1);
+  cmbAccLang->setCurrentIndex(acc.state.acc_lang != 0 ? 1 : 0);
+  updating_ = false;
+  FillCurrencyList();
+  if (page_ == BrowsePage::kBudget) lblBudgetTotal->clear();
+  SettingChanged();
+}
+
+void TfrmBrowse::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // Back in this window after working elsewhere: figures that changed meanwhile are shown afresh.
+  if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !model()) return;
+  auto& acc = shell_.acc();
+  if (acc.opened && acc.login.LoggedIn() &&
+      (cmbMonth->currentIndex() + 1 != std::clamp(acc.state.this_month, 1, 13) ||
+       headings_need_recalc_ != acc.recalc_mark().NeedsRecalc()))
+    ShowStateAgain();
 }
 
 void TfrmBrowse::SetPage(BrowsePage page) { tabs_->setCurrentIndex(static_cast<int>(page)); }
@@ -412,6 +435,16 @@ std::vector<LazyColumn> TfrmBrowse::ColumnsFor(BrowsePage page) {
   auto date = [year = acc.state.year](const db::Record& r) {
     return DateText(static_cast<std::uint16_t>(r.AsInt("Date")), year);
   };
+  // A line kept in another period than its date's month (the month was
+  // locked when it was saved) says which period it went to.
+  auto line_date = [year = acc.state.year](const db::Record& r) {
+    const auto word = static_cast<std::uint16_t>(r.AsInt("Date"));
+    const int period = static_cast<int>(r.AsInt("Period"));
+    QString text = DateText(word, year);
+    if (word != 0 && period != accounting::MonthOf(word))
+      text += " (" + Q(accounting::PeriodName(period)) + ")";
+    return text;
+  };
   auto name = [&texts, component](const db::Record& r) { return Q(texts.NameText(component, r)); };
   std::vector<LazyColumn> cols;
   auto add = [&](const char* field, std::function<QString(const db::Record&)> text, Qt::Alignment a = {}) {
@@ -436,7 +469,7 @@ std::vector<LazyColumn> TfrmBrowse::ColumnsFor(BrowsePage page) {
   switch (page) {
     case BrowsePage::kTransactions:
       add("VoucherNo", plain("VoucherNo"), right);
-      add("Date", date);
+      add("Date", line_date);
       add("Period", plain("Period"), right);
       add(
           "AccNo", [&codes](const db::Record& r) { return Q(codes.NumberToKeyText(0, r.AsInt("AccNo"))); }, right);
@@ -515,6 +548,7 @@ void TfrmBrowse::ConfigureColumns() {
   ctx.year = acc.state.year;
   ctx.this_month = acc.state.this_month;
   ctx.need_recalc = acc.recalc_mark().NeedsRecalc();
+  headings_need_recalc_ = ctx.need_recalc;
   ctx.native_currency = acc.display_currency().CurrencyCode(0);
   const int language = acc.state.acc_lang != 0 ? acc.profile().foreign_language : acc.profile().native_language;
   for (int level = 2; level <= 5; ++level) ctx.level_names[level - 2] = acc.codes().LevelCaption(language, level, true);

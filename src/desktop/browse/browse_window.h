@@ -17,6 +17,7 @@
 
 #include "accounting/browse_rules.h"
 #include "accounting/view_filters.h"
+#include "desktop/app/data_windows.h"
 #include "desktop/browse/browse_editors.h"
 #include "desktop/models/lazy_table_model.h"
 
@@ -39,7 +40,7 @@ class TfrmAudit;
 using VoucherPrintHook = std::function<void(Shell& shell, QWidget* parent, int voucher_no)>;
 VoucherPrintHook SetVoucherPrintHook(VoucherPrintHook hook);
 
-class TfrmBrowse : public QMainWindow {
+class TfrmBrowse : public QMainWindow, public AccountingView {
  public:
   explicit TfrmBrowse(Shell& shell, QWidget* parent = nullptr);
   ~TfrmBrowse() override;
@@ -47,6 +48,9 @@ class TfrmBrowse : public QMainWindow {
   // Open: pages of the levels in use, month, language, the Transactions page
   // positioned on its last record.
   void FormShow();
+  // The balance month, language and currency as the accounting now has them,
+  // and the page's headings and rows computed again (after a recalculation).
+  void ShowStateAgain() override;
   void SetPage(accounting::BrowsePage page);
   accounting::BrowsePage page() const { return page_; }
   LazyTableModel* model() const { return models_[static_cast<int>(page_)].get(); }
@@ -68,7 +72,7 @@ class TfrmBrowse : public QMainWindow {
   void btnFavUpClick();
   void btnFavDownClick();
   void btnFavCopyClick();
-  // Transactions page: "=", "Voucher" and "&Audit".
+  // Transactions page: "=", "Voucher" and "A&udit".
   void btnExRateClick();
   void btnPrintVoucherClick();
   void btnAuditClick();
@@ -78,7 +82,7 @@ class TfrmBrowse : public QMainWindow {
   void btnBudgetClick();
   // Accounts and Payables pages: the group tree window, then the page again.
   void btnGroupClick();
-  // The audit window "&Audit" opened, null when none is open.
+  // The audit window "A&udit" opened, null when none is open.
   QWidget* audit_window() const { return audit_.data(); }
   // The list of existing voucher texts on the favourites page.
   LazyTableModel* texts_model() const { return texts_model_.get(); }
@@ -87,6 +91,7 @@ class TfrmBrowse : public QMainWindow {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   db::Table& CurrentTable();
@@ -134,6 +139,8 @@ class TfrmBrowse : public QMainWindow {
   bool may_modify_ = false;
   int current_row_ = -1;
   bool updating_ = false;
+  // Whether the headings were made while the accounting needed a recalculation.
+  bool headings_need_recalc_ = false;
   std::string search_key_;
   QTimer tmrSearch;
   QMetaObject::Connection row_changed_;

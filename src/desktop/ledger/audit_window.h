@@ -4,7 +4,7 @@
 // current transaction line of the data module's `tblTrans` cursor: voucher,
 // amount, debit or credit, the account and the dimensions with their names,
 // and the display currency's rate on the line's date. The browse window's
-// "&Audit" shows and hides it and tells it when its cursor moved. The window
+// "A&udit" shows and hides it and tells it when its cursor moved. The window
 // deletes itself when closed; holders keep it in a QPointer.
 #include <QWidget>
 
@@ -52,7 +52,7 @@ class TfrmAudit : public QWidget {
   QPushButton* btnClose = nullptr;
 };
 
-// "&Audit": closes `current` when it is visible and returns nullptr;
+// "A&udit": closes `current` when it is visible and returns nullptr;
 // otherwise shows a new window (closing a hidden `current`) beside `browse`
 // (may be null; it owns the window), brings `browse` back to the front with
 // its grid focused, and returns the new window.

@@ -24,6 +24,9 @@ constexpr char kErrorListLine[] = "Please correct these errors and then recalcul
 constexpr char kNoForeignCurrency[] =
     "The organisation has no foreign currency:\nthe foreign ledgers cannot be recalculated.";
 
+// What the choice below "Select budget currency" means for the figures.
+constexpr char kCurrencyNote[] = "Every ledger keeps its foreign figures in this currency.";
+
 }  // namespace
 
 TfrmUpdate::TfrmUpdate(Shell& shell, QWidget* parent) : QDialog(parent), shell_(shell) {
@@ -35,6 +38,9 @@ TfrmUpdate::TfrmUpdate(Shell& shell, QWidget* parent) : QDialog(parent), shell_(
   cmbCurrency_ = new QComboBox(this);
   cmbCurrency_->setObjectName("cmbCurrency");
   label->setBuddy(cmbCurrency_);
+  auto* note = new QLabel(kCurrencyNote, this);
+  note->setObjectName("lblCurrencyNote");
+  note->setWordWrap(true);
   ckOpenBal_ = new QCheckBox("Perform accounts' opening balance check", this);
   ckOpenBal_->setObjectName("ckOpenBal");
   btnUpdate_ = new QPushButton("&Go ahead", this);
@@ -50,6 +56,7 @@ TfrmUpdate::TfrmUpdate(Shell& shell, QWidget* parent) : QDialog(parent), shell_(
   currency->addWidget(label);
   currency->addWidget(cmbCurrency_, 1);
   layout->addLayout(currency);
+  layout->addWidget(note);
   layout->addWidget(ckOpenBal_);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -113,6 +120,7 @@ void OpenRecalcWindow(Shell& shell, QWidget* main) {
     TfrmUpdate dialog(shell, main);
     dialog.exec();
   }
+  RefreshDataWindows();
   if (auto* menu = qobject_cast<TfrmAccMenu*>(main)) menu->RefreshInfo();
 }
 

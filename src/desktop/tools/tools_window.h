@@ -3,7 +3,7 @@
 // four pages — index rebuild and restore, the program and data folders,
 // month locking, the text purge, the way into the setup window (which holds
 // the year-end steps), and the movement and chart-of-accounts transfers between
-// offices. Non-modal; registered for the main window's "&Tools" button. The
+// offices. Non-modal; registered for the main window's "Tool&s" button. The
 // rules of what is enabled and every action are the core's; this window
 // shows their texts.
 #include <QDialog>

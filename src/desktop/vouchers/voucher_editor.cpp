@@ -81,6 +81,8 @@ TfrmEditVoucher::TfrmEditVoucher(accounting::Accounting& acc, vouchers::PostingS
   DBGTrans_->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBGTrans_->setSelectionMode(QAbstractItemView::SingleSelection);
   DBGTrans_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Rows are chosen with the arrows; Tab goes on to the next control.
+  DBGTrans_->setTabKeyNavigation(false);
   DBGTrans_->verticalHeader()->setSectionsMovable(true);
   for (int i = 0; i < 4; ++i)
     DBGTrans_->setColumnHidden(VoucherLinesModel::kDept + i, !model_->checker().LevelInUse(i));
@@ -345,6 +347,10 @@ void TfrmEditVoucher::ConnectFields() {
   connect(edVoucherDate_, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (!model_->SetDateText(text.toStdString())) FocusField(Field::kDate);
     pan_exchange_->SetDate(model_->date());
+    // The period the date brought along (or the open one that replaced it) shows at once.
+    cmbMonth_->setCurrentIndex(model_->period() - 1);
+    cmbMonth_->setEditText(cmbMonth_->itemText(model_->period() - 1));
+    lblWhatNow_->setText(Q(model_->hint()));
   });
   connect(ud_date_, &DateStepper::stepped, this, &TfrmEditVoucher::StepDate);
   connect(cmbMonth_, &QComboBox::activated, this, [this](int index) {

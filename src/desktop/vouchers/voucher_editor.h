@@ -133,6 +133,9 @@ class TfrmEditVoucher : public QDialog {
   // voucher of normal handling.
   void FocusMoved(QWidget* now);
 
+  // Tab, Shift+Tab or Return out of the date field: the typed date is taken
+  // or its problem told again. False when the date field keeps the focus.
+  bool LeaveDate();
   bool HandleKey(QObject* watched, QKeyEvent* key);
   bool FilterFieldKey(QObject* watched, QKeyEvent* key);
   bool HandleAltLetter(QKeyEvent* key);

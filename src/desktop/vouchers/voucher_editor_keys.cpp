@@ -36,6 +36,13 @@ bool TfrmEditVoucher::event(QEvent* event) {
   return QDialog::event(event);
 }
 
+bool TfrmEditVoucher::LeaveDate() {
+  const bool taken = model_->LeaveDate().ok();
+  ShowHeader();
+  if (!taken) FocusField(Field::kDate);
+  return taken;
+}
+
 bool TfrmEditVoucher::HandleKey(QObject* watched, QKeyEvent* key) {
   const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
   const bool open = model_->state() != LineEditState::kNone;
@@ -52,6 +59,13 @@ bool TfrmEditVoucher::HandleKey(QObject* watched, QKeyEvent* key) {
         EditLine();
       } else if (qobject_cast<QPushButton*>(watched)) {
         return false;
+      } else if (watched == edVoucherDate_) {
+        // The date is checked and the period is next, as with Tab.
+        if (LeaveDate()) cmbMonth_->setFocus();
+      } else if (watched == cmbMonth_ || watched == cmbMonth_->lineEdit()) {
+        CommitPeriod();
+        if (open) FocusField(Field::kText);
+        else DBGTrans_->setFocus();
       } else if (open) {
         KeepLine();
       } else if (watched == cmbMonth_) {
@@ -82,7 +96,12 @@ bool TfrmEditVoucher::HandleKey(QObject* watched, QKeyEvent* key) {
       if (button->isVisible() && button->isEnabled()) Autobalance(key->key() == Qt::Key_F9 ? 1 : 2);
       return true;
     }
-    case Qt::Key_F12: ud_date_->setFocus(); return true;
+    case Qt::Key_F12: FocusField(Field::kDate); return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      // A date that is not the one set is told about again, each time the field is left.
+      if (watched != edVoucherDate_ || mods & (Qt::ControlModifier | Qt::AltModifier)) break;
+      return !LeaveDate();
     case Qt::Key_Down:
       if (watched != edVoucherDate_ || (mods != Qt::AltModifier && mods != Qt::ControlModifier)) break;
       PickDate();

@@ -1,5 +1,6 @@
 #include "desktop/widgets/form_widgets.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -17,6 +18,20 @@ QPushButton* NamedButton(QWidget* parent, const char* name, const QString& capti
   button->setObjectName(name);
   button->setAutoDefault(false);
   return button;
+}
+
+bool ReturnClicksFocusedButton(QObject* receiver, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+      (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+    return false;
+  auto* button = qobject_cast<QPushButton*>(receiver);
+  // An auto-default or default button answers Return by itself.
+  if (!button || !button->hasFocus() || !button->isEnabled() || button->autoDefault() || button->isDefault())
+    return false;
+  if (!key->isAutoRepeat()) button->click();
+  return true;
 }
 
 }  // namespace qv::desktop

@@ -5,7 +5,9 @@
 
 #include <QString>
 
+class QEvent;
 class QLineEdit;
+class QObject;
 class QPushButton;
 class QWidget;
 
@@ -18,5 +20,10 @@ QLineEdit* NamedEdit(QWidget* parent, const char* name, int max_length);
 
 // A button that Enter in a field never presses (it is no auto-default).
 QPushButton* NamedButton(QWidget* parent, const char* name, const QString& caption);
+
+// Return or Enter pressed on a push button with the focus clicks it, in every
+// window (Qt does so only for a dialog's auto-default buttons). True when the
+// key was taken so.
+bool ReturnClicksFocusedButton(QObject* receiver, QEvent* event);
 
 }  // namespace qv::desktop

@@ -35,13 +35,17 @@ int QtMessages::Show(int icon, const std::string& text, bool question) {
   QMessageBox box(static_cast<QMessageBox::Icon>(icon), QApplication::applicationDisplayName(),
                   QString::fromStdString(text), QMessageBox::NoButton, parent);
   box.setObjectName("messageBox");
+  QPushButton* answer = nullptr;
   if (question) {
     box.addButton(QMessageBox::Yes);
-    box.setDefaultButton(box.addButton(QMessageBox::No));
+    answer = box.addButton(QMessageBox::No);
   } else {
-    box.setDefaultButton(box.addButton(QMessageBox::Ok));
+    answer = box.addButton(QMessageBox::Ok);
   }
   QAbstractButton* help = help_context > 0 ? box.addButton(QMessageBox::Help) : nullptr;
+  // The answer, not Help, has the focus: Return and Space both give it. Set
+  // once every button is in, as adding one moves the focus.
+  box.setDefaultButton(answer);
   Tone();
   // The Help button of a message box closes it; show the topic and ask again.
   for (;;) {

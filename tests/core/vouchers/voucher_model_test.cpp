@@ -216,7 +216,7 @@ TEST_P(VoucherModelTest, VoucherValidationInOrder) {
   EXPECT_FALSE(model().SetPeriodText("13"));
   EXPECT_EQ(model().period(), 13);
 
-  EXPECT_EQ(model().SetDateText("3113").error(), "Error in voucher date");
+  EXPECT_NE(model().SetDateText("3113").error().find("has the days 1 to 30"), std::string::npos);
   EXPECT_EQ(model().Validate().error(), "Error in Voucher Date!");
   ASSERT_TRUE(model().SetDateText("3013"));  // day 30 of the closing period
   EXPECT_EQ(model().date(), 13 * 256 + 30);
@@ -249,6 +249,83 @@ TEST_P(VoucherModelTest, TypedDateBringsItsPeriodAlong) {
     (void)model().SetDateText(c.typed);
     EXPECT_EQ(model().period(), c.period);
   }
+}
+
+// Each refused date says why; a locked month says where the voucher goes.
+TEST(VoucherDates, ProblemsOfATypedDateAndOfALockedMonth) {
+  const struct {
+    const char* typed;
+    int year;
+    const char* reason;  // "" for a date of the year
+  } cases[] = {
+      {"3101", 2026, ""},
+      {"2902", 2028, ""},
+      {"3013", 2026, ""},
+      {"3102", 2026, "there is no 31 February 2026."},
+      {"2902", 2026, "there is no 29 February 2026."},
+      {"3104", 2026, "there is no 31 April 2026."},
+      {"0003", 2026, "there is no 0 March 2026."},
+      {"0114", 2026, "month 14 is outside the year (01 to 12, or 13 for "},
+      {"0100", 2026, "month 00 is outside the year"},
+      {"3113", 2026, "has the days 1 to 30."},
+      {"31a2", 2026, "type the day and the month as four digits (3101 is 31 January)."},
+      {"312", 2026, "type the day and the month as four digits"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string problem = DateTextProblem(c.typed, c.year);
+    if (*c.reason == '\0') {
+      EXPECT_EQ(problem, "");
+    } else {
+      EXPECT_EQ(problem.rfind("Error in voucher date: ", 0), 0u) << problem;
+      EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
+    }
+  }
+  EXPECT_EQ(LockedMonthNotice(3, 3), "The month of March is locked: this voucher will be saved in period April.");
+  EXPECT_EQ(LockedMonthNotice(1, 3), "The month of January is locked: this voucher will be saved in period April.");
+  EXPECT_EQ(LockedMonthNotice(4, 3), "");
+  EXPECT_EQ(LockedMonthNotice(3, 0), "");
+}
+
+// A date in a locked month is told at once and stays in the hint while it is the date.
+TEST_P(VoucherModelTest, ADateInALockedMonthIsToldBeforeSaving) {
+  v->SetSingle("tblSave", "LockedUntil", std::int64_t{3});
+  v->NewVoucher();
+  v->fx.messages().log.clear();
+  const std::string notice = "The month of March is locked: this voucher will be saved in period April.";
+  ASSERT_TRUE(model().SetDateText("1603"));
+  EXPECT_EQ(model().period(), 4);
+  EXPECT_EQ(Warnings(), std::vector<std::string>{notice});
+  EXPECT_EQ(model().hint(), notice);
+  ASSERT_TRUE(model().SetDateText("1605"));
+  EXPECT_EQ(model().hint().find("locked"), std::string::npos) << model().hint();
+  EXPECT_EQ(Warnings().size(), 1u);
+
+  // A refused date is refused again, with its reason, each time the field is left.
+  EXPECT_FALSE(model().SetDateText("3102"));
+  EXPECT_FALSE(model().LeaveDate());
+  EXPECT_FALSE(model().LeaveDate());
+  EXPECT_EQ(Warnings().size(), 4u);
+  EXPECT_EQ(Warnings().back(), "Error in voucher date: there is no 31 February " +
+                                   std::to_string(model().settings().year) + ".");
+  ASSERT_TRUE(model().SetDateText("0205"));
+  EXPECT_TRUE(model().LeaveDate());
+  EXPECT_EQ(Warnings().size(), 4u);
+}
+
+// "Add Transact." on the first line of a new voucher, still empty, goes to that line.
+TEST_P(VoucherModelTest, AddOnTheUntouchedFirstLineGoesToIt) {
+  v->NewVoucher();
+  v->fx.messages().log.clear();
+  ASSERT_EQ(model().state(), LineEditState::kAdding);
+  EXPECT_TRUE(model().AddLine());
+  EXPECT_EQ(model().lines().size(), 1u);
+  EXPECT_EQ(model().focus(), Field::kText);
+  EXPECT_TRUE(v->fx.messages().log.empty());
+  // Once something is typed, Add keeps the line first as before.
+  v->Fill("1920", 10);
+  ASSERT_TRUE(model().AddLine());
+  EXPECT_EQ(model().lines().size(), 2u);
 }
 
 TEST(VoucherDates, StepsAndPeriods) {
