@@ -60,6 +60,9 @@ struct TwoWorkstations {
     for (int group : {1, 2, 3}) books.SetGroupCollective(group, 1500);
     locker = std::make_unique<test::OpenAccounting>(poster, &locker_progress);
     locker->acc().state.updated_currency = 1;
+    // As if a recalculation had found vouchers all year long; the lock's own
+    // recalculation tells what they really are.
+    locker->acc().state.last_month = 12;
   }
   test::OpenAccounting poster;
   AfterRun locker_progress;
