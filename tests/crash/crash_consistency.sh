@@ -147,12 +147,12 @@ voucher_file() {
 
 run_post() {
   CUT=0
-  local vouchers=40 survived=0 file before now lines
+  local vouchers=200 survived=0 file before now lines
   for ((KILL = 1; KILL <= KILLS; KILL++)); do
     file=$(voucher_file "p$KILL" $vouchers)
     before=$(count V)
     background post "$file" >/dev/null 2>&1 &
-    interrupt $! 1500
+    interrupt $! 400
     check_integrity
     now=$(count V)
     [ "$now" -ge "$before" ] && [ "$now" -le $((before + vouchers)) ] || fail "$before vouchers before, $now after"
