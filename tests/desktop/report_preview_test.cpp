@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPrinter>
 #include <QScrollArea>
@@ -191,6 +193,50 @@ TEST(ReportPreview, ZoomButtonsScaleThePage) {
   EXPECT_LT(page->width(), width);
   p.window.zoom_action(TQuorPreview::Zoom::Width)->trigger();
   EXPECT_EQ(page->width(), width);
+}
+
+// "Save" adds the chosen type's extension once to a plain name and opens the
+// next time with the type used last, which the settings file remembers.
+TEST(ReportPreview, SaveAddsTheChosenExtensionOnceAndPreselectsTheLastType) {
+  const std::string dir = qv::test::TempDir();
+  const std::string settings = dir + "/Accounts.conf";
+  const auto caption = [](report::ExportFormat f) { return QString::fromLatin1(report::InfoOf(f).caption); };
+  QString offered;
+  // Types the name and picks the type as a user would.
+  const auto choose = [&](const QString& name, report::ExportFormat format) {
+    return [&offered, name, format, caption](QFileDialog& dialog) {
+      offered = dialog.selectedNameFilter();
+      dialog.selectNameFilter(caption(format));
+      emit dialog.filterSelected(caption(format));
+      dialog.selectFile(name);
+      return true;
+    };
+  };
+  const auto save = [&](const QString& name, report::ExportFormat format) {
+    Preview p(Sample(10));
+    p.window.SetSettingsPath(settings);
+    p.window.FinishGenerating();
+    p.window.SetSaveDialogRun(choose(name, format));
+    p.window.save_action()->trigger();
+    EXPECT_TRUE(p.messages.Texts(RecordedMessages::Entry::kError).empty());
+  };
+  save(QString::fromStdString(dir + "/plain"), report::ExportFormat::Pdf);
+  EXPECT_EQ(offered, caption(report::ExportFormat::Odt));  // nothing remembered yet
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dir + "/plain.pdf")));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir + "/plain.QRP.pdf")));
+
+  save(QString::fromStdString(dir + "/again.PDF"), report::ExportFormat::Pdf);
+  EXPECT_EQ(offered, caption(report::ExportFormat::Pdf));
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dir + "/again.PDF")));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir + "/again.PDF.pdf")));
+
+  save(QString::fromStdString(dir + "/sheet"), report::ExportFormat::Xlsx);
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dir + "/sheet.xlsx")));
+  save(QString::fromStdString(dir + "/next"), report::ExportFormat::Csv);
+  EXPECT_EQ(offered, caption(report::ExportFormat::Xlsx));
+
+  EXPECT_EQ(SavePathWithExtension("r.csv", report::InfoOf(report::ExportFormat::Csv)), "r.csv");
+  EXPECT_EQ(SavePathWithExtension("r.QRP", report::InfoOf(report::ExportFormat::Pdf)), "r.QRP.pdf");
 }
 
 TEST(ReportPreview, SavesAndLoadsTheSamePagesAndKeepsTheReportWhenTheFileIsMissing) {

@@ -25,7 +25,7 @@ void RegisterFigurePreviews() {
                             }
                             // A group plan of a table without groups shows nothing.
                             if (auto source = reports::MakeFigureReport(generator->shell().acc(), prepared, tables))
-                              ShowReportPreview(parent, std::move(source));
+                              ShowReportPreview(parent, std::move(source), generator->shell().settings_path());
                           });
   }
 }

@@ -14,7 +14,8 @@ using reports::ReportPage;
 void RegisterLedgerPreviews(PreviewShower show) {
   if (!show)
     show = [](QWidget* parent, std::unique_ptr<report::PageSource> source) {
-      ShowReportPreview(parent, std::move(source));
+      auto* generator = qobject_cast<TfrmReports*>(parent);
+      ShowReportPreview(parent, std::move(source), generator ? generator->shell().settings_path() : std::string());
     };
   for (auto page : {ReportPage::kStatement, ReportPage::kGeneralLedger, ReportPage::kTransactions})
     RegisterReportPreview(

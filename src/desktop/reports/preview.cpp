@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "base/settings.h"
 #include "desktop/widgets/qt_messages.h"
 #include "desktop/widgets/window_layout.h"
 #include "reporting/engine/painter.h"
@@ -352,21 +353,46 @@ void TQuorPreview::PrintPages(QPrinter& printer, int first, int last) {
   if (report::PaintPages(source, printer, first, last) < 0) messages().Error("The report could not be printed.");
 }
 
+namespace {
+constexpr char kLastSaveFormatKey[] = "Reports/LastSaveFormat";
+}  // namespace
+
+QString SavePathWithExtension(const QString& chosen, const report::FormatInfo& format) {
+  if (QFileInfo(chosen).suffix().compare(QLatin1String(format.extension), Qt::CaseInsensitive) == 0) return chosen;
+  return chosen + QStringLiteral(".") + QLatin1String(format.extension);
+}
+
 void TQuorPreview::btnSaveClick() {
+  const auto& formats = report::ExportFormats();
   QStringList filters;
-  for (const auto& f : report::ExportFormats()) filters << f.caption;
+  for (const auto& f : formats) filters << f.caption;
+  // The last type used, else the first export type.
+  std::size_t preselected = 1;
+  if (!settings_path_.empty()) {
+    const std::string last = Settings(settings_path_).Get(kLastSaveFormatKey, "");
+    for (std::size_t i = 0; i < formats.size(); ++i)
+      if (last == formats[i].name) preselected = i;
+  }
   QFileDialog dialog(this, "Save report");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix("QRP");
   dialog.setNameFilters(filters);
-  dialog.selectNameFilter(filters.value(1));  // the first export format
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  dialog.selectNameFilter(filters.value(static_cast<int>(preselected)));
+  // A plain name gets the extension of the type chosen, once.
+  dialog.setDefaultSuffix(QLatin1String(formats[preselected].extension));
+  connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters, &formats](const QString& filter) {
+    const auto i = filters.indexOf(filter);
+    if (i >= 0) dialog.setDefaultSuffix(QLatin1String(formats[static_cast<std::size_t>(i)].extension));
+  });
+  const bool chosen_file = save_dialog_run_ ? save_dialog_run_(dialog) : dialog.exec() == QDialog::Accepted;
+  if (!chosen_file || dialog.selectedFiles().isEmpty()) return;
   const int chosen = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
-  const auto& format = report::ExportFormats().at(static_cast<size_t>(std::max(chosen, 0)));
-  QString path = dialog.selectedFiles().front();
-  if (QFileInfo(path).suffix().compare(format.extension, Qt::CaseInsensitive) != 0)
-    path += QStringLiteral(".") + format.extension;
-  SaveReport(path, format.format);
+  const auto& format = formats.at(static_cast<size_t>(std::max(chosen, 0)));
+  if (!SaveReport(SavePathWithExtension(dialog.selectedFiles().front(), format), format.format)) return;
+  if (!settings_path_.empty()) {
+    Settings settings(settings_path_);
+    settings.Set(kLastSaveFormatKey, format.name);
+    settings.Save();
+  }
 }
 
 bool TQuorPreview::SaveReport(const QString& path, report::ExportFormat format) {
@@ -403,8 +429,10 @@ bool TQuorPreview::LoadReport(const QString& path) {
   return true;
 }
 
-void ShowReportPreview(QWidget* parent, std::unique_ptr<report::PageSource> source) {
+void ShowReportPreview(QWidget* parent, std::unique_ptr<report::PageSource> source,
+                       const std::string& settings_path) {
   TQuorPreview preview(parent, std::move(source));
+  preview.SetSettingsPath(settings_path);
   preview.setWindowState(Qt::WindowMaximized);
   preview.exec();
 }

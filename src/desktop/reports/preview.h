@@ -13,6 +13,7 @@
 #include "reporting/engine/report_file.h"
 
 class QAction;
+class QFileDialog;
 class QLabel;
 class QPrinter;
 class QScrollArea;
@@ -71,6 +72,13 @@ class TQuorPreview : public QDialog {
   // unless replaced (a test prints to a PDF file through it).
   using PrintSetup = std::function<bool(QPrinter& printer, int pages)>;
   void SetPrintSetup(PrintSetup setup) { print_setup_ = std::move(setup); }
+  // What runs the "Save" file dialog, set up with the file types and the last
+  // type used preselected: returns true when a file was chosen. The dialog's
+  // exec() unless replaced (a test fills the dialog in instead).
+  using SaveDialogRun = std::function<bool(QFileDialog& dialog)>;
+  void SetSaveDialogRun(SaveDialogRun run) { save_dialog_run_ = std::move(run); }
+  // The settings file that remembers the last file type saved ("" for none).
+  void SetSettingsPath(std::string path) { settings_path_ = std::move(path); }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -121,9 +129,17 @@ class TQuorPreview : public QDialog {
   Messages* messages_ = nullptr;
   std::unique_ptr<Messages> boxes_;
   PrintSetup print_setup_;
+  SaveDialogRun save_dialog_run_;
+  std::string settings_path_;
 };
 
-// Shows the report in a preview window and returns when it is closed.
-void ShowReportPreview(QWidget* parent, std::unique_ptr<report::PageSource> source);
+// The file a report is saved to under a chosen type: the type's extension is
+// added unless the name already ends in it (in any case).
+QString SavePathWithExtension(const QString& chosen, const report::FormatInfo& format);
+
+// Shows the report in a preview window and returns when it is closed; the
+// settings file remembers the last file type saved.
+void ShowReportPreview(QWidget* parent, std::unique_ptr<report::PageSource> source,
+                       const std::string& settings_path = {});
 
 }  // namespace qv::desktop

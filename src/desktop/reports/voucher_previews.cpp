@@ -14,7 +14,8 @@ namespace {
 void PreviewVoucherPage(QWidget* parent, const reports::PreparedReport& prepared, recalc::ReportTables& tables) {
   auto* generator = qobject_cast<TfrmReports*>(parent);
   if (!generator) return;
-  ShowReportPreview(parent, reports::MakeVoucherPages(generator->shell().acc(), prepared, tables));
+  ShowReportPreview(parent, reports::MakeVoucherPages(generator->shell().acc(), prepared, tables),
+                    generator->shell().settings_path());
 }
 
 void PrintHardcopy(Shell& shell, QWidget* parent, int voucher_no) {
@@ -22,7 +23,7 @@ void PrintHardcopy(Shell& shell, QWidget* parent, int voucher_no) {
   options.from_voucher = options.to_voucher = voucher_no;
   options.hardcopy = true;
   options.headings = reports::HardcopyHeadings(shell.acc());
-  ShowReportPreview(parent, reports::MakeVoucherReport(shell.acc(), options));
+  ShowReportPreview(parent, reports::MakeVoucherReport(shell.acc(), options), shell.settings_path());
 }
 
 const bool kRegistered = [] {

@@ -150,7 +150,7 @@ void PreviewImportedVoucher(Shell& shell, QWidget* parent, const transfer::Impor
   options.headings.info = "Imported balances from " + imported.office_name + " for " +
                           text::Upper(accounting::PeriodName(imported.month)) + ".  Voucher #" +
                           std::to_string(imported.voucher_no);
-  ShowReportPreview(parent, reports::MakeVoucherReport(acc, options));
+  ShowReportPreview(parent, reports::MakeVoucherReport(acc, options), shell.settings_path());
 }
 
 namespace {
