@@ -50,20 +50,26 @@ Result<vouchers::PostResult> PostSale(accounting::Accounting& acc, int period, d
   return vouchers::PostVoucher(acc, session, draft, accounting::TableMode::tmInsert);
 }
 
-// Two workstations on one accounting: the first posts, the second locks.
+// Two workstations on an accounting set up before either opened it: the
+// first posts, the second locks.
 struct TwoWorkstations {
-  explicit TwoWorkstations(test::BackendKind kind) : poster(kind) {
-    poster.AddAccount(3000, "Sales");
-    poster.AddAccount(1920, "Bank", true);
-    poster.AddAccount(1500, "Receivables", true);
-    test::RecalcBooks books(poster);
-    for (int group : {1, 2, 3}) books.SetGroupCollective(group, 1500);
-    locker = std::make_unique<test::OpenAccounting>(poster, &locker_progress);
+  explicit TwoWorkstations(test::BackendKind kind) : setup(kind), poster(Prepared(setup)) {
+    locker = std::make_unique<test::OpenAccounting>(setup, &locker_progress);
     locker->acc().state.updated_currency = 1;
     // As if a recalculation had found vouchers all year long; the lock's own
     // recalculation tells what they really are.
     locker->acc().state.last_month = 12;
   }
+  static test::OpenAccounting& Prepared(test::OpenAccounting& setup) {
+    setup.AddAccount(3000, "Sales");
+    setup.AddAccount(1920, "Bank", true);
+    setup.AddAccount(1500, "Receivables", true);
+    test::RecalcBooks books(setup);
+    for (int group : {1, 2, 3}) books.SetGroupCollective(group, 1500);
+    accounting::SaveAccountingState(setup.acc());
+    return setup;
+  }
+  test::OpenAccounting setup;
   test::OpenAccounting poster;
   AfterRun locker_progress;
   std::unique_ptr<test::OpenAccounting> locker;
