@@ -260,7 +260,7 @@ run_year_end_copy() {
     cli load L "$WORK/copy-debcred.jsonl" >/dev/null 2>&1 || fail "load of debtors before the copy"
     before=$(copied_tables)
     background year-end copy --yes --no-texts >/dev/null 2>&1 &
-    interrupt $! 700
+    interrupt $! 150
     out=$(next_cli check --integrity 2>&1) || fail "check --integrity of next year: $out"
     middle=$(copied_tables)
     out=$(cli year-end copy --yes --no-texts 2>&1) || fail "year-end copy after the kill: $(head -c 400 <<<"$out")"
