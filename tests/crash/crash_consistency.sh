@@ -254,13 +254,13 @@ run_year_end_copy() {
       printf '{"No":%d,"GroupNo":1,"NativeName":"Copied %d","Balance":true}\n' $((200000 + KILL * 1000 + n)) "$n"
     done >"$WORK/copy-accounts.jsonl"
     for ((n = 0; n < 150; n++)); do
-      printf '{"No":%d,"GroupNo":1,"NativeName":"Debtor %d"}\n' $((-(20000 + KILL * 1000 + n))) "$n"
+      printf '{"No":%d,"GroupNo":1,"Name":"Debtor %d"}\n' $((-(20000 + KILL * 1000 + n))) "$n"
     done >"$WORK/copy-debcred.jsonl"
     cli load A "$WORK/copy-accounts.jsonl" >/dev/null 2>&1 || fail "load of accounts before the copy"
     cli load L "$WORK/copy-debcred.jsonl" >/dev/null 2>&1 || fail "load of debtors before the copy"
     before=$(copied_tables)
     background year-end copy --yes --no-texts >/dev/null 2>&1 &
-    interrupt $! 700
+    interrupt $! 150
     out=$(next_cli check --integrity 2>&1) || fail "check --integrity of next year: $out"
     middle=$(copied_tables)
     out=$(cli year-end copy --yes --no-texts 2>&1) || fail "year-end copy after the kill: $(head -c 400 <<<"$out")"
