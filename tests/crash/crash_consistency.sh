@@ -45,6 +45,7 @@ trap 'exit 1' TERM
 export QV_PASSWORD_HASH_COST=min
 unset QUORVANT_PASSWORD
 MIN_CUT=$(((KILLS + 3) / 4))
+SCALE=100
 
 fail() {
   echo "FAILED ($ENGINE, $COMMAND, kill $KILL): $*" >&2
@@ -66,11 +67,16 @@ cli() { "$CLI" --settings "$WORK/settings.conf" $WHERE --password vomek --prefix
 # program's own process id in $! for the kill.
 background() { exec "$CLI" --settings "$WORK/settings.conf" $WHERE --password vomek --prefix "$PREFIX" "$@" </dev/null; }
 
-# Kills the command started in the background as $! after a random pause; on
-# PostgreSQL every other kill ends the command's server backend instead.
+# Kills the command started in the background as $! after a random pause of
+# up to $2 milliseconds, scaled by SCALE percent; on PostgreSQL every other
+# kill ends the command's server backend instead. A kill that came after the
+# command had ended shortens the later pauses by a third, so that a machine
+# faster than the pauses assume still interrupts the command.
 interrupt() {
   local pid=$1
-  sleep "$(pause "$2")"
+  local bound=$(($2 * SCALE / 100))
+  [ "$bound" -lt 10 ] && bound=10
+  sleep "$(pause "$bound")"
   if [ "$ENGINE" = postgres ] && [ $((KILL % 2)) -eq 1 ]; then
     # Only the backends working on this run's organisation: other tests share the server.
     psql "$QV_TEST_PG" -qAtc "SELECT pg_terminate_backend(pid) FROM pg_stat_activity
@@ -81,7 +87,11 @@ interrupt() {
   fi
   wait "$pid" 2>/dev/null
   # A command that had already finished was not interrupted.
-  [ $? -ne 0 ] && CUT=$((CUT + 1))
+  if [ $? -ne 0 ]; then
+    CUT=$((CUT + 1))
+  else
+    SCALE=$((SCALE * 2 / 3))
+  fi
   return 0
 }
 
@@ -147,6 +157,7 @@ voucher_file() {
 
 run_post() {
   CUT=0
+  SCALE=100
   local vouchers=200 survived=0 file before now lines
   for ((KILL = 1; KILL <= KILLS; KILL++)); do
     file=$(voucher_file "p$KILL" $vouchers)
@@ -169,6 +180,7 @@ run_post() {
 
 run_load() {
   CUT=0
+  SCALE=100
   local records=300 survived=0 before now file n
   for ((KILL = 1; KILL <= KILLS; KILL++)); do
     file="$WORK/load-$KILL.jsonl"
@@ -199,6 +211,7 @@ findings() { grep -v -E '^(Balances recalculated|Recalculate: Errors)' | sed -E 
 
 run_recalc() {
   CUT=0
+  SCALE=100
   local survived=0 before middle after marked out status known
   known=$(cli recalc 2>&1 | findings)
   for ((KILL = 1; KILL <= KILLS; KILL++)); do
@@ -244,6 +257,7 @@ copied_tables() {
 
 run_year_end_copy() {
   CUT=0
+  SCALE=100
   local survived=0 n out before middle after
   local year=${PREFIX: -2}
   NEXT="${PREFIX%??}$(printf '%02d' $((10#$year + 1)))"
@@ -277,6 +291,7 @@ run_year_end_copy() {
 
 run_year_end() {
   CUT=0
+  SCALE=100
   local survived=0 t out after
   cli year-end copy --yes --tables A,L,H,G >/dev/null 2>&1 || fail "year-end copy"
   for ((KILL = 1; KILL <= KILLS; KILL++)); do
@@ -312,6 +327,7 @@ restored_tables() {
 
 run_restore() {
   CUT=0
+  SCALE=100
   local survived=0 before middle after backup_state
   local folder="$WORK/backup"
   mkdir -p "$folder"
