@@ -116,7 +116,8 @@ TEST(Coerce, ConvertsToTheFieldType) {
       {day, FieldType::F64},
   };
   for (const auto& [in, type] : invalid)
-    EXPECT_EQ(EngineCodeOf([&] { db::Coerce(in, type, 0); }), engine_code::kGeneral) << db::FieldTypeName(type);
+    EXPECT_EQ(EngineCodeOf([&in = in, type = type] { db::Coerce(in, type, 0); }), engine_code::kGeneral)
+        << db::FieldTypeName(type);
 }
 
 TEST_P(ValuesTest, ValuesOutsideAFieldsRangeOrWidthAreRefusedByName) {

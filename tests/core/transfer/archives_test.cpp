@@ -359,7 +359,7 @@ TEST_P(ArchivesTest, PlanTransferReplacesOnlyTheAccountTables) {
   EXPECT_EQ(imported->tables.size(), transfer.size());
   const auto after = Dumps(acc(), all);
   for (const auto& [letter, dump] : after) {
-    const bool transferred = std::any_of(transfer.begin(), transfer.end(), [&](auto& t) { return t.back() == letter; });
+    const bool transferred = std::any_of(transfer.begin(), transfer.end(), [letter = letter](auto& t) { return t.back() == letter; });
     if (!transferred && letter != 'S') {
       EXPECT_EQ(dump, before.at(letter)) << letter;
     }
