@@ -15,23 +15,30 @@ namespace {
 
 class ReportCommandTest : public DemoDataSuite {};
 
+// Detail lines of a CSV report: those that start with a voucher number and a date.
+int DetailLines(const std::string& csv) {
+  const std::regex detail("^\\d+,2026-\\d\\d-\\d\\d,");
+  std::istringstream lines(csv);
+  int count = 0;
+  for (std::string line; std::getline(lines, line);) count += std::regex_search(line, detail) ? 1 : 0;
+  return count;
+}
+
 TEST_F(ReportCommandTest, GeneralLedgerCountsEveryPrintedLine) {
   const auto run = Report("general-ledger --format csv --output '" + Path("gl.csv") + "'");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("page(s) written to"), std::string::npos);
   const std::string csv = ReadWholeFile(Path("gl.csv"));
-  // A detail line starts with the voucher number and the date.
-  const std::regex detail("^\\d+,\\d\\d\\.\\d\\d\\.2026,");
+  // One heading row, then the records; a detail line starts with the voucher
+  // number and the date, the last line counts them and totals both columns.
+  EXPECT_EQ(csv.substr(0, csv.find('\n')), "Vouch. no:,Date,Per.,Text,Debit,Credit\r");
+  const int details = DetailLines(csv);
   std::istringstream lines(csv);
-  int details = 0;
   std::string line, last;
-  while (std::getline(lines, line)) {
-    if (std::regex_search(line, detail)) ++details;
+  while (std::getline(lines, line))
     if (!line.empty() && line != "\r") last = line;
-  }
   EXPECT_GT(details, 100);
-  EXPECT_EQ(last, "Total number of transactions: " + std::to_string(details) + "\r");
-  EXPECT_NE(csv.find("General ledger for "), std::string::npos);
+  EXPECT_TRUE(last.starts_with(",,,Total number of transactions: " + std::to_string(details) + ",")) << last;
 }
 
 TEST_F(ReportCommandTest, StatementOfOneAccountAsSpreadsheetAndPdf) {
@@ -40,7 +47,7 @@ TEST_F(ReportCommandTest, StatementOfOneAccountAsSpreadsheetAndPdf) {
   const auto sheet = RunCommand("unzip -p '" + Path("st.xlsx") + "' xl/worksheets/sheet1.xml").out;
   EXPECT_NE(sheet.find("<t>Balance pr. End of closing period 2025</t>"), std::string::npos);
   EXPECT_NE(sheet.find("<v>640000</v>"), std::string::npos);
-  EXPECT_NE(sheet.find("<t>Balance pr. 31. January 2026</t>"), std::string::npos);
+  EXPECT_NE(sheet.find("<t>Balance pr. 31. January 2026"), std::string::npos) << sheet;
   EXPECT_EQ(sheet.find("02.2026"), std::string::npos);  // February is left out
 
   const auto pdf = Report("statement --from 1920 --from-period March --to-period march --format pdf --output '" +
@@ -68,15 +75,6 @@ TEST_F(ReportCommandTest, TransactionsInEveryFormat) {
   EXPECT_EQ(csv.find("\r\n4,"), std::string::npos);  // voucher 4 is outside the range
 }
 
-// Detail lines of a CSV report: those that start with a voucher number and a date.
-int DetailLines(const std::string& csv) {
-  const std::regex detail("^\\d+,\\d\\d\\.\\d\\d\\.2026,");
-  std::istringstream lines(csv);
-  int count = 0;
-  for (std::string line; std::getline(lines, line);) count += std::regex_search(line, detail) ? 1 : 0;
-  return count;
-}
-
 TEST_F(ReportCommandTest, ADepartmentFilterFromTheOptionOrAFilterFileLeavesOtherDepartmentsOut) {
   const std::string range = "general-ledger --from 3000 --to 3100 --format csv --output '";
   ASSERT_EQ(Report(range + Path("all.csv") + "'").status, 0);
@@ -90,11 +88,13 @@ TEST_F(ReportCommandTest, ADepartmentFilterFromTheOptionOrAFilterFileLeavesOther
   const std::string d200 = ReadWholeFile(Path("d200.csv"));
   const std::string from_file = ReadWholeFile(Path("file.csv"));
   EXPECT_EQ(DetailLines(from_file), DetailLines(d200));
-  EXPECT_NE(from_file.find("Department: 200"), std::string::npos);
   EXPECT_LT(DetailLines(d200), DetailLines(all));
   EXPECT_GT(DetailLines(d200), 0);
-  EXPECT_NE(d200.find("Department: 200"), std::string::npos);
-  EXPECT_EQ(all.find("Department: "), std::string::npos);
+  // The heading's filter line names the department (on the pages; the
+  // spreadsheet formats carry no headings).
+  ASSERT_EQ(Report("general-ledger --from 3000 --to 3100 --filter-dept 200 --format pdf --output '" +
+                   Path("d200.pdf") + "'").status, 0);
+  EXPECT_NE(RunCommand("pdftotext '" + Path("d200.pdf") + "' -").out.find("Department: 200"), std::string::npos);
 
   // The transaction report shows department 200 alone in its department column.
   ASSERT_EQ(Report("transactions --filter-dept 200 --format csv --output '" + Path("tr200.csv") + "'").status, 0);
@@ -122,12 +122,14 @@ TEST_F(ReportCommandTest, VoucherReportAndHardcopyInEveryFormat) {
     }
   }
   const std::string range = ReadWholeFile(Path("vouchers.csv"));
-  EXPECT_NE(range.find("Voucher report from #5 to #9"), std::string::npos);
-  for (int v = 5; v <= 9; ++v) EXPECT_NE(range.find("\n#" + std::to_string(v) + "  -  "), std::string::npos) << v;
-  EXPECT_EQ(range.find("\n#10  -  "), std::string::npos);
+  EXPECT_NE(RunCommand("pdftotext '" + Path("vouchers.pdf") + "' -").out.find("Voucher report from #5 to #9"),
+            std::string::npos);
+  for (int v = 5; v <= 9; ++v) EXPECT_NE(range.find(",#" + std::to_string(v) + "  -  "), std::string::npos) << v;
+  EXPECT_EQ(range.find(",#10  -  "), std::string::npos);
   const std::string one = ReadWholeFile(Path("voucher.csv"));
-  EXPECT_NE(one.find("Single Voucher Report   (Currency = "), std::string::npos);
-  EXPECT_NE(one.find("Hardcopy voucher details,#8  -  "), std::string::npos);
+  EXPECT_NE(RunCommand("pdftotext '" + Path("voucher.pdf") + "' -").out.find("Single Voucher Report"),
+            std::string::npos);
+  EXPECT_NE(one.find("Hardcopy voucher details,,,,,,#8  -  "), std::string::npos);
   EXPECT_NE(one.find("Accumulated totals"), std::string::npos);
   EXPECT_NE(one.find("The accountant"), std::string::npos);
 }

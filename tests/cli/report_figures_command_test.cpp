@@ -27,7 +27,7 @@ TEST_F(ReportFiguresCommandTest, EachReportWritesItsClosingLine) {
       {"chart --table debcred", "account lines printed"},
       {"group-plan", "accounts printed"},
       {"export-groups --filter-dept 200 --export-code 3", "Accumulated total:"},
-      {"result --all-offices", "All offices: Main office"},
+      {"result --all-offices", "Result in the period:"},
   };
   for (const auto& c : cases) {
     const auto run = Report(c.args + " --format csv --output '" + Path("r.csv") + "'");
@@ -37,6 +37,11 @@ TEST_F(ReportFiguresCommandTest, EachReportWritesItsClosingLine) {
   const auto pdf = Report("result --format pdf --output '" + Path("r.pdf") + "'");
   ASSERT_EQ(pdf.status, 0) << pdf.out;
   EXPECT_NE(RunCommand("pdftotext '" + Path("r.pdf") + "' -").out.find("% used"), std::string::npos);
+  // The offices added up are named in the heading, which the pages carry and
+  // the spreadsheet formats leave out.
+  const auto all = Report("result --all-offices --format pdf --output '" + Path("all.pdf") + "'");
+  ASSERT_EQ(all.status, 0) << all.out;
+  EXPECT_NE(RunCommand("pdftotext '" + Path("all.pdf") + "' -").out.find("Missing: Branch"), std::string::npos);
 }
 
 TEST_F(ReportFiguresCommandTest, RefusalsGiveTheirMessageAndWriteNothing) {

@@ -200,7 +200,7 @@ TEST_P(WindowSizesTest, DatesShowInTheUserLocale) {
   EXPECT_EQ(w.model()->data(w.model()->index(0, date), Qt::DisplayRole).toString(),
             QString("15.03.%1").arg(year % 100, 2, 10, QChar('0')));
   EXPECT_EQ(w.model()->data(w.model()->index(1, date), Qt::DisplayRole).toString().toStdString(),
-            "30 " + accounting::PeriodName(13))
+            "Closing period, day 30")
       << "a date of the closing period has no calendar date";
   QLocale::setDefault(before);
 

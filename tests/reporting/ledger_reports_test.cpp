@@ -269,7 +269,7 @@ TEST_F(LedgerReportsTest, SpreadsheetAndCsvPutEachValueUnderItsTitleWithItsType)
   ASSERT_EQ(csv.size(), 14u) << ::testing::PrintToString(csv);
   EXPECT_EQ(csv[0].substr(0, csv[0].rfind("|Text|")), "Vouch. no:|Date|Per.");
   EXPECT_EQ(csv[1], "Current item:|||1000 Cash||");
-  EXPECT_EQ(csv[2].substr(csv[2].find("||")), "|||Balance pr. End of 13di Veviz 2025|1500|");
+  EXPECT_EQ(csv[2].substr(csv[2].find("||")), "|||Balance pr. End of closing period 2025|1500|");
   EXPECT_EQ(csv[3], "1|2026-01-10|1||100|");
   EXPECT_EQ(csv[4], "2|2026-02-10|2||200.25|");
   EXPECT_EQ(csv[5].substr(csv[5].find("(Account")), "(Account: 1000)|1800.25|");

@@ -416,6 +416,8 @@ void TfrmAccSetup::PageChanged(int index) {
   btn_add_user_->setEnabled(admin);
   btn_edit_user_->setEnabled(admin && grd_users_->rowCount() > 0);
   if (index == kUsers) FillUsers();
+  // A voucher saved since the page was last shown may have outdated the openings.
+  if (index == kNextYear) ShowOpeningsState();
   if (index == kCostDistribution) {
     FillCostItems(lst_cost_items_, acc);
     btn_edit_cost_->setEnabled(lst_cost_items_->count() > 0);
@@ -517,14 +519,19 @@ void TfrmAccSetup::FillUsers() {
     grd_users_->setItem(row, 0, id);
     grd_users_->setItem(row, 1, ReadOnlyItem(Q(users.AsString("LastName"))));
     grd_users_->setItem(row, 2, ReadOnlyItem(Q(users.AsString("FirstName"))));
-    QString last;
-    // The stamp is written at log-off; whoever is logged in now is shown so.
+    QString last, since;
+    // The stamp is written at log-off; whoever is logged in now is shown so,
+    // with the time of the login on the cell's tooltip.
     const auto& login = shell_.acc().login;
-    if (login.LoggedIn() && login.user_no == users.AsInt("No") && login.login_time)
-      last = "Logged in now, since " + Q(db::ValueToText(db::Value(*login.login_time)));
-    else if (!users.IsNull("LastLoggedIn"))
+    if (login.LoggedIn() && login.user_no == users.AsInt("No") && login.login_time) {
+      last = "Logged in now";
+      since = "Logged in since " + Q(db::ValueToText(db::Value(*login.login_time)));
+    } else if (!users.IsNull("LastLoggedIn")) {
       last = Q(db::ValueToText(users.Get("LastLoggedIn")));
-    grd_users_->setItem(row, 3, ReadOnlyItem(last));
+    }
+    auto* last_item = ReadOnlyItem(last);
+    last_item->setToolTip(since);
+    grd_users_->setItem(row, 3, last_item);
     static constexpr const char* kRights[] = {"RightsAdmin", "RightsAccounts", "RightsVouchers", "RightsBrowse"};
     for (int i = 0; i < 4; ++i) {
       auto* tick = ReadOnlyItem(users.AsBool(kRights[i]) ? QString::fromUtf8("\u2713") : QString());

@@ -160,7 +160,7 @@ TEST_P(LedgerViewsTest, MonthlyLinesReadTheDisplayCurrencysArray) {
                                       "31. March;-15.00 ", "30. April;-20.00 "}));
 
   acc.state.last_month = 13;
-  EXPECT_EQ(MonthlyBalanceLines(acc, record).back(), "30. ;-65.00 ");
+  EXPECT_EQ(MonthlyBalanceLines(acc, record).back(), "Closing period;-65.00 ");
 }
 
 TEST_P(LedgerViewsTest, MonthlyLinesWithoutArrayOrFiguresToTrust) {

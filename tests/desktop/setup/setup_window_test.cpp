@@ -243,7 +243,8 @@ TEST_P(SetupWindowTest, UsersAreListedAddedAndEditedThroughTheUserDialog) {
   EXPECT_EQ(grid->item(0, 0)->text(), "ADMIN");
   EXPECT_EQ(grid->horizontalHeaderItem(3)->text(), "Last logged in");
   // ADMIN is logged in: never a blank there.
-  EXPECT_EQ(grid->item(0, 3)->text().left(22), "Logged in now, since 2") << grid->item(0, 3)->text().toStdString();
+  EXPECT_EQ(grid->item(0, 3)->text().toStdString(), "Logged in now");
+  EXPECT_TRUE(grid->item(0, 3)->toolTip().startsWith("Logged in since 2")) << grid->item(0, 3)->toolTip().toStdString();
   for (int c = 4; c < 8; ++c) EXPECT_FALSE(grid->item(0, c)->text().isEmpty()) << c;
 
   driver_.Then([](QWidget* dialog) {
