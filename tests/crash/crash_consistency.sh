@@ -70,8 +70,8 @@ background() { exec "$CLI" --settings "$WORK/settings.conf" $WHERE --password vo
 # Kills the command started in the background as $! after a random pause of
 # up to $2 milliseconds, scaled by SCALE percent; on PostgreSQL every other
 # kill ends the command's server backend instead. A kill that came after the
-# command had ended shortens the later pauses by a third, so that a machine
-# faster than the pauses assume still interrupts the command.
+# command had ended halves the later pauses, so that a machine faster than the
+# pauses assume still interrupts the command.
 interrupt() {
   local pid=$1
   local bound=$(($2 * SCALE / 100))
@@ -90,7 +90,8 @@ interrupt() {
   if [ $? -ne 0 ]; then
     CUT=$((CUT + 1))
   else
-    SCALE=$((SCALE * 2 / 3))
+    SCALE=$((SCALE / 2))
+    [ "$SCALE" -lt 1 ] && SCALE=1
   fi
   return 0
 }
