@@ -388,7 +388,7 @@ namespace {
 std::set<std::string> AccountingsOf(db::Database& db, const std::string& organisation_code) {
   std::set<std::string> prefixes;
   for (const auto& name : db.TableNames(organisation_code))
-    if (const auto* spec = catalogue::ByTableName(name); spec && text::Upper(name.substr(0, 3)) == organisation_code)
+    if (catalogue::ByTableName(name) && text::Upper(name.substr(0, 3)) == organisation_code)
       prefixes.insert(text::Upper(name.substr(0, 7)));
   return prefixes;
 }
