@@ -86,6 +86,11 @@ class Accounting {
   void SetProfile(OrganisationProfile profile) { profile_ = std::move(profile); }
 
   SavedState state;
+  // The saved state as this module last read it from or wrote it to tblSave;
+  // empty while tblSave holds no record. Saving the state writes only the
+  // fields changed since, so a field another workstation stored meanwhile (a
+  // month locked, a backup taken) is never put back as this one read it.
+  std::optional<SavedState> stored_state;
   LoginState login;
   // User ids by user number (position = `No`), for the audit texts.
   std::vector<std::string> user_list;

@@ -1,9 +1,6 @@
 #include "accounting/opening.h"
 
 #include <algorithm>
-#include <map>
-#include <mutex>
-#include <optional>
 
 #include "accounting/codes.h"
 #include "accounting/period_lock.h"
@@ -33,41 +30,6 @@ void PrepareUsers(Accounting& acc) {
   acc.user_list = ReadUserList(users);
   users.SetIndex("idxUser");
   if (!was_open) users.Close();
-}
-
-// The saved state of each open module as it last read it from or wrote it
-// to tblSave. Saving the state writes only the fields the module changed
-// since, so that a field another workstation stored meanwhile (a month
-// locked, a backup taken, a recalculation's last month) is never put back
-// as this one read it. Kept here, beside the reading and the saving, the
-// only two places that use it.
-class StoredStateBook {
- public:
-  void Note(const Accounting& acc, const SavedState& state) {
-    std::lock_guard lock(mutex_);
-    by_module_[&acc] = state;
-  }
-  // Nothing for a module whose tblSave held no record yet: its first save
-  // writes the whole state.
-  std::optional<SavedState> Of(const Accounting& acc) {
-    std::lock_guard lock(mutex_);
-    const auto it = by_module_.find(&acc);
-    if (it == by_module_.end()) return std::nullopt;
-    return it->second;
-  }
-  void Forget(const Accounting& acc) {
-    std::lock_guard lock(mutex_);
-    by_module_.erase(&acc);
-  }
-
- private:
-  std::mutex mutex_;
-  std::map<const Accounting*, SavedState> by_module_;
-};
-
-StoredStateBook& StoredStates() {
-  static StoredStateBook book;
-  return book;
 }
 
 // The first edit of a single-record table creates its record.
@@ -104,7 +66,7 @@ void ReadSavedState(Accounting& acc) {
     // captions agree; else the foreign names.
     const auto& profile = acc.profile();
     st.acc_lang = profile.native_language == st.prog_lang && profile.foreign_language != st.prog_lang ? 0 : 1;
-    StoredStates().Forget(acc);
+    acc.stored_state.reset();
     return;
   }
   if (save.IsNull("LastModified")) st.last_modified.reset();
@@ -118,7 +80,7 @@ void ReadSavedState(Accounting& acc) {
   st.prog_lang = static_cast<int>(save.AsInt("ProgLang"));
   st.backed_up = save.AsBool("BackedUp");
   st.current_budget = static_cast<int>(save.AsInt("CurrentBudget"));
-  StoredStates().Note(acc, st);
+  acc.stored_state = st;
   if (st.current_budget == 0) st.current_budget = 1;
 }
 
@@ -342,7 +304,7 @@ void SaveAccountingState(Accounting& acc) {
   auto& save = acc.table("tblSave");
   if (!save.active()) return;
   auto& st = acc.state;
-  const auto read = StoredStates().Of(acc);
+  const auto& read = acc.stored_state;
   const SavedState was = read.value_or(SavedState{});
   db::Transaction tx(acc.database());
   // A month lock taken meanwhile on another workstation is stored before
@@ -383,7 +345,7 @@ void SaveAccountingState(Accounting& acc) {
   tx.Commit();
   // The lock in force is the stored one, which may be later than this state's.
   st.locked_until = static_cast<int>(save.AsInt("LockedUntil"));
-  StoredStates().Note(acc, st);
+  acc.stored_state = st;
 }
 
 void MarkBackedUp(Accounting& acc) {
@@ -397,7 +359,7 @@ void CloseAccounting(Accounting& acc) {
   if (users.active() && !acc.login.user_id.empty()) StampLastLoggedIn(users, acc.login.user_id);
   acc.state.prog_lang = 0;
   SaveAccountingState(acc);
-  StoredStates().Forget(acc);
+  acc.stored_state.reset();
   acc.services().CloseAllTables(acc.taking_part());
 }
 
