@@ -15,8 +15,8 @@
 
 #include "accounting/accounting.h"
 #include "accounting/gate.h"
-#include "accounting/profile_store.h"
 #include "db/database.h"
+#include "profiles/profile_store.h"
 
 namespace qv::bench {
 

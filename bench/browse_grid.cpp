@@ -14,9 +14,9 @@
 #include <QApplication>
 
 #include "accounting/gate.h"
-#include "accounting/profile_store.h"
 #include "desktop/models/lazy_table_model.h"
 #include "generate_year.h"
+#include "profiles/profile_store.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "accounting/data_services.h"
+#include "accounting/recalc_mark.h"
 #include "bench_support.h"
 #include "generate_year.h"
 #include "recalc/filtered_recalc.h"

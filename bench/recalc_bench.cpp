@@ -16,12 +16,12 @@
 #include <string>
 #include <unordered_map>
 
-#include "accounting/data_services.h"
 #include "accounting/gate.h"
-#include "accounting/profile_store.h"
+#include "accounting/recalc_mark.h"
 #include "bench_support.h"
 #include "generate_year.h"
 #include "pg_floor.h"
+#include "profiles/profile_store.h"
 #include "recalc/recalculation.h"
 
 namespace {

@@ -14,7 +14,6 @@
 
 #include <QGuiApplication>
 
-#include "accounting/data_services.h"
 #include "report_year.h"
 #include "reporting/engine/exports.h"
 #include "reporting/engine/report_file.h"

@@ -55,7 +55,9 @@ endfunction()
 
 # qv_test(name DEPS ... [TIMEOUT seconds] [OWN_PCH]): one GoogleTest binary
 # from every .cpp in the folder; each test may run 300 seconds unless TIMEOUT
-# says more.
+# says more. DEPS names every core library the folder's sources include
+# (scripts/check-deps.sh compares them); a test that links the data module
+# gets the open-accounting fixture too.
 function(qv_test name)
   cmake_parse_arguments(ARG "OWN_PCH" "TIMEOUT" "DEPS" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -64,6 +66,9 @@ function(qv_test name)
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(test_${name} ${_srcs})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} qv_test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  if("qv::accounting" IN_LIST ARG_DEPS)
+    target_link_libraries(test_${name} PRIVATE qv_test_accounting)
+  endif()
   if(ARG_OWN_PCH)
     qv_test_target(test_${name} OWN_PCH)
   else()

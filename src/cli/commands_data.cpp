@@ -4,7 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
+#include "accounting/display_currency.h"
+#include "accounting/text_register.h"
 #include "base/text.h"
 #include "cli_io.h"
 #include "command_registry.h"

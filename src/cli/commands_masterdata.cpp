@@ -15,7 +15,8 @@
 #include <fmt/format.h>
 
 #include "accounting/codes.h"
-#include "accounting/data_services.h"
+#include "accounting/key_codes.h"
+#include "accounting/recalc_mark.h"
 #include "base/input_file.h"
 #include "base/text.h"
 #include "cli_io.h"

@@ -11,9 +11,8 @@
 #include "cli_io.h"
 #include "command_registry.h"
 #include "session.h"
-#include "vouchers/batch_posting.h"
+#include "vouchers/file_posting.h"
 #include "vouchers/line_import.h"
-#include "vouchers/voucher_model.h"
 
 namespace qv::cli {
 namespace {
@@ -62,25 +61,14 @@ int Post(Session& session, const std::vector<std::string>& args) {
   if (!opened) {
     return Fail(opened.error(), exit_code::kUsage);
   }
-  auto& acc = **opened;
-  auto posted_before = vouchers::PostedFileVouchers::ForFile(acc.database(), acc.prefix(), file);
-  if (!posted_before) {
-    return Fail(posted_before.error(), exit_code::kUsage);
-  }
-
-  // --resume starts after the last voucher of the file that is already posted.
-  size_t first = 0;
-  if (resume)
-    for (size_t i = vouchers->size(); i-- > 0;)
-      if (posted_before->PostedAs((*vouchers)[i].key)) {
-        first = i + 1;
-        break;
-      }
-
   // Printed as soon as a batch is committed: the output of a run that is cut
   // short still names every voucher it stored.
   size_t batches = 0;
-  vouchers::BatchPoster poster(acc, [&batches](const std::vector<vouchers::BatchedVoucher>& saved) {
+  vouchers::FilePostingEvents events;
+  events.skipped = [](size_t skipped) {
+    std::cout << fmt::format("{} voucher(s) already posted from this file, skipped\n", skipped) << std::flush;
+  };
+  events.committed = [&batches](const std::vector<vouchers::BatchedVoucher>& saved) {
     std::string lines;
     for (const auto& v : saved) lines += fmt::format("{}: voucher {}\n", v.key, v.voucher_no);
     std::cout << lines << std::flush;
@@ -90,40 +78,28 @@ int Post(Session& session, const std::vector<std::string>& args) {
 #else
     (void)batches;
 #endif
-  });
-  const bool accept_budget_warnings = session.options().answer == 'y';
-  size_t refused = 0;
-  if (first > 0)
-    std::cout << fmt::format("{} voucher(s) already posted from this file, skipped\n", first) << std::flush;
-  for (size_t i = first; i < vouchers->size(); ++i) {
-    const auto& voucher = (*vouchers)[i];
-    if (const auto earlier = posted_before->PostedAs(voucher.key); earlier && !force) {
-      ++refused;
-      std::cerr << fmt::format(
-                       "voucher {} (line {}) refused: already posted from this file as voucher {} (--force posts it "
-                       "again, --resume continues after the last one posted)\n",
-                       voucher.key, voucher.first_line, *earlier)
-                << std::flush;
-      continue;
-    }
-    int failed_line = voucher.first_line;
-    const auto posted = poster.Post(voucher.key, [&](vouchers::VoucherModel& model) {
-      return vouchers::PostFileVoucher(model, voucher, accept_budget_warnings, posted_before->KeyOf(voucher.key),
-                                       &failed_line);
-    });
-    if (posted) {
-      posted_before->Remember(voucher.key, posted->voucher_no);
-    } else {
-      ++refused;
-      std::cerr << fmt::format("voucher {} (line {}) refused: {}\n", voucher.key, failed_line, OneLine(posted.error()))
-                << std::flush;
-    }
+  };
+  events.refused = [](const vouchers::RefusedFileVoucher& refusal) {
+    const std::string why = refusal.posted_as
+                                ? fmt::format(
+                                      "already posted from this file as voucher {} (--force posts it again, "
+                                      "--resume continues after the last one posted)",
+                                      *refusal.posted_as)
+                                : OneLine(refusal.message);
+    std::cerr << fmt::format("voucher {} (line {}) refused: {}\n", refusal.key, refusal.line, why) << std::flush;
+  };
+  vouchers::FilePostingOptions options;
+  options.repeat = force    ? vouchers::RepeatRule::Force
+                   : resume ? vouchers::RepeatRule::Resume
+                            : vouchers::RepeatRule::Refuse;
+  options.accept_budget_warnings = session.options().answer == 'y';
+  const auto posted = vouchers::PostFile(**opened, file, *vouchers, options, events);
+  if (!posted) {
+    return Fail(posted.error(), exit_code::kUsage);
   }
-  poster.Finish();
-  const size_t tried = vouchers->size() - first;
-  std::cout << fmt::format("{} of {} vouchers posted; total debit this session {:.2f}\n", tried - refused, tried,
-                           poster.run_voucher_total());
-  return refused ? exit_code::kRefused : exit_code::kDone;
+  std::cout << fmt::format("{} of {} vouchers posted; total debit this session {:.2f}\n",
+                           posted->tried - posted->refused, posted->tried, posted->voucher_total);
+  return posted->refused ? exit_code::kRefused : exit_code::kDone;
 }
 
 const CommandRegistrar kPost("post", {Post, "post FILE [--force | --resume]",

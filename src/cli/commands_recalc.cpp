@@ -4,7 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "accounting/data_services.h"
+#include "accounting/display_texts.h"
+#include "accounting/key_codes.h"
+#include "accounting/recalc_mark.h"
 #include "base/text.h"
 #include "cli_io.h"
 #include "command_registry.h"

@@ -8,7 +8,9 @@
 #include <fmt/format.h>
 #include <QGuiApplication>
 
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
+#include "accounting/display_currency.h"
+#include "accounting/key_codes.h"
 #include "base/text.h"
 #include "command_registry.h"
 #include "painting.h"

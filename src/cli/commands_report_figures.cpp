@@ -6,7 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
+#include "accounting/display_currency.h"
 #include "base/text.h"
 #include "cli_io.h"
 #include "painting.h"

@@ -5,7 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
+#include "accounting/display_currency.h"
 #include "accounting/year_end_marks.h"
 #include "base/text.h"
 #include "catalogue/catalogue.h"

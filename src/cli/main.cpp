@@ -4,20 +4,20 @@
 #include <fstream>
 #include <iostream>
 
-#include "accounting/data_exchange.h"
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
 #include "accounting/opening.h"
-#include "accounting/profile_store.h"
-#include "accounting/record_json.h"
 #include "base/input_file.h"
 #include "base/text.h"
 #include "catalogue/catalogue.h"
 #include "cli_io.h"
 #include "command_registry.h"
 #include "demo/demo_data.h"
+#include "exchange/data_exchange.h"
+#include "exchange/record_json.h"
 #include "fmt/format.h"
 #include "integrity_check.h"
 #include "nlohmann/json.hpp"
+#include "profiles/profile_store.h"
 #include "session.h"
 
 namespace qv::cli {

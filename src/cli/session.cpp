@@ -7,13 +7,13 @@
 #include <fstream>
 #include <iostream>
 
-#include "accounting/connection.h"
 #include "accounting/opening.h"
-#include "accounting/profile_store.h"
 #include "base/file_modes.h"
 #include "base/input_file.h"
 #include "base/text.h"
+#include "connection/connection.h"
 #include "fmt/format.h"
+#include "profiles/profile_store.h"
 
 namespace qv::cli {
 namespace {

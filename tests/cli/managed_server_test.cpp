@@ -9,8 +9,8 @@
 #include <fstream>
 #include <memory>
 
-#include "accounting/connection.h"
 #include "cli_runner.h"
+#include "connection/connection.h"
 #include "db/database.h"
 #include "setup/managed_server.h"
 #include "support/loopback_port.h"

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "accounting/accounting.h"
-#include "accounting/browse_rules.h"
+#include "accounting/amount_format.h"
 #include "accounting/codes.h"
-#include "accounting/data_services.h"
-#include "accounting/users.h"
+#include "accounting/display_currency.h"
 #include "base/text.h"
 #include "support/accounting_fixture.h"
+#include "users/users.h"
+#include "views/browse_rules.h"
 
 namespace qv::accounting {
 namespace {
@@ -165,8 +166,7 @@ TEST_P(BrowseRulesOnAccounting, BudgetDimensionsAndTotal) {
   for (const char* f : {"BudDept", "BudDim1", "BudDim2", "BudDim3"}) EXPECT_TRUE(save.IsNull(f)) << f;
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, BrowseRulesOnAccounting, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(BrowseRulesOnAccounting);
 
 }  // namespace
 }  // namespace qv::accounting

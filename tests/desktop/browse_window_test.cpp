@@ -7,13 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "accounting/data_services.h"
 #include "accounting/gate.h"
-#include "accounting/profile_store.h"
-#include "accounting/users.h"
+#include "accounting/recalc_mark.h"
 #include "desktop/browse/browse_editors.h"
 #include "desktop/browse/browse_window.h"
 #include "desktop_fixture.h"
+#include "profiles/profile_store.h"
+#include "users/users.h"
+#include "views/view_filters.h"
 #include "vouchers/voucher_repair.h"
 
 namespace qv::desktop::test {
@@ -458,8 +459,7 @@ TEST_P(BrowseTest, VoucherEditorRoundTripKeepsOrderAndPlace) {
   RegisterBrowseEditor(accounting::BrowsePage::kTransactions, real);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, BrowseTest, ::testing::ValuesIn(qv::test::Backends()),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(BrowseTest);
 
 }  // namespace
 }  // namespace qv::desktop::test

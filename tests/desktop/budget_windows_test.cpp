@@ -251,8 +251,7 @@ TEST_P(BudgetWindowTest, TheRevealListsEachCombinationsShare) {
   EXPECT_EQ(missing.grid()->rowCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, BudgetWindowTest, ::testing::ValuesIn(qv::test::Backends()),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(BudgetWindowTest);
 
 }  // namespace
 }  // namespace qv::desktop

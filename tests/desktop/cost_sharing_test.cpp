@@ -236,8 +236,7 @@ TEST_P(CostSharingWindowTest, AShareTypedInTheVoucherEditorMakesItsLines) {
   editor->hide();
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, CostSharingWindowTest, ::testing::ValuesIn(qv::test::Backends()),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(CostSharingWindowTest);
 
 }  // namespace
 }  // namespace qv::desktop::test

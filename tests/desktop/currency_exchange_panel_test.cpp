@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
+#include "accounting/display_currency.h"
 #include "desktop/currency/exchange_panel.h"
 #include "desktop/currency/rate_editor.h"
 #include "desktop/vouchers/voucher_editor.h"
@@ -142,8 +143,7 @@ TEST_P(ExchangePanelTest, NoToTheQuestionCopiesAtOnceAndAnOnlyCurrencyHidesThePa
   EXPECT_FALSE(Field<ExchangePanelWidget>("panExchange")->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ExchangePanelTest, ::testing::ValuesIn(qv::test::Backends()),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(ExchangePanelTest);
 
 }  // namespace
 }  // namespace qv::desktop::test

@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
-#include "accounting/users.h"
+#include "accounting/amount_format.h"
+#include "accounting/display_currency.h"
+#include "accounting/recalc_mark.h"
 #include "desktop/browse/browse_editors.h"
 #include "desktop/currency/rate_editor.h"
 #include "desktop_fixture.h"
 #include "support/accounting_fixture.h"
+#include "users/users.h"
 
 namespace qv::desktop::test {
 namespace {
@@ -234,8 +236,7 @@ TEST_P(RateEditorTest, PageKeysWalkTheRatesAndTheNativeRateCannotBeSaved) {
       std::vector<std::string>{"Exchange rates data has been modified\ndo you really want to cancel the changes??"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RateEditorTest, ::testing::ValuesIn(qv::test::Backends()),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(RateEditorTest);
 
 }  // namespace
 }  // namespace qv::desktop::test

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "accounting/data_services.h"
+#include "accounting/recalc_mark.h"
 #include "desktop_fixture.h"
 
 namespace qv::desktop::test {
@@ -34,8 +34,7 @@ TEST_P(DemoDataWindowTest, CreatingTheDemoAccountingFillsItAndLeavesOutTheRateWa
       << Text("lblInfo");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, DemoDataWindowTest, ::testing::Values(qv::test::BackendKind::Sqlite),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Sqlite, DemoDataWindowTest, ::testing::Values(qv::test::BackendKind::Sqlite), qv::test::BackendParamName);
 
 }  // namespace
 }  // namespace qv::desktop::test

@@ -10,9 +10,9 @@
 #include <QtTest/QTest>
 
 #include "accounting/gate.h"
-#include "accounting/profile_store.h"
 #include "desktop/app/login_dialog.h"
 #include "desktop/reports/preview.h"
+#include "profiles/profile_store.h"
 
 namespace qv::desktop::test {
 

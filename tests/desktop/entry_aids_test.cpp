@@ -17,7 +17,7 @@
 
 #include "accounting/accounting.h"
 #include "accounting/codes.h"
-#include "accounting/data_services.h"
+#include "accounting/display_texts.h"
 #include "desktop/aids/account_entry.h"
 #include "desktop/aids/auto_voucher_aid.h"
 #include "desktop/aids/calendar.h"
@@ -208,8 +208,7 @@ TEST_P(EntryAidWindowsTest, TheTableLookupListOffersTheLevelsInUseAndHandsOutThe
   EXPECT_EQ(QString::fromUtf8(drag->data(kLookupRecordMime)), "1;10;10");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, EntryAidWindowsTest, ::testing::ValuesIn(qv::test::Backends()),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(EntryAidWindowsTest);
 
 TEST(DatePickerTest, StaysInTheAccountingYearWithABeep) {
   struct Case {
@@ -318,8 +317,7 @@ TEST_P(IntComboBoxTest, TheStoredValueIsTheIndexOfTheChosenItem) {
   EXPECT_EQ(typed.currentText(), "Ask the controller");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, IntComboBoxTest, ::testing::ValuesIn(qv::test::Backends()),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(IntComboBoxTest);
 
 }  // namespace
 }  // namespace qv::desktop

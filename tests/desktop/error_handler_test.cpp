@@ -75,8 +75,7 @@ TEST_P(ErrorHandlerTest, OtherErrorsAreIncidentsInPlainWordsAndYesClosesTheOther
   EXPECT_TRUE(window_->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ErrorHandlerTest, ::testing::ValuesIn(qv::test::Backends()),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(ErrorHandlerTest);
 
 }  // namespace
 }  // namespace qv::desktop::test

@@ -92,8 +92,7 @@ TEST_P(FigurePreviewsTest, AllOfficesIsAskedOnTheBalanceAndResultPagesOnly) {
   EXPECT_FALSE(window_->BuildRequest().all_offices);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, FigurePreviewsTest, ::testing::Values(qv::test::BackendKind::Sqlite),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Backends, FigurePreviewsTest, ::testing::Values(qv::test::BackendKind::Sqlite), qv::test::BackendParamName);
 
 }  // namespace
 }  // namespace qv::desktop::test

@@ -20,12 +20,12 @@
 #include <gtest/gtest.h>
 
 #include "accounting/gate.h"
-#include "accounting/profile_store.h"
 #include "base/settings.h"
 #include "desktop/app/login_dialog.h"
 #include "desktop/app/user_editor.h"
 #include "desktop/browse/browse_window.h"
 #include "desktop_fixture.h"
+#include "profiles/profile_store.h"
 
 namespace qv::desktop::test {
 namespace {
@@ -294,8 +294,7 @@ TEST_P(FirstSessionTest, TheStatusAndInformationLinesSayOnlyWhatIsKnown) {
   EXPECT_NE(info.find(" by ADMIN\nTotal number of transactions: 0"), std::string::npos) << info;
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, FirstSessionTest, ::testing::ValuesIn(qv::test::Backends()),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(FirstSessionTest);
 
 }  // namespace
 }  // namespace qv::desktop::test

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/display_texts.h"
 #include "desktop/browse/browse_window.h"
 #include "desktop/masterdata/group_dialog.h"
 #include "desktop/masterdata/group_tree_window.h"
@@ -161,8 +161,7 @@ TEST_P(GroupTreeWindowTest, TheGroupDialogAddsAndEditsGroups) {
   EXPECT_TRUE(first_node().data().toString().endsWith(masterdata::kNoBalanceAccountMark)) << "12 is no account";
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, GroupTreeWindowTest, ::testing::ValuesIn(qv::test::Backends()),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(GroupTreeWindowTest);
 
 }  // namespace
 }  // namespace qv::desktop::test

@@ -243,8 +243,7 @@ TEST(HelpPagesTest, EveryPageLinkLeadsToAPage) {
   EXPECT_GE(pages, 18);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, HelpKeyTest, ::testing::Values(qv::test::BackendKind::Sqlite),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Backends, HelpKeyTest, ::testing::Values(qv::test::BackendKind::Sqlite), qv::test::BackendParamName);
 
 }  // namespace
 }  // namespace qv::desktop::test

@@ -9,13 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
 #include "accounting/gate.h"
-#include "accounting/profile_store.h"
+#include "accounting/recalc_mark.h"
 #include "desktop/ledger/audit_window.h"
 #include "desktop/ledger/ledges_window.h"
 #include "desktop_fixture.h"
 #include "money/period_array.h"
+#include "profiles/profile_store.h"
 
 namespace qv::desktop::test {
 namespace {
@@ -178,8 +179,7 @@ TEST_P(LedgerWindowsTest, AuditButtonTogglesAndReopensAFreshWindow) {
   EXPECT_TRUE(second.isNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, LedgerWindowsTest, ::testing::ValuesIn(qv::test::Backends()),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(LedgerWindowsTest);
 
 }  // namespace
 }  // namespace qv::desktop::test

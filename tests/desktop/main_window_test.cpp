@@ -4,13 +4,13 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 
-#include "accounting/data_services.h"
 #include "accounting/gate.h"
-#include "accounting/profile_store.h"
-#include "accounting/users.h"
+#include "accounting/recalc_mark.h"
 #include "base/settings.h"
 #include "desktop/app/login_dialog.h"
 #include "desktop_fixture.h"
+#include "profiles/profile_store.h"
+#include "users/users.h"
 
 namespace qv::desktop::test {
 namespace {
@@ -209,8 +209,7 @@ TEST_P(MainWindowTest, ClosingAfterALogOffStillSavesTheState) {
   EXPECT_EQ(save.AsString("LastUser"), "ADMIN") << "the logged-off user stays the last user";
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, MainWindowTest, ::testing::ValuesIn(qv::test::Backends()),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(MainWindowTest);
 
 }  // namespace
 }  // namespace qv::desktop::test

@@ -13,10 +13,8 @@
 
 #include "accounting/accounting.h"
 #include "accounting/codes.h"
-#include "accounting/data_services.h"
 #include "accounting/gate.h"
-#include "accounting/profile_store.h"
-#include "accounting/users.h"
+#include "accounting/recalc_mark.h"
 #include "desktop/browse/browse_editors.h"
 #include "desktop/browse/browse_window.h"
 #include "desktop/masterdata/account_window.h"
@@ -24,7 +22,9 @@
 #include "desktop/masterdata/dim_window.h"
 #include "desktop_fixture.h"
 #include "masterdata/lookups.h"
+#include "profiles/profile_store.h"
 #include "support/accounting_fixture.h"
+#include "users/users.h"
 
 namespace qv::desktop::test {
 namespace {
@@ -289,11 +289,9 @@ TEST_P(MasterDataBrowseTest, AddOnTheAccountsPageStoresThroughTheAccountWindow) 
   EXPECT_TRUE(shell_->acc().recalc_mark().NeedsRecalc());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, MasterDataBrowseTest, ::testing::ValuesIn(qv::test::Backends()),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(MasterDataBrowseTest);
 
-INSTANTIATE_TEST_SUITE_P(Backends, MasterDataWindowTest, ::testing::ValuesIn(qv::test::Backends()),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(MasterDataWindowTest);
 
 }  // namespace
 }  // namespace qv::desktop::test

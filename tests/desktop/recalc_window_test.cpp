@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "accounting/data_services.h"
+#include "accounting/recalc_mark.h"
 #include "desktop/app/data_windows.h"
 #include "desktop/browse/browse_window.h"
 #include "desktop/recalc/recalc_window.h"
@@ -296,8 +296,7 @@ TEST_P(RecalcWindowTest, EveryMainWindowButtonOpensItsWindow) {
   EXPECT_TRUE(messages_.Texts(Kind::kInformation).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RecalcWindowTest, ::testing::ValuesIn(qv::test::Backends()),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(RecalcWindowTest);
 
 }  // namespace
 }  // namespace qv::desktop::test

@@ -237,8 +237,7 @@ TEST_P(ReportGeneratorTest, FilterListsTakeEntriesAndLoseThemAgain) {
 
 TEST_P(ReportGeneratorTest, TheReportsButtonHasItsWindow) { EXPECT_NE(FindDataWindow(DataWindow::kReports), nullptr); }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ReportGeneratorTest, ::testing::ValuesIn(qv::test::Backends()),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(ReportGeneratorTest);
 
 }  // namespace
 }  // namespace qv::desktop::test

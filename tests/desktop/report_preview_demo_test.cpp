@@ -52,8 +52,7 @@ TEST_P(ReportPreviewDemoTest, ShowsTheGeneralLedgerOfTheDemoYear) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ReportPreviewDemoTest, ::testing::ValuesIn(qv::test::Backends()),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(ReportPreviewDemoTest);
 
 }  // namespace
 }  // namespace qv::desktop::test

@@ -9,12 +9,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "accounting/users.h"
 #include "desktop/tools/tools_window.h"
 #include "desktop/tools/year_end_dialogs.h"
 #include "desktop/transfer/transfer_actions.h"
 #include "desktop_fixture.h"
 #include "tools/next_year.h"
+#include "users/users.h"
 
 namespace qv::desktop::test {
 namespace {
@@ -171,8 +171,7 @@ TEST_P(ToolsWindowTest, TheYearEndDialogsGatherTheChoice) {
   EXPECT_EQ(balances.Choice().budget_version, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ToolsWindowTest, ::testing::ValuesIn(qv::test::Backends()),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(ToolsWindowTest);
 
 }  // namespace
 }  // namespace qv::desktop::test

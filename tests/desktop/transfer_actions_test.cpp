@@ -8,12 +8,12 @@
 
 #include <filesystem>
 
-#include "accounting/users.h"
 #include "demo/demo_data.h"
 #include "desktop/tools/tools_window.h"
 #include "desktop/transfer/transfer_actions.h"
 #include "desktop_fixture.h"
 #include "transfer/movements.h"
+#include "users/users.h"
 
 namespace qv::desktop::test {
 namespace {
@@ -139,11 +139,9 @@ TEST_P(ImportedVoucherPreviewTest, ShowsTheVoucherUnderTheImportHeading) {
   EXPECT_EQ(pages[0].find("#2  -  "), std::string::npos) << pages[0];  // and no other voucher
 }
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, ImportedVoucherPreviewTest, ::testing::Values(qv::test::BackendKind::Sqlite),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Sqlite, ImportedVoucherPreviewTest, ::testing::Values(qv::test::BackendKind::Sqlite), qv::test::BackendParamName);
 
-INSTANTIATE_TEST_SUITE_P(Backends, TransferActionsTest, ::testing::ValuesIn(qv::test::Backends()),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(TransferActionsTest);
 
 }  // namespace
 }  // namespace qv::desktop::test

@@ -16,14 +16,15 @@
 #include <gtest/gtest.h>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
-#include "accounting/users.h"
+#include "accounting/display_currency.h"
+#include "accounting/text_register.h"
 #include "desktop/aids/lookup_list.h"
 #include "desktop/vouchers/voucher_editor.h"
 #include "desktop/vouchers/voucher_lines_model.h"
 #include "desktop/vouchers/voucher_registration.h"
 #include "desktop_fixture.h"
 #include "support/accounting_fixture.h"
+#include "users/users.h"
 #include "vouchers/cost_sharing.h"
 #include "vouchers/entry_aids.h"
 #include "vouchers/voucher_model.h"
@@ -692,8 +693,7 @@ TEST(VoucherRegistrationTest, AutoClosesAfterTheDelayOrWaitsForOk) {
   EXPECT_EQ(printed, 8);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, VoucherEditorTest, ::testing::ValuesIn(qv::test::Backends()),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(VoucherEditorTest);
 
 }  // namespace
 }  // namespace qv::desktop::test

@@ -208,8 +208,7 @@ TEST_P(UserEditorTest, TicksLowerRightsAndRefusesATakenId) {
             "Then NOONE will be able to reopen the\nAccounts Setup software!");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, UserEditorTest, ::testing::ValuesIn(qv::test::Backends()),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(UserEditorTest);
 
 }  // namespace
 }  // namespace qv::desktop

@@ -19,8 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include "accounting/browse_rules.h"
-#include "accounting/data_services.h"
 #include "base/settings.h"
 #include "desktop/aids/auto_voucher_aid.h"
 #include "desktop/aids/calendar.h"
@@ -36,6 +34,7 @@
 #include "desktop/masterdata/group_dialog.h"
 #include "desktop/masterdata/group_tree_window.h"
 #include "desktop_fixture.h"
+#include "views/browse_rules.h"
 
 namespace qv::desktop::test {
 namespace {
@@ -305,8 +304,7 @@ TEST_P(WindowSizesTest, NumberFieldsTellTheirLength) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, WindowSizesTest, ::testing::ValuesIn(qv::test::Backends()),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(WindowSizesTest);
 
 }  // namespace
 }  // namespace qv::desktop::test

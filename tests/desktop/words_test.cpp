@@ -127,8 +127,7 @@ TEST(HelpWordsTest, NoPageUsesAWordTheProgramDropped) {
   EXPECT_GT(pages, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, WordsTest, ::testing::Values(qv::test::BackendKind::Sqlite),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Backends, WordsTest, ::testing::Values(qv::test::BackendKind::Sqlite), qv::test::BackendParamName);
 
 }  // namespace
 }  // namespace qv::desktop::test

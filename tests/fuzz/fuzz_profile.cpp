@@ -1,7 +1,7 @@
 // The organisation profile file: parsed, then checked as an import would.
-#include "accounting/profile.h"
-#include "accounting/profile_store.h"
 #include "fuzz_input.h"
+#include "profiles/profile.h"
+#include "profiles/profile_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto profile = qv::accounting::ParseProfile(qv::fuzz::AsText(data, size));

@@ -1,7 +1,7 @@
 // One JSON line of `quorvant-cli load`, read into a record of any table (the
 // first byte picks the table, so every field type is reached).
-#include "accounting/record_json.h"
 #include "catalogue/catalogue.h"
+#include "exchange/record_json.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

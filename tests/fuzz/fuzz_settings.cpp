@@ -1,7 +1,7 @@
 // The settings file and the values of it the program parses.
-#include "accounting/connection.h"
 #include "base/settings.h"
 #include "base/text.h"
+#include "connection/connection.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
 #include "recalc/recalculation.h"
 #include "reporting/engine/exports.h"
 #include "reporting/reports/figure_reports.h"

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
+#include "accounting/key_codes.h"
 #include "accounting/opening.h"
 #include "catalogue/catalogue.h"
 #include "db/table.h"

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <map>
 
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
+#include "outside_readers.h"
 #include "recalc/recalculation.h"
 #include "recalc_builders.h"
 #include "reporting/engine/exports.h"
@@ -13,7 +14,6 @@
 #include "reporting/reports/report_headings.h"
 #include "reporting/reports/statement_report.h"
 #include "reporting/reports/transaction_report.h"
-#include "outside_readers.h"
 #include "reports/report_preparation.h"
 
 namespace qv {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
 #include "recalc_builders.h"
 #include "reporting/engine/exports.h"
 #include "reporting/reports/voucher_report.h"

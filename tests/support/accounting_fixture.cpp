@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "accounting/gate.h"
-#include "accounting/passwords.h"
-#include "accounting/profile_store.h"
+#include "profiles/profile_store.h"
+#include "users/passwords.h"
 
 namespace qv::test {
 namespace {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "db/database.h"
 
 namespace qv::test {
@@ -29,4 +31,14 @@ std::string LastSqliteFile();
 // The whole content of a file, byte for byte; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 
+// Names the runs of a suite parameterised by backend after it ("Sqlite", "Postgres").
+inline std::string BackendParamName(const ::testing::TestParamInfo<BackendKind>& info) {
+  return BackendName(info.param);
+}
+
 }  // namespace qv::test
+
+// Runs every test of `Suite` (a ::testing::TestWithParam<BackendKind>) once
+// per backend of Backends().
+#define QV_ON_EVERY_BACKEND(Suite) \
+  INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::testing::ValuesIn(::qv::test::Backends()), ::qv::test::BackendParamName)

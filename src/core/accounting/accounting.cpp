@@ -2,7 +2,11 @@
 
 #include <stdexcept>
 
-#include "accounting/data_services.h"
+#include "accounting/display_currency.h"
+#include "accounting/display_texts.h"
+#include "accounting/key_codes.h"
+#include "accounting/recalc_mark.h"
+#include "accounting/text_register.h"
 #include "accounting/upgrade.h"
 #include "catalogue/catalogue.h"
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "accounting/profile.h"
 #include "accounting/table_services.h"
-#include "accounting/users.h"
 #include "base/messages.h"
 #include "db/database.h"
 #include "db/table.h"
+#include "profiles/profile.h"
+#include "users/users.h"
 
 namespace qv::accounting {
 
@@ -54,7 +54,7 @@ class Accounting {
   Messages& messages() { return messages_; }
   Progress& progress() { return progress_; }
   TableServices& services() { return services_; }
-  // The data module's services (accounting/data_services.h), each about one thing.
+  // The data module's services, each about one thing (a header of its own each).
   KeyCodes& codes() { return *codes_; }
   DisplayTexts& display_texts() { return *display_texts_; }
   CurrencyDisplay& display_currency() { return *display_currency_; }

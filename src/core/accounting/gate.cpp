@@ -1,6 +1,8 @@
 #include "accounting/gate.h"
 
-#include "accounting/data_services.h"
+#include "accounting/display_currency.h"
+#include "accounting/key_codes.h"
+#include "accounting/recalc_mark.h"
 
 namespace qv::accounting {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "accounting/accounting.h"
+#include "accounting/amount_format.h"
 #include "accounting/codes.h"
-#include "accounting/data_services.h"
 #include "base/text.h"
 #include "fmt/format.h"
 #include "money/rounding.h"

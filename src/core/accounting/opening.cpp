@@ -203,15 +203,6 @@ void SeedAllGroups(Accounting& acc) {
 
 }  // namespace
 
-bool IsValidPrefix(const std::string& prefix) { return prefix.size() == 7; }
-
-int YearFromPrefix(const std::string& prefix) {
-  if (prefix.size() < 2) return 0;
-  auto digits = text::ParseInt(prefix.substr(prefix.size() - 2));
-  if (!digits || *digits < 0) return 0;
-  return *digits > 79 ? 1900 + static_cast<int>(*digits) : 2000 + static_cast<int>(*digits);
-}
-
 TableCheck CheckAccountingTables(Accounting& acc, const std::string& prefix) {
   TableCheck check;
   if (!IsValidPrefix(prefix)) return check;

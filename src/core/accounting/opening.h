@@ -10,12 +10,6 @@
 
 namespace qv::accounting {
 
-// The 7-character accounting prefix test.
-bool IsValidPrefix(const std::string& prefix);
-// Year from the prefix's last two digits: above 79 is 19xx, otherwise 20xx.
-// 0 for a prefix whose last two characters are not digits.
-int YearFromPrefix(const std::string& prefix);
-
 struct TableCheck {
   bool checked = false;              // false when the prefix was refused
   std::vector<std::string> in_use;   // names of every table in use

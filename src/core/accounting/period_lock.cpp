@@ -1,6 +1,7 @@
 #include "accounting/period_lock.h"
 
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
+#include "accounting/key_codes.h"
 
 namespace qv::accounting {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "accounting/table_mode.h"
 #include "base/error.h"
 #include "base/messages.h"
 #include "db/table.h"
+#include "users/table_mode.h"
 
 namespace qv::accounting {
 

@@ -4,8 +4,8 @@
 
 #include "accounting/accounting.h"
 #include "accounting/key_codes.h"
-#include "accounting/users.h"
 #include "base/text.h"
+#include "users/users.h"
 
 namespace qv::accounting {
 

@@ -6,8 +6,9 @@
 
 #include <fmt/format.h>
 
-#include "accounting/data_services.h"
-#include "accounting/users.h"
+#include "accounting/amount_format.h"
+#include "accounting/display_currency.h"
+#include "accounting/recalc_mark.h"
 #include "accounting/year_end_marks.h"
 #include "demo/demo_plan.h"
 #include "masterdata/account_editor.h"
@@ -18,6 +19,7 @@
 #include "money/rounding.h"
 #include "recalc/month_lock.h"
 #include "recalc/recalculation.h"
+#include "users/users.h"
 #include "vouchers/batch_posting.h"
 #include "vouchers/currency.h"
 #include "vouchers/entry_aids.h"

@@ -4,13 +4,16 @@
 #include <cmath>
 
 #include "accounting/accounting.h"
-#include "accounting/browse_rules.h"
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
+#include "accounting/display_currency.h"
+#include "accounting/key_codes.h"
 #include "accounting/line_rules.h"
-#include "accounting/users.h"
+#include "accounting/recalc_mark.h"
 #include "base/text.h"
 #include "money/period_array.h"
 #include "money/rounding.h"
+#include "users/users.h"
+#include "views/browse_rules.h"
 
 namespace qv::masterdata {
 

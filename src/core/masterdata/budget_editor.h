@@ -22,11 +22,11 @@
 #include <string_view>
 #include <vector>
 
-#include "accounting/table_mode.h"
 #include "base/error.h"
 #include "base/messages.h"
 #include "db/record.h"
 #include "masterdata/master_editor.h"
+#include "users/table_mode.h"
 
 namespace qv::accounting {
 class Accounting;

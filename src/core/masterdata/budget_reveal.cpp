@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/display_currency.h"
+#include "accounting/display_texts.h"
+#include "accounting/key_codes.h"
 #include "accounting/recalc_mark.h"
 #include "base/text.h"
 

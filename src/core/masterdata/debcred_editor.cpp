@@ -1,7 +1,9 @@
 #include "masterdata/debcred_editor.h"
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/display_texts.h"
+#include "accounting/key_codes.h"
+#include "accounting/recalc_mark.h"
 #include "base/text.h"
 #include "masterdata/lookups.h"
 #include "masterdata/register_fields.h"

@@ -4,7 +4,8 @@
 
 #include "accounting/accounting.h"
 #include "accounting/codes.h"
-#include "accounting/data_services.h"
+#include "accounting/display_texts.h"
+#include "accounting/key_codes.h"
 #include "accounting/line_rules.h"
 #include "base/text.h"
 #include "masterdata/lookups.h"

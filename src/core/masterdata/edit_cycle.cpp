@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "accounting/accounting.h"
-#include "accounting/record_json.h"
-#include "accounting/users.h"
 #include "base/text.h"
+#include "exchange/record_json.h"
+#include "users/users.h"
 
 namespace qv::masterdata {
 

@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "accounting/table_mode.h"
 #include "base/error.h"
 #include "db/record.h"
 #include "db/table.h"
+#include "users/table_mode.h"
 
 namespace qv::accounting {
 class Accounting;

@@ -7,11 +7,13 @@
 #include <tuple>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
-#include "accounting/users.h"
+#include "accounting/display_texts.h"
+#include "accounting/key_codes.h"
+#include "accounting/recalc_mark.h"
 #include "db/database.h"
 #include "db/table.h"
 #include "masterdata/lookups.h"
+#include "users/users.h"
 
 namespace qv::masterdata {
 

@@ -1,7 +1,7 @@
 #include "masterdata/master_editor.h"
 
 #include "accounting/accounting.h"
-#include "accounting/users.h"
+#include "users/users.h"
 
 namespace qv::masterdata {
 

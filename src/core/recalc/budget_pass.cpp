@@ -4,7 +4,7 @@
 #include <map>
 #include <tuple>
 
-#include "accounting/data_services.h"
+#include "accounting/display_currency.h"
 #include "db/ledger_queries.h"
 #include "db/queries.h"
 #include "fmt/format.h"

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <unordered_map>
 
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
+#include "accounting/display_currency.h"
 #include "base/error.h"
 #include "db/queries.h"
 #include "fmt/format.h"

@@ -1,9 +1,9 @@
 #include "recalc/month_lock.h"
 
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
 #include "accounting/period_lock.h"
-#include "accounting/users.h"
 #include "recalc/recalculation.h"
+#include "users/users.h"
 
 namespace qv::recalc {
 namespace {

@@ -7,10 +7,14 @@
 #include <set>
 #include <unordered_map>
 
+#include "accounting/amount_format.h"
 #include "accounting/codes.h"
-#include "accounting/data_services.h"
+#include "accounting/display_currency.h"
+#include "accounting/display_texts.h"
+#include "accounting/key_codes.h"
 #include "accounting/opening.h"
 #include "accounting/period_lock.h"
+#include "accounting/recalc_mark.h"
 #include "catalogue/catalogue.h"
 #include "db/ledger_queries.h"
 #include "db/queries.h"

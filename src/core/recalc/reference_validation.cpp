@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "accounting/data_services.h"
+#include "accounting/display_texts.h"
 #include "catalogue/catalogue.h"
 #include "db/ledger_queries.h"
 #include "db/queries.h"

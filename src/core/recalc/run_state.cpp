@@ -1,6 +1,6 @@
 #include "recalc/run_state.h"
 
-#include "accounting/data_services.h"
+#include "accounting/key_codes.h"
 
 namespace qv::recalc {
 

@@ -6,12 +6,14 @@
 #include <map>
 #include <set>
 
+#include "accounting/amount_format.h"
 #include "accounting/codes.h"
-#include "accounting/data_services.h"
+#include "accounting/display_currency.h"
+#include "accounting/key_codes.h"
 #include "db/ledger_queries.h"
 #include "db/queries.h"
-#include "money/rounding.h"
 #include "fmt/format.h"
+#include "money/rounding.h"
 
 namespace qv::recalc {
 namespace {

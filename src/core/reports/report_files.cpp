@@ -8,12 +8,14 @@
 #include <memory>
 #include <sstream>
 
-#include "accounting/data_services.h"
+#include "accounting/display_currency.h"
+#include "accounting/display_texts.h"
+#include "accounting/key_codes.h"
 #include "base/input_file.h"
 #include "base/text.h"
 #include "db/table.h"
-#include "reports/report_request.h"
 #include "fmt/format.h"
+#include "reports/report_request.h"
 
 namespace qv::reports {
 namespace {

@@ -1,6 +1,7 @@
 #include "reports/report_preparation.h"
 
-#include "accounting/data_services.h"
+#include "accounting/display_currency.h"
+#include "accounting/recalc_mark.h"
 #include "base/text.h"
 #include "db/table.h"
 #include "recalc/filtered_recalc.h"

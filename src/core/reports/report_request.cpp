@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
+#include "accounting/display_currency.h"
+#include "accounting/key_codes.h"
 #include "base/text.h"
 #include "db/table.h"
 #include "fmt/format.h"

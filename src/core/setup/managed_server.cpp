@@ -20,8 +20,8 @@
 #include <sstream>
 #include <vector>
 
-#include "accounting/connection.h"
 #include "base/text.h"
+#include "connection/connection.h"
 #include "db/server_admin.h"
 
 namespace qv::setup {

@@ -5,8 +5,9 @@
 #include <set>
 
 #include "accounting/codes.h"
-#include "accounting/data_services.h"
+#include "accounting/key_codes.h"
 #include "accounting/line_rules.h"
+#include "accounting/recalc_mark.h"
 #include "base/text.h"
 #include "catalogue/catalogue.h"
 #include "db/database.h"

@@ -3,9 +3,9 @@
 #include "accounting/accounting.h"
 #include "accounting/key_codes.h"
 #include "accounting/line_rules.h"
-#include "accounting/users.h"
 #include "accounting/year_end_marks.h"
 #include "db/database.h"
+#include "users/users.h"
 
 namespace qv::setup {
 namespace {

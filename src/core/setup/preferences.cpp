@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "accounting/data_services.h"
+#include "accounting/key_codes.h"
 #include "accounting/line_rules.h"
 #include "accounting/year_end_marks.h"
 #include "base/text.h"

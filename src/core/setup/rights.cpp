@@ -3,7 +3,7 @@
 #include <string>
 
 #include "accounting/opening.h"
-#include "accounting/users.h"
+#include "users/users.h"
 
 namespace qv::setup {
 

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <string>
 
-#include "accounting/connection.h"
 #include "base/settings.h"
+#include "connection/connection.h"
 #include "setup/managed_server.h"
 
 namespace qv::setup {

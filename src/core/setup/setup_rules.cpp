@@ -2,8 +2,8 @@
 
 #include "accounting/accounting.h"
 #include "accounting/gate.h"
-#include "accounting/users.h"
 #include "setup/preference_form.h"
+#include "users/users.h"
 
 namespace qv::setup {
 

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "accounting/server_connection.h"
 #include "base/error.h"
 #include "base/text.h"
+#include "connection/server_connection.h"
 #include "setup/server_mode.h"
 
 namespace qv::setup {

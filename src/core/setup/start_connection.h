@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "accounting/server_connection.h"
 #include "base/messages.h"
 #include "base/settings.h"
+#include "connection/server_connection.h"
 #include "db/database.h"
 #include "setup/managed_server.h"
 

@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
+#include "accounting/display_currency.h"
+#include "accounting/key_codes.h"
+#include "accounting/recalc_mark.h"
 #include "accounting/year_end_marks.h"
 #include "db/database.h"
 #include "money/period_array.h"

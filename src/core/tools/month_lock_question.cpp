@@ -1,10 +1,10 @@
 #include "tools/month_lock_question.h"
 
-#include "accounting/data_services.h"
-#include "accounting/users.h"
+#include "accounting/amount_format.h"
 #include "base/text.h"
 #include "recalc/month_lock.h"
 #include "recalc/recalculation.h"
+#include "users/users.h"
 
 namespace qv::tools {
 

@@ -2,7 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "accounting/data_services.h"
+#include "accounting/recalc_mark.h"
+#include "accounting/text_register.h"
 #include "base/text.h"
 #include "catalogue/catalogue.h"
 #include "db/database.h"

@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "accounting/data_services.h"
 #include "accounting/opening.h"
-#include "accounting/users.h"
+#include "accounting/recalc_mark.h"
 #include "catalogue/catalogue.h"
+#include "users/users.h"
 
 namespace qv::tools {
 

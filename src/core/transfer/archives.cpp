@@ -10,15 +10,15 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
-#include "accounting/data_services.h"
 #include "accounting/opening.h"
-#include "accounting/users.h"
+#include "accounting/recalc_mark.h"
 #include "base/leftovers.h"
 #include "catalogue/catalogue.h"
 #include "transfer/file_io.h"
 #include "transfer/movements.h"
 #include "transfer/table_file.h"
 #include "transfer/zip_archive.h"
+#include "users/users.h"
 #include "vouchers/posting.h"
 
 namespace qv::transfer {

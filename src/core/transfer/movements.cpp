@@ -11,7 +11,8 @@
 #include <fmt/format.h>
 
 #include "accounting/amount_format.h"
-#include "accounting/data_services.h"
+#include "accounting/key_codes.h"
+#include "accounting/text_register.h"
 #include "base/leftovers.h"
 #include "base/text.h"
 #include "db/queries.h"

@@ -7,11 +7,11 @@
 
 #include "accounting/accounting.h"
 #include "accounting/codes.h"
-#include "accounting/data_services.h"
+#include "accounting/key_codes.h"
 #include "accounting/table_services.h"
-#include "accounting/users.h"
 #include "base/text.h"
 #include "money/rounding.h"
+#include "users/users.h"
 #include "vouchers/voucher_model.h"
 
 namespace qv::vouchers {

@@ -5,11 +5,14 @@
 #include <cstdio>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
+#include "accounting/display_currency.h"
+#include "accounting/key_codes.h"
 #include "accounting/period_lock.h"
-#include "accounting/users.h"
+#include "accounting/recalc_mark.h"
 #include "base/text.h"
 #include "money/rounding.h"
+#include "users/users.h"
 
 namespace qv::vouchers {
 

@@ -3,15 +3,15 @@
 // and lines with its texts, the arithmetic of the voucher editor's exchange
 // panel, and the exchange-rate record (`tblCurrency`) with its validation and
 // storing. The rate lookups and the display currency are the data module's
-// (accounting/data_services.h).
+// (accounting/display_currency.h).
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "accounting/profile.h"
 #include "base/error.h"
 #include "db/table.h"
+#include "profiles/profile.h"
 
 namespace qv::accounting {
 class Accounting;

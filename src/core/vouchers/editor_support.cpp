@@ -1,7 +1,7 @@
 #include "vouchers/editor_support.h"
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/display_texts.h"
 #include "db/table.h"
 
 namespace qv::vouchers {

@@ -5,9 +5,10 @@
 
 #include "accounting/accounting.h"
 #include "accounting/codes.h"
-#include "accounting/data_services.h"
-#include "accounting/users.h"
+#include "accounting/display_texts.h"
+#include "accounting/key_codes.h"
 #include "base/text.h"
+#include "users/users.h"
 
 namespace qv::vouchers {
 namespace {

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/key_codes.h"
 #include "fmt/format.h"
 #include "money/rounding.h"
 #include "vouchers/currency.h"

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/key_codes.h"
 #include "accounting/line_rules.h"
 #include "accounting/period_lock.h"
-#include "accounting/users.h"
+#include "accounting/recalc_mark.h"
 #include "accounting/year_end_marks.h"
 #include "fmt/format.h"
+#include "users/users.h"
 #include "vouchers/currency.h"
 #include "vouchers/register_cache.h"
 #include "vouchers/voucher_checks.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "accounting/table_mode.h"
 #include "base/error.h"
 #include "db/record.h"
 #include "db/table.h"
+#include "users/table_mode.h"
 
 namespace qv::accounting {
 class Accounting;

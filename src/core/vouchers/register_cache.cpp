@@ -1,9 +1,10 @@
 #include "vouchers/register_cache.h"
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
-#include "accounting/users.h"
+#include "accounting/key_codes.h"
+#include "accounting/text_register.h"
 #include "base/text.h"
+#include "users/users.h"
 
 namespace qv::vouchers {
 namespace {

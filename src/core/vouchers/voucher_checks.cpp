@@ -5,9 +5,12 @@
 #include <cstdlib>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
+#include "accounting/display_texts.h"
+#include "accounting/key_codes.h"
 #include "accounting/line_rules.h"
 #include "accounting/period_lock.h"
+#include "accounting/text_register.h"
 #include "base/text.h"
 #include "money/rounding.h"
 #include "vouchers/register_cache.h"

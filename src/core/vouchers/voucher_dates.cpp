@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
 #include "money/rounding.h"
 
 namespace qv::vouchers {

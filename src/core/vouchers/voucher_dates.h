@@ -1,6 +1,6 @@
 #pragma once
 // The voucher editor's handling of dates and periods beyond the data module's
-// day-month words (accounting/data_services.h): the date's up/down steps and
+// day-month words (accounting/amount_format.h): the date's up/down steps and
 // the period list with its locked periods.
 #include <cstdint>
 #include <optional>

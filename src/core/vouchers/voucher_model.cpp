@@ -5,12 +5,13 @@
 #include <cmath>
 
 #include "accounting/accounting.h"
+#include "accounting/amount_format.h"
 #include "accounting/codes.h"
-#include "accounting/data_services.h"
-#include "accounting/users.h"
+#include "accounting/display_currency.h"
 #include "base/text.h"
 #include "fmt/format.h"
 #include "money/rounding.h"
+#include "users/users.h"
 #include "vouchers/currency.h"
 #include "vouchers/voucher_dates.h"
 

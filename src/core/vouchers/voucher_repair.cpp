@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "accounting/users.h"
 #include "db/table.h"
+#include "users/users.h"
 
 namespace qv::vouchers {
 

@@ -7,7 +7,8 @@
 #include <QVBoxLayout>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/display_texts.h"
+#include "accounting/key_codes.h"
 #include "desktop/aids/account_entry.h"
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/window_layout.h"

@@ -9,13 +9,13 @@
 #include <QVBoxLayout>
 
 #include "accounting/accounting.h"
-#include "accounting/users.h"
 #include "base/text.h"
 #include "desktop/aids/shortcut_keys.h"
 #include "desktop/app/shell.h"
 #include "desktop/browse/browse_editors.h"
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/window_layout.h"
+#include "users/users.h"
 
 namespace qv::desktop {
 

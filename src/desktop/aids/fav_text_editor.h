@@ -11,9 +11,9 @@
 #include <QDialog>
 #include <QLineEdit>
 
-#include "accounting/table_mode.h"
 #include "base/messages.h"
 #include "db/table.h"
+#include "users/table_mode.h"
 #include "vouchers/entry_aids.h"
 
 class QCheckBox;

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
 #include "desktop/widgets/tone.h"
 #include "vouchers/entry_aids.h"
 

@@ -13,7 +13,8 @@
 #include <QVBoxLayout>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/display_texts.h"
+#include "accounting/key_codes.h"
 #include "desktop/models/lazy_table_model.h"
 #include "desktop/widgets/window_layout.h"
 

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "accounting/users.h"
 #include "base/text.h"
 #include "desktop/widgets/help.h"
+#include "users/users.h"
 
 namespace qv::desktop {
 

@@ -19,11 +19,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
 #include "accounting/gate.h"
 #include "accounting/opening.h"
-#include "accounting/profile_store.h"
-#include "accounting/users.h"
+#include "accounting/recalc_mark.h"
 #include "base/settings.h"
 #include "base/text.h"
 #include "demo/demo_data.h"
@@ -35,6 +34,8 @@
 #include "desktop/app/user_editor.h"
 #include "desktop/widgets/help.h"
 #include "desktop/widgets/window_geometry.h"
+#include "profiles/profile_store.h"
+#include "users/users.h"
 
 namespace qv::desktop {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <QMainWindow>
 
-#include "accounting/profile.h"
+#include "profiles/profile.h"
 
 class QComboBox;
 class QLabel;

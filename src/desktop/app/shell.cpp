@@ -1,7 +1,7 @@
 #include "desktop/app/shell.h"
 
-#include "accounting/server_connection.h"
 #include "base/settings.h"
+#include "connection/server_connection.h"
 #include "desktop/widgets/progress_window.h"
 #include "desktop/widgets/qt_messages.h"
 #include "desktop/widgets/window_layout.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "accounting/accounting.h"
-#include "accounting/connection.h"
 #include "base/messages.h"
+#include "connection/connection.h"
 #include "db/database.h"
 
 namespace qv::desktop {

@@ -2,10 +2,10 @@
 
 #include <iostream>
 
-#include "accounting/profile_store.h"
 #include "base/file_modes.h"
 #include "base/settings.h"
 #include "desktop/app/server_password_dialog.h"
+#include "profiles/profile_store.h"
 #include "setup/server_mode.h"
 
 namespace qv::desktop {

@@ -7,7 +7,7 @@
 #include <QDialog>
 
 #include "accounting/accounting.h"
-#include "accounting/users.h"
+#include "users/users.h"
 
 class QCheckBox;
 class QLineEdit;

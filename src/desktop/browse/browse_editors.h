@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "accounting/browse_rules.h"
-#include "accounting/table_mode.h"
 #include "db/table.h"
+#include "users/table_mode.h"
+#include "views/browse_rules.h"
 
 class QWidget;
 

@@ -10,12 +10,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "accounting/browse_rules.h"
-#include "accounting/favourites.h"
 #include "desktop/app/shell.h"
 #include "desktop/browse/browse_window.h"
 #include "desktop/ledger/audit_window.h"
 #include "desktop/ledger/ledges_window.h"
+#include "views/browse_rules.h"
+#include "views/favourites.h"
 #include "vouchers/voucher_repair.h"
 
 namespace qv::desktop {

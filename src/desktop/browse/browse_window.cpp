@@ -16,9 +16,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
+#include "accounting/display_currency.h"
+#include "accounting/display_texts.h"
+#include "accounting/key_codes.h"
 #include "accounting/period_lock.h"
-#include "accounting/profile.h"
+#include "accounting/recalc_mark.h"
 #include "db/value_text.h"
 #include "desktop/app/data_windows.h"
 #include "desktop/app/shell.h"
@@ -26,6 +29,8 @@
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/help.h"
 #include "desktop/widgets/window_layout.h"
+#include "profiles/profile.h"
+#include "views/view_filters.h"
 
 namespace qv::desktop {
 

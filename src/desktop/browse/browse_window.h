@@ -15,11 +15,11 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "accounting/browse_rules.h"
-#include "accounting/view_filters.h"
 #include "desktop/app/data_windows.h"
 #include "desktop/browse/browse_editors.h"
 #include "desktop/models/lazy_table_model.h"
+#include "views/browse_rules.h"
+#include "views/view_filters.h"
 
 class QCheckBox;
 class QComboBox;

@@ -21,7 +21,8 @@
 
 #include "accounting/accounting.h"
 #include "accounting/amount_format.h"
-#include "accounting/data_services.h"
+#include "accounting/display_currency.h"
+#include "accounting/key_codes.h"
 #include "desktop/app/shell.h"
 #include "desktop/browse/browse_editors.h"
 #include "desktop/budgets/month_budget_window.h"

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/key_codes.h"
 #include "desktop/masterdata/master_edit_window.h"
 #include "desktop/widgets/window_layout.h"
 

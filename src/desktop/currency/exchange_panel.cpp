@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/display_currency.h"
 #include "desktop/currency/rate_editor.h"
 #include "desktop/widgets/form_widgets.h"
 #include "vouchers/voucher_checks.h"

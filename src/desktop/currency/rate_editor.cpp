@@ -14,14 +14,15 @@
 #include <QVBoxLayout>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
-#include "accounting/users.h"
+#include "accounting/amount_format.h"
+#include "accounting/display_currency.h"
 #include "base/text.h"
 #include "desktop/app/shell.h"
 #include "desktop/browse/browse_editors.h"
 #include "desktop/widgets/date_stepper.h"
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/window_layout.h"
+#include "users/users.h"
 #include "vouchers/voucher_checks.h"
 
 namespace qv::desktop {

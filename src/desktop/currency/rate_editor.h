@@ -10,10 +10,10 @@
 
 #include <QDialog>
 
-#include "accounting/table_mode.h"
 #include "base/error.h"
 #include "base/messages.h"
 #include "db/table.h"
+#include "users/table_mode.h"
 #include "vouchers/currency.h"
 
 class QComboBox;

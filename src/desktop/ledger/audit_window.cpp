@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "accounting/accounting.h"
-#include "accounting/ledger_views.h"
 #include "desktop/app/shell.h"
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/window_layout.h"
+#include "views/ledger_views.h"
 
 namespace qv::desktop {
 namespace {

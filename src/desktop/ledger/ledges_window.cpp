@@ -10,12 +10,12 @@
 #include <QShowEvent>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
-#include "accounting/ledger_views.h"
+#include "accounting/display_currency.h"
 #include "desktop/app/shell.h"
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/window_layout.h"
 #include "money/period_array.h"
+#include "views/ledger_views.h"
 
 namespace qv::desktop {
 namespace {

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/key_codes.h"
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/tone.h"
 #include "desktop/widgets/window_layout.h"

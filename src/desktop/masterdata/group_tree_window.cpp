@@ -19,7 +19,6 @@
 #include <QVBoxLayout>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
 #include "desktop/app/shell.h"
 #include "desktop/browse/browse_editors.h"
 #include "desktop/masterdata/group_dialog.h"

@@ -12,7 +12,8 @@
 #include <QVBoxLayout>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/display_currency.h"
+#include "accounting/display_texts.h"
 #include "base/text.h"
 #include "desktop/widgets/form_widgets.h"
 

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/recalc_mark.h"
 #include "desktop/app/data_windows.h"
 #include "desktop/app/main_window.h"
 #include "desktop/app/shell.h"

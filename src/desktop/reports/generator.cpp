@@ -17,7 +17,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "accounting/data_services.h"
+#include "accounting/key_codes.h"
 #include "desktop/aids/account_entry.h"
 #include "desktop/aids/month_entry.h"
 #include "desktop/aids/table_lookup.h"

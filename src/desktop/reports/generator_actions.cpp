@@ -20,7 +20,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "accounting/data_services.h"
+#include "accounting/display_currency.h"
+#include "accounting/display_texts.h"
+#include "accounting/key_codes.h"
 #include "base/settings.h"
 #include "db/table.h"
 #include "desktop/aids/account_entry.h"

@@ -1,7 +1,6 @@
 #include "desktop/reports/ledger_previews.h"
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
 #include "desktop/app/shell.h"
 #include "desktop/reports/generator.h"
 #include "desktop/reports/preview.h"

@@ -25,12 +25,11 @@
 #include <fmt/format.h>
 
 #include "accounting/accounting.h"
-#include "accounting/connection.h"
-#include "accounting/data_services.h"
-#include "accounting/users.h"
+#include "accounting/key_codes.h"
 #include "accounting/year_end_marks.h"
 #include "base/settings.h"
 #include "base/text.h"
+#include "connection/connection.h"
 #include "db/value_text.h"
 #include "desktop/aids/auto_voucher_aid.h"
 #include "desktop/app/data_windows.h"
@@ -43,6 +42,7 @@
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/window_layout.h"
 #include "tools/next_year.h"
+#include "users/users.h"
 
 namespace qv::desktop {
 namespace {

@@ -18,8 +18,8 @@
 #include <fmt/format.h>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
-#include "accounting/users.h"
+#include "accounting/amount_format.h"
+#include "accounting/text_register.h"
 #include "desktop/app/data_windows.h"
 #include "desktop/app/main_window.h"
 #include "desktop/app/shell.h"
@@ -32,6 +32,7 @@
 #include "tools/month_lock_question.h"
 #include "tools/next_year.h"
 #include "tools/reindex.h"
+#include "users/users.h"
 
 namespace qv::desktop {
 namespace {

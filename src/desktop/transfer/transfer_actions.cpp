@@ -4,7 +4,6 @@
 #include <QFileDialog>
 
 #include "accounting/amount_format.h"
-#include "accounting/users.h"
 #include "base/settings.h"
 #include "base/text.h"
 #include "desktop/app/data_windows.h"
@@ -14,6 +13,7 @@
 #include "reporting/reports/voucher_report.h"
 #include "transfer/archives.h"
 #include "transfer/movements.h"
+#include "users/users.h"
 
 namespace qv::desktop {
 namespace {

@@ -20,7 +20,8 @@
 #include <QVBoxLayout>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
+#include "accounting/display_currency.h"
 #include "desktop/aids/auto_voucher_aid.h"
 #include "desktop/aids/calendar.h"
 #include "desktop/aids/lookup_list.h"

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/display_currency.h"
+#include "accounting/key_codes.h"
 #include "figure_columns.h"
 #include "report_layout.h"
+#include "views/view_filters.h"
 
 namespace qv::reports {
 

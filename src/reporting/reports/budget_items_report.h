@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "accounting/view_filters.h"
 #include "report_headings.h"
 #include "reporting/engine/band_report.h"
+#include "views/view_filters.h"
 
 namespace qv::accounting {
 class Accounting;

@@ -3,10 +3,13 @@
 #include <map>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/display_currency.h"
+#include "accounting/key_codes.h"
+#include "accounting/recalc_mark.h"
 #include "catalogue/catalogue.h"
 #include "db/table.h"
 #include "figure_columns.h"
+#include "views/view_filters.h"
 
 namespace qv::reports {
 

@@ -7,7 +7,8 @@
 
 #include "accounting/accounting.h"
 #include "accounting/amount_format.h"
-#include "accounting/data_services.h"
+#include "accounting/display_currency.h"
+#include "accounting/key_codes.h"
 #include "base/text.h"
 #include "figure_columns.h"
 #include "report_layout.h"

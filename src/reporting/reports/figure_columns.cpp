@@ -1,7 +1,7 @@
 #include "figure_columns.h"
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/display_currency.h"
 
 namespace qv::reports {
 

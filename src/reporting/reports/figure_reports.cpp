@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
 #include "balance_report.h"
 #include "budget_items_report.h"
 #include "consolidation.h"
@@ -12,6 +11,7 @@
 #include "plan_report.h"
 #include "reports/report_preparation.h"
 #include "status_report.h"
+#include "views/view_filters.h"
 
 namespace qv::reports {
 

@@ -4,10 +4,10 @@
 // the desktop preview and quorvant-cli turn such a request into pages.
 #include <memory>
 
-#include "accounting/view_filters.h"
 #include "recalc/filtered_tables.h"
 #include "reporting/engine/band_report.h"
 #include "reports/report_request.h"
+#include "views/view_filters.h"
 
 namespace qv::accounting {
 class Accounting;

@@ -1,7 +1,8 @@
 #include "ledger_balances.h"
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/display_currency.h"
+#include "accounting/key_codes.h"
 #include "money/period_array.h"
 
 namespace qv::reports {

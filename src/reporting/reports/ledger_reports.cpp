@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
 #include "statement_report.h"
 #include "transaction_report.h"
 

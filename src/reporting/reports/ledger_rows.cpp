@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/display_currency.h"
+#include "accounting/key_codes.h"
 #include "money/period_array.h"
 #include "reports/report_request.h"
+#include "views/view_filters.h"
 
 namespace qv::reports {
 

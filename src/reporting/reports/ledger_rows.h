@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "accounting/view_filters.h"
 #include "db/record.h"
 #include "recalc/filtered_tables.h"
+#include "views/view_filters.h"
 
 namespace qv::accounting {
 class Accounting;

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
 
 namespace qv::reports {
 

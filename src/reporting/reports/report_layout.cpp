@@ -1,7 +1,8 @@
 #include "report_layout.h"
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/display_currency.h"
+#include "accounting/key_codes.h"
 
 namespace qv::reports {
 

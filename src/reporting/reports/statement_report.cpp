@@ -6,7 +6,9 @@
 #include <fmt/format.h>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
+#include "accounting/display_currency.h"
+#include "accounting/key_codes.h"
 #include "ledger_balances.h"
 #include "report_layout.h"
 #include "transaction_data.h"

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/key_codes.h"
 #include "base/text.h"
 #include "figure_columns.h"
 #include "report_layout.h"

@@ -4,7 +4,10 @@
 
 #include "accounting/accounting.h"
 #include "accounting/amount_format.h"
-#include "accounting/data_services.h"
+#include "accounting/display_currency.h"
+#include "accounting/display_texts.h"
+#include "accounting/key_codes.h"
+#include "accounting/text_register.h"
 #include "base/text.h"
 #include "report_headings.h"
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
+#include "accounting/display_currency.h"
+#include "accounting/key_codes.h"
 #include "report_layout.h"
 #include "transaction_data.h"
 

@@ -7,7 +7,9 @@
 #include <fmt/format.h>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
+#include "accounting/display_currency.h"
+#include "accounting/key_codes.h"
 #include "report_layout.h"
 #include "reports/report_request.h"
 #include "transaction_data.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "accounting/accounting.h"
-#include "accounting/browse_rules.h"
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
 #include "support/accounting_fixture.h"
+#include "views/browse_rules.h"
 
 namespace qv::accounting {
 namespace {
@@ -88,8 +88,7 @@ TEST_P(BrowseDeleteTest, RecordsNamedByTransactionsAreNotDeleted) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, BrowseDeleteTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(BrowseDeleteTest);
 
 }  // namespace
 }  // namespace qv::accounting

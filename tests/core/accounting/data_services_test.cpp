@@ -1,4 +1,10 @@
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
+#include "accounting/display_currency.h"
+#include "accounting/display_texts.h"
+#include "accounting/key_codes.h"
+#include "accounting/recalc_mark.h"
+#include "accounting/text_register.h"
+#include "views/view_filters.h"
 
 #include <gtest/gtest.h>
 
@@ -455,8 +461,7 @@ TEST_P(DataServicesTest, AuditTextsAndBudgets) {
   EXPECT_DOUBLE_EQ(BudgetTotalForReport(filters, false, account, &report), 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DataServicesTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(DataServicesTest);
 
 }  // namespace
 }  // namespace qv::accounting

@@ -1,4 +1,4 @@
-#include "accounting/favourites.h"
+#include "views/favourites.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "accounting/users.h"
 #include "support/accounting_fixture.h"
+#include "users/users.h"
 
 namespace qv::accounting {
 namespace {
@@ -106,8 +106,7 @@ TEST_P(FavouritesTest, ChangesNeedAccountsRights) {
   EXPECT_EQ(Order(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, FavouritesTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(FavouritesTest);
 
 }  // namespace
 }  // namespace qv::accounting

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "accounting/data_services.h"
 #include "accounting/gate.h"
-#include "accounting/profile_store.h"
+#include "accounting/recalc_mark.h"
 #include "catalogue/catalogue.h"
+#include "profiles/profile_store.h"
 #include "support/test_db.h"
 
 namespace qv::accounting {
@@ -189,8 +189,7 @@ TEST_P(GateTest, SavingTheStateKeepsTheLatestChange) {
             before_edit + std::chrono::hours(1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, GateTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(GateTest);
 
 }  // namespace
 }  // namespace qv::accounting

@@ -1,9 +1,11 @@
-#include "accounting/ledger_views.h"
+#include "views/ledger_views.h"
 
 #include <gtest/gtest.h>
 
+#include "accounting/amount_format.h"
 #include "accounting/codes.h"
-#include "accounting/data_services.h"
+#include "accounting/display_currency.h"
+#include "accounting/recalc_mark.h"
 #include "money/period_array.h"
 #include "support/accounting_fixture.h"
 
@@ -192,9 +194,8 @@ TEST_P(LedgerViewsTest, MonthlyLinesOfTheCurrentRecord) {
             (std::vector<std::string>{"Opening balance '26;0.00 ", "31. January;-42.00 "}));
 }
 
-const auto kBackendName = [](const auto& info) { return test::BackendName(info.param); };
-INSTANTIATE_TEST_SUITE_P(Backends, LedgerViewsTest, ::testing::ValuesIn(test::Backends()), kBackendName);
-INSTANTIATE_TEST_SUITE_P(Backends, LedgerViewsTwoLevelsTest, ::testing::ValuesIn(test::Backends()), kBackendName);
+QV_ON_EVERY_BACKEND(LedgerViewsTest);
+QV_ON_EVERY_BACKEND(LedgerViewsTwoLevelsTest);
 
 }  // namespace
 }  // namespace qv::accounting

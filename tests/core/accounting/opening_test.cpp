@@ -4,9 +4,9 @@
 
 #include "accounting/accounting.h"
 #include "accounting/opening.h"
-#include "accounting/profile_store.h"
 #include "catalogue/catalogue.h"
 #include "db/table.h"
+#include "profiles/profile_store.h"
 #include "support/test_db.h"
 
 namespace qv::accounting {
@@ -278,8 +278,7 @@ TEST_P(OpeningTest, QuickVoucherLinesAreRecreatedEmpty) {
   EXPECT_EQ(db_->ReadStructure(Prefix() + "Q").fields, catalogue::ByComponent("tblQuickD")->def.fields);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, OpeningTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(OpeningTest);
 
 }  // namespace
 }  // namespace qv::accounting

@@ -4,10 +4,10 @@
 #include <functional>
 #include <fstream>
 
-#include "accounting/profile.h"
-#include "accounting/profile_store.h"
 #include "base/text.h"
 #include "catalogue/catalogue.h"
+#include "profiles/profile.h"
+#include "profiles/profile_store.h"
 #include "support/test_db.h"
 
 namespace qv::accounting {
@@ -358,8 +358,7 @@ TEST_P(ProfileStoreTest, AProfileKeepsWhatTheOrganisationsAccountingsUse) {
   EXPECT_TRUE(import(shrunk)) << import(shrunk).error();
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ProfileStoreTest, testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(ProfileStoreTest);
 
 }  // namespace
 }  // namespace qv::accounting

@@ -1,4 +1,4 @@
-#include "accounting/record_json.h"
+#include "exchange/record_json.h"
 
 #include <gtest/gtest.h>
 

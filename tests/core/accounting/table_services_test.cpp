@@ -300,8 +300,7 @@ TEST_P(TableServicesTest, LifecycleOfAllTables) {
   EXPECT_TRUE(messages.log.empty()) << "erasing a missing table is silent";
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, TableServicesTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(TableServicesTest);
 
 TEST(ShowMode, TextAndColourOfEachMode) {
   struct Case {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "accounting/passwords.h"
-#include "accounting/users.h"
 #include "base/messages.h"
 #include "base/settings.h"
 #include "catalogue/catalogue.h"
 #include "support/test_db.h"
+#include "users/passwords.h"
+#include "users/users.h"
 
 namespace qv::accounting {
 namespace {
@@ -336,8 +336,7 @@ TEST_P(UsersTest, UserListAndLastLogin) {
   EXPECT_FALSE(StampLastLoggedIn(*users_, "nobody"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, UsersTest, testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(UsersTest);
 
 }  // namespace
 }  // namespace qv::accounting

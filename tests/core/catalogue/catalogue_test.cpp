@@ -228,8 +228,7 @@ TEST_P(CreateTables, FailureStopsAndKeepsTheTablesCreatedBefore) {
   EXPECT_FALSE(db->TableExists("XYZ0104E"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, CreateTables, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(CreateTables);
 
 }  // namespace
 }  // namespace qv::catalogue

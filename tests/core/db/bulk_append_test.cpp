@@ -146,7 +146,7 @@ TEST_P(BulkAppendTest, AwkwardValuesArriveUnchanged) {
   EXPECT_EQ(t.record(), empty);
 }
 
-QV_ENGINE_SUITE(BulkAppendTest);
+QV_ON_EVERY_BACKEND(BulkAppendTest);
 
 }  // namespace
 }  // namespace qv::test

@@ -390,7 +390,7 @@ TEST_P(CursorTest, ReachesTheEndOfManyRecordsWithoutReadingThemAll) {
   EXPECT_EQ(big.RecordCount(), 200000);
 }
 
-QV_ENGINE_SUITE(CursorTest);
+QV_ON_EVERY_BACKEND(CursorTest);
 
 }  // namespace
 }  // namespace qv::test

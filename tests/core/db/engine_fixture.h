@@ -63,6 +63,3 @@ inline std::string NameOf(const db::Table& t) { return t.AsString("Name"); }
 
 }  // namespace qv::test
 
-#define QV_ENGINE_SUITE(Suite)                                                         \
-  INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::testing::ValuesIn(qv::test::Backends()), \
-                           [](const auto& info) { return qv::test::BackendName(info.param); })

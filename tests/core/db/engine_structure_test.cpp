@@ -243,7 +243,7 @@ TEST(StructureText, RoundTripsAndRejectsMalformedText) {
     EXPECT_EQ(EngineCodeOf([&] { db::ParseTableDef(text); }), engine_code::kGeneral) << text;
 }
 
-QV_ENGINE_SUITE(StructureTest);
+QV_ON_EVERY_BACKEND(StructureTest);
 
 }  // namespace
 }  // namespace qv::test

@@ -244,7 +244,7 @@ TEST_P(ValuesTest, DescendingIndexListsNegativeNumbersByShownNumber) {
   EXPECT_EQ(t.AsInt("No"), -12);
 }
 
-QV_ENGINE_SUITE(ValuesTest);
+QV_ON_EVERY_BACKEND(ValuesTest);
 
 }  // namespace
 }  // namespace qv::test

@@ -6,15 +6,16 @@
 #include <map>
 #include <set>
 
+#include "accounting/amount_format.h"
 #include "accounting/codes.h"
-#include "accounting/data_services.h"
+#include "accounting/display_currency.h"
 #include "accounting/gate.h"
-#include "accounting/profile_store.h"
 #include "catalogue/catalogue.h"
 #include "db/value_text.h"
 #include "demo/demo_data.h"
 #include "demo/demo_plan.h"
 #include "money/period_array.h"
+#include "profiles/profile_store.h"
 #include "recalc/recalculation.h"
 #include "support/accounting_fixture.h"
 
@@ -211,8 +212,7 @@ TEST_P(DemoDataTest, FillsTheNewAccountingWithBalancedRecalculatedData) {
   EXPECT_NE(second.error().find("already holds data"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, DemoDataTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(DemoDataTest);
 
 TEST(DemoPlanTest, EveryYearsPlanBalancesAndKeepsToTheCalendar) {
   for (int year : {2024, 2026, 2027}) {

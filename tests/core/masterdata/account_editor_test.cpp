@@ -134,8 +134,7 @@ TEST_P(AccountEditorTest, OpeningBalanceMarksInUseOnlyWithALockedMonth) {
   EXPECT_EQ(Stored("tblAccount", 1920).AsInt("Options") & 128, 128);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, AccountEditorTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(AccountEditorTest);
 
 }  // namespace
 }  // namespace qv::masterdata

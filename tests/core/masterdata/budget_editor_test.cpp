@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "accounting/accounting.h"
-#include "accounting/browse_rules.h"
-#include "accounting/data_services.h"
-#include "accounting/users.h"
+#include "accounting/key_codes.h"
+#include "accounting/recalc_mark.h"
 #include "masterdata/budget_editor.h"
 #include "money/period_array.h"
 #include "recalc/recalculation.h"
 #include "support/accounting_fixture.h"
+#include "users/users.h"
+#include "views/browse_rules.h"
 
 namespace qv::masterdata {
 namespace {
@@ -447,8 +448,7 @@ TEST_P(BudgetEditorTest, ARecalculationAfterASaveCountsTheCurrentVersion) {
   EXPECT_EQ(All("tblBudgetM").size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, BudgetEditorTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(BudgetEditorTest);
 
 }  // namespace
 }  // namespace qv::masterdata

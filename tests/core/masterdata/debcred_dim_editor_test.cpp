@@ -165,10 +165,8 @@ TEST_P(DimEditorTest, BothMissingNamesAreReportedAndAUsedKeyIsLocked) {
   EXPECT_THROW(DimEditor(fx.acc(), fx.messages(), 1), std::invalid_argument);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DebCredEditorTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
-INSTANTIATE_TEST_SUITE_P(Backends, DimEditorTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(DebCredEditorTest);
+QV_ON_EVERY_BACKEND(DimEditorTest);
 
 }  // namespace
 }  // namespace qv::masterdata

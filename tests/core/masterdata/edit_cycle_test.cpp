@@ -3,9 +3,9 @@
 // flag, the close check, the Prior/Next question and the rights rule.
 #include "masterdata/edit_cycle.h"
 
-#include "accounting/users.h"
 #include "masterdata/account_editor.h"
 #include "masterdata_fixture.h"
+#include "users/users.h"
 
 namespace qv::masterdata {
 namespace {
@@ -174,8 +174,7 @@ TEST_P(EditCycleTest, StoringOverAnotherWorkstationsChangeIsRefusedAndTheEditKep
   EXPECT_EQ(stored.AsString("ForeignName"), "Omsetning");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, EditCycleTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(EditCycleTest);
 
 }  // namespace
 }  // namespace qv::masterdata

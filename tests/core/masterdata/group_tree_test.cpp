@@ -3,9 +3,9 @@
 // numbering on close and the rights check.
 #include "masterdata/group_tree.h"
 
-#include "accounting/data_services.h"
-#include "accounting/users.h"
+#include "accounting/recalc_mark.h"
 #include "masterdata_fixture.h"
+#include "users/users.h"
 
 namespace qv::masterdata {
 namespace {
@@ -318,8 +318,7 @@ TEST_P(GroupTreeTest, AUserBelowAccountsRightsChangesNothing) {
   EXPECT_EQ(Int("tblAccount", 1920, "GroupNo"), 11);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, GroupTreeTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(GroupTreeTest);
 
 }  // namespace
 }  // namespace qv::masterdata

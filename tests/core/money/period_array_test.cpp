@@ -191,8 +191,7 @@ TEST_P(StoredPeriodArray, WrittenOnACursorAndReadBack) {
   EXPECT_EQ(ClosingBalance(table, 5, true), 0.1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, StoredPeriodArray, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(StoredPeriodArray);
 
 }  // namespace
 }  // namespace qv::money

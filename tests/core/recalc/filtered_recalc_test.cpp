@@ -1,7 +1,10 @@
 // The filtered recalculation into the report's memory tables, on both engines.
 #include <gtest/gtest.h>
 
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
+#include "accounting/display_currency.h"
+#include "accounting/key_codes.h"
+#include "accounting/recalc_mark.h"
 #include "recalc/filtered_recalc.h"
 #include "recalc/recalculation.h"
 #include "recalc_builders.h"
@@ -163,8 +166,7 @@ TEST(DimensionFilterTest, ListsAcceptTheirNumbersAndAnEmptyListAcceptsAll) {
   EXPECT_FALSE(DimensionFilter{}.Active());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, FilteredRecalcTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(FilteredRecalcTest);
 
 }  // namespace
 }  // namespace qv

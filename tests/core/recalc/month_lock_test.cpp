@@ -6,10 +6,10 @@
 
 #include "accounting/amount_format.h"
 #include "accounting/opening.h"
-#include "accounting/users.h"
 #include "recalc/month_lock.h"
 #include "recalc/recalculation.h"
 #include "recalc_builders.h"
+#include "users/users.h"
 #include "vouchers/posting.h"
 
 namespace qv {
@@ -180,8 +180,7 @@ TEST_P(MonthLockTest, AVoucherOfTheMonthBeingLockedIsInItsFiguresOrRefused) {
   EXPECT_EQ(books.Array("tblAccount", 3000, "baMnthLedge"), at_lock);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, MonthLockTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(MonthLockTest);
 
 }  // namespace
 }  // namespace qv

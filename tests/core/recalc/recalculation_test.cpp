@@ -6,8 +6,10 @@
 
 #include <functional>
 
+#include "accounting/amount_format.h"
 #include "accounting/codes.h"
-#include "accounting/data_services.h"
+#include "accounting/display_currency.h"
+#include "accounting/recalc_mark.h"
 #include "db/database.h"
 #include "recalc/budget_pass.h"
 #include "recalc/recalculation.h"

@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
+#include "accounting/display_currency.h"
+#include "accounting/key_codes.h"
+#include "accounting/recalc_mark.h"
 #include "recalc/recalculation.h"
 #include "reports/report_files.h"
 #include "reports/report_preparation.h"
@@ -204,8 +207,7 @@ TEST_P(ReportsTest, FilteredFiguresAreRebuiltOnlyWhenFilterOrPeriodsChange) {
   EXPECT_FALSE(acc().recalc_mark().NeedsRecalc());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ReportsTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(ReportsTest);
 
 TEST(FilterFileTest, WrittenListsReadBackAndBadFilesAreRefused) {
   const reports::FilterLists lists{{{"100 Administration", "200 Sales"}, {"[all]"}, {}, {"AB Widgets"}}};

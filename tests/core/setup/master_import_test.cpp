@@ -6,7 +6,7 @@
 #include <map>
 
 #include "accounting/codes.h"
-#include "accounting/data_services.h"
+#include "accounting/key_codes.h"
 #include "setup/import_file.h"
 #include "setup/master_import.h"
 #include "support/accounting_fixture.h"
@@ -290,8 +290,7 @@ TEST_P(MasterImportTest, TheCleanUpDeletesExportGroupsThatRepeatTheNumberBeforeT
   EXPECT_EQ(codes, (std::vector<std::string>{"A", "C", "D"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, MasterImportTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(MasterImportTest);
 
 }  // namespace
 }  // namespace qv

@@ -2,9 +2,9 @@
 // set all or nothing, the colours in memory following their fields.
 #include <gtest/gtest.h>
 
-#include "accounting/users.h"
 #include "setup/preferences.h"
 #include "support/accounting_fixture.h"
+#include "users/users.h"
 
 namespace qv {
 namespace {
@@ -53,8 +53,7 @@ TEST_P(PreferenceFieldsTest, ChangesAreStoredTogetherOrNotAtAll) {
   EXPECT_FALSE(setup::SetPreferences(acc, {{"VoucherDelay", "3"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, PreferenceFieldsTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(PreferenceFieldsTest);
 
 }  // namespace
 }  // namespace qv

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "accounting/server_connection.h"
 #include "base/text.h"
+#include "connection/server_connection.h"
 #include "setup/server_mode.h"
 #include "setup/start_connection.h"
 #include "support/loopback_port.h"

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "accounting/accounting.h"
-#include "accounting/users.h"
 #include "setup/preference_form.h"
 #include "setup/setup_rules.h"
 #include "support/accounting_fixture.h"
+#include "users/users.h"
 
 namespace qv {
 namespace {
@@ -120,8 +120,7 @@ TEST_P(PreferenceFormTest, RefusedValuesStoreNothing) {
   EXPECT_EQ(setup::ReadPreferenceForm(acc), stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, PreferenceFormTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(PreferenceFormTest);
 
 TEST(CloseCheckTest, YesPostsNoCancelsAndCancelStaysOnThePage) {
   std::vector<std::string> done;

@@ -1,10 +1,10 @@
 // The lock button's action: refusals first, then the question, then the lock.
 #include <gtest/gtest.h>
 
-#include "accounting/users.h"
 #include "recalc/month_lock.h"
 #include "support/accounting_fixture.h"
 #include "tools/month_lock_question.h"
+#include "users/users.h"
 
 namespace qv {
 namespace {

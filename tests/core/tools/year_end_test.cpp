@@ -5,17 +5,18 @@
 #include <regex>
 
 #include "accounting/amount_format.h"
-#include "accounting/data_services.h"
-#include "accounting/record_json.h"
-#include "accounting/users.h"
+#include "accounting/display_currency.h"
+#include "accounting/recalc_mark.h"
 #include "accounting/year_end_marks.h"
 #include "catalogue/catalogue.h"
+#include "exchange/record_json.h"
 #include "money/period_array.h"
 #include "support/accounting_fixture.h"
 #include "tools/balance_copy.h"
 #include "tools/name_copy.h"
 #include "tools/next_year.h"
 #include "tools/reindex.h"
+#include "users/users.h"
 #include "vouchers/posting.h"
 
 namespace qv {
@@ -493,8 +494,7 @@ TEST_P(YearEndTest, AStepStoppedHalfWayLeavesNextYearAsItWas) {
   EXPECT_EQ(accounting::CarriedBalancesOf(acc_), accounting::CarriedBalances::kNotCarried);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, YearEndTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(YearEndTest);
 
 }  // namespace
 }  // namespace qv

@@ -11,12 +11,12 @@
 
 #include <fmt/format.h>
 
-#include "accounting/data_exchange.h"
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
 #include "accounting/gate.h"
 #include "accounting/opening.h"
-#include "accounting/profile_store.h"
 #include "catalogue/catalogue.h"
+#include "exchange/data_exchange.h"
+#include "profiles/profile_store.h"
 #include "support/accounting_fixture.h"
 #include "transfer/archives.h"
 #include "transfer/file_io.h"
@@ -374,8 +374,7 @@ TEST_P(ArchivesTest, PlanTransferReplacesOnlyTheAccountTables) {
   EXPECT_EQ(sent_tables.at('D').empty(), after.at('D').empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ArchivesTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(ArchivesTest);
 
 }  // namespace
 }  // namespace qv::transfer

@@ -96,8 +96,7 @@ TEST_P(EngineMigrationTest, AFailureLeavesNoPartOfTheAccountingItStopsIn) {
   for (const auto& [table, rows] : copied) EXPECT_EQ(rows, original.at(table)) << table;
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, EngineMigrationTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(EngineMigrationTest);
 
 }  // namespace
 }  // namespace qv::transfer

@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "accounting/amount_format.h"
-#include "accounting/data_services.h"
 #include "accounting/gate.h"
-#include "accounting/profile_store.h"
+#include "accounting/text_register.h"
+#include "profiles/profile_store.h"
 #include "support/accounting_fixture.h"
 #include "transfer/file_io.h"
 #include "transfer/movement_file.h"
@@ -245,8 +245,7 @@ TEST_P(MovementsTest, AFileTheMainOfficeCannotHoldIsRefusedWhole) {
   EXPECT_TRUE(imported) << imported.error();
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, MovementsTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(MovementsTest);
 
 }  // namespace
 }  // namespace qv::transfer

@@ -261,8 +261,7 @@ TEST_P(CostSharingTest, GridRowsConvertToStoredLines) {
   EXPECT_EQ(problem.bad_column, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, CostSharingTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(CostSharingTest);
 
 }  // namespace
 }  // namespace qv::vouchers

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "accounting/data_services.h"
-#include "accounting/profile_store.h"
+#include "accounting/amount_format.h"
+#include "accounting/display_currency.h"
+#include "accounting/recalc_mark.h"
+#include "profiles/profile_store.h"
 #include "support/accounting_fixture.h"
 
 namespace qv::vouchers {
@@ -223,8 +225,7 @@ TEST_P(RateRecordTest, NewFormTakesPresetsOrTheRateOfTheDay) {
   EXPECT_NE(NewRateForm(fx.acc(), 0, 0, 0, 0, 0).date, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RateRecordTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(RateRecordTest);
 
 }  // namespace
 }  // namespace qv::vouchers

@@ -5,8 +5,8 @@
 
 #include "accounting/accounting.h"
 #include "accounting/codes.h"
-#include "accounting/users.h"
 #include "support/accounting_fixture.h"
+#include "users/users.h"
 #include "vouchers/entry_aids.h"
 
 namespace qv::vouchers {
@@ -255,8 +255,7 @@ TEST(PeriodEntryRuleTest, OnlyNumbersWithinTheCountSelectAPeriod) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, EntryAidsTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(EntryAidsTest);
 
 }  // namespace
 }  // namespace qv::vouchers

@@ -2,7 +2,9 @@
 // rights, and a failed write that must leave the stored voucher untouched.
 #include <gtest/gtest.h>
 
-#include "accounting/data_services.h"
+#include "accounting/key_codes.h"
+#include "accounting/recalc_mark.h"
+#include "accounting/text_register.h"
 #include "db/backend.h"
 #include "voucher_test_support.h"
 #include "vouchers/register_cache.h"
@@ -379,8 +381,7 @@ TEST_P(PostingTest, ABatchNumbersNewTextsAsTheRegisterDoesAndDropsThemWithItself
   EXPECT_EQ(stored_text(2), "Theta");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, PostingTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(PostingTest);
 
 }  // namespace
 }  // namespace qv::vouchers

@@ -5,7 +5,6 @@
 
 #include <fstream>
 
-#include "accounting/data_services.h"
 #include "voucher_test_support.h"
 #include "vouchers/line_import.h"
 #include "vouchers/voucher_dates.h"
@@ -383,8 +382,7 @@ TEST_P(VoucherModelTest, LineImportFileEntersEachLineAsTyped) {
   EXPECT_EQ(ReadLineImportFile(bad).error(), "Line 2: field text: text longer than 45 characters");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, VoucherModelTest, ::testing::ValuesIn(test::Backends()),
-                         [](const auto& info) { return test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(VoucherModelTest);
 
 }  // namespace
 }  // namespace qv::vouchers

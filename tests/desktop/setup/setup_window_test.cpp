@@ -17,10 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "accounting/data_services.h"
 #include "accounting/gate.h"
-#include "accounting/profile_store.h"
-#include "accounting/users.h"
+#include "accounting/key_codes.h"
 #include "accounting/year_end_marks.h"
 #include "base/settings.h"
 #include "desktop/setup/launcher_places.h"
@@ -28,8 +26,10 @@
 #include "desktop/setup/setup_window.h"
 #include "desktop/tools/tools_window.h"
 #include "desktop_fixture.h"
+#include "profiles/profile_store.h"
 #include "setup/preference_form.h"
 #include "tools/next_year.h"
+#include "users/users.h"
 
 namespace qv::desktop::test {
 namespace {
@@ -448,8 +448,7 @@ TEST_P(SetupWindowTest, EveryPageShowsItsControlsWhole) {
   EXPECT_LE(used, grid->viewport()->width() + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, SetupWindowTest, ::testing::ValuesIn(qv::test::Backends()),
-                         [](const auto& info) { return qv::test::BackendName(info.param); });
+QV_ON_EVERY_BACKEND(SetupWindowTest);
 
 }  // namespace
 }  // namespace qv::desktop::test

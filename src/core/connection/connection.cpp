@@ -1,5 +1,5 @@
-#include "accounting/connection.h"
-#include "accounting/server_connection.h"
+#include "connection/connection.h"
+#include "connection/server_connection.h"
 
 #include <filesystem>
 

@@ -1,14 +1,14 @@
-#include "accounting/favourites.h"
+#include "views/favourites.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
-#include "accounting/users.h"
+#include "accounting/key_codes.h"
 #include "base/text.h"
 #include "db/table.h"
+#include "users/users.h"
 
 namespace qv::accounting {
 namespace {

@@ -1,14 +1,17 @@
-#include "accounting/browse_rules.h"
+#include "views/browse_rules.h"
 
 #include <charconv>
 
 #include "accounting/accounting.h"
+#include "accounting/amount_format.h"
 #include "accounting/codes.h"
-#include "accounting/data_services.h"
+#include "accounting/display_currency.h"
+#include "accounting/display_texts.h"
 #include "accounting/period_lock.h"
-#include "accounting/users.h"
+#include "accounting/recalc_mark.h"
 #include "base/text.h"
 #include "money/rounding.h"
+#include "users/users.h"
 
 namespace qv::accounting {
 namespace {

@@ -1,4 +1,4 @@
-#include "accounting/profile_store.h"
+#include "profiles/profile_store.h"
 
 #include <algorithm>
 #include <array>
@@ -13,10 +13,10 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "accounting/opening.h"
 #include "base/text.h"
 #include "catalogue/catalogue.h"
 #include "fmt/format.h"
+#include "profiles/profile.h"
 
 namespace qv::accounting {
 

@@ -1,13 +1,13 @@
-#include "accounting/users.h"
+#include "users/users.h"
 
 #include <array>
 #include <tuple>
 
-#include "accounting/passwords.h"
 #include "base/error.h"
 #include "base/settings.h"
 #include "base/text.h"
 #include "fmt/format.h"
+#include "users/passwords.h"
 
 namespace qv::accounting {
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "accounting/connection.h"
+#include "connection/connection.h"
 
 namespace qv::accounting {
 

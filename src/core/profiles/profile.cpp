@@ -1,4 +1,4 @@
-#include "accounting/profile.h"
+#include "profiles/profile.h"
 
 #include <set>
 
@@ -178,6 +178,15 @@ int OrganisationProfile::CurrencyDecimals(int i) const {
 std::string AccountingPrefix(std::string_view organisation_code, std::string_view office_code, int year) {
   int yy = ((year % 100) + 100) % 100;
   return fmt::format("{}{}{:02}", organisation_code, office_code, yy);
+}
+
+bool IsValidPrefix(const std::string& prefix) { return prefix.size() == 7; }
+
+int YearFromPrefix(const std::string& prefix) {
+  if (prefix.size() < 2) return 0;
+  auto digits = text::ParseInt(prefix.substr(prefix.size() - 2));
+  if (!digits || *digits < 0) return 0;
+  return *digits > 79 ? 1900 + static_cast<int>(*digits) : 2000 + static_cast<int>(*digits);
 }
 
 std::string CheckOrganisationCode(std::string_view code) { return CheckCodeText("organisation code", code, 3); }

@@ -1,16 +1,16 @@
-#include "accounting/data_exchange.h"
+#include "exchange/data_exchange.h"
 
 #include <vector>
 
-#include "accounting/data_services.h"
 #include "accounting/line_rules.h"
 #include "accounting/period_lock.h"
-#include "accounting/record_json.h"
-#include "accounting/users.h"
+#include "accounting/recalc_mark.h"
 #include "base/text.h"
 #include "catalogue/catalogue.h"
+#include "exchange/record_json.h"
 #include "fmt/format.h"
 #include "money/rounding.h"
+#include "users/users.h"
 
 namespace qv::accounting {
 namespace {

@@ -1,4 +1,4 @@
-#include "accounting/passwords.h"
+#include "users/passwords.h"
 
 #include <sodium.h>
 

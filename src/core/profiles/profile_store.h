@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "accounting/profile.h"
 #include "base/error.h"
 #include "db/database.h"
+#include "profiles/profile.h"
 
 namespace qv::accounting {
 

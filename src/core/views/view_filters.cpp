@@ -1,4 +1,4 @@
-#include "accounting/view_filters.h"
+#include "views/view_filters.h"
 
 #include <algorithm>
 

@@ -116,6 +116,11 @@ struct OrganisationProfile {
 // Accounting prefix of 7 characters: organisation code (3), office code (2),
 // last two digits of the year. Codes of other lengths are taken as they are.
 std::string AccountingPrefix(std::string_view organisation_code, std::string_view office_code, int year);
+// The 7-character accounting prefix test.
+bool IsValidPrefix(const std::string& prefix);
+// Year from the prefix's last two digits: above 79 is 19xx, otherwise 20xx.
+// 0 for a prefix whose last two characters are not digits.
+int YearFromPrefix(const std::string& prefix);
 
 // Checks every rule of a profile (lengths, ranges, counts, characters,
 // duplicates). The error names the item that is wrong.

@@ -1,10 +1,13 @@
-#include "accounting/ledger_views.h"
+#include "views/ledger_views.h"
 
 #include <algorithm>
 #include <charconv>
 
 #include "accounting/accounting.h"
-#include "accounting/data_services.h"
+#include "accounting/amount_format.h"
+#include "accounting/display_currency.h"
+#include "accounting/display_texts.h"
+#include "accounting/key_codes.h"
 #include "base/text.h"
 #include "money/period_array.h"
 #include "money/rounding.h"

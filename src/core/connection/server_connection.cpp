@@ -1,4 +1,4 @@
-#include "accounting/server_connection.h"
+#include "connection/server_connection.h"
 
 namespace qv::accounting {
 
