@@ -23,7 +23,7 @@
 #include "accounting/amount_format.h"
 #include "accounting/data_services.h"
 #include "desktop/app/shell.h"
-#include "desktop/browse/browse_editors.h"
+#include "desktop/browse/modal_editor.h"
 #include "desktop/budgets/month_budget_window.h"
 #include "desktop/budgets/reveal_budget_window.h"
 #include "desktop/widgets/form_widgets.h"
@@ -514,13 +514,7 @@ void TfrmEditBudget::closeEvent(QCloseEvent* event) {
 
 namespace {
 
-const BrowseEditorRegistrar kBudgetPage(accounting::BrowsePage::kBudget,
-                                        [](Shell& shell, QWidget* parent, accounting::TableMode mode) {
-                                          TfrmEditBudget window(shell.acc(), shell.messages(), parent);
-                                          window.Start(mode);
-                                          window.exec();
-                                          return window.data_written();
-                                        });
+const BrowseEditorRegistrar kBudgetPage(accounting::BrowsePage::kBudget, ModalEditor<TfrmEditBudget>());
 
 }  // namespace
 
