@@ -218,7 +218,7 @@ TEST_P(CostSharingWindowTest, AShareTypedInTheVoucherEditorMakesItsLines) {
 
   auto& model = editor->model();
   ASSERT_EQ(model.lines().size(), 2u);
-  EXPECT_EQ(model.state(), vouchers::LineEditState::kNone);
+  EXPECT_EQ(model.current().state, vouchers::LineEditState::kNone);
   EXPECT_EQ(QApplication::focusWidget(), editor->findChild<QWidget*>("DBGTrans"));
   EXPECT_EQ(model.lines()[0].account_text, "7000");
   EXPECT_EQ(model.lines()[1].account_text, "7100");
@@ -227,7 +227,7 @@ TEST_P(CostSharingWindowTest, AShareTypedInTheVoucherEditorMakesItsLines) {
 
   // Opened again, a shared line keeps its amount: grey, read-only, no side swap, no second share.
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  ASSERT_NE(model.state(), vouchers::LineEditState::kNone);
+  ASSERT_NE(model.current().state, vouchers::LineEditState::kNone);
   auto* amount = editor->findChild<QLineEdit*>("edSum");
   EXPECT_TRUE(amount->isReadOnly());
   EXPECT_EQ(amount->palette().color(QPalette::Text), QColor(Qt::gray));

@@ -105,7 +105,7 @@ TEST_P(ExchangePanelTest, WorkedExampleConvertsBothWaysAndStoresTheCorrectedRate
   EXPECT_TRUE(driver_.done());
   EXPECT_EQ(fx_->messages().Texts(RecordedMessages::Entry::kConfirm),
             std::vector<std::string>{vouchers::RateCorrectedQuestion()});
-  EXPECT_DOUBLE_EQ(editor_->model().buffer().amount, 1000.0);
+  EXPECT_DOUBLE_EQ(editor_->model().current().fields.amount, 1000.0);
   QApplication::setActiveWindow(editor_.get());
   EXPECT_EQ(Focused(), Field<QLineEdit>("edSum"));
   EXPECT_DOUBLE_EQ(fx_->acc().display_currency().RateOf(1, accounting::MakeDayMonth(15, 3)), 0.11);
@@ -134,7 +134,7 @@ TEST_P(ExchangePanelTest, NoToTheQuestionCopiesAtOnceAndAnOnlyCurrencyHidesThePa
   fx_->messages().answers = {false};
   fx_->messages().next_answer = 0;
   QTest::mouseClick(Field<QPushButton>("btnCopyAmount"), Qt::LeftButton);
-  EXPECT_DOUBLE_EQ(editor_->model().buffer().amount, 1000.0);
+  EXPECT_DOUBLE_EQ(editor_->model().current().fields.amount, 1000.0);
   EXPECT_EQ(fx_->table("tblCurrency").RecordCount(), rates_before);
 
   editor_->model().SetCurrencyCode(2);  // only EUR

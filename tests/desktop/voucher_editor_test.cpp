@@ -125,11 +125,11 @@ TEST_P(VoucherEditorTest, BalancedVouchersTypedWithTheKeyboardAreNumberedOneThen
   EXPECT_EQ(Field<QLabel>("lblVoucherNo")->text(), "New");
   Type("1503");
   Press(Qt::Key_Tab);
-  EXPECT_EQ(model().date(), 3 * 256 + 15);
+  EXPECT_EQ(model().header().date, 3 * 256 + 15);
   Press(Qt::Key_A, Qt::ControlModifier);
   Type("3");
   Press(Qt::Key_Tab);
-  EXPECT_EQ(model().period(), 3);
+  EXPECT_EQ(model().header().period, 3);
   EXPECT_EQ(Field<QComboBox>("cmbMonth")->currentText(), "March");
   Press(Qt::Key_Tab);
   ASSERT_EQ(Focused(), Field<QLineEdit>("edText"));
@@ -170,7 +170,7 @@ TEST_P(VoucherEditorTest, AmountsAreRoundedBeforeTheyAreSummed) {
   TypeLine("Rounding", "1920", "100.00");
   Press(Qt::Key_F4);
   TypeLine("Rounding", "3000", "100.004c");
-  EXPECT_EQ(model().balance(), 0.0);
+  EXPECT_EQ(model().totals().balance, 0.0);
   EXPECT_EQ(Field<QLabel>("lblBalance")->text(), "");
   EXPECT_EQ(SaveWithF2(), "1");
 }
@@ -184,8 +184,8 @@ TEST_P(VoucherEditorTest, RefusedLinesKeepTheirDataAndTheFocusGoesToTheField) {
   EXPECT_EQ(Warnings().back(), "Do not use account #1500 directly,\nuse a debitor or creditor account.");
   EXPECT_EQ(Focused(), Field<QLineEdit>("edAccount"));
   EXPECT_EQ(Field<QLineEdit>("edAccount")->text(), "1500");
-  EXPECT_EQ(model().state(), LineEditState::kAdding);
-  EXPECT_DOUBLE_EQ(model().buffer().amount, 80.0);
+  EXPECT_EQ(model().current().state, LineEditState::kAdding);
+  EXPECT_DOUBLE_EQ(model().current().fields.amount, 80.0);
 
   // A result account needs the department.
   Field<QLineEdit>("edAccount")->selectAll();
@@ -196,14 +196,14 @@ TEST_P(VoucherEditorTest, RefusedLinesKeepTheirDataAndTheFocusGoesToTheField) {
   EXPECT_EQ(Focused(), Field<QLineEdit>("edDept"));
   Type("100");
   Press(Qt::Key_Return);
-  ASSERT_EQ(model().state(), LineEditState::kNone);
+  ASSERT_EQ(model().current().state, LineEditState::kNone);
   EXPECT_EQ(model().lines()[0].dim_codes[0], "100");
 
   // The same line on a balance-sheet account needs no department.
   Press(Qt::Key_F4);
   TypeLine("Invoice", "1920", "80c");
-  EXPECT_EQ(model().state(), LineEditState::kNone);
-  EXPECT_EQ(model().balance(), 0.0);
+  EXPECT_EQ(model().current().state, LineEditState::kNone);
+  EXPECT_EQ(model().totals().balance, 0.0);
 }
 
 // The header and the grid from the keyboard: F12 to the date's text, Return
@@ -222,11 +222,11 @@ TEST_P(VoucherEditorTest, TheKeyboardMovesThroughTheHeaderAndOutOfTheGrid) {
   Press(Qt::Key_Return);
   EXPECT_EQ(Focused(), Field<QLineEdit>("edText"));
   EXPECT_TRUE(Warnings().empty()) << Warnings().front();
-  EXPECT_EQ(model().date(), 3 * 256 + 15);
+  EXPECT_EQ(model().header().date, 3 * 256 + 15);
   EXPECT_EQ(model().lines().size(), 1u);
 
   TypeLine("Rent", "1920", "75");
-  ASSERT_EQ(model().state(), LineEditState::kNone);
+  ASSERT_EQ(model().current().state, LineEditState::kNone);
   auto* grid = Field<QTableView>("DBGTrans");
   Press(Qt::Key_F6);
   ASSERT_EQ(Focused(), grid);
@@ -244,14 +244,14 @@ TEST_P(VoucherEditorTest, TheHintFollowsTheDateIntoAndOutOfALockedMonth) {
   Type("1603");
   EXPECT_EQ(Warnings(), std::vector<std::string>{notice});
   EXPECT_EQ(Field<QLabel>("lblWhatNow")->text().toStdString(), notice);
-  EXPECT_EQ(model().period(), 4);
+  EXPECT_EQ(model().header().period, 4);
   EXPECT_EQ(Field<QComboBox>("cmbMonth")->currentText(), "April");
   editor_->resize(TfrmEditVoucher::kDefaultSize);
   SaveShot(editor_.get(), "voucher_locked_month");
   Press(Qt::Key_A, Qt::ControlModifier);
   Type("1605");
-  EXPECT_EQ(Field<QLabel>("lblWhatNow")->text().toStdString(), model().hint());
-  EXPECT_EQ(model().hint().find("locked"), std::string::npos) << model().hint();
+  EXPECT_EQ(Field<QLabel>("lblWhatNow")->text().toStdString(), model().header().hint);
+  EXPECT_EQ(model().header().hint.find("locked"), std::string::npos) << model().header().hint;
 }
 
 TEST_P(VoucherEditorTest, PeriodTypedAsADigitAndLockedPeriodsAreReplaced) {
@@ -261,12 +261,12 @@ TEST_P(VoucherEditorTest, PeriodTypedAsADigitAndLockedPeriodsAreReplaced) {
   Press(Qt::Key_A, Qt::ControlModifier);
   Type("3x");  // letters are not taken
   Press(Qt::Key_Tab);
-  EXPECT_EQ(model().period(), 3);
+  EXPECT_EQ(model().header().period, 3);
   Press(Qt::Key_Backtab);
   Press(Qt::Key_A, Qt::ControlModifier);
   Type("1");
   Press(Qt::Key_Tab);
-  EXPECT_EQ(model().period(), 3) << "a locked period gives the first unlocked one";
+  EXPECT_EQ(model().header().period, 3) << "a locked period gives the first unlocked one";
   EXPECT_EQ(Field<QComboBox>("cmbMonth")->currentText(), "March");
 }
 
@@ -282,17 +282,17 @@ TEST_P(VoucherEditorTest, TypedDatesAreCheckedAgainstTheAccountingYear) {
     fx_->acc().state.year = c.year;
     fx_->messages().log.clear();
     OpenNew();
-    const auto before = model().date();
+    const auto before = model().header().date;
     Type(c.typed);
     if (c.valid) {
       EXPECT_TRUE(Warnings().empty()) << Warnings().front();
       EXPECT_EQ(Field<QLineEdit>("edVoucherDate")->text(), c.typed);
-      EXPECT_NE(model().date(), before);
+      EXPECT_NE(model().header().date, before);
     } else {
       ASSERT_EQ(Warnings().size(), 1u);
       EXPECT_EQ(Warnings().back().rfind("Error in voucher date: ", 0), 0u) << Warnings().back();
       EXPECT_EQ(Focused(), Field<QLineEdit>("edVoucherDate"));
-      EXPECT_EQ(model().date(), before);
+      EXPECT_EQ(model().header().date, before);
       // Leaving the field tells the same reason again, each time, and stays.
       for (size_t told = 2; told <= 3; ++told) {
         Press(Qt::Key_Tab);
@@ -325,7 +325,7 @@ TEST_P(VoucherEditorTest, ClosingWithChangesAsksAndNoKeepsEverything) {
   ASSERT_EQ(model().lines().size(), 2u);
   EXPECT_EQ(model().lines()[1].account_text, "3000");
   EXPECT_DOUBLE_EQ(model().lines()[1].amount, 75.0);
-  EXPECT_EQ(model().balance(), 0.0);
+  EXPECT_EQ(model().totals().balance, 0.0);
   EXPECT_EQ(StoredVouchers(), 0);
 
   // Yes closes without writing anything.
@@ -367,7 +367,7 @@ TEST_P(VoucherEditorTest, TheLookupListFollowsTheTypedAccountAndEnterTakesItsEnt
   Press(Qt::Key_Return);
   EXPECT_EQ(Field<QLineEdit>("edAccount")->text(), "1920");
   EXPECT_NE(Field<QLabel>("lblAccName")->text(), "[NOT FOUND]") << "the name label follows the pick";
-  EXPECT_EQ(model().state(), LineEditState::kAdding) << "a pick does not keep the line";
+  EXPECT_EQ(model().current().state, LineEditState::kAdding) << "a pick does not keep the line";
   EXPECT_NE(Focused(), list);
   EXPECT_NE(Focused(), Field<QLineEdit>("edAccount"));
 }
@@ -412,7 +412,7 @@ TEST_P(VoucherEditorTest, FavouriteHotkeysApplyOnlyWithFavoritesTicked) {
   EXPECT_EQ(Focused(), text) << "DontJump keeps the focus";
   EXPECT_EQ(text->cursorPosition(), text->text().size());
   EXPECT_FALSE(text->hasSelectedText());
-  EXPECT_EQ(model().buffer().text, "Postage");
+  EXPECT_EQ(model().current().fields.text, "Postage");
 }
 
 TEST_P(VoucherEditorTest, BudgetCheckModesRefuseOnceOrAlways) {
@@ -429,14 +429,14 @@ TEST_P(VoucherEditorTest, BudgetCheckModesRefuseOnceOrAlways) {
               "This account and dimension combination does not have a budget!!\n\nAsk the controller.");
     EXPECT_EQ(Focused(), Field<QLineEdit>("edDept"));
     Press(Qt::Key_Return);
-    EXPECT_EQ(model().state(), mode == 1 ? LineEditState::kNone : LineEditState::kAdding);
+    EXPECT_EQ(model().current().state, mode == 1 ? LineEditState::kNone : LineEditState::kAdding);
     EXPECT_EQ(Warnings().size(), 1u) << "the warning is given once per line";
     // A balance-sheet line is never checked.
     if (mode == 2) {
       Press(Qt::Key_A, Qt::AltModifier);
       Type("1920");
       Press(Qt::Key_Return);
-      EXPECT_EQ(model().state(), LineEditState::kNone);
+      EXPECT_EQ(model().current().state, LineEditState::kNone);
     }
     editor_->hide();
     editor_.reset();
@@ -466,7 +466,7 @@ TEST_P(VoucherEditorTest, AutobalanceReplacesItsOwnLine) {
   }
   EXPECT_EQ(bank_lines, 1);
   EXPECT_EQ(model().lines().size(), 3u);
-  EXPECT_EQ(model().balance(), 0.0);
+  EXPECT_EQ(model().totals().balance, 0.0);
 }
 
 TEST_P(VoucherEditorTest, TheLookupListReadsOnPastItsWindow) {
@@ -509,8 +509,8 @@ TEST_P(VoucherEditorTest, TheDatePickerAndEditAutosWorkFromTheEditor) {
   EXPECT_EQ(shown, QDate(fx_->acc().state.year, 1, 31));
   QApplication::setActiveWindow(editor_.get());
   EXPECT_EQ(Field<QLineEdit>("edVoucherDate")->text(), "3101");
-  EXPECT_EQ(model().date(), 1 * 256 + 31);
-  EXPECT_EQ(model().period(), 1) << "the picked date's month becomes the period";
+  EXPECT_EQ(model().header().date, 1 * 256 + 31);
+  EXPECT_EQ(model().header().period, 1) << "the picked date's month becomes the period";
 
   EXPECT_FALSE(Field<QPushButton>("btnAuto1")->isVisibleTo(editor_.get())) << "no caption yet";
   driver_.Then([](QWidget* dialog) {
@@ -555,7 +555,7 @@ TEST_P(VoucherEditorTest, TheDateHintAndTypedDatesAreDayFirstOnAnyLocale) {
   QLocale::setDefault(before);
   EXPECT_EQ(Field<QLabel>("lblDate")->text(), "Date: (DDMM)");
   Type("0503");
-  EXPECT_EQ(model().date(), 3 * 256 + 5) << "5 March";
+  EXPECT_EQ(model().header().date, 3 * 256 + 5) << "5 March";
 }
 
 TEST_P(VoucherEditorTest, AltLettersReachTheLineFieldsBeforeTheButtons) {
@@ -573,14 +573,14 @@ TEST_P(VoucherEditorTest, AltLettersReachTheLineFieldsBeforeTheButtons) {
   Press(Qt::Key_E, Qt::AltModifier);
   QTest::qWait(300);
   EXPECT_EQ(Focused(), Field<QLineEdit>("edDept"));
-  EXPECT_EQ(model().state(), LineEditState::kAdding);
+  EXPECT_EQ(model().current().state, LineEditState::kAdding);
 
   // With no line open, Alt+E is "&Edit transact." again.
   Press(Qt::Key_X, Qt::AltModifier);
   TypeLine("Rent", "1920", "75");
-  ASSERT_EQ(model().state(), LineEditState::kNone);
+  ASSERT_EQ(model().current().state, LineEditState::kNone);
   Press(Qt::Key_E, Qt::AltModifier);
-  EXPECT_TRUE(QTest::qWaitFor([this] { return model().state() == LineEditState::kEditing; }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return model().current().state == LineEditState::kEditing; }, 1000));
   EXPECT_EQ(Focused(), Field<QLineEdit>("edText"));
 }
 
@@ -617,15 +617,15 @@ TEST_P(VoucherEditorTest, AViewedVoucherStoresNoTextsAndNoPresets) {
 
   // A line opens to show its details; nothing typed into it is kept or stored.
   Press(Qt::Key_Return);
-  ASSERT_EQ(model().state(), LineEditState::kEditing);
+  ASSERT_EQ(model().current().state, LineEditState::kEditing);
   EXPECT_TRUE(Field<QLineEdit>("edText")->isReadOnly());
   for (const char* name : {"btnKeep", "btnSharingA", "btnSharingB", "btnDebCred"})
     EXPECT_FALSE(Field<QPushButton>(name)->isEnabled()) << name;
-  model().SetText("A text nobody stored");
+  model().SetField(vouchers::Field::kText, "A text nobody stored");
   Press(Qt::Key_F4);
   EXPECT_EQ(model().lines().size(), 2u) << "no line is added";
   Press(Qt::Key_Return);
-  EXPECT_EQ(model().state(), LineEditState::kNone);
+  EXPECT_EQ(model().current().state, LineEditState::kNone);
   EXPECT_EQ(model().lines()[0].text, "Rent");
   EXPECT_EQ(text_count(), texts_before);
 

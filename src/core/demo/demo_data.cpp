@@ -293,10 +293,10 @@ class Writer {
     const double unit = std::pow(10.0, Decimals(v.currency_code));
     for (const auto& line : v.lines) {
       if (auto added = model.AddLine(); !added) return Error{added.error()};
-      model.SetText(v.text);
-      model.SetAccountText(line.account);
+      model.SetField(vouchers::Field::kText, v.text);
+      model.SetField(vouchers::Field::kAccount, line.account);
       for (int i = 0; i < 4; ++i)
-        if (!line.dims[i].empty()) model.SetDimCode(i, line.dims[i]);
+        if (!line.dims[i].empty()) model.SetField(vouchers::DimField(i), line.dims[i]);
       model.SetAmount(static_cast<double>(line.amount) / unit);
       model.SetDebit(line.debit);
       if (auto kept = model.KeepLine(); !kept) return Error{kept.error()};

@@ -14,6 +14,8 @@
 #include "base/input_file.h"
 #include "base/text.h"
 #include "db/table.h"
+#include "reports/own_cursor.h"
+#include "reports/report_request.h"
 #include "fmt/format.h"
 #include "reports/report_request.h"
 
@@ -29,16 +31,6 @@ Result<std::string> ReadWhole(const std::string& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
-}
-
-// A cursor of its own on a component's table in the order of `index`.
-std::unique_ptr<db::Table> OwnCursor(accounting::Accounting& acc, const std::string& component,
-                                     const std::string& index) {
-  auto& t = acc.table(component);
-  auto cursor = std::make_unique<db::Table>(acc.database(), t.name(), t.def());
-  cursor->Open();
-  cursor->SetIndex(index);
-  return cursor;
 }
 
 }  // namespace

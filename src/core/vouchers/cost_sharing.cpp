@@ -213,7 +213,7 @@ void SetSharedAmount(VoucherModel& model, double amount, bool debit) {
 }  // namespace
 
 Result<void> ApplyShare(VoucherModel& model, const PresetTable& table, int preset_index, Messages& messages) {
-  if (model.state() == LineEditState::kNone || !model.CanSave()) return Error{""};
+  if (!model.current().is_open() || !model.CanSave()) return Error{""};
   if (auto kept = model.KeepLine(); !kept) return kept;
   if (auto opened = model.OpenLine(); !opened) return opened;
 
@@ -224,7 +224,7 @@ Result<void> ApplyShare(VoucherModel& model, const PresetTable& table, int prese
   if (preset_index < 0 || preset_index >= kPresetCount || !table[preset_index].used()) return Ok();
   const SharePreset& preset = table[preset_index];
 
-  const VoucherLine shared = model.buffer();
+  const VoucherLine shared = model.current().fields;
   const std::string account = text::Trim(shared.account_text);
   std::array<std::string, 4> codes;
   for (int i = 0; i < 4; ++i) codes[i] = CutBytes(shared.dim_codes[i], kTargetFieldWidth);
@@ -241,9 +241,9 @@ Result<void> ApplyShare(VoucherModel& model, const PresetTable& table, int prese
 
   const auto share_of = [&](const ShareTarget& t) { return money::RoundTo(t.share * x / kWholeShare, decimals); };
   const ShareTarget& first = preset.targets.front();
-  if (!first.account.empty()) model.SetAccountText(first.account);
+  if (!first.account.empty()) model.SetField(Field::kAccount, first.account);
   for (int i = 0; i < 4; ++i)
-    if (!first.codes[i].empty()) model.SetDimCode(i, first.codes[i]);
+    if (!first.codes[i].empty()) model.SetField(DimField(i), first.codes[i]);
   const double first_amount = share_of(first);
   SetSharedAmount(model, first_amount, debit);
   double rest = x - first_amount;
@@ -252,9 +252,9 @@ Result<void> ApplyShare(VoucherModel& model, const PresetTable& table, int prese
   for (int i = 1; i < count; ++i) {
     const ShareTarget& target = preset.targets[i];
     if (auto added = model.AddLine(); !added) return added;
-    model.SetAccountText(target.account.empty() ? account : target.account);
-    for (int d = 0; d < 4; ++d) model.SetDimCode(d, target.codes[d].empty() ? codes[d] : target.codes[d]);
-    model.SetText(line_text);
+    model.SetField(Field::kAccount, target.account.empty() ? account : target.account);
+    for (int d = 0; d < 4; ++d) model.SetField(DimField(d), target.codes[d].empty() ? codes[d] : target.codes[d]);
+    model.SetField(Field::kText, line_text);
     double amount = rest;
     if (i < count - 1) {
       amount = share_of(target);

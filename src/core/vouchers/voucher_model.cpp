@@ -39,6 +39,12 @@ std::optional<std::int64_t> AccountNumberOf(std::string_view account_text) {
   return debcred ? -*value : *value;
 }
 
+// 0 for kDept .. 3 for kDim3; -1 for any other field.
+int DimIndex(Field field) {
+  const int i = static_cast<int>(field) - static_cast<int>(Field::kDept);
+  return i >= 0 && i < 4 ? i : -1;
+}
+
 }  // namespace
 
 int VoucherLine::Options() const {
@@ -80,38 +86,38 @@ Result<void> VoucherModel::Prepare(accounting::TableMode mode, std::int64_t vouc
   if (!checker_->uses_register_cache()) checker_->Reload();
   const auto& s = checker_->settings();
 
-  state_ = LineEditState::kNone;
-  buffer_ = VoucherLine{};
-  balance_ = 0.0;
+  current_.state = LineEditState::kNone;
+  current_.fields = VoucherLine{};
+  totals_.balance = 0.0;
   default_pending_ = {};
   budget_warning_given_ = false;
   lines_.clear();
   active_ = -1;
-  mode_ = copy->is_new ? accounting::TableMode::tmInsert : mode;
-  voucher_no_ = copy->is_new ? 0 : copy->header.AsInt("No");
+  header_.mode = copy->is_new ? accounting::TableMode::tmInsert : mode;
+  header_.voucher_no = copy->is_new ? 0 : copy->header.AsInt("No");
   stored_period_locked_ = false;
 
   if (copy->is_new) {
     base_hint_ = "Check voucher date and period, - then select \"Add Transact.\"";
     const auto header_date = static_cast<std::uint16_t>(copy->header.AsInt("Date"));
     if (header_date > 0) {
-      date_ = header_date;
-      period_ = static_cast<int>(copy->header.AsInt("Period"));
+      header_.date = header_date;
+      header_.period = static_cast<int>(copy->header.AsInt("Period"));
     } else if (s.last_voucher_date > 0) {
-      date_ = s.last_voucher_date;
-      period_ = s.last_voucher_period;
+      header_.date = s.last_voucher_date;
+      header_.period = s.last_voucher_period;
     } else {
-      date_ = Today();
-      period_ = accounting::MonthOf(date_);
+      header_.date = Today();
+      header_.period = accounting::MonthOf(header_.date);
     }
     // A month locked since the last voucher: the new one starts in the first open period.
-    if (IsPeriodLocked(period_, s.locked_until)) period_ = FirstUnlockedPeriod(s.locked_until);
+    if (IsPeriodLocked(header_.period, s.locked_until)) header_.period = FirstUnlockedPeriod(s.locked_until);
     SetCurrencyCode(kNormalHandling);
   } else {
     base_hint_ = "Select \"Add\"- or \"Edit Transact.\" to view transaction details";
-    date_ = static_cast<std::uint16_t>(copy->header.AsInt("Date"));
-    period_ = static_cast<int>(copy->header.AsInt("Period"));
-    stored_period_locked_ = IsPeriodLocked(period_, s.locked_until);
+    header_.date = static_cast<std::uint16_t>(copy->header.AsInt("Date"));
+    header_.period = static_cast<int>(copy->header.AsInt("Period"));
+    stored_period_locked_ = IsPeriodLocked(header_.period, s.locked_until);
     SetCurrencyCode(copy->lines.empty() ? kNormalHandling : CurrencyCodeOf(copy->lines.front().AsInt("CurrCode")));
     for (const auto& stored : copy->lines) {
       VoucherLine line;
@@ -121,7 +127,7 @@ Result<void> VoucherModel::Prepare(accounting::TableMode mode, std::int64_t vouc
     if (!lines_.empty()) active_ = 0;
   }
   stored_line_count_ = static_cast<int>(lines_.size());
-  date_text_ = accounting::DayMonthText(date_);
+  header_.date_text = accounting::DayMonthText(header_.date);
   UpdateHint();
   ComputeTotals();
   focus_ = Field::kDate;
@@ -160,42 +166,42 @@ void VoucherModel::FillSideTexts(VoucherLine& line) const {
   line.credit_text = line.debit ? "" : amount;
 }
 
-std::string VoucherModel::NumberLabel() const { return is_new() ? "New" : "#" + std::to_string(voucher_no_); }
+std::string VoucherHeader::NumberLabel() const { return is_new() ? "New" : "#" + std::to_string(voucher_no); }
 
 bool VoucherModel::CanSave() const {
   // A stored voucher of a locked period stays as it is, whatever the caller's mode.
-  return mode_ != accounting::TableMode::tmBrowse && acc_.login.rights_level >= accounting::kManageVouchers &&
+  return header_.mode != accounting::TableMode::tmBrowse && acc_.login.rights_level >= accounting::kManageVouchers &&
          !stored_period_locked_;
 }
 
 void VoucherModel::UpdateHint() {
-  hint_ = base_hint_;
-  if (!CanSave()) hint_ = kViewOnly;
+  header_.hint = base_hint_;
+  if (!CanSave()) header_.hint = kViewOnly;
   const int locked_until = checker_->settings().locked_until;
   if (stored_period_locked_) {
-    hint_ = "Voucher period locked.  No Editing...";
+    header_.hint = "Voucher period locked.  No Editing...";
   } else if (CanSave()) {
     // The date as it now is: a month locked moves the voucher, and the person reads where to.
-    if (auto notice = LockedMonthNotice(accounting::MonthOf(date_), locked_until); !notice.empty())
-      hint_ = std::move(notice);
+    if (auto notice = LockedMonthNotice(accounting::MonthOf(header_.date), locked_until); !notice.empty())
+      header_.hint = std::move(notice);
   }
 }
 
 Result<void> VoucherModel::SetDateText(const std::string& text) {
-  date_text_ = text;
+  header_.date_text = text;
   if (text.size() != 4) return Ok();
   return TakeDateText();
 }
 
 Result<void> VoucherModel::TakeDateText() {
   const int year = checker_->settings().year;
-  if (const auto problem = DateTextProblem(date_text_, year); !problem.empty()) {
+  if (const auto problem = DateTextProblem(header_.date_text, year); !problem.empty()) {
     focus_ = Field::kDate;
     messages_.Warning(problem);
     return Error{problem};
   }
-  date_ = accounting::DayMonthFromText(date_text_, year);
-  const int month = accounting::MonthOf(date_);
+  header_.date = accounting::DayMonthFromText(header_.date_text, year);
+  const int month = accounting::MonthOf(header_.date);
   SetPeriod(month);
   UpdateHint();
   // Told to the person typing; a run over a file gives each voucher's period itself.
@@ -206,31 +212,31 @@ Result<void> VoucherModel::TakeDateText() {
 }
 
 Result<void> VoucherModel::LeaveDate() {
-  if (date_text_ == accounting::DayMonthText(date_)) return Ok();
+  if (header_.date_text == accounting::DayMonthText(header_.date)) return Ok();
   return TakeDateText();
 }
 
 void VoucherModel::StepDate(int delta) {
-  date_ = AddDays(checker_->settings().year, date_, delta);
-  date_text_ = accounting::DayMonthText(date_);
+  header_.date = AddDays(checker_->settings().year, header_.date, delta);
+  header_.date_text = accounting::DayMonthText(header_.date);
   UpdateHint();
 }
 
 bool VoucherModel::SetPeriodText(const std::string& text) {
   const auto period = ParsePeriodText(text);
-  return SetPeriod(period ? *period : period_);
+  return SetPeriod(period ? *period : header_.period);
 }
 
 bool VoucherModel::SetPeriod(int period) {
   const int locked_until = checker_->settings().locked_until;
   const bool locked = IsPeriodLocked(period, locked_until);
-  period_ = locked ? FirstUnlockedPeriod(locked_until) : std::clamp(period, 1, accounting::kClosingPeriod);
+  header_.period = locked ? FirstUnlockedPeriod(locked_until) : std::clamp(period, 1, accounting::kClosingPeriod);
   ComputeTotals();
   return locked;
 }
 
 void VoucherModel::SetCurrencyCode(int code) {
-  currency_code_ = code;
+  header_.currency_code = code;
   // The editor reads the rate list again with every choice; a run over a
   // file needs only the decimals, and changes the display currency only
   // when the voucher's currency differs from it.
@@ -249,20 +255,21 @@ void VoucherModel::SetActiveRow(int row) {
 
 void VoucherModel::SwapRows(int a, int b) {
   const int n = static_cast<int>(lines_.size());
-  if (a < 0 || b < 0 || a >= n || b >= n || a == b || state_ != LineEditState::kNone) return;
+  if (a < 0 || b < 0 || a >= n || b >= n || a == b || current_.state != LineEditState::kNone) return;
   std::swap(lines_[a], lines_[b]);
   ComputeTotals();
 }
 
-Result<void> VoucherModel::KeepIfOpen() { return state_ == LineEditState::kNone ? Ok() : KeepLine(); }
+Result<void> VoucherModel::KeepIfOpen() { return current_.state == LineEditState::kNone ? Ok() : KeepLine(); }
 
 Result<void> VoucherModel::AddLine() {
   if (!CanSave()) return Error{kViewOnly};
   // The new line still untouched (the first line of a new voucher opens by
   // itself): "Add Transact." goes to it instead of keeping an empty line.
-  if (state_ == LineEditState::kAdding && buffer_.account_text.empty() && buffer_.text.empty() &&
-      buffer_.amount == 0.0 &&
-      std::all_of(buffer_.dim_codes.begin(), buffer_.dim_codes.end(), [](const auto& c) { return c.empty(); })) {
+  if (current_.state == LineEditState::kAdding && current_.fields.account_text.empty() &&
+      current_.fields.text.empty() && current_.fields.amount == 0.0 &&
+      std::all_of(current_.fields.dim_codes.begin(), current_.fields.dim_codes.end(),
+                  [](const auto& c) { return c.empty(); })) {
     focus_ = Field::kText;
     return Ok();
   }
@@ -270,20 +277,20 @@ Result<void> VoucherModel::AddLine() {
   if (auto kept = KeepIfOpen(); !kept) return kept;
   VoucherLine line;
   line.line_no = stored_line_count_ + 1;
-  line.date = date_;
-  line.period = period_;
-  line.currency_code = currency_code_;
+  line.date = header_.date;
+  line.period = header_.period;
+  line.currency_code = header_.currency_code;
   line.debit = checker_->settings().first_trans_debit;
   lines_.push_back(line);
   active_ = static_cast<int>(lines_.size()) - 1;
-  state_ = LineEditState::kAdding;
+  current_.state = LineEditState::kAdding;
   return OpenLine();
 }
 
 Result<void> VoucherModel::OpenLine() {
   if (lines_.empty() || active_ < 0) return Error{"There are no transactions in this voucher!"};
-  buffer_ = lines_[active_];
-  if (state_ != LineEditState::kAdding) state_ = LineEditState::kEditing;
+  current_.fields = lines_[active_];
+  if (current_.state != LineEditState::kAdding) current_.state = LineEditState::kEditing;
   RefreshBalanceSheet();
   focus_ = Field::kText;
   ComputeTotals();
@@ -291,52 +298,53 @@ Result<void> VoucherModel::OpenLine() {
 }
 
 void VoucherModel::RefreshBalanceSheet() {
-  if (!buffer_.balance_sheet) return;
-  buffer_.dim_codes = {};
-  buffer_.dims = {};
+  if (!current_.fields.balance_sheet) return;
+  current_.fields.dim_codes = {};
+  current_.fields.dims = {};
 }
 
 void VoucherModel::CloseLineFields() {
-  state_ = LineEditState::kNone;
-  buffer_ = VoucherLine{};
+  current_.state = LineEditState::kNone;
+  current_.fields = VoucherLine{};
   default_pending_ = {};
 }
 
 Result<void> VoucherModel::KeepLine() {
-  if (state_ == LineEditState::kNone) return Ok();
+  if (current_.state == LineEditState::kNone) return Ok();
   if (!CanSave()) {
     // A voucher only looked at: the line was opened to show it, and nothing
     // typed into it is checked or stored (no new texts either).
     CancelLine();
     return Ok();
   }
-  if (buffer_.amount < 0) {
-    buffer_.amount = -buffer_.amount;
-    buffer_.debit = !buffer_.debit;
+  if (current_.fields.amount < 0) {
+    current_.fields.amount = -current_.fields.amount;
+    current_.fields.debit = !current_.fields.debit;
   }
-  LineInput input{buffer_.text, buffer_.account_text, buffer_.dim_codes, buffer_.amount, decimals()};
+  LineInput input{current_.fields.text, current_.fields.account_text, current_.fields.dim_codes, current_.fields.amount,
+                  decimals()};
   const auto checked = checker_->CheckLine(input, budget_warning_given_);
   if (checked.refusal) return Refuse(*checked.refusal);
   const auto& line = checked.line;
   if (line.text_no > 0) {
-    buffer_.text_no = line.text_no;
-    buffer_.text = text::Left(checker_->TextOfNumber(line.text_no), kLineTextWidth);
+    current_.fields.text_no = line.text_no;
+    current_.fields.text = text::Left(checker_->TextOfNumber(line.text_no), kLineTextWidth);
   }
-  buffer_.account_text = text::Trim(buffer_.account_text);
-  buffer_.account_name = line.account.name;
-  buffer_.balance_sheet = line.account.balance_sheet;
-  buffer_.dims = line.dims;
-  buffer_.dim_codes = line.dim_codes;
-  FillSideTexts(buffer_);
-  lines_[active_] = buffer_;
-  last_kept_ = buffer_;
+  current_.fields.account_text = text::Trim(current_.fields.account_text);
+  current_.fields.account_name = line.account.name;
+  current_.fields.balance_sheet = line.account.balance_sheet;
+  current_.fields.dims = line.dims;
+  current_.fields.dim_codes = line.dim_codes;
+  FillSideTexts(current_.fields);
+  lines_[active_] = current_.fields;
+  last_kept_ = current_.fields;
   CloseLineFields();
   ComputeTotals();
   return Ok();
 }
 
 void VoucherModel::CancelLine() {
-  if (state_ == LineEditState::kAdding && active_ >= 0) {
+  if (current_.state == LineEditState::kAdding && active_ >= 0) {
     lines_.erase(lines_.begin() + active_);
     active_ = std::min(active_, static_cast<int>(lines_.size()) - 1);
   }
@@ -348,7 +356,7 @@ Result<void> VoucherModel::DeleteLine() {
   if (!CanSave()) return Error{kViewOnly};
   if (lines_.empty() || active_ < 0) return Inform("No transactions to delete!");
   if (!messages_.Confirm("Sure you want to delete this transaction?")) return Ok();
-  if (state_ == LineEditState::kEditing)
+  if (current_.state == LineEditState::kEditing)
     if (auto kept = KeepLine(); !kept) return kept;
   lines_.erase(lines_.begin() + active_);
   active_ = std::min(active_, static_cast<int>(lines_.size()) - 1);
@@ -357,15 +365,25 @@ Result<void> VoucherModel::DeleteLine() {
   return Ok();
 }
 
-// Kept whole: keeping the line refuses a text longer than the register holds.
-void VoucherModel::SetText(const std::string& text) { buffer_.text = text; }
+void VoucherModel::SetField(Field field, const std::string& text) {
+  switch (field) {
+    // Kept whole: keeping the line refuses a text longer than the register holds.
+    case Field::kText: current_.fields.text = text; break;
+    case Field::kAccount: SetAccountText(text); break;
+    case Field::kDept:
+    case Field::kDim1:
+    case Field::kDim2:
+    case Field::kDim3: SetDimCode(DimIndex(field), text); break;
+    default: break;
+  }
+}
 
 void VoucherModel::SetAccountText(const std::string& text) {
-  buffer_.account_text = text;
+  current_.fields.account_text = text;
   const auto info = checker_->LookupAccount(text);
-  buffer_.account_name = info.found ? info.name : (text::Trim(text).empty() ? "[none]" : "[NOT FOUND]");
-  buffer_.balance_sheet = info.found && info.balance_sheet;
-  if (buffer_.balance_sheet) {
+  current_.fields.account_name = info.found ? info.name : (text::Trim(text).empty() ? "[none]" : "[NOT FOUND]");
+  current_.fields.balance_sheet = info.found && info.balance_sheet;
+  if (current_.fields.balance_sheet) {
     default_pending_ = {};
   } else if (checker_->settings().def_dims[0] != 0) {
     const auto& defaults = checker_->settings().def_dims;
@@ -375,15 +393,15 @@ void VoucherModel::SetAccountText(const std::string& text) {
 }
 
 void VoucherModel::SetDimCode(int index, const std::string& code) {
-  if (index < 0 || index > 3 || buffer_.balance_sheet || !checker_->LevelInUse(index)) return;
-  buffer_.dim_codes[index] = text::Upper(code);
+  if (index < 0 || index > 3 || current_.fields.balance_sheet || !checker_->LevelInUse(index)) return;
+  current_.fields.dim_codes[index] = text::Upper(code);
 }
 
 void VoucherModel::EnterDimField(int index) {
-  if (index < 0 || index > 3 || !default_pending_[index] || buffer_.balance_sheet) return;
+  if (index < 0 || index > 3 || !default_pending_[index] || current_.fields.balance_sheet) return;
   default_pending_[index] = false;
-  if (text::Trim(buffer_.dim_codes[index]).empty())
-    buffer_.dim_codes[index] = checker_->DimCode(index, checker_->settings().def_dims[index]);
+  if (text::Trim(current_.fields.dim_codes[index]).empty())
+    current_.fields.dim_codes[index] = checker_->DimCode(index, checker_->settings().def_dims[index]);
 }
 
 Result<void> VoucherModel::SetAmountText(const std::string& text) {
@@ -403,61 +421,57 @@ void VoucherModel::SetAmount(double amount) {
 }
 
 void VoucherModel::SetAmountInternal(double amount) {
-  buffer_.amount = amount;
+  current_.fields.amount = amount;
   ComputeTotals();
 }
 
-void VoucherModel::SwapSide() { SetDebit(!buffer_.debit); }
-
 void VoucherModel::SetDebit(bool debit) {
-  if (state_ == LineEditState::kNone) return;
-  buffer_.debit = debit;
+  if (current_.state == LineEditState::kNone) return;
+  current_.fields.debit = debit;
   ComputeTotals();
 }
 
 void VoucherModel::SetCostShared(bool shared) {
-  if (state_ != LineEditState::kNone) buffer_.cost_shared = shared;
+  if (current_.state != LineEditState::kNone) current_.fields.cost_shared = shared;
 }
 
-std::string VoucherModel::AccountLabel() { return checker_->AccountLabel(buffer_.account_text); }
+std::string VoucherModel::NameLabel(Field field) {
+  if (field == Field::kAccount) return checker_->AccountLabel(current_.fields.account_text);
+  const int i = DimIndex(field);
+  return i < 0 ? std::string() : checker_->DimLabel(i, current_.fields.dim_codes[i]);
+}
 
-std::string VoucherModel::DimLabel(int index) { return checker_->DimLabel(index, buffer_.dim_codes[index]); }
-
-void VoucherModel::TakeRemembered(Field field) {
+VoucherLine VoucherModel::RememberedLine() const {
   const auto& s = checker_->settings();
-  switch (field) {
-    case Field::kAccount: SetAccountText(accounting::AccountNumberText(s.last_trans_acc_no)); break;
-    case Field::kText: SetText(checker_->TextOfNumber(s.last_trans_text_no)); break;
-    case Field::kAmount:
-      SetAmount(s.last_trans_sum);
-      SetDebit(s.last_trans_options & kDebitBit);
-      break;
-    case Field::kDept:
-    case Field::kDim1:
-    case Field::kDim2:
-    case Field::kDim3: {
-      const int i = static_cast<int>(field) - static_cast<int>(Field::kDept);
-      if (s.last_trans_dims[i] != 0) SetDimCode(i, checker_->DimCode(i, s.last_trans_dims[i]));
-      break;
-    }
-    default: break;
+  VoucherLine line;
+  line.account_text = accounting::AccountNumberText(s.last_trans_acc_no);
+  line.text = checker_->TextOfNumber(s.last_trans_text_no);
+  line.amount = s.last_trans_sum;
+  line.debit = s.last_trans_options & kDebitBit;
+  for (int i = 0; i < 4; ++i) {
+    if (s.last_trans_dims[i] == 0) continue;
+    line.dims[i] = s.last_trans_dims[i];
+    line.dim_codes[i] = checker_->DimCode(i, s.last_trans_dims[i]);
   }
+  return line;
 }
 
-void VoucherModel::TakeLastKept(Field field) {
+void VoucherModel::Take(Field field, ValueSource source) {
+  const VoucherLine from = source == ValueSource::kLastKept ? last_kept_ : RememberedLine();
   switch (field) {
-    case Field::kAccount: SetAccountText(last_kept_.account_text); break;
-    case Field::kText: SetText(last_kept_.text); break;
+    case Field::kAccount: SetAccountText(from.account_text); break;
+    case Field::kText: current_.fields.text = from.text; break;
     case Field::kAmount:
-      SetAmount(last_kept_.amount);
-      SetDebit(last_kept_.debit);
+      SetAmount(from.amount);
+      SetDebit(from.debit);
       break;
     case Field::kDept:
     case Field::kDim1:
     case Field::kDim2:
     case Field::kDim3: {
-      const int i = static_cast<int>(field) - static_cast<int>(Field::kDept);
-      SetDimCode(i, last_kept_.dim_codes[i]);
+      // The last voucher's dimension 0 is none at all and leaves the field as it is.
+      const int i = DimIndex(field);
+      if (source == ValueSource::kLastKept || from.dims[i]) SetDimCode(i, from.dim_codes[i]);
       break;
     }
     default: break;
@@ -469,38 +483,38 @@ void VoucherModel::ComputeTotals() {
   double debit = 0.0;
   double credit = 0.0;
   for (size_t i = 0; i < lines_.size(); ++i) {
-    const bool open = static_cast<int>(i) == active_ && state_ != LineEditState::kNone;
-    const VoucherLine& line = open ? buffer_ : lines_[i];
+    const bool open = static_cast<int>(i) == active_ && current_.state != LineEditState::kNone;
+    const VoucherLine& line = open ? current_.fields : lines_[i];
     const double amount = money::RoundTo(line.amount, d);
     (line.debit ? debit : credit) += amount;
     lines_[i].line_no = static_cast<int>(i) + 1;
-    lines_[i].date = date_;
-    lines_[i].period = period_;
-    lines_[i].currency_code = currency_code_;
+    lines_[i].date = header_.date;
+    lines_[i].period = header_.period;
+    lines_[i].currency_code = header_.currency_code;
     if (open) {
-      buffer_.line_no = lines_[i].line_no;
-      buffer_.date = date_;
-      buffer_.period = period_;
-      buffer_.currency_code = currency_code_;
+      current_.fields.line_no = lines_[i].line_no;
+      current_.fields.date = header_.date;
+      current_.fields.period = header_.period;
+      current_.fields.currency_code = header_.currency_code;
     }
   }
-  debit_total_ = money::RoundTo(debit, d);
-  credit_total_ = money::RoundTo(credit, d);
-  balance_ = money::RoundTo(credit_total_ - debit_total_, d);
+  totals_.debit = money::RoundTo(debit, d);
+  totals_.credit = money::RoundTo(credit, d);
+  totals_.balance = money::RoundTo(totals_.credit - totals_.debit, d);
 }
 
-std::string VoucherModel::BalanceLine() const {
-  if (balance_ == 0.0) return "";
+std::string VoucherTotals::BalanceLine() const {
+  if (balance == 0.0) return "";
   // The pattern "###.###.###" shows the integer digits and up to six decimals.
-  std::string amount = fmt::format("{:.6f}", std::fabs(balance_));
+  std::string amount = fmt::format("{:.6f}", std::fabs(balance));
   amount.erase(amount.find_last_not_of('0') + 1);
   if (amount.back() == '.') amount.pop_back();
   return "Missing amount: " + amount;
 }
 
 bool VoucherModel::BalanceSumEnabled() const {
-  return balance_ != 0.0 && lines_.size() >= 2 && state_ != LineEditState::kNone &&
-         !text::Trim(buffer_.account_text).empty();
+  return totals_.balance != 0.0 && lines_.size() >= 2 && current_.state != LineEditState::kNone &&
+         !text::Trim(current_.fields.account_text).empty();
 }
 
 Result<void> VoucherModel::Autobalance(int which) {
@@ -510,7 +524,7 @@ Result<void> VoucherModel::Autobalance(int which) {
   if (account == 0) return Inform("Account number not yet assigned to this button");
   if (auto kept = KeepIfOpen(); !kept) return kept;
   ComputeTotals();
-  if (balance_ == 0.0) return Inform("The voucher is already balanced!\n\nNothing to do...");
+  if (totals_.balance == 0.0) return Inform("The voucher is already balanced!\n\nNothing to do...");
   const std::string account_text = accounting::AccountNumberText(account);
   auto same =
       std::find_if(lines_.begin(), lines_.end(), [&](const VoucherLine& l) { return l.account_text == account_text; });
@@ -519,33 +533,33 @@ Result<void> VoucherModel::Autobalance(int which) {
     active_ = std::min(active_, static_cast<int>(lines_.size()) - 1);
     ComputeTotals();
   }
-  const double balance = balance_;
+  const double balance = totals_.balance;
   const std::int64_t text_no = lines_.empty() ? 0 : lines_.back().text_no;
   if (auto added = AddLine(); !added) return added;
   SetAccountText(account_text);
   default_pending_ = {};
-  buffer_.dim_codes = {};
-  buffer_.text_no = text_no;
-  buffer_.text = text::Left(checker_->TextOfNumber(text_no), kLineTextWidth);
-  buffer_.amount = std::fabs(balance);
-  buffer_.debit = balance > 0;
+  current_.fields.dim_codes = {};
+  current_.fields.text_no = text_no;
+  current_.fields.text = text::Left(checker_->TextOfNumber(text_no), kLineTextWidth);
+  current_.fields.amount = std::fabs(balance);
+  current_.fields.debit = balance > 0;
   ComputeTotals();
   return Ok();
 }
 
 Result<void> VoucherModel::BalanceSum() {
-  if (state_ == LineEditState::kNone) return Error{"No transaction is open."};
+  if (current_.state == LineEditState::kNone) return Error{"No transaction is open."};
   if (!CanSave()) return Error{kViewOnly};
   ComputeTotals();
-  if (balance_ == 0.0) return Inform("The voucher is already balanced!\n\nNothing to do...");
-  buffer_.amount = 0.0;
-  if (text::Trim(buffer_.text).empty()) {
-    buffer_.text_no = checker_->settings().last_trans_text_no;
-    buffer_.text = text::Left(checker_->TextOfNumber(buffer_.text_no), kLineTextWidth);
+  if (totals_.balance == 0.0) return Inform("The voucher is already balanced!\n\nNothing to do...");
+  current_.fields.amount = 0.0;
+  if (text::Trim(current_.fields.text).empty()) {
+    current_.fields.text_no = checker_->settings().last_trans_text_no;
+    current_.fields.text = text::Left(checker_->TextOfNumber(current_.fields.text_no), kLineTextWidth);
   }
   ComputeTotals();
-  buffer_.amount = std::fabs(balance_);
-  buffer_.debit = balance_ > 0;
+  current_.fields.amount = std::fabs(totals_.balance);
+  current_.fields.debit = totals_.balance > 0;
   ComputeTotals();
   focus_ = Field::kText;
   return Ok();
@@ -553,23 +567,23 @@ Result<void> VoucherModel::BalanceSum() {
 
 Result<void> VoucherModel::Validate() {
   const auto& s = checker_->settings();
-  const auto date = accounting::DayMonthFromText(date_text_, s.year);
-  if (auto refusal = ValidateVoucher(date, s.year, period_, s.locked_until, balance_, lines_.size()))
+  const auto date = accounting::DayMonthFromText(header_.date_text, s.year);
+  if (auto refusal = ValidateVoucher(date, s.year, header_.period, s.locked_until, totals_.balance, lines_.size()))
     return Refuse(*refusal);
-  date_ = date;
+  header_.date = date;
   return Ok();
 }
 
 VoucherDraft VoucherModel::Draft() const {
   VoucherDraft draft;
-  draft.no = voucher_no_;
-  draft.period = period_;
-  draft.date = date_;
-  draft.currency_code = currency_code_;
-  draft.debit_total = debit_total_;
+  draft.no = header_.voucher_no;
+  draft.period = header_.period;
+  draft.date = header_.date;
+  draft.currency_code = header_.currency_code;
+  draft.debit_total = totals_.debit;
   for (size_t i = 0; i < lines_.size(); ++i) {
-    const bool open = static_cast<int>(i) == active_ && state_ != LineEditState::kNone;
-    const VoucherLine& l = open ? buffer_ : lines_[i];
+    const bool open = static_cast<int>(i) == active_ && current_.state != LineEditState::kNone;
+    const VoucherLine& l = open ? current_.fields : lines_[i];
     DraftLine d;
     d.acc_no = AccountNumberOf(l.account_text).value_or(0);
     d.account_text_empty = text::Trim(l.account_text).empty();
@@ -596,7 +610,7 @@ Result<SaveOutcome> VoucherModel::Save(SaveAction action, const std::string& ori
   if (auto valid = Validate(); !valid) return Error{valid.error()};
   auto draft = Draft();
   draft.origin_key = origin_key;
-  auto posted = PostVoucher(acc_, session_, draft, mode_);
+  auto posted = PostVoucher(acc_, session_, draft, header_.mode);
   if (!posted) {
     messages_.Warning(posted.error());
     return Error{posted.error()};
@@ -606,7 +620,7 @@ Result<SaveOutcome> VoucherModel::Save(SaveAction action, const std::string& ori
   if (action == SaveAction::kSave) {
     if (auto prepared = Prepare(accounting::TableMode::tmInsert, 0, false); !prepared) return Error{prepared.error()};
   } else {
-    mode_ = accounting::TableMode::tmBrowse;
+    header_.mode = accounting::TableMode::tmBrowse;
     RestoreDisplayCurrency();
     outcome.close = true;
   }
@@ -614,12 +628,12 @@ Result<SaveOutcome> VoucherModel::Save(SaveAction action, const std::string& ori
 }
 
 bool VoucherModel::CloseCheck() {
-  if (state_ != LineEditState::kNone)
+  if (current_.state != LineEditState::kNone)
     if (!KeepLine()) return false;
-  if (mode_ != accounting::TableMode::tmBrowse && (is_new() || DiffersFromStored(acc_, Draft())) &&
+  if (header_.mode != accounting::TableMode::tmBrowse && (header_.is_new() || DiffersFromStored(acc_, Draft())) &&
       !messages_.Confirm("Voucher / transactions data has been modified\ndo you really want to cancel the changes??"))
     return false;
-  mode_ = accounting::TableMode::tmBrowse;
+  header_.mode = accounting::TableMode::tmBrowse;
   RestoreDisplayCurrency();
   return true;
 }
@@ -629,11 +643,11 @@ void VoucherModel::RestoreDisplayCurrency() {
 }
 
 void VoucherModel::EnterRow(const ImportRow& row) {
-  if (state_ == LineEditState::kNone) return;
-  SetText(text::Trim(row.text));
+  if (current_.state == LineEditState::kNone) return;
+  current_.fields.text = text::Trim(row.text);
   SetAccountText(text::Trim(row.account));
   for (int i = 0; i < 4; ++i) {
-    if (!checker_->LevelInUse(i) || buffer_.balance_sheet) continue;
+    if (!checker_->LevelInUse(i) || current_.fields.balance_sheet) continue;
     EnterDimField(i);
     if (!text::Trim(row.dims[i]).empty()) SetDimCode(i, text::Trim(row.dims[i]));
   }

@@ -64,6 +64,48 @@ struct SaveOutcome {
   bool close = false;  // the editor closes
 };
 
+// The voucher's header as the editor shows it, read as a whole.
+struct VoucherHeader {
+  accounting::TableMode mode = accounting::TableMode::tmInsert;
+  std::int64_t voucher_no = 0;  // 0 for a voucher not yet stored
+  std::uint16_t date = 0;
+  std::string date_text;  // as typed; the date's own text once taken
+  int period = 1;
+  // The transaction currency: 0 normal handling, k only currency k - 1.
+  int currency_code = 0;
+  // What the person is told to do next, or why the voucher cannot be changed.
+  std::string hint;
+
+  bool is_new() const { return voucher_no == 0; }
+  std::string NumberLabel() const;  // "New" or "#" + number
+};
+
+// The line open for editing: its state and its fields as typed so far
+// (`fields` is empty while no line is open).
+struct CurrentLine {
+  LineEditState state = LineEditState::kNone;
+  VoucherLine fields;
+
+  bool is_open() const { return state != LineEditState::kNone; }
+};
+
+// The voucher's totals, the open line counted as typed, each rounded to
+// the transaction currency's decimals.
+struct VoucherTotals {
+  double debit = 0.0;
+  double credit = 0.0;
+  double balance = 0.0;  // credit - debit
+
+  // "Missing amount: " + the absolute balance, or "" when balanced.
+  std::string BalanceLine() const;
+};
+
+// Where F7 and F8 take a line field's value from.
+enum class ValueSource {
+  kRemembered,  // the last saved voucher (F7)
+  kLastKept,    // the last line kept in this editor (F8)
+};
+
 class VoucherModel {
  public:
   // `acc` (open, a user logged in), `session` and `messages` are not owned
@@ -85,23 +127,13 @@ class VoucherModel {
   Result<void> Prepare(accounting::TableMode mode, std::int64_t voucher_no, bool opening = true);
 
   // --- header ---
-  accounting::TableMode mode() const { return mode_; }
-  bool is_new() const { return voucher_no_ == 0; }
-  std::int64_t voucher_no() const { return voucher_no_; }
-  std::string NumberLabel() const;  // "New" or "#" + number
-  std::uint16_t date() const { return date_; }
-  const std::string& date_text() const { return date_text_; }
-  int period() const { return period_; }
-  int currency_code() const { return currency_code_; }
+  const VoucherHeader& header() const { return header_; }
   // Whether saving is allowed (mode, rights, and a stored voucher not in a
-  // locked period); the third button reads
-  // "Cancel" when it is, "Close" otherwise. Without it the voucher is only
-  // looked at: lines open to show their details, but adding, deleting,
-  // balancing and importing are refused, and keeping a line closes it
-  // unchanged without checking it (so no text is stored).
+  // locked period). Without it the voucher is only looked at: lines open to
+  // show their details, but adding, deleting, balancing and importing are
+  // refused, and keeping a line closes it unchanged without checking it (so
+  // no text is stored).
   bool CanSave() const;
-  std::string ThirdButtonCaption() const { return CanSave() ? "Cancel" : "Close"; }
-  const std::string& hint() const { return hint_; }
 
   // Four characters typed into the date field: sets the date when they form a
   // day-month word of the year, and the period follows the date's month as
@@ -131,9 +163,7 @@ class VoucherModel {
   void SetActiveRow(int row);
   // Exchanges two rows (the user moved a row); totals follow.
   void SwapRows(int a, int b);
-  LineEditState state() const { return state_; }
-  const VoucherLine& buffer() const { return buffer_; }
-  const VoucherLine& last_kept() const { return last_kept_; }
+  const CurrentLine& current() const { return current_; }
 
   Result<void> AddLine();
   Result<void> OpenLine();
@@ -141,44 +171,33 @@ class VoucherModel {
   void CancelLine();
   Result<void> DeleteLine();
 
-  // Field changes of the open line (the editor's typing).
-  void SetText(const std::string& text);
-  // Looks the account up: sets the balance-sheet bit and its name, arms the
-  // default dimensions for a result account.
-  void SetAccountText(const std::string& text);
-  void SetDimCode(int index, const std::string& code);
-  // Entering a dimension field: an armed default fills an empty field once.
-  void EnterDimField(int index);
+  // A text typed into a field of the open line: kText (kept whole; keeping
+  // the line refuses a text longer than the register holds), kAccount (looked
+  // up: sets the balance-sheet bit and its name, arms the default dimensions
+  // for a result account) or kDept..kDim3 (upper-cased; ignored on a
+  // balance-sheet account or a level not in use). Other fields are ignored.
+  void SetField(Field field, const std::string& text);
   // The amount as typed: "Invalid floating point value!" (counted as 0) for a
   // text that is no number; a read-only amount (imported or cost shared) is
   // left as it is.
   Result<void> SetAmountText(const std::string& text);
+  // Entering a dimension field: an armed default fills an empty field once.
+  void EnterDimField(int index);
+  // The amount of the open line unless it is read-only (imported or cost shared).
   void SetAmount(double amount);
-  void SwapSide();
   void SetDebit(bool debit);
   // The cost-shared bit of the open line; its amount is read-only while set.
   void SetCostShared(bool shared);
-  bool AmountReadOnly() const { return buffer_.imported || buffer_.cost_shared; }
-  // Name labels of the open line: "[none]", "[NOT FOUND]" or the name.
-  std::string AccountLabel();
-  std::string DimLabel(int index);
-
-  // F7 and F8 on a line field: the value remembered from the last saved
-  // voucher or the last kept line.
-  void TakeRemembered(Field field);
-  void TakeLastKept(Field field);
+  bool AmountReadOnly() const { return current_.fields.imported || current_.fields.cost_shared; }
+  // The name label beside kAccount or kDept..kDim3 of the open line:
+  // "[none]", "[NOT FOUND]" or the name.
+  std::string NameLabel(Field field);
+  // F7 and F8 on a line field: its value from `source`.
+  void Take(Field field, ValueSource source);
 
   // --- totals ---
-  void ComputeTotals();
-  double debit_total() const { return debit_total_; }
-  double credit_total() const { return credit_total_; }
-  // Credit total - debit total, rounded.
-  double balance() const { return balance_; }
-  // "Missing amount: " + the absolute balance, or "" when balanced.
-  std::string BalanceLine() const;
-  bool AutobalanceEnabled() const { return balance_ != 0.0; }
+  const VoucherTotals& totals() const { return totals_; }
   bool BalanceSumEnabled() const;
-
   Result<void> Autobalance(int which);  // 1 or 2
   Result<void> BalanceSum();
 
@@ -229,6 +248,11 @@ class VoucherModel {
   void RefreshBalanceSheet();
   void CloseLineFields();
   void SetAmountInternal(double amount);
+  void SetAccountText(const std::string& text);
+  void SetDimCode(int index, const std::string& code);
+  // The line of the last saved voucher as F7 takes its values from.
+  VoucherLine RememberedLine() const;
+  void ComputeTotals();
   Result<void> KeepIfOpen();
   // The display currency of the caller, as it was when the editor opened.
   void RestoreDisplayCurrency();
@@ -238,26 +262,17 @@ class VoucherModel {
   Messages& messages_;
   std::unique_ptr<LineChecker> checker_;
 
-  accounting::TableMode mode_ = accounting::TableMode::tmInsert;
-  std::int64_t voucher_no_ = 0;
-  std::uint16_t date_ = 0;
-  std::string date_text_;
-  int period_ = 1;
-  int currency_code_ = 0;
+  VoucherHeader header_;
   std::optional<int> saved_display_currency_;
-  std::string hint_;
   // The hint of the voucher's kind, before the checks of UpdateHint.
   std::string base_hint_;
 
   std::vector<VoucherLine> lines_;
   int stored_line_count_ = 0;
   int active_ = -1;
-  VoucherLine buffer_;
+  CurrentLine current_;
   VoucherLine last_kept_;
-  LineEditState state_ = LineEditState::kNone;
-  double debit_total_ = 0.0;
-  double credit_total_ = 0.0;
-  double balance_ = 0.0;
+  VoucherTotals totals_;
   std::array<bool, 4> default_pending_{};
   // The voucher being looked at is stored in a period that is now locked.
   bool stored_period_locked_ = false;

@@ -33,8 +33,8 @@ VoucherEntryAids::~VoucherEntryAids() = default;
 bool VoucherEntryAids::Owns(const QObject* widget) const { return widget == list_ || widget == list_->viewport(); }
 
 void VoucherEntryAids::Follow(Field field) {
-  if (model_.state() == vouchers::LineEditState::kNone) return;
-  const auto& line = model_.buffer();
+  if (!model_.current().is_open()) return;
+  const auto& line = model_.current().fields;
   std::string typed;
   switch (field) {
     case Field::kText: typed = line.text; break;
@@ -67,26 +67,26 @@ void VoucherEntryAids::FocusList() {
 
 void VoucherEntryAids::PickCurrent() {
   const vouchers::LookupEntry* entry = list_->CurrentEntry();
-  if (!entry || model_.state() == vouchers::LineEditState::kNone) return;
+  if (!entry || !model_.current().is_open()) return;
   const auto& window = list_->window();
   bool stay = false;
   switch (window.kind) {
     case LookupKind::kFavourites: stay = entry->dont_jump; [[fallthrough]];
-    case LookupKind::kTexts: model_.SetText(entry->value); break;
+    case LookupKind::kTexts: model_.SetField(Field::kText, entry->value); break;
     case LookupKind::kAccounts:
-    case LookupKind::kDebCreds: model_.SetAccountText(entry->value); break;
-    case LookupKind::kDimension: model_.SetDimCode(window.level_index, entry->value); break;
+    case LookupKind::kDebCreds: model_.SetField(Field::kAccount, entry->value); break;
+    case LookupKind::kDimension: model_.SetField(vouchers::DimField(window.level_index), entry->value); break;
     case LookupKind::kNone: return;
   }
   emit applied(following_, stay);
 }
 
 bool VoucherEntryAids::ApplyHotkey(const QKeyEvent* key) {
-  if (!favourites_->isChecked() || model_.state() == vouchers::LineEditState::kNone) return false;
+  if (!favourites_->isChecked() || !model_.current().is_open()) return false;
   if (!(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) return false;
   const auto favourite = lookup_.FavouriteFor(ShortCutOf(key));
   if (!favourite) return false;
-  model_.SetText(favourite->text);
+  model_.SetField(Field::kText, favourite->text);
   following_ = Field::kText;
   emit applied(Field::kText, favourite->dont_jump);
   return true;

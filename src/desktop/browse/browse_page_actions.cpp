@@ -1,21 +1,18 @@
-// The browse window's page-specific actions: the favourites page, "=",
-// "Voucher", "A&udit", "Month's balances" and the voucher editor's round
-// trip from the transactions page.
+#include "desktop/browse/browse_page_actions.h"
+
 #include <utility>
 
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include "desktop/app/shell.h"
+#include "desktop/browse/browse_form.h"
 #include "desktop/browse/browse_window.h"
 #include "desktop/ledger/audit_window.h"
 #include "desktop/ledger/ledges_window.h"
 #include "views/browse_rules.h"
 #include "views/favourites.h"
+#include "vouchers/browse_cursors.h"
 #include "vouchers/voucher_repair.h"
 
 namespace qv::desktop {
@@ -37,149 +34,128 @@ void PrintVoucherHardcopy(Shell& shell, QWidget* parent, int voucher_no) {
   if (PrintHook()) PrintHook()(shell, parent, voucher_no);
 }
 
-void TfrmBrowse::BuildPageButtons(QLayout* buttons) {
-  auto button = [&](QPushButton*& b, const char* name, const char* caption, void (TfrmBrowse::*slot)()) {
-    b = new QPushButton(caption);
-    b->setObjectName(name);
-    buttons->addWidget(b);
-    connect(b, &QPushButton::clicked, this, slot);
+BrowsePageActions::BrowsePageActions(Shell& shell, TfrmBrowse& window, BrowseForm& form)
+    : shell_(shell), window_(window), form_(form) {
+  auto on = [this](QPushButton* button, void (BrowsePageActions::*slot)()) {
+    QObject::connect(button, &QPushButton::clicked, &window_, [this, slot] { (this->*slot)(); });
   };
-  button(btnAudit, "btnAudit", "A&udit", &TfrmBrowse::btnAuditClick);
-  button(btnPrintVoucher, "btnPrintVoucher", "Voucher", &TfrmBrowse::btnPrintVoucherClick);
-  button(btnExRate, "btnExRate", "=", &TfrmBrowse::btnExRateClick);
-  btnExRate->setToolTip("The current transaction's exchange rate");
-}
+  on(form_.btnAudit, &BrowsePageActions::btnAuditClick);
+  on(form_.btnPrintVoucher, &BrowsePageActions::btnPrintVoucherClick);
+  on(form_.btnExRate, &BrowsePageActions::btnExRateClick);
+  on(form_.btnLedges, &BrowsePageActions::btnLedgesClick);
+  on(form_.btnBudget, &BrowsePageActions::btnBudgetClick);
+  on(form_.btnFavUp, &BrowsePageActions::btnFavUpClick);
+  on(form_.btnFavDown, &BrowsePageActions::btnFavDownClick);
+  on(form_.btnFavCopy, &BrowsePageActions::btnFavCopyClick);
 
-void TfrmBrowse::BuildFavouritesPanel(QLayout* layout) {
-  fav_panel_ = new QWidget(this);
-  fav_panel_->setObjectName("favPanel");
-  auto* row = new QHBoxLayout(fav_panel_);
-  auto* arrows = new QVBoxLayout;
-  btnFavUp = new QPushButton(QString::fromUtf8("\u25B2"));
-  btnFavUp->setObjectName("btnFavUp");
-  btnFavUp->setToolTip("Move the favourite one place up");
-  btnFavDown = new QPushButton(QString::fromUtf8("\u25BC"));
-  btnFavDown->setObjectName("btnFavDown");
-  btnFavDown->setToolTip("Move the favourite one place down");
-  arrows->addWidget(btnFavUp);
-  arrows->addWidget(btnFavDown);
-  arrows->addStretch();
-  row->addLayout(arrows);
-  auto* texts = new QVBoxLayout;
-  texts->addWidget(new QLabel("Existing voucher texts:"));
-  grid_texts_ = new QTableView(fav_panel_);
-  grid_texts_->setObjectName("gridTexts");
-  grid_texts_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid_texts_->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid_texts_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid_texts_->horizontalHeader()->setStretchLastSection(true);
-  texts->addWidget(grid_texts_);
-  btnFavCopy = new QPushButton("Copy Selected to favorites");
-  btnFavCopy->setObjectName("btnFavCopy");
-  texts->addWidget(btnFavCopy);
-  row->addLayout(texts, 1);
-  layout->addWidget(fav_panel_);
-  fav_panel_->setVisible(false);
-  connect(btnFavUp, &QPushButton::clicked, this, &TfrmBrowse::btnFavUpClick);
-  connect(btnFavDown, &QPushButton::clicked, this, &TfrmBrowse::btnFavDownClick);
-  connect(btnFavCopy, &QPushButton::clicked, this, &TfrmBrowse::btnFavCopyClick);
-
-  auto& texts_table = shell_.acc().table("tblTransTxt");
-  texts_model_ = std::make_unique<LazyTableModel>(texts_table, this);
+  texts_model_ = std::make_unique<LazyTableModel>(shell_.acc().table("tblTransTxt"), &window);
   texts_model_->SetColumns(
       {{"Text", "Text", [](const db::Record& r) { return QString::fromStdString(r.AsString("Text")); }}});
-  grid_texts_->setModel(texts_model_.get());
+  form_.grid_texts->setModel(texts_model_.get());
 }
 
-void TfrmBrowse::UpdatePageButtons(bool empty) {
-  const bool transactions = page_ == BrowsePage::kTransactions;
-  btnPrintVoucher->setVisible(transactions);
+BrowsePageActions::~BrowsePageActions() = default;
+
+void BrowsePageActions::PageShown() {
+  const BrowsePage page = window_.page();
+  if (page != BrowsePage::kTransactions) CloseAudit();
+  form_.btnExRate->setVisible(page == BrowsePage::kTransactions);
+  form_.btnAudit->setEnabled(page == BrowsePage::kTransactions);
+  form_.fav_panel->setVisible(page == BrowsePage::kFavTexts);
+  if (page == BrowsePage::kFavTexts) texts_model_->Reload();
+}
+
+void BrowsePageActions::UpdateButtons(bool empty) {
+  const BrowsePage page = window_.page();
+  const auto& permissions = window_.permissions();
+  const bool transactions = page == BrowsePage::kTransactions;
+  form_.btnPrintVoucher->setVisible(transactions);
   const bool can_print = static_cast<bool>(PrintHook());
-  btnPrintVoucher->setEnabled(transactions && can_print && !empty);
-  btnPrintVoucher->setToolTip("Print the current voucher");
-  btnExRate->setEnabled(transactions && !empty);
-  btnLedges->setEnabled(accounting::IsLedgerPage(page_) && !empty);
-  btnBudget->setVisible(page_ == BrowsePage::kAccounts && !empty && !CurrentTable().AsBool("Balance"));
-  lblBudgetTotal->setVisible(page_ == BrowsePage::kBudget);
-  const bool favourites = page_ == BrowsePage::kFavTexts;
-  btnFavUp->setEnabled(favourites && permissions_.may_edit);
-  btnFavDown->setEnabled(favourites && permissions_.may_edit);
-  btnFavCopy->setEnabled(favourites && permissions_.may_add);
+  form_.btnPrintVoucher->setEnabled(transactions && can_print && !empty);
+  form_.btnPrintVoucher->setToolTip("Print the current voucher");
+  form_.btnExRate->setEnabled(transactions && !empty);
+  form_.btnLedges->setEnabled(accounting::IsLedgerPage(page) && !empty);
+  form_.btnBudget->setVisible(page == BrowsePage::kAccounts && !empty &&
+                              vouchers::CurrentIsResultAccount(shell_.acc()));
+  form_.lblBudgetTotal->setVisible(page == BrowsePage::kBudget);
+  const bool favourites = page == BrowsePage::kFavTexts;
+  form_.btnFavUp->setEnabled(favourites && permissions.may_edit);
+  form_.btnFavDown->setEnabled(favourites && permissions.may_edit);
+  form_.btnFavCopy->setEnabled(favourites && permissions.may_add);
 }
 
-void TfrmBrowse::MoveFavourite(bool up) {
-  RecomputeButtons();
-  if (!(up ? btnFavUp : btnFavDown)->isEnabled()) return;
+void BrowsePageActions::MoveFavourite(bool up) {
+  window_.RecomputeButtons();
+  if (!(up ? form_.btnFavUp : form_.btnFavDown)->isEnabled()) return;
   auto moved = accounting::MoveFavourite(shell_.acc(), up);
   if (!moved) shell_.messages().Warning(moved.error());
-  ApplySort();
+  window_.ApplySort();
 }
 
-void TfrmBrowse::btnFavUpClick() { MoveFavourite(true); }
-void TfrmBrowse::btnFavDownClick() { MoveFavourite(false); }
+void BrowsePageActions::btnFavUpClick() { MoveFavourite(true); }
+void BrowsePageActions::btnFavDownClick() { MoveFavourite(false); }
 
-void TfrmBrowse::btnFavCopyClick() {
-  RecomputeButtons();
-  if (!btnFavCopy->isEnabled()) return;
-  const QModelIndex chosen = grid_texts_->currentIndex();
+void BrowsePageActions::btnFavCopyClick() {
+  window_.RecomputeButtons();
+  if (!form_.btnFavCopy->isEnabled()) return;
+  const QModelIndex chosen = form_.grid_texts->currentIndex();
   const db::Record* text = chosen.isValid() ? texts_model_->RecordAt(chosen.row()) : nullptr;
   auto copied = accounting::CopyToFavourites(shell_.acc(), text ? text->AsString("Text") : std::string());
   if (!copied) {
     shell_.messages().Warning(copied.error());
     return;
   }
-  ApplySort();
+  window_.ApplySort();
 }
 
-void TfrmBrowse::btnExRateClick() {
-  auto& trans = shell_.acc().table("tblTrans");
-  if (page_ != BrowsePage::kTransactions || !trans.active() || trans.IsEmpty()) return;
-  shell_.messages().Information(accounting::ExchangeRateText(shell_.acc(), trans.record()));
+void BrowsePageActions::btnExRateClick() {
+  const auto line = vouchers::CurrentLine(shell_.acc());
+  if (window_.page() != BrowsePage::kTransactions || !line) return;
+  shell_.messages().Information(accounting::ExchangeRateText(shell_.acc(), *line));
 }
 
-void TfrmBrowse::btnPrintVoucherClick() {
-  auto& trans = shell_.acc().table("tblTrans");
-  if (!PrintHook() || page_ != BrowsePage::kTransactions || !trans.active() || trans.IsEmpty()) return;
-  PrintVoucherHardcopy(shell_, this, static_cast<int>(trans.AsInt("VoucherNo")));
+void BrowsePageActions::btnPrintVoucherClick() {
+  const auto line = vouchers::CurrentLine(shell_.acc());
+  if (!PrintHook() || window_.page() != BrowsePage::kTransactions || !line) return;
+  PrintVoucherHardcopy(shell_, &window_, static_cast<int>(line->AsInt("VoucherNo")));
 }
 
-void TfrmBrowse::btnAuditClick() {
-  if (page_ != BrowsePage::kTransactions) return;
-  audit_ = ToggleAuditWindow(shell_, this, Audit(), true);
+void BrowsePageActions::btnAuditClick() {
+  if (window_.page() != BrowsePage::kTransactions) return;
+  audit_ = ToggleAuditWindow(shell_, &window_, Audit(), true);
 }
 
-void TfrmBrowse::btnLedgesClick() {
-  if (!accounting::IsLedgerPage(page_) || CurrentTable().IsEmpty()) return;
-  ShowMonthlyBalances(shell_, this, accounting::BrowseComponent(page_));
+void BrowsePageActions::btnLedgesClick() {
+  if (!accounting::IsLedgerPage(window_.page()) || window_.CurrentTable().IsEmpty()) return;
+  ShowMonthlyBalances(shell_, &window_, accounting::BrowseComponent(window_.page()));
 }
 
-void TfrmBrowse::btnBudgetClick() {
-  if (page_ != BrowsePage::kAccounts || CurrentTable().IsEmpty() || CurrentTable().AsBool("Balance")) return;
+void BrowsePageActions::btnBudgetClick() {
+  if (window_.page() != BrowsePage::kAccounts || !vouchers::CurrentIsResultAccount(shell_.acc())) return;
   const BrowseAction* reveal = FindBrowseAction(kRevealBudgetAction);
   if (!reveal) {
     shell_.messages().Information("This function is not available yet.");
     return;
   }
-  (*reveal)(shell_, this, page_);
+  (*reveal)(shell_, &window_, window_.page());
 }
 
-TfrmAudit* TfrmBrowse::Audit() const { return static_cast<TfrmAudit*>(audit_.data()); }
+TfrmAudit* BrowsePageActions::Audit() const { return static_cast<TfrmAudit*>(audit_.data()); }
 
-void TfrmBrowse::CloseAudit() {
+void BrowsePageActions::CloseAudit() {
   CloseAuditWindow(Audit());
   audit_ = nullptr;
 }
 
-void TfrmBrowse::FollowAudit() {
-  if (page_ == BrowsePage::kTransactions) AuditFollow(Audit());
+void BrowsePageActions::FollowAudit() {
+  if (window_.page() == BrowsePage::kTransactions) AuditFollow(Audit());
 }
 
-bool TfrmBrowse::EditTransactions(const BrowseEditor& editor, accounting::TableMode mode, bool& written) {
+bool BrowsePageActions::EditTransactions(const BrowseEditor& editor, accounting::TableMode mode, bool& written) {
   auto& acc = shell_.acc();
-  auto& trans = acc.table("tblTrans");
-  auto& vouchers = acc.table("tblVoucher");
   if (mode != accounting::TableMode::tmInsert) {
-    auto repaired = vouchers::RepairMissingVoucher(acc, trans.record());
+    const auto line = vouchers::CurrentLine(acc);
+    auto repaired = line ? vouchers::RepairMissingVoucher(acc, *line) : Result<bool>(false);
     if (!repaired) {
       shell_.messages().Error(repaired.error());
       return false;
@@ -189,31 +165,16 @@ bool TfrmBrowse::EditTransactions(const BrowseEditor& editor, accounting::TableM
       return false;
     }
   }
-  const std::string trans_index = trans.index_name();
-  const std::string voucher_index = vouchers.index_name();
-  std::optional<db::Bookmark> mark;
-  if (!trans.IsEmpty()) mark = trans.GetBookmark();
   // The editor may reorder and move both tables; the list comes back as it was.
-  auto restore = [&] {
-    if (vouchers.active()) vouchers.SetIndex(voucher_index);
-    if (!trans.active()) return;
-    // A switch of index first, so the remembered order is read afresh.
-    trans.SetIndex("idxDate_VNo");
-    trans.SetIndex(trans_index);
-    if (mode == accounting::TableMode::tmInsert) {
-      trans.Last();
-    } else if (mark && trans.BookmarkValid(*mark)) {
-      trans.GotoBookmark(*mark);
-    }
-  };
-  if (vouchers.active()) vouchers.SetIndex("idxNo");
+  vouchers::TransactionsPlace place(acc);
+  const bool inserted = mode == accounting::TableMode::tmInsert;
   try {
-    written = editor(shell_, this, mode);
+    written = editor(shell_, &window_, mode);
   } catch (...) {
-    restore();
+    place.Restore(inserted);
     throw;
   }
-  restore();
+  place.Restore(inserted);
   return true;
 }
 

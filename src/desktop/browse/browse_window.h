@@ -12,27 +12,21 @@
 #include <vector>
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QTimer>
 
 #include "desktop/app/data_windows.h"
 #include "desktop/browse/browse_editors.h"
+#include "desktop/browse/browse_form.h"
 #include "desktop/models/lazy_table_model.h"
 #include "views/browse_rules.h"
 #include "views/view_filters.h"
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTabBar;
 class QTableView;
 
 namespace qv::desktop {
 
+class BrowsePageActions;
 class Shell;
-class TfrmAudit;
 
 // Prints the voucher `voucher_no` (the "Voucher" button): the report code
 // sets it at start-up; while none is set the button is disabled. Returns the
@@ -67,26 +61,15 @@ class TfrmBrowse : public QMainWindow, public AccountingView {
   void btnAddClick();
   void btnEditClick();
   void btnDeleteClick();
-  // Favourites page: move the current favourite, copy the text chosen in the
-  // list of existing voucher texts in after it.
-  void btnFavUpClick();
-  void btnFavDownClick();
-  void btnFavCopyClick();
-  // Transactions page: "=", "Voucher" and "A&udit".
-  void btnExRateClick();
-  void btnPrintVoucherClick();
-  void btnAuditClick();
-  // Ledger pages: "Month's balances".
-  void btnLedgesClick();
-  // Accounts page, result accounts: "Bud", the account's budgets.
-  void btnBudgetClick();
   // Accounts and Payables pages: the group tree window, then the page again.
   void btnGroupClick();
+  // The page-specific buttons' actions.
+  BrowsePageActions& actions() { return *actions_; }
   // The audit window "A&udit" opened, null when none is open.
-  QWidget* audit_window() const { return audit_.data(); }
+  QWidget* audit_window() const;
   // The list of existing voucher texts on the favourites page.
-  LazyTableModel* texts_model() const { return texts_model_.get(); }
-  QTableView* texts_grid() const { return grid_texts_; }
+  LazyTableModel* texts_model() const;
+  QTableView* texts_grid() const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -94,15 +77,16 @@ class TfrmBrowse : public QMainWindow, public AccountingView {
   void changeEvent(QEvent* event) override;
 
  private:
+  friend class BrowsePageActions;
+
   db::Table& CurrentTable();
-  void BuildWidgets();
+  void ConnectControls();
   void PageChanged(int index);
   void ApplySort();
   void RecomputeButtons();
   void ConfigureColumns();
   // Every column to its heading and the rows in view; the page's fill column takes the rest.
   void FitGridColumns();
-  std::vector<LazyColumn> ColumnsFor(accounting::BrowsePage page);
   void FillCurrencyList();
   void CurrencyChosen(int index);
   // The display currency is kept with the accounting between sessions: a
@@ -112,22 +96,13 @@ class TfrmBrowse : public QMainWindow, public AccountingView {
   void SearchTextChanged(const QString& text);
   void GoToRow(int row);
   void SyncRowFromTable();
-  void BuildPageButtons(QLayout* buttons);
-  void BuildFavouritesPanel(QLayout* layout);
-  void UpdatePageButtons(bool empty);
-  void MoveFavourite(bool up);
-  // The open audit window, null when none.
-  TfrmAudit* Audit() const;
-  void CloseAudit();
-  void FollowAudit();
   void Edit(bool add);
-  // The voucher editor with the transactions' order and place kept; false
-  // when the editor was not opened (a restored voucher header).
-  bool EditTransactions(const BrowseEditor& editor, accounting::TableMode mode, bool& written);
   void RefreshAfterEdit();
   QColor StripeColour(int row) const;
 
   Shell& shell_;
+  BrowseForm form_;
+  std::unique_ptr<BrowsePageActions> actions_;
   accounting::BrowsePage page_ = accounting::BrowsePage::kTransactions;
   std::array<std::unique_ptr<LazyTableModel>, accounting::kBrowsePageCount> models_;
   std::vector<accounting::SortEntry> sort_list_;
@@ -144,42 +119,6 @@ class TfrmBrowse : public QMainWindow, public AccountingView {
   std::string search_key_;
   QTimer tmrSearch;
   QMetaObject::Connection row_changed_;
-
-  QTabBar* tabs_ = nullptr;
-  QTableView* grid_ = nullptr;
-  QComboBox* cmbSorting = nullptr;
-  QComboBox* cmbMonth = nullptr;
-  QComboBox* cmbAccLang = nullptr;
-  QComboBox* cmbDisplayCurrency = nullptr;
-  QLabel* lblForeignCurrency = nullptr;  // shown while amounts are not in the native currency
-  QLineEdit* edSearch = nullptr;
-  QCheckBox* cbActive = nullptr;
-  QCheckBox* ckNORNumbers = nullptr;
-  QPushButton* btnFirst = nullptr;
-  QPushButton* btnPrior = nullptr;
-  QPushButton* btnNext = nullptr;
-  QPushButton* btnLast = nullptr;
-  QPushButton* btnAdd = nullptr;
-  QPushButton* btnEdit = nullptr;
-  QPushButton* btnDelete = nullptr;
-  QPushButton* btnClose = nullptr;
-  QPushButton* btnGroup = nullptr;
-  QPushButton* btnExRate = nullptr;
-  QPushButton* btnPrintVoucher = nullptr;
-  QPushButton* btnAudit = nullptr;
-  QPushButton* btnLedges = nullptr;
-  QPushButton* btnBudget = nullptr;
-  QPushButton* btnFavUp = nullptr;
-  QPushButton* btnFavDown = nullptr;
-  QPushButton* btnFavCopy = nullptr;
-  QWidget* fav_panel_ = nullptr;
-  QTableView* grid_texts_ = nullptr;
-  std::unique_ptr<LazyTableModel> texts_model_;
-  // The audit window deletes itself on close; the guard notices.
-  QPointer<QWidget> audit_;
-  QWidget* lower_panel_ = nullptr;
-  QLabel* lblBudgetTotal = nullptr;
-  QLabel* lblEditor = nullptr;
 };
 
 }  // namespace qv::desktop

@@ -24,7 +24,7 @@
 #include "accounting/display_currency.h"
 #include "accounting/key_codes.h"
 #include "desktop/app/shell.h"
-#include "desktop/browse/browse_editors.h"
+#include "desktop/browse/modal_editor.h"
 #include "desktop/budgets/month_budget_window.h"
 #include "desktop/budgets/reveal_budget_window.h"
 #include "desktop/widgets/form_widgets.h"
@@ -515,13 +515,7 @@ void TfrmEditBudget::closeEvent(QCloseEvent* event) {
 
 namespace {
 
-const BrowseEditorRegistrar kBudgetPage(accounting::BrowsePage::kBudget,
-                                        [](Shell& shell, QWidget* parent, accounting::TableMode mode) {
-                                          TfrmEditBudget window(shell.acc(), shell.messages(), parent);
-                                          window.Start(mode);
-                                          window.exec();
-                                          return window.data_written();
-                                        });
+const BrowseEditorRegistrar kBudgetPage(accounting::BrowsePage::kBudget, ModalEditor<TfrmEditBudget>());
 
 }  // namespace
 

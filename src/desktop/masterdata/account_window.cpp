@@ -14,37 +14,24 @@
 
 #include "accounting/accounting.h"
 #include "desktop/app/shell.h"
-#include "desktop/browse/browse_editors.h"
+#include "desktop/browse/modal_editor.h"
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/window_layout.h"
 
 namespace qv::desktop {
 namespace {
 
-template <class W>
-W* Named(W* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
-
 const masterdata::AccountTextField& TextOf(std::string_view stored) {
   return *std::find_if(std::begin(masterdata::kAccountTexts), std::end(masterdata::kAccountTexts),
                        [&](const auto& t) { return stored == t.field; });
 }
 
-const BrowseEditorRegistrar kAccountPage(accounting::BrowsePage::kAccounts,
-                                         [](Shell& shell, QWidget* parent, accounting::TableMode mode) {
-                                           TfrmEditAccount window(shell.acc(), shell.messages(), parent);
-                                           window.Start(mode);
-                                           window.exec();
-                                           return window.data_written();
-                                         });
+const BrowseEditorRegistrar kAccountPage(accounting::BrowsePage::kAccounts, ModalEditor<TfrmEditAccount>());
 
 }  // namespace
 
 TfrmEditAccount::TfrmEditAccount(accounting::Accounting& acc, Messages& messages, QWidget* parent)
-    : MasterEditWindow(acc, messages, parent), editor_(acc, messages) {
-  Bind(editor_);
+    : RegisterEditWindow(acc, messages, parent) {
   setObjectName("TfrmEditAccount");
   setWindowTitle(masterdata::AccountEditor::kCaption);
 

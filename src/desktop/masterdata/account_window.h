@@ -4,15 +4,14 @@
 // the mode to Start.
 #include <string>
 
-#include "desktop/masterdata/master_edit_window.h"
-#include "desktop/masterdata/text_bindings.h"
+#include "desktop/masterdata/register_edit_window.h"
 #include "masterdata/account_editor.h"
 
 class QCheckBox;
 
 namespace qv::desktop {
 
-class TfrmEditAccount : public MasterEditWindow {
+class TfrmEditAccount : public RegisterEditWindow<masterdata::AccountEditor, masterdata::AccountForm> {
   Q_OBJECT
 
  public:
@@ -20,22 +19,15 @@ class TfrmEditAccount : public MasterEditWindow {
   TfrmEditAccount(accounting::Accounting& acc, Messages& messages, QWidget* parent = nullptr);
   ~TfrmEditAccount() override;
 
-  masterdata::AccountEditor& editor() { return editor_; }
-
  protected:
   void ShowRecord() override;
   bool ReadRecord(bool quiet) override;
   QWidget* ControlOf(const std::string& field) const override;
-  std::string FocusField() const override { return editor_.state().focus; }
-  std::string AddedText() const override { return editor_.state().added_text; }
-  std::string ModifiedText() const override { return editor_.state().modified_text; }
 
  private:
   void ChooseGroup(int index);
   void ChooseExportGroup(int index);
 
-  masterdata::AccountEditor editor_;
-  TextBindings<masterdata::AccountForm> texts_;
   std::string shown_balance_;
   QLineEdit* number_;
   QLabel* number_hint_;

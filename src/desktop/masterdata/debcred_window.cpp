@@ -7,26 +7,19 @@
 
 #include "accounting/accounting.h"
 #include "desktop/app/shell.h"
-#include "desktop/browse/browse_editors.h"
+#include "desktop/browse/modal_editor.h"
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/window_layout.h"
 
 namespace qv::desktop {
 namespace {
 
-const BrowseEditorRegistrar kPayablesPage(accounting::BrowsePage::kPayables,
-                                          [](Shell& shell, QWidget* parent, accounting::TableMode mode) {
-                                            TfrmEditDebCred window(shell.acc(), shell.messages(), parent);
-                                            window.Start(mode);
-                                            window.exec();
-                                            return window.data_written();
-                                          });
+const BrowseEditorRegistrar kPayablesPage(accounting::BrowsePage::kPayables, ModalEditor<TfrmEditDebCred>());
 
 }  // namespace
 
 TfrmEditDebCred::TfrmEditDebCred(accounting::Accounting& acc, Messages& messages, QWidget* parent)
-    : MasterEditWindow(acc, messages, parent), editor_(acc, messages) {
-  Bind(editor_);
+    : RegisterEditWindow(acc, messages, parent) {
   setObjectName("TfrmEditDebCred");
   setWindowTitle(masterdata::DebCredEditor::kCaption);
 

@@ -8,7 +8,7 @@
 
 #include "accounting/accounting.h"
 #include "desktop/app/shell.h"
-#include "desktop/browse/browse_editors.h"
+#include "desktop/browse/modal_editor.h"
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/window_layout.h"
 
@@ -21,9 +21,7 @@ bool OpenDimWindow(Shell& shell, QWidget* parent, int level, accounting::TableMo
     return false;
   }
   TfrmEditDim window(shell.acc(), shell.messages(), level, parent);
-  window.Start(mode);
-  window.exec();
-  return window.data_written();
+  return RunModalEditor(window, mode);
 }
 
 // The department and the three free dimensions are levels 2..5.
@@ -47,8 +45,7 @@ const BrowseEditorRegistrar kDim3Page(accounting::BrowsePage::kDim3,
 }  // namespace
 
 TfrmEditDim::TfrmEditDim(accounting::Accounting& acc, Messages& messages, int level, QWidget* parent)
-    : MasterEditWindow(acc, messages, parent), editor_(acc, messages, level) {
-  Bind(editor_);
+    : RegisterEditWindow(acc, messages, parent, level) {
   setObjectName("TfrmEditDim");
 
   key_ = new QLineEdit;

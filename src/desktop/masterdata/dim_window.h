@@ -5,13 +5,12 @@
 // table and passes the mode to Start.
 #include <string>
 
-#include "desktop/masterdata/master_edit_window.h"
-#include "desktop/masterdata/text_bindings.h"
+#include "desktop/masterdata/register_edit_window.h"
 #include "masterdata/dim_editor.h"
 
 namespace qv::desktop {
 
-class TfrmEditDim : public MasterEditWindow {
+class TfrmEditDim : public RegisterEditWindow<masterdata::DimEditor, masterdata::DimForm> {
   Q_OBJECT
 
  public:
@@ -21,19 +20,12 @@ class TfrmEditDim : public MasterEditWindow {
   TfrmEditDim(accounting::Accounting& acc, Messages& messages, int level, QWidget* parent = nullptr);
   ~TfrmEditDim() override;
 
-  masterdata::DimEditor& editor() { return editor_; }
-
  protected:
   void ShowRecord() override;
   bool ReadRecord(bool quiet) override;
   QWidget* ControlOf(const std::string& field) const override;
-  std::string FocusField() const override { return editor_.state().focus; }
-  std::string AddedText() const override { return editor_.state().added_text; }
-  std::string ModifiedText() const override { return editor_.state().modified_text; }
 
  private:
-  masterdata::DimEditor editor_;
-  TextBindings<masterdata::DimForm> texts_;
   QLineEdit* key_;
   QLabel* key_hint_;
   QLabel* original_name_;

@@ -8,10 +8,8 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -23,15 +21,13 @@
 #include "desktop/aids/table_lookup.h"
 #include "desktop/app/data_windows.h"
 #include "desktop/app/shell.h"
+#include "desktop/reports/report_filter_panel.h"
 #include "desktop/widgets/error_list_window.h"
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/window_layout.h"
 
 namespace qv::desktop {
 namespace {
-
-constexpr const char* kFilterListNames[] = {"FiltDepts", "FiltDim1", "FiltDim2", "FiltDim3"};
-constexpr const char* kFilterButtonNames[] = {"btnSelDepts", "btnSelDim1", "btnSelDim2", "btnSelDim3"};
 
 std::map<reports::ReportPage, ReportPreview>& Previews() {
   static std::map<reports::ReportPage, ReportPreview> previews;
@@ -50,15 +46,6 @@ class ForwardErrors : public ErrorList {
 
 QLabel* Label(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
 
-// A panel with a row layout and no margins, for controls that move between pages.
-QWidget* RowPanel(QWidget* parent, const char* name, QHBoxLayout** row) {
-  auto* panel = new QWidget(parent);
-  panel->setObjectName(name);
-  *row = new QHBoxLayout(panel);
-  (*row)->setContentsMargins(0, 0, 0, 0);
-  return panel;
-}
-
 }  // namespace
 
 void RegisterReportPreview(reports::ReportPage page, ReportPreview preview) { Previews()[page] = std::move(preview); }
@@ -73,7 +60,8 @@ TfrmReports::TfrmReports(Shell& shell, QWidget* parent)
       shell_(shell),
       errors_(std::make_unique<ErrorListWindow>(this)),
       forward_errors_(std::make_unique<ForwardErrors>(errors_)),
-      preparation_(std::make_unique<reports::ReportPreparation>(shell.acc(), *forward_errors_)) {
+      preparation_(std::make_unique<reports::ReportPreparation>(shell.acc(), *forward_errors_)),
+      ranges_(shell) {
   setObjectName("frmReports");
   setWindowTitle("Report generator");
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -84,8 +72,11 @@ TfrmReports::TfrmReports(Shell& shell, QWidget* parent)
   // The pages take the room of the filter panel while it is hidden.
   layout->addWidget(PageControl_, 1);
   BuildPages();
-  BuildSharedPanels();
-  layout->addWidget(BuildFilterPanel());
+  ranges_.SetUp(this);
+  connect(ranges_.cmbSelTable, &QComboBox::activated, this, &TfrmReports::cmbSelTableChange);
+  connect(ranges_.ckUsedOnly, &QCheckBox::toggled, this, [this] { TakeNumberRange(); });
+  filter_ = new ReportFilterPanel(shell, this);
+  layout->addWidget(filter_);
   layout->addWidget(BuildBottomBar());
   connect(PageControl_, &QTabWidget::currentChanged, this, &TfrmReports::PageControlChange);
   FormShow();
@@ -137,7 +128,7 @@ void TfrmReports::BuildPages() {
   result_row->addWidget(Label("Current Budget Version", result));
   result_row->addWidget(cmbCurrBudg_);
   auto* select_budgets = NamedButton(result, "btnSelBudgets", "&Select available budgets");
-  connect(select_budgets, &QPushButton::clicked, this, &TfrmReports::btnSelectBudgetsClick);
+  connect(select_budgets, &QPushButton::clicked, this, [this] { filter_->ChooseBudgets(); });
   auto* corporate = NamedButton(result, "btnCorporate", "Make Corporate file");
   connect(corporate, &QPushButton::clicked, this, &TfrmReports::btnCorporateClick);
   result_row->addWidget(select_budgets);
@@ -180,121 +171,6 @@ void TfrmReports::BuildPages() {
   for (auto* layout : page_layouts_) layout->addStretch();
 }
 
-void TfrmReports::BuildSharedPanels() {
-  QHBoxLayout* row = nullptr;
-  table_panel_ = RowPanel(this, "pnlTable", &row);
-  cmbSelTable_ = new QComboBox(table_panel_);
-  cmbSelTable_->setObjectName("cmbSelTable");
-  row->addWidget(Label("Table:", table_panel_));
-  row->addWidget(cmbSelTable_);
-  row->addStretch();
-  connect(cmbSelTable_, &QComboBox::activated, this, &TfrmReports::cmbSelTableChange);
-
-  displayPanel_ = RowPanel(this, "pnlDisplay", &row);
-  lbl_display_ = Label("Display:", displayPanel_);
-  cmbSelectAcc_ = new QComboBox(displayPanel_);
-  cmbSelectAcc_->setObjectName("cmbSelectAcc");
-  for (const char* text : reports::kDisplaySelections) cmbSelectAcc_->addItem(text);
-  ckUsedOnly_ = new QCheckBox("ONLY used accounts", displayPanel_);
-  ckUsedOnly_->setObjectName("ckUsedOnly");
-  connect(ckUsedOnly_, &QCheckBox::toggled, this, [this] { TakeNumberRange(); });
-  row->addWidget(lbl_display_);
-  row->addWidget(cmbSelectAcc_);
-  row->addWidget(ckUsedOnly_);
-  row->addStretch();
-
-  numbersPanel_ = RowPanel(this, "pnlNumbers", &row);
-  fra_from_acc_ = new TfraAccount(numbersPanel_);
-  fra_from_acc_->setObjectName("fraFromAcc");
-  fra_to_acc_ = new TfraAccount(numbersPanel_);
-  fra_to_acc_->setObjectName("fraToAcc");
-  row->addWidget(fra_from_acc_);
-  row->addWidget(fra_to_acc_);
-  row->addStretch();
-
-  periodsPanel_ = RowPanel(this, "pnlPeriods", &row);
-  fra_from_period_ = new TfraMonth(periodsPanel_);
-  fra_from_period_->setObjectName("fraFromPeriod");
-  fra_from_period_->SetCaption("From period");
-  fra_to_period_ = new TfraMonth(periodsPanel_);
-  fra_to_period_->setObjectName("fraToPeriod");
-  fra_to_period_->SetCaption("To period");
-  for (auto* f : {fra_from_period_, fra_to_period_}) f->SetDropDownCount(13);
-  row->addWidget(fra_from_period_);
-  row->addWidget(fra_to_period_);
-  row->addStretch();
-
-  voucherPanel_ = RowPanel(this, "pnlVouchers", &row);
-  ed_from_voucher_ = NamedEdit(voucherPanel_, "edFromVoucher", 5);
-  ed_to_voucher_ = NamedEdit(voucherPanel_, "edToVoucher", 5);
-  for (auto* e : {ed_from_voucher_, ed_to_voucher_}) e->setValidator(new QIntValidator(0, 65535, e));
-  cmb_criteria_ = new QComboBox(voucherPanel_);
-  cmb_criteria_->setObjectName("cmbCriteria");
-  for (const char* text : reports::kVoucherCriteria) cmb_criteria_->addItem(text);
-  row->addWidget(Label("From voucher no:", voucherPanel_));
-  row->addWidget(ed_from_voucher_);
-  row->addWidget(Label("To voucher no:", voucherPanel_));
-  row->addWidget(ed_to_voucher_);
-  row->addWidget(Label("Selection criteria:", voucherPanel_));
-  row->addWidget(cmb_criteria_);
-  row->addStretch();
-
-  detailPanel_ = RowPanel(this, "pnlDetail", &row);
-  cmbLevels_ = new QComboBox(detailPanel_);
-  cmbLevels_->setObjectName("cmbLevels");
-  cmbLevels_->addItem(reports::kAllEntry);
-  for (int k = 1; k <= 10; ++k) cmbLevels_->addItem(QString::number(k));
-  row->addWidget(Label("Level of detail in report (group levels included).", detailPanel_));
-  row->addWidget(cmbLevels_);
-  row->addStretch();
-  // Each waits, hidden, for the page that shows it.
-  for (auto* panel : {table_panel_, displayPanel_, numbersPanel_, periodsPanel_, voucherPanel_, detailPanel_})
-    panel->hide();
-}
-
-QWidget* TfrmReports::BuildFilterPanel() {
-  auto& acc = shell_.acc();
-  filterPanel_ = new QWidget(this);
-  filterPanel_->setObjectName("pnlFilter");
-  filterPanel_->setAcceptDrops(true);
-  filterPanel_->installEventFilter(this);
-  auto* grid = new QHBoxLayout(filterPanel_);
-  grid->setContentsMargins(0, 0, 0, 0);
-  for (int k = 0; k < recalc::kFilterLists; ++k) {
-    auto* column = new QVBoxLayout;
-    const std::string caption = acc.codes().LevelCaption(acc.state.prog_lang, k + 2, false);
-    filter_buttons_[k] = NamedButton(filterPanel_, kFilterButtonNames[k], Q("Select " + caption));
-    filter_buttons_[k]->setAcceptDrops(true);
-    filter_buttons_[k]->installEventFilter(this);
-    connect(filter_buttons_[k], &QPushButton::clicked, this, [this, k] { btnSelectClick(k); });
-    filter_lists_[k] = new QListWidget(filterPanel_);
-    filter_lists_[k]->setObjectName(kFilterListNames[k]);
-    filter_lists_[k]->setDragEnabled(true);
-    filter_lists_[k]->setAcceptDrops(true);
-    filter_lists_[k]->setDragDropMode(QAbstractItemView::DragDrop);
-    filter_lists_[k]->installEventFilter(this);
-    filter_lists_[k]->viewport()->installEventFilter(this);
-    column->addWidget(filter_buttons_[k]);
-    column->addWidget(filter_lists_[k]);
-    // Only the levels in use; "&Load filter " and "&Save current filter" go with the department.
-    const bool shown = acc.codes().ShowLevelControls(k);
-    filter_buttons_[k]->setVisible(shown);
-    filter_lists_[k]->setVisible(shown);
-    if (k == 0) {
-      auto* load = NamedButton(filterPanel_, "btnLoadFilter", "&Load filter ");
-      auto* save = NamedButton(filterPanel_, "btnSaveFilter", "&Save current filter");
-      connect(load, &QPushButton::clicked, this, &TfrmReports::btnLoadFilterClick);
-      connect(save, &QPushButton::clicked, this, &TfrmReports::btnSaveFilterClick);
-      load->setVisible(shown);
-      save->setVisible(shown);
-      column->addWidget(load);
-      column->addWidget(save);
-    }
-    grid->addLayout(column);
-  }
-  return filterPanel_;
-}
-
 QWidget* TfrmReports::BuildBottomBar() {
   auto& acc = shell_.acc();
   auto* bar = new QWidget(this);
@@ -327,20 +203,9 @@ void TfrmReports::FormShow() {
   auto& acc = shell_.acc();
   filling_ = true;
   rb_balance_accounts_->setChecked(true);
-  ResetFilterLists();
-  used_only_before_ = ckUsedOnly_->isChecked();
+  filter_->Reset();
   btnMultiAcc_->setChecked(false);
-  ckUsedOnly_->setChecked(true);
-  cmbSelTable_->clear();
-  for (int level = 0; level < acc.dim_level_count(); ++level)
-    cmbSelTable_->addItem(Q(acc.codes().LevelCaption(acc.state.acc_lang, level, false)));
-  cmbSelTable_->setCurrentIndex(0);
-  cmbSelectAcc_->setCurrentIndex(0);
-  cmb_criteria_->setCurrentIndex(0);
-  cmbLevels_->setCurrentIndex(0);
-  fra_from_period_->SetPeriod(1);
-  const int last = acc.state.last_month;
-  fra_to_period_->SetPeriod(last >= 1 && last <= 13 ? last : 1);
+  ranges_.Reset();
   cmb_language_->setCurrentIndex(std::clamp(acc.state.acc_lang, 0, 1));
   cmbCurrBudg_->setCurrentIndex(std::clamp(acc.state.current_budget, 1, 4) - 1);
   filling_ = false;

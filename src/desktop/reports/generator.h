@@ -1,10 +1,10 @@
 #pragma once
 // The report generator (`TfrmReports`, "Report generator"): ten tabs, one
 // per report, whose shared controls (table, display selection, number and
-// period ranges, voucher range, level of detail) move onto the tab shown; the
-// filter panel with the department and dimension lists filled from the table
-// lookup list (drag, Insert or double click; Delete or dragging an entry out
-// removes it); the filter files; "Budget list" and "Make Corporate file".
+// period ranges, voucher range, level of detail; report_range_panels.h)
+// move onto the tab shown; the filter panel with the department and
+// dimension lists (report_filter_panel.h); "Budget list" and "Make
+// Corporate file".
 // "&Preview report" builds the request, lets the core prepare it and hands it
 // to the preview registered for its page. Registered for the main window's
 // "&Reports" button.
@@ -16,6 +16,7 @@
 
 #include <QDialog>
 
+#include "desktop/reports/report_range_panels.h"
 #include "recalc/filtered_tables.h"
 #include "reports/report_files.h"
 #include "reports/report_preparation.h"
@@ -34,10 +35,9 @@ class QVBoxLayout;
 namespace qv::desktop {
 
 class Shell;
-class TfraAccount;
-class TfraMonth;
 class TfrmLookUp;
 class ErrorListWindow;
+class ReportFilterPanel;
 
 inline constexpr char kReportNotAvailable[] = "This report is not available yet.";
 
@@ -61,8 +61,8 @@ class TfrmReports : public QDialog {
   // The request the window's controls make for the active page.
   reports::ReportRequest BuildRequest() const;
   QTabWidget* page_control() const { return PageControl_; }
-  QListWidget* filter_list(int level_index) const { return filter_lists_[level_index]; }
-  TfrmLookUp* lookup() const { return lookup_.get(); }
+  QListWidget* filter_list(int level_index) const;
+  TfrmLookUp* lookup() const;
   Shell& shell() const { return shell_; }
 
   // The entry "key name" goes to the list of `level_index` (0 department ..
@@ -79,22 +79,15 @@ class TfrmReports : public QDialog {
   void btnPreviewClick();
   void PageControlChange(int page);
   void cmbSelTableChange(int index);
-  void btnSelectClick(int level_index);
-  void btnLoadFilterClick();
-  void btnSaveFilterClick();
   void btnBudgetListClick();
   void btnCorporateClick();
   void btnExportFilterClick();
-  void btnSelectBudgetsClick();
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void done(int result) override;
 
  private:
   void BuildPages();
-  void BuildSharedPanels();
-  QWidget* BuildFilterPanel();
   QWidget* BuildBottomBar();
   void FormShow();
   // Moves a shared panel onto the active page, at the end of its controls.
@@ -103,11 +96,6 @@ class TfrmReports : public QDialog {
   void FillCurrencyList();
   void cmbCurrencyChange(int index);
   void cmbLanguageChange(int index);
-  void ResetFilterLists();
-  void RemoveCurrentEntry(int level_index);
-  bool HandleListEvent(int level_index, QEvent* event);
-  reports::FilterLists FilterListTexts() const;
-  void SetFilterLists(const reports::FilterLists& lists);
   int ReportLevel() const;
   reports::ReportPage page() const;
   std::string ExportFilterPath() const;
@@ -117,32 +105,13 @@ class TfrmReports : public QDialog {
   std::unique_ptr<ErrorListWindow> errors_;
   std::unique_ptr<ErrorList> forward_errors_;
   std::unique_ptr<reports::ReportPreparation> preparation_;
-  std::unique_ptr<TfrmLookUp> lookup_;
-  bool used_only_before_ = true;
+  ReportRangePanels ranges_;
+  ReportFilterPanel* filter_ = nullptr;
   bool in_preview_ = false;
   bool filling_ = false;
 
   QTabWidget* PageControl_ = nullptr;
   std::array<QVBoxLayout*, reports::kReportPages> page_layouts_{};
-  // Shared panels.
-  QWidget* table_panel_ = nullptr;
-  QComboBox* cmbSelTable_ = nullptr;
-  QWidget* displayPanel_ = nullptr;
-  QLabel* lbl_display_ = nullptr;
-  QComboBox* cmbSelectAcc_ = nullptr;
-  QCheckBox* ckUsedOnly_ = nullptr;
-  QWidget* numbersPanel_ = nullptr;
-  TfraAccount* fra_from_acc_ = nullptr;
-  TfraAccount* fra_to_acc_ = nullptr;
-  QWidget* periodsPanel_ = nullptr;
-  TfraMonth* fra_from_period_ = nullptr;
-  TfraMonth* fra_to_period_ = nullptr;
-  QWidget* voucherPanel_ = nullptr;
-  QLineEdit* ed_from_voucher_ = nullptr;
-  QLineEdit* ed_to_voucher_ = nullptr;
-  QComboBox* cmb_criteria_ = nullptr;
-  QWidget* detailPanel_ = nullptr;
-  QComboBox* cmbLevels_ = nullptr;
   // Page controls.
   QPushButton* btnMultiAcc_ = nullptr;
   QRadioButton* rb_balance_accounts_ = nullptr;
@@ -151,10 +120,7 @@ class TfrmReports : public QDialog {
   QCheckBox* ck_sorted_groups_ = nullptr;
   std::array<QCheckBox*, 2> ck_all_offices_{};  // on the Balances and the Result page
   QLineEdit* ed_exp_code_ = nullptr;
-  // Filter panel and bottom bar.
-  QWidget* filterPanel_ = nullptr;
-  std::array<QPushButton*, recalc::kFilterLists> filter_buttons_{};
-  std::array<QListWidget*, recalc::kFilterLists> filter_lists_{};
+  // Bottom bar.
   QComboBox* cmb_language_ = nullptr;
   QComboBox* cmbCurrency_ = nullptr;
   QPushButton* btn_preview_ = nullptr;

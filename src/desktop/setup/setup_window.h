@@ -9,6 +9,7 @@
 // modally; the rules and stores are the core's (setup/…).
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,21 +20,16 @@
 #include "setup/preference_form.h"
 #include "setup/setup_rules.h"
 
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QRadioButton;
-class QSpinBox;
 class QTabWidget;
-class QTableWidget;
 
 namespace qv::desktop {
 
+class PreferencesPages;
 class Shell;
+class UsersPage;
 
 class TfrmAccSetup : public QDialog {
   Q_OBJECT
@@ -43,6 +39,7 @@ class TfrmAccSetup : public QDialog {
 
   // `shell` is not owned. The accounting must be open with a user logged in.
   explicit TfrmAccSetup(Shell& shell, QWidget* parent = nullptr);
+  ~TfrmAccSetup() override;
 
   // Arms the page guard, reads the preferences and shows "&Welcome".
   void FormShow();
@@ -53,9 +50,7 @@ class TfrmAccSetup : public QDialog {
   // Replaceable for tests: the Yes/No/Cancel question of the close check,
   // the colour dialog (nullopt: cancelled) and the launchers' places.
   void SetAsker(std::function<setup::Answer(const std::string&)> ask) { ask_ = std::move(ask); }
-  void SetColourChooser(std::function<std::optional<QColor>(const QColor&)> choose) {
-    choose_colour_ = std::move(choose);
-  }
+  void SetColourChooser(std::function<std::optional<QColor>(const QColor&)> choose);
   void SetLauncherPlaces(std::vector<setup::LauncherPlace> places) { launcher_places_ = std::move(places); }
   // The import file ("" when cancelled); the file dialog when not set.
   void SetFileChooser(std::function<QString()> choose) { choose_file_ = std::move(choose); }
@@ -72,11 +67,6 @@ class TfrmAccSetup : public QDialog {
   void btnCleanExpGrpClick();
   void btnNewCostClick();
   void btnEditCostClick();
-  void btnAddUserClick();
-  void btnEditUserClick();
-  void btnShortcutsClick();
-  void btnShareCostClick();
-  void btnChangeColourClick(int colour);
   void btnModeClick(setup::NetworkMode mode);
   void btnServerNameClick();
 
@@ -88,30 +78,23 @@ class TfrmAccSetup : public QDialog {
   QWidget* NextYearPage();
   QWidget* ImportPage();
   QWidget* CostDistributionPage();
-  QWidget* UsersPage();
-  QWidget* AssignmentsPage();
-  QWidget* OptionsPage();
   QWidget* NetworkingPage();
   void PageChanged(int index);
   // What the first pass of the guard sets up: captions and the levels in use.
   void PreparePages();
   void PrepareImportButtons();
   QString ChooseImportFile();
-  void ShowPreferences(const setup::Preferences& preferences);
-  void FillUsers();
-  void FillColourSamples();
-  void UpdateWarningEnabled();
   void RefreshMainWindow();
 
   Shell& shell_;
   setup::PageGuard guard_;
   int shown_page_ = kWelcome;
   setup::Preferences stored_;
-  std::array<long long, 4> colours_{};  // as shown, RepStripeCol..GridDisabledCol
   std::function<setup::Answer(const std::string&)> ask_;
-  std::function<std::optional<QColor>(const QColor&)> choose_colour_;
   std::vector<setup::LauncherPlace> launcher_places_;
   std::function<QString()> choose_file_;
+  std::unique_ptr<UsersPage> users_;
+  std::unique_ptr<PreferencesPages> preferences_;
 
   QTabWidget* pages_;
   QLabel* lbl_connection_;
@@ -121,19 +104,7 @@ class TfrmAccSetup : public QDialog {
   std::array<QPushButton*, 7> btnImport_{};  // in the order of setup::AllImportTargets()
   QListWidget* lst_cost_items_;
   QPushButton* btn_edit_cost_;
-  QTableWidget* grd_users_;
-  QPushButton* btn_add_user_;
-  QPushButton* btn_edit_user_;
-  std::array<QCheckBox*, 4> ck_req_{};
-  QButtonGroup* grp_first_trans_;
-  QComboBox* cmbCheckBudget_;
-  QLineEdit* edBudgetWarning_;
-  QLineEdit* edResultAccount_;
   QLabel* lbl_openings_outdated_;
-  QSpinBox* edVDelay_;
-  QComboBox* cmbPaper_;
-  QSpinBox* edMargin_;
-  QListWidget* lst_colours_;
 };
 
 // Opens the setup window modally over `parent`; answers when it is closed.

@@ -45,7 +45,7 @@ void SharingButtons::Fill() {
 
 void SharingButtons::RefreshEnabled() {
   const bool enabled =
-      model_.CanSave() && model_.state() != vouchers::LineEditState::kNone && vouchers::ShareEnabled(model_.buffer());
+      model_.CanSave() && model_.current().is_open() && vouchers::ShareEnabled(model_.current().fields);
   buttons_[0]->setEnabled(enabled);
   buttons_[1]->setEnabled(enabled);
 }

@@ -2,14 +2,13 @@
 // The voucher editor (`TfrmEditVoucher`, "Edit accounting voucher"): a thin
 // window over the headless voucher model. Every key and button calls one
 // model operation and then shows what the model holds; the model shows its
-// own messages through the Messages given. The form sees the keys before its
-// controls (F2 save, F3 amount, Shift+F3 side, F4 add, F6 grid, F7/F8
-// remembered values, F9/F11 autobalance, F12 date steps, Enter, Esc,
-// Ctrl+S/W/Enter and the Alt letters of the line fields). Beside the line
-// fields stand the entry aids: the lookup list (F5 moves into it, Enter or a
-// double click picks), "Favorites" (Alt+V) with the favourite hotkeys of the
-// text field, "Edit Autos", and the date picker ("..." beside the date, or
-// Alt+Down / Ctrl+Down in the date field).
+// own messages through the Messages given. Its controls and how they show
+// the model are the form's (voucher_editor_form.h), its keyboard the key
+// handler's (voucher_editor_keys.h). Beside the line fields stand the entry
+// aids: the lookup list (F5 moves into it, Enter or a double click picks),
+// "Favorites" (Alt+V) with the favourite hotkeys of the text field, "Edit
+// Autos", and the date picker ("..." beside the date, or Alt+Down /
+// Ctrl+Down in the date field).
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -21,16 +20,11 @@
 #include "base/error.h"
 #include "base/messages.h"
 #include "db/table.h"
+#include "desktop/vouchers/voucher_editor_form.h"
 #include "desktop/vouchers/voucher_registration.h"
 #include "vouchers/posting.h"
 #include "vouchers/voucher_checks.h"
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QStatusBar;
-class QTableView;
 class QWidget;
 
 namespace qv::accounting {
@@ -45,11 +39,8 @@ enum class SaveAction;
 namespace qv::desktop {
 
 class Shell;
-class ExchangePanelWidget;
+class VoucherEditorKeys;
 class VoucherLinesModel;
-class DateStepper;
-class VoucherEntryAids;
-class SharingButtons;
 
 class TfrmEditVoucher : public QDialog {
   Q_OBJECT
@@ -82,26 +73,14 @@ class TfrmEditVoucher : public QDialog {
   void reject() override;
 
  private:
-  void BuildHeader(QWidget* area);
-  void BuildLineFields(QWidget* area);
-  void BuildLineButtons(QWidget* area);
-  QWidget* BuildToolbar();
+  friend class VoucherEditorKeys;
+
   void ConnectFields();
   void WatchKeys();
-  void SizeGrid();
-  void KeepSizeOnCaptions();
 
-  // Shows the model: header, grid, line fields, buttons and totals.
+  // Shows the model: grid, header, line fields, buttons and totals.
   void ShowAll();
-  void ShowHeader();
-  void ShowLine();
-  void ShowLabels();
-  void ShowTotals();
-  void ShowButtons();
-  void FocusField(vouchers::Field field);
   void FocusModelField();
-  QWidget* FieldWidget(vouchers::Field field) const;
-  vouchers::Field FieldOf(const QObject* widget) const;
 
   // The period list's typed text becomes the period; beeps when a locked
   // period was replaced.
@@ -132,68 +111,20 @@ class TfrmEditVoucher : public QDialog {
   // The exchange panel shows while the amount group has the focus on a
   // voucher of normal handling.
   void FocusMoved(QWidget* now);
-
   // Tab, Shift+Tab or Return out of the date field: the typed date is taken
   // or its problem told again. False when the date field keeps the focus.
   bool LeaveDate();
-  bool HandleKey(QObject* watched, QKeyEvent* key);
-  bool FilterFieldKey(QObject* watched, QKeyEvent* key);
-  bool HandleAltLetter(QKeyEvent* key);
-  // The line field an Alt letter moves to while a line is open; kNone otherwise.
-  vouchers::Field AltLetterField(const QKeyEvent* key) const;
-  bool TakesAltLetter(const QKeyEvent* key) const;
 
   accounting::Accounting& acc_;
   vouchers::PostingSession& session_;
   Messages& messages_;
   std::unique_ptr<vouchers::VoucherModel> model_;
+  VoucherEditorForm form_;
+  std::unique_ptr<VoucherEditorKeys> keys_;
   VoucherLinesModel* lines_ = nullptr;
   VoucherPrintHook print_;
-  static constexpr int kMinGridRows = 6;
   bool closing_ = false;  // the close check has passed
   bool showing_ = false;  // fields are being filled from the model
-
-  QLabel* lbl_voucher_no_ = nullptr;
-  QLabel* lbl_date_ = nullptr;
-  QLineEdit* edVoucherDate_ = nullptr;
-  DateStepper* ud_date_ = nullptr;
-  QPushButton* btn_calendar_ = nullptr;
-  VoucherEntryAids* aids_ = nullptr;
-  SharingButtons* sharing_ = nullptr;
-  QPushButton* btn_edit_autos_ = nullptr;
-  QComboBox* cmbMonth_ = nullptr;
-  QComboBox* cmbCurrTrans_ = nullptr;
-  QLabel* lbl_session_total_ = nullptr;
-  QTableView* DBGTrans_ = nullptr;
-  QLabel* lbl_added_ = nullptr;
-  QLabel* lbl_modified_ = nullptr;
-  QWidget* fr_line_ = nullptr;
-  QLineEdit* ed_text_ = nullptr;
-  QLineEdit* ed_account_ = nullptr;
-  QLabel* lbl_acc_name_ = nullptr;
-  std::array<QLabel*, 4> lbl_dim_{};
-  std::array<QLineEdit*, 4> ed_dim_{};
-  std::array<QLabel*, 4> lbl_dim_name_{};
-  QLabel* lblSum_ = nullptr;
-  QLineEdit* edSum_ = nullptr;
-  QPushButton* btn_deb_cred_ = nullptr;
-  ExchangePanelWidget* pan_exchange_ = nullptr;
-  QPushButton* btnAdd_ = nullptr;
-  QPushButton* btnEdit_ = nullptr;
-  QPushButton* btn_keep_ = nullptr;
-  QPushButton* btn_cancel_line_ = nullptr;
-  QPushButton* btnDelete_ = nullptr;
-  std::array<QPushButton*, 2> btn_auto_{};
-  QPushButton* btn_bal_sum_ = nullptr;
-  QPushButton* btnSave_ = nullptr;
-  QPushButton* btn_save_close_ = nullptr;
-  QPushButton* btnCancel_ = nullptr;
-  QPushButton* btnImport_ = nullptr;
-  QLabel* lbl_debit_total_ = nullptr;
-  QLabel* lbl_credit_total_ = nullptr;
-  QLabel* lbl_balance_ = nullptr;
-  QLabel* lblWhatNow_ = nullptr;
-  QStatusBar* statusBar_ = nullptr;
 };
 
 // What the desktop program remembers between vouchers for its whole run.

@@ -15,6 +15,13 @@ namespace qv::desktop {
 
 inline QString Q(const std::string& text) { return QString::fromStdString(text); }
 
+// `widget` with its object name, for a control made where it is laid out.
+template <class W>
+W* Named(W* widget, const char* name) {
+  widget->setObjectName(name);
+  return widget;
+}
+
 // A field with its object name and length limit.
 QLineEdit* NamedEdit(QWidget* parent, const char* name, int max_length);
 

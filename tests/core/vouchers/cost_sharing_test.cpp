@@ -69,7 +69,7 @@ TEST_P(CostSharingTest, TheLastTargetTakesTheRemainder) {
     OpenLine("7000", c.amount);
     ASSERT_TRUE(ApplyShare(model(), OnePreset(1, targets), 1, messages()));
 
-    EXPECT_EQ(model().state(), LineEditState::kNone);
+    EXPECT_EQ(model().current().state, LineEditState::kNone);
     ASSERT_EQ(model().lines().size(), c.expected.size());
     double sum = 0;
     for (size_t i = 0; i < c.expected.size(); ++i) {
@@ -85,7 +85,7 @@ TEST_P(CostSharingTest, TheLastTargetTakesTheRemainder) {
     if (c.expected.size() > 1) {
       EXPECT_NEAR(sum, c.amount, 1e-9);
     }
-    EXPECT_NEAR(model().debit_total(), money::RoundTo(sum, 2), 1e-9);
+    EXPECT_NEAR(model().totals().debit, money::RoundTo(sum, 2), 1e-9);
   }
 }
 
@@ -121,10 +121,10 @@ TEST_P(CostSharingTest, RefusalsEndTheShareAndKeepWhatWasMade) {
   EXPECT_EQ(refused.error(), "Cannot apply cost sharing on a balance account!");
   EXPECT_EQ(messages().Texts(RecordedMessages::Entry::kError).back(), refused.error());
   ASSERT_EQ(model().lines().size(), 1u);
-  EXPECT_NE(model().state(), LineEditState::kNone);
-  EXPECT_EQ(model().buffer().account_text, "*12");
-  EXPECT_DOUBLE_EQ(model().buffer().amount, 100.0);
-  EXPECT_FALSE(model().buffer().cost_shared);
+  EXPECT_NE(model().current().state, LineEditState::kNone);
+  EXPECT_EQ(model().current().fields.account_text, "*12");
+  EXPECT_DOUBLE_EQ(model().current().fields.amount, 100.0);
+  EXPECT_FALSE(model().current().fields.cost_shared);
 
   // A target line refused by the line checks stays open with the lines before it.
   OpenLine("7000", 100.0);
@@ -132,22 +132,22 @@ TEST_P(CostSharingTest, RefusalsEndTheShareAndKeepWhatWasMade) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "Error in Account Number");
   ASSERT_EQ(model().lines().size(), 2u);
-  EXPECT_EQ(model().state(), LineEditState::kAdding);
+  EXPECT_EQ(model().current().state, LineEditState::kAdding);
   EXPECT_DOUBLE_EQ(model().lines()[0].amount, 50.0);
-  EXPECT_EQ(model().buffer().account_text, "4711");
+  EXPECT_EQ(model().current().fields.account_text, "4711");
 
   // An open line that fails its own checks stops the share before anything.
   OpenLine("7000", 0.0);
   refused = ApplyShare(model(), OnePreset(0, {Target(10000, "3000")}), 0, messages());
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "Error in Sum");
-  EXPECT_EQ(model().buffer().account_text, "7000");
+  EXPECT_EQ(model().current().fields.account_text, "7000");
 
   // An unused preset does nothing more.
   OpenLine("7000", 100.0);
   ASSERT_TRUE(ApplyShare(model(), OnePreset(0, {Target(10000, "3000")}), 2, messages()));
   ASSERT_EQ(model().lines().size(), 1u);
-  EXPECT_EQ(model().buffer().account_text, "7000");
+  EXPECT_EQ(model().current().fields.account_text, "7000");
 }
 
 TEST(CostSharingPresets, ButtonsAndModifiersChooseThePreset) {

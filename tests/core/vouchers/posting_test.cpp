@@ -48,7 +48,7 @@ TEST_P(PostingTest, NewVouchersAreNumberedAndWrittenWithTheirRememberedValues) {
   const auto first = SaveNew(80);
   EXPECT_EQ(first.voucher_no, 1);
   EXPECT_TRUE(first.is_new && first.written);
-  EXPECT_EQ(model().NumberLabel(), "New");  // "Save" goes on with a new voucher
+  EXPECT_EQ(model().header().NumberLabel(), "New");  // "Save" goes on with a new voucher
 
   // The last line is on the autobalance account: the line before it is remembered.
   ASSERT_TRUE(v->Line("7000", 40, "Office chairs", "200", "10"));
@@ -82,8 +82,8 @@ TEST_P(PostingTest, NewVouchersAreNumberedAndWrittenWithTheirRememberedValues) {
 
   // The next new voucher takes the date and period of the last one.
   ASSERT_TRUE(model().Prepare(accounting::TableMode::tmInsert, 0));
-  EXPECT_EQ(model().date_text(), "1503");
-  EXPECT_EQ(model().period(), 3);
+  EXPECT_EQ(model().header().date_text, "1503");
+  EXPECT_EQ(model().header().period, 3);
 }
 
 TEST_P(PostingTest, AnUnchangedVoucherIsWrittenButDoesNotNeedRecalculation) {
@@ -92,7 +92,7 @@ TEST_P(PostingTest, AnUnchangedVoucherIsWrittenButDoesNotNeedRecalculation) {
   v->fx.acc().recalc_mark().ClearNeedRecalc();
 
   ASSERT_TRUE(model().Prepare(accounting::TableMode::tmEdit, 1));
-  EXPECT_EQ(model().NumberLabel(), "#1");
+  EXPECT_EQ(model().header().NumberLabel(), "#1");
   EXPECT_EQ(model().lines()[0].account_text, "*12");
   auto same = model().Save(SaveAction::kSaveClose);
   ASSERT_TRUE(same) << same.error();
@@ -131,7 +131,7 @@ TEST_P(PostingTest, AVoucherOfALockedMonthIsNeitherWrittenNorMovedOut) {
   // and cannot be moved to an open month.
   ASSERT_TRUE(model().Prepare(accounting::TableMode::tmEdit, 1));
   EXPECT_FALSE(model().CanSave());
-  EXPECT_EQ(model().hint(), "Voucher period locked.  No Editing...");
+  EXPECT_EQ(model().header().hint, "Voucher period locked.  No Editing...");
   model().SetPeriod(4);
   auto draft = model().Draft();
   draft.period = 4;
@@ -197,9 +197,9 @@ TEST_P(PostingTest, CloseCheckAsksOnlyWhenSomethingWouldBeLost) {
   model().CancelLine();
   v->fx.messages().answers = {false, true};
   EXPECT_FALSE(model().CloseCheck());
-  EXPECT_EQ(model().mode(), accounting::TableMode::tmInsert);
+  EXPECT_EQ(model().header().mode, accounting::TableMode::tmInsert);
   EXPECT_TRUE(model().CloseCheck());
-  EXPECT_EQ(model().mode(), accounting::TableMode::tmBrowse);
+  EXPECT_EQ(model().header().mode, accounting::TableMode::tmBrowse);
   const auto asked = v->fx.messages().Texts(RecordedMessages::Entry::kConfirm);
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0], "Voucher / transactions data has been modified\ndo you really want to cancel the changes??");

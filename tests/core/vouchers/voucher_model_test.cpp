@@ -27,17 +27,17 @@ TEST_P(VoucherModelTest, AmountsAreRoundedBeforeTheyAreSummed) {
   v->NewVoucher();
   ASSERT_TRUE(v->Line("1920", 100.00));
   ASSERT_TRUE(v->Line("3000", -100.004));
-  EXPECT_DOUBLE_EQ(model().debit_total(), 100.0);
-  EXPECT_DOUBLE_EQ(model().credit_total(), 100.0);
-  EXPECT_EQ(model().balance(), 0.0);
-  EXPECT_EQ(model().BalanceLine(), "");
+  EXPECT_DOUBLE_EQ(model().totals().debit, 100.0);
+  EXPECT_DOUBLE_EQ(model().totals().credit, 100.0);
+  EXPECT_EQ(model().totals().balance, 0.0);
+  EXPECT_EQ(model().totals().BalanceLine(), "");
   EXPECT_TRUE(model().Validate());
 
   // A line still open counts with the amount being typed.
   ASSERT_TRUE(model().AddLine());
   v->Fill("7000", 12.5);
-  EXPECT_DOUBLE_EQ(model().balance(), -12.5);
-  EXPECT_EQ(model().BalanceLine(), "Missing amount: 12.5");
+  EXPECT_DOUBLE_EQ(model().totals().balance, -12.5);
+  EXPECT_EQ(model().totals().BalanceLine(), "Missing amount: 12.5");
 }
 
 TEST_P(VoucherModelTest, ALineInAThirdCurrencyRoundsToThatCurrencysDecimals) {
@@ -46,7 +46,7 @@ TEST_P(VoucherModelTest, ALineInAThirdCurrencyRoundsToThatCurrencysDecimals) {
   EXPECT_EQ(model().decimals(), 0);
   ASSERT_TRUE(v->Line("1920", 100.4));
   ASSERT_TRUE(v->Line("3000", -100.0));
-  EXPECT_EQ(model().balance(), 0.0);
+  EXPECT_EQ(model().totals().balance, 0.0);
   EXPECT_EQ(model().lines()[0].debit_text, "100");
   auto saved = model().Save(SaveAction::kSaveClose);
   ASSERT_TRUE(saved) << saved.error();
@@ -94,8 +94,8 @@ TEST_P(VoucherModelTest, LineChecksRefuseInTheirOrderWithTheirMessages) {
     EXPECT_EQ(kept.error(), c.message);
     EXPECT_EQ(Warnings().back(), c.message);
     EXPECT_EQ(model().focus(), c.focus);
-    EXPECT_EQ(model().state(), LineEditState::kAdding);  // the line stays open with its data
-    EXPECT_EQ(model().buffer().account_text, c.account);
+    EXPECT_EQ(model().current().state, LineEditState::kAdding);  // the line stays open with its data
+    EXPECT_EQ(model().current().fields.account_text, c.account);
   }
 
   // The required department does not apply to balance-sheet accounts or
@@ -160,18 +160,18 @@ TEST_P(VoucherModelTest, AutobalanceReplacesItsOwnLineAndBalanceSumFillsTheOpenL
   v->NewVoucher();
   ASSERT_TRUE(v->Line("3000", -250, "Sale"));
   ASSERT_TRUE(model().Autobalance(1));
-  EXPECT_EQ(model().state(), LineEditState::kAdding);
-  EXPECT_EQ(model().buffer().account_text, "1920");
-  EXPECT_TRUE(model().buffer().debit);
-  EXPECT_DOUBLE_EQ(model().buffer().amount, 250);
-  EXPECT_EQ(model().buffer().text, "Sale");
+  EXPECT_EQ(model().current().state, LineEditState::kAdding);
+  EXPECT_EQ(model().current().fields.account_text, "1920");
+  EXPECT_TRUE(model().current().fields.debit);
+  EXPECT_DOUBLE_EQ(model().current().fields.amount, 250);
+  EXPECT_EQ(model().current().fields.text, "Sale");
   ASSERT_TRUE(model().KeepLine());
   ASSERT_TRUE(v->Line("3000", -50, "Sale"));
   ASSERT_TRUE(model().Autobalance(1));
   ASSERT_TRUE(model().KeepLine());
   ASSERT_EQ(model().lines().size(), 3u);  // the first autobalance line was replaced
   EXPECT_DOUBLE_EQ(model().lines()[2].amount, 300);
-  EXPECT_EQ(model().balance(), 0.0);
+  EXPECT_EQ(model().totals().balance, 0.0);
   EXPECT_FALSE(model().Autobalance(1));
   EXPECT_EQ(v->fx.messages().Texts(RecordedMessages::Entry::kInformation).back(),
             "The voucher is already balanced!\n\nNothing to do...");
@@ -181,9 +181,43 @@ TEST_P(VoucherModelTest, AutobalanceReplacesItsOwnLineAndBalanceSumFillsTheOpenL
   ASSERT_TRUE(model().AddLine());
   v->Fill("1920", 1);
   ASSERT_TRUE(model().BalanceSum());
-  EXPECT_DOUBLE_EQ(model().buffer().amount, 40);
-  EXPECT_FALSE(model().buffer().debit);
-  EXPECT_EQ(model().balance(), 0.0);
+  EXPECT_DOUBLE_EQ(model().current().fields.amount, 40);
+  EXPECT_FALSE(model().current().fields.debit);
+  EXPECT_EQ(model().totals().balance, 0.0);
+}
+
+TEST_P(VoucherModelTest, TakenValuesComeFromTheLastSavedVoucherOrTheLastKeptLine) {
+  v->NewVoucher();
+  ASSERT_TRUE(v->Line("7000", 40, "Office chairs", "200", "10"));
+  ASSERT_TRUE(v->Line("3000", -40, "Chairs sold", "100"));
+  ASSERT_TRUE(model().Save(SaveAction::kSave));  // remembers its last line
+
+  // The next voucher's first line is open: F7 takes the saved line's values.
+  ASSERT_TRUE(model().current().is_open());
+  model().SetField(DimField(1), "10");
+  for (Field f : {Field::kAccount, Field::kText, Field::kAmount, Field::kDept, Field::kDim1})
+    model().Take(f, ValueSource::kRemembered);
+  const auto& line = model().current().fields;
+  EXPECT_EQ(line.account_text, "3000");
+  EXPECT_EQ(line.text, "Chairs sold");
+  EXPECT_DOUBLE_EQ(line.amount, 40);
+  EXPECT_FALSE(line.debit);
+  EXPECT_EQ(line.dim_codes[0], "100");
+  EXPECT_EQ(line.dim_codes[1], "10") << "a saved line without the dimension leaves the field as typed";
+
+  // F8 takes the last line kept in this voucher, an empty dimension included.
+  v->Fill("7000", 25, "Desk", "200", "");
+  ASSERT_TRUE(model().KeepLine());
+  ASSERT_TRUE(model().AddLine());
+  model().SetField(DimField(1), "10");
+  for (Field f : {Field::kAccount, Field::kText, Field::kAmount, Field::kDept, Field::kDim1})
+    model().Take(f, ValueSource::kLastKept);
+  EXPECT_EQ(line.account_text, "7000");
+  EXPECT_EQ(line.text, "Desk");
+  EXPECT_DOUBLE_EQ(line.amount, 25);
+  EXPECT_TRUE(line.debit);
+  EXPECT_EQ(line.dim_codes[0], "200");
+  EXPECT_EQ(line.dim_codes[1], "");
 }
 
 TEST_P(VoucherModelTest, DeleteAndCancelLines) {
@@ -202,23 +236,23 @@ TEST_P(VoucherModelTest, DeleteAndCancelLines) {
   EXPECT_EQ(model().lines().size(), 2u);
   ASSERT_TRUE(model().DeleteLine());
   EXPECT_EQ(model().lines().size(), 1u);
-  EXPECT_DOUBLE_EQ(model().balance(), -10);
+  EXPECT_DOUBLE_EQ(model().totals().balance, -10);
 }
 
 TEST_P(VoucherModelTest, VoucherValidationInOrder) {
   v->SetSingle("tblSave", "LockedUntil", std::int64_t{2});
   v->NewVoucher();
   EXPECT_TRUE(model().SetPeriod(1));  // a locked period is replaced by the first unlocked one
-  EXPECT_EQ(model().period(), 3);
+  EXPECT_EQ(model().header().period, 3);
   EXPECT_FALSE(model().SetPeriodText("14"));
-  EXPECT_EQ(model().period(), 3);
+  EXPECT_EQ(model().header().period, 3);
   EXPECT_FALSE(model().SetPeriodText("13"));
-  EXPECT_EQ(model().period(), 13);
+  EXPECT_EQ(model().header().period, 13);
 
   EXPECT_NE(model().SetDateText("3113").error().find("has the days 1 to 30"), std::string::npos);
   EXPECT_EQ(model().Validate().error(), "Error in Voucher Date!");
   ASSERT_TRUE(model().SetDateText("3013"));  // day 30 of the closing period
-  EXPECT_EQ(model().date(), 13 * 256 + 30);
+  EXPECT_EQ(model().header().date, 13 * 256 + 30);
   model().CancelLine();
   EXPECT_EQ(model().Validate().error(), "There are no transactions in this voucher!");
   ASSERT_TRUE(v->Line("1920", 10));
@@ -246,7 +280,7 @@ TEST_P(VoucherModelTest, TypedDateBringsItsPeriodAlong) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     (void)model().SetDateText(c.typed);
-    EXPECT_EQ(model().period(), c.period);
+    EXPECT_EQ(model().header().period, c.period);
   }
 }
 
@@ -293,11 +327,11 @@ TEST_P(VoucherModelTest, ADateInALockedMonthIsToldBeforeSaving) {
   v->fx.messages().log.clear();
   const std::string notice = "The month of March is locked: this voucher will be saved in period April.";
   ASSERT_TRUE(model().SetDateText("1603"));
-  EXPECT_EQ(model().period(), 4);
+  EXPECT_EQ(model().header().period, 4);
   EXPECT_EQ(Warnings(), std::vector<std::string>{notice});
-  EXPECT_EQ(model().hint(), notice);
+  EXPECT_EQ(model().header().hint, notice);
   ASSERT_TRUE(model().SetDateText("1605"));
-  EXPECT_EQ(model().hint().find("locked"), std::string::npos) << model().hint();
+  EXPECT_EQ(model().header().hint.find("locked"), std::string::npos) << model().header().hint;
   EXPECT_EQ(Warnings().size(), 1u);
 
   // A refused date is refused again, with its reason, each time the field is left.
@@ -305,8 +339,8 @@ TEST_P(VoucherModelTest, ADateInALockedMonthIsToldBeforeSaving) {
   EXPECT_FALSE(model().LeaveDate());
   EXPECT_FALSE(model().LeaveDate());
   EXPECT_EQ(Warnings().size(), 4u);
-  EXPECT_EQ(Warnings().back(), "Error in voucher date: there is no 31 February " +
-                                   std::to_string(model().settings().year) + ".");
+  EXPECT_EQ(Warnings().back(),
+            "Error in voucher date: there is no 31 February " + std::to_string(model().settings().year) + ".");
   ASSERT_TRUE(model().SetDateText("0205"));
   EXPECT_TRUE(model().LeaveDate());
   EXPECT_EQ(Warnings().size(), 4u);
@@ -316,7 +350,7 @@ TEST_P(VoucherModelTest, ADateInALockedMonthIsToldBeforeSaving) {
 TEST_P(VoucherModelTest, AddOnTheUntouchedFirstLineGoesToIt) {
   v->NewVoucher();
   v->fx.messages().log.clear();
-  ASSERT_EQ(model().state(), LineEditState::kAdding);
+  ASSERT_EQ(model().current().state, LineEditState::kAdding);
   EXPECT_TRUE(model().AddLine());
   EXPECT_EQ(model().lines().size(), 1u);
   EXPECT_EQ(model().focus(), Field::kText);
@@ -358,8 +392,8 @@ TEST_P(VoucherModelTest, LineImportFileEntersEachLineAsTyped) {
   auto none = ReadLineImportFile(heading_only);
   ASSERT_TRUE(none);
   ASSERT_TRUE(model().ImportLines(*none));
-  EXPECT_EQ(model().state(), LineEditState::kAdding);  // the open line is kept open
-  EXPECT_EQ(model().buffer().account_text, "3000");
+  EXPECT_EQ(model().current().state, LineEditState::kAdding);  // the open line is kept open
+  EXPECT_EQ(model().current().fields.account_text, "3000");
 
   auto rows = ReadLineImportFile(good);
   ASSERT_TRUE(rows) << rows.error();
@@ -369,7 +403,7 @@ TEST_P(VoucherModelTest, LineImportFileEntersEachLineAsTyped) {
   EXPECT_EQ(model().lines()[0].dims[1], 10);
   EXPECT_TRUE(model().lines()[0].debit);
   EXPECT_FALSE(model().lines()[1].debit);
-  EXPECT_EQ(model().balance(), 0.0);
+  EXPECT_EQ(model().totals().balance, 0.0);
 
   // A field that cannot be stored as it is refuses the file, naming line and field.
   const std::string bad = dir + "/bad.csv";

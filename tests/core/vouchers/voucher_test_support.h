@@ -56,17 +56,17 @@ class VoucherFixture {
   // Fills the open line; `amount` > 0 is a debit, < 0 a credit.
   void Fill(const std::string& account, double amount, const std::string& text = "Goods", const std::string& dept = "",
             const std::string& dim1 = "") {
-    model->SetText(text);
-    model->SetAccountText(account);
-    model->SetDimCode(0, dept);
-    model->SetDimCode(1, dim1);
+    model->SetField(vouchers::Field::kText, text);
+    model->SetField(vouchers::Field::kAccount, account);
+    model->SetField(vouchers::DimField(0), dept);
+    model->SetField(vouchers::DimField(1), dim1);
     model->SetDebit(amount > 0);
     model->SetAmount(amount > 0 ? amount : -amount);
   }
 
   Result<void> Line(const std::string& account, double amount, const std::string& text = "Goods",
                     const std::string& dept = "", const std::string& dim1 = "") {
-    if (model->state() == vouchers::LineEditState::kNone)
+    if (model->current().state == vouchers::LineEditState::kNone)
       if (auto added = model->AddLine(); !added) return added;
     Fill(account, amount, text, dept, dim1);
     return model->KeepLine();
