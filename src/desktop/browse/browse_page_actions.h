@@ -8,7 +8,7 @@
 
 #include <QPointer>
 
-#include "accounting/table_mode.h"
+#include "users/table_mode.h"
 #include "desktop/browse/browse_editors.h"
 #include "desktop/models/lazy_table_model.h"
 

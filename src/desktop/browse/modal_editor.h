@@ -4,7 +4,7 @@
 // record, run modally. A window whose constructor takes that shape
 // registers with
 //   const BrowseEditorRegistrar r(accounting::BrowsePage::kPayables, ModalEditor<TfrmEditDebCred>());
-#include "accounting/table_mode.h"
+#include "users/table_mode.h"
 #include "desktop/app/shell.h"
 #include "desktop/browse/browse_editors.h"
 
