@@ -142,6 +142,20 @@ std::optional<std::string> ChooseGroupOption(Editor& editor, std::int64_t group)
   return std::nullopt;
 }
 
+// --group and --opening of the accounts and the debtors/creditors into the
+// editor: the group first, through the editor's group choice, as it decides
+// whether an opening balance may be typed. An exit status on refusal.
+template <typename Editor>
+std::optional<int> GroupAndOpeningOptions(const Arguments& a, Editor& editor) {
+  auto group = IntegerOption(a, "group", editor.form.group_no);
+  auto opening = AmountOption(a, "opening", editor.form.open_balance);
+  if (!group) return Bad(group.error());
+  if (!opening) return Bad(opening.error());
+  if (auto refused = ChooseGroupOption(editor, *group)) return Refuse(*refused);
+  editor.form.open_balance = *opening;
+  return std::nullopt;
+}
+
 // The options of a register: `others` and the text fields' options of its field table.
 template <typename Table>
 std::set<std::string> OptionsOf(std::set<std::string> others, const Table& texts) {
@@ -155,51 +169,77 @@ void TextOptions(const Arguments& a, const Table& texts, Form& form) {
   for (const auto& t : texts) TextOption(a, t.option, form.*t.member);
 }
 
-// --- accounts ---
+// What an add or edit command of the accounts or the debtors/creditors is
+// told: its options, its usage, the register's table, what a missing record
+// is called, and how the record's number is typed on the command line.
+struct RegisterCommand {
+  const std::set<std::string>& options;
+  std::string usage;
+  const char* table;
+  const char* record_name;
+  std::optional<std::int64_t> (*number)(const std::string& typed);
+};
 
-const std::set<std::string> kAccountFields =
-    OptionsOf({"no", "group", "alt-no", "opening", "investment"}, masterdata::kAccountTexts);
-
-int AccountCommand(Session& session, const std::vector<std::string>& args, bool adding) {
-  const std::string usage = adding ? "account-add --no=N --name=TEXT --foreign-name=TEXT [--group=N] [...]"
-                                   : "account-edit NO [--no=N] [--name=TEXT] [...]";
-  auto split = SplitArguments(args, kAccountFields);
+// The run of an add or edit command of a register with groups: the options
+// split and checked, the accounting opened, the record an edit names found,
+// the editor open for the change with --no and the text fields in its form.
+// `fill(arguments, editor)` then takes the register's other options (an exit
+// status when one is refused) before the record is saved and reported with
+// `describe(table, editor)`.
+template <typename Editor, typename Texts, typename Fill, typename Describe>
+int ChangeRegisterRecord(Session& session, const std::vector<std::string>& args, bool adding,
+                         const RegisterCommand& command, const Texts& texts, Fill fill, Describe describe) {
+  auto split = SplitArguments(args, command.options);
   if (!split) return Bad(split.error());
   const auto& a = *split;
-  if (a.positional.size() != (adding ? 0u : 1u)) return Usage(usage);
+  if (a.positional.size() != (adding ? 0u : 1u)) return Usage(command.usage);
   auto opened = session.Open();
   if (!opened) return Bad(opened.error());
   auto& acc = **opened;
 
   std::optional<std::int64_t> no;
-  if (!adding) no = text::ParseInt(a.positional[0]);
-  auto* found = RecordToChange(acc, "tblAccount", adding, no);
-  if (!found) return Refuse("There is no account " + a.positional[0]);
-  auto& table = *found;
+  if (!adding) no = command.number(a.positional[0]);
+  auto* found = RecordToChange(acc, command.table, adding, no);
+  if (!found) return Refuse(fmt::format("There is no {} {}", command.record_name, a.positional[0]));
   RecordedMessages boxes;
-  masterdata::AccountEditor editor(acc, boxes);
+  Editor editor(acc, boxes);
   if (!OpenForChange(editor, adding)) return Refuse(accounting::RightsWarningText());
 
-  auto& f = editor.form;
-  TextOption(a, "no", f.number);
-  TextOptions(a, masterdata::kAccountTexts, f);
-  auto group = IntegerOption(a, "group", f.group_no);
-  auto alt = IntegerOption(a, "alt-no", f.corporate_no);
-  auto opening = AmountOption(a, "opening", f.open_balance);
-  auto investment = FlagOption(a, "investment", f.investment);
-  if (!group) return Bad(group.error());
-  if (!alt) return Bad(alt.error());
-  if (!opening) return Bad(opening.error());
-  if (!investment) return Bad(investment.error());
-  // The group comes first: it decides whether an opening balance may be typed.
-  if (auto refused = ChooseGroupOption(editor, *group)) return Refuse(*refused);
-  f.corporate_no = *alt;
-  f.open_balance = *opening;
-  f.investment = *investment;
-  return SaveAndReport(acc, editor, adding, [&] {
-    return fmt::format("account {} {} ({})", table.AsInt("No"), table.AsString("NativeName"),
-                       editor.state().account_type);
-  });
+  TextOption(a, "no", editor.form.number);
+  TextOptions(a, texts, editor.form);
+  if (const std::optional<int> refused = fill(a, editor)) return *refused;
+  return SaveAndReport(acc, editor, adding, [&] { return describe(*found, editor); });
+}
+
+// --- accounts ---
+
+const std::set<std::string> kAccountFields =
+    OptionsOf({"no", "group", "alt-no", "opening", "investment"}, masterdata::kAccountTexts);
+
+std::optional<std::int64_t> AccountNumber(const std::string& typed) { return text::ParseInt(typed); }
+
+int AccountCommand(Session& session, const std::vector<std::string>& args, bool adding) {
+  const RegisterCommand command{kAccountFields,
+                                adding ? "account-add --no=N --name=TEXT --foreign-name=TEXT [--group=N] [...]"
+                                       : "account-edit NO [--no=N] [--name=TEXT] [...]",
+                                "tblAccount", "account", AccountNumber};
+  const auto fill = [](const Arguments& a, masterdata::AccountEditor& editor) -> std::optional<int> {
+    auto& f = editor.form;
+    auto alt = IntegerOption(a, "alt-no", f.corporate_no);
+    auto investment = FlagOption(a, "investment", f.investment);
+    if (!alt) return Bad(alt.error());
+    if (!investment) return Bad(investment.error());
+    if (auto refused = GroupAndOpeningOptions(a, editor)) return refused;
+    f.corporate_no = *alt;
+    f.investment = *investment;
+    return std::nullopt;
+  };
+  return ChangeRegisterRecord<masterdata::AccountEditor>(
+      session, args, adding, command, masterdata::kAccountTexts, fill,
+      [](const db::Table& table, const masterdata::AccountEditor& editor) {
+        return fmt::format("account {} {} ({})", table.AsInt("No"), table.AsString("NativeName"),
+                           editor.state().account_type);
+      });
 }
 
 int AccountAdd(Session& s, const std::vector<std::string>& args) { return AccountCommand(s, args, true); }
@@ -209,44 +249,26 @@ int AccountEdit(Session& s, const std::vector<std::string>& args) { return Accou
 
 const std::set<std::string> kDebCredFields = OptionsOf({"no", "group", "opening"}, masterdata::kDebCredTexts);
 
+// Shown as *1234 or typed as 1234: either way the record holds -1234.
+std::optional<std::int64_t> DebCredNumber(const std::string& typed_text) {
+  const std::string typed = text::Trim(typed_text);
+  const auto shown = text::ParseInt(!typed.empty() && typed.front() == '*' ? typed.substr(1) : typed);
+  if (shown && *shown > 0) return -static_cast<std::int64_t>(*shown);
+  return std::nullopt;
+}
+
 int DebCredCommand(Session& session, const std::vector<std::string>& args, bool adding) {
-  const std::string usage =
-      adding ? "debcred-add --no=N --name=TEXT [--group=N] [...]" : "debcred-edit NO [--no=N] [--name=TEXT] [...]";
-  auto split = SplitArguments(args, kDebCredFields);
-  if (!split) return Bad(split.error());
-  const auto& a = *split;
-  if (a.positional.size() != (adding ? 0u : 1u)) return Usage(usage);
-  auto opened = session.Open();
-  if (!opened) return Bad(opened.error());
-  auto& acc = **opened;
-
-  std::optional<std::int64_t> no;
-  if (!adding) {
-    // Shown as *1234 or typed as 1234: either way the record holds -1234.
-    const std::string typed = text::Trim(a.positional[0]);
-    const auto shown = text::ParseInt(!typed.empty() && typed.front() == '*' ? typed.substr(1) : typed);
-    if (shown && *shown > 0) no = -static_cast<std::int64_t>(*shown);
-  }
-  auto* found = RecordToChange(acc, "tblDebCrd", adding, no);
-  if (!found) return Refuse("There is no debtor/creditor " + a.positional[0]);
-  auto& table = *found;
-  RecordedMessages boxes;
-  masterdata::DebCredEditor editor(acc, boxes);
-  if (!OpenForChange(editor, adding)) return Refuse(accounting::RightsWarningText());
-
-  auto& f = editor.form;
-  TextOption(a, "no", f.number);
-  TextOptions(a, masterdata::kDebCredTexts, f);
-  auto group = IntegerOption(a, "group", f.group_no);
-  auto opening = AmountOption(a, "opening", f.open_balance);
-  if (!group) return Bad(group.error());
-  if (!opening) return Bad(opening.error());
-  if (auto refused = ChooseGroupOption(editor, *group)) return Refuse(*refused);
-  f.open_balance = *opening;
-  return SaveAndReport(acc, editor, adding, [&] {
-    return fmt::format("debtor/creditor {} {} (stored as {})", accounting::AccountNumberText(table.AsInt("No")),
-                       table.AsString("Name"), table.AsInt("No"));
-  });
+  const RegisterCommand command{kDebCredFields,
+                                adding ? "debcred-add --no=N --name=TEXT [--group=N] [...]"
+                                       : "debcred-edit NO [--no=N] [--name=TEXT] [...]",
+                                "tblDebCrd", "debtor/creditor", DebCredNumber};
+  return ChangeRegisterRecord<masterdata::DebCredEditor>(
+      session, args, adding, command, masterdata::kDebCredTexts,
+      [](const Arguments& a, masterdata::DebCredEditor& editor) { return GroupAndOpeningOptions(a, editor); },
+      [](const db::Table& table, const masterdata::DebCredEditor&) {
+        return fmt::format("debtor/creditor {} {} (stored as {})", accounting::AccountNumberText(table.AsInt("No")),
+                           table.AsString("Name"), table.AsInt("No"));
+      });
 }
 
 int DebCredAdd(Session& s, const std::vector<std::string>& args) { return DebCredCommand(s, args, true); }

@@ -62,7 +62,8 @@ int PeriodFromText(const std::string& typed) {
 
 // The options as typed; they become a request once the accounting is open.
 struct Typed {
-  std::optional<std::string> from, to, number, currency, format, output, filter_file, language;
+  std::optional<std::string> from, to, number, filter_file;
+  ReportOutput out;
   std::optional<std::string> filters[recalc::kFilterLists];
   std::optional<int> from_period, to_period, level;
 };
@@ -75,6 +76,9 @@ Result<Typed> ParseReportOptions(const std::vector<std::string>& args) {
     if (i + 1 >= args.size()) return Error{a + " needs a value"};
     const std::string& v = args[++i];
     const auto* filter = std::find(std::begin(kFilterOptions), std::end(kFilterOptions), a);
+    auto output = TakeOutputOption(a, v, t.out);
+    if (!output) return Error{output.error()};
+    if (*output) continue;
     if (a == "--from") {
       t.from = v;
     } else if (a == "--to") {
@@ -96,20 +100,11 @@ Result<Typed> ParseReportOptions(const std::vector<std::string>& args) {
       t.filters[filter - std::begin(kFilterOptions)] = v;
     } else if (a == "--filter-file") {
       t.filter_file = v;
-    } else if (a == "--currency") {
-      t.currency = v;
-    } else if (a == "--language") {
-      if (v != "native" && v != "foreign") return Error{"--language takes native or foreign"};
-      t.language = v;
-    } else if (a == "--format") {
-      t.format = v;
-    } else if (a == "--output") {
-      t.output = v;
     } else {
       return Error{"unknown option " + a};
     }
   }
-  if (!t.format || !t.output) return Error{"report needs --format and --output"};
+  if (!t.out.format || !t.out.output) return Error{"report needs --format and --output"};
   return t;
 }
 
@@ -161,7 +156,7 @@ Result<reports::ReportRequest> RequestOf(accounting::Accounting& acc, const Repo
   q.from_period = t.from_period.value_or(1);
   q.to_period = t.to_period.value_or(last_month);
   q.used_only = false;  // a range typed on the command line names every record of it
-  q.language = t.language ? (*t.language == "native" ? 0 : 1) : acc.state.acc_lang;
+  q.language = t.out.language.value_or(acc.state.acc_lang);
   acc.state.acc_lang = q.language;
   const bool by_voucher = report.page == ReportPage::kTransactions || report.page == ReportPage::kVouchers;
   if (by_voucher) {
@@ -237,8 +232,8 @@ int Report(Session& session, const std::vector<std::string>& args) {
   if (chosen->one_voucher != typed->number.has_value())
     return Fail(chosen->one_voucher ? "report voucher needs --number N" : "--number goes with report voucher",
                 exit_code::kUsage);
-  const auto format = report::FormatFromName(*typed->format);
-  if (!format) return Fail("--format takes pdf, csv, xlsx, html, svg, odt or qrp", exit_code::kUsage);
+  const auto format = OutputFormat(typed->out);
+  if (!format) return Fail(format.error(), exit_code::kUsage);
 
   auto opened = session.Open();
   if (!opened) return Fail(opened.error(), exit_code::kUsage);
@@ -252,9 +247,9 @@ int Report(Session& session, const std::vector<std::string>& args) {
     return Fail(fmt::format("report {} takes no dimension filter{}", chosen->name,
                             request->table_level != 0 ? " on that table" : ""),
                 exit_code::kUsage);
-  const auto currency = CurrencyEntry(acc, chosen->page, typed->currency);
+  const auto currency = CurrencyEntry(acc, chosen->page, typed->out.currency);
   if (!currency) {
-    const bool unknown = !vouchers::CurrencyIndexFromText(acc.profile(), *typed->currency);
+    const bool unknown = !vouchers::CurrencyIndexFromText(acc.profile(), *typed->out.currency);
     return Fail(currency.error(), unknown ? exit_code::kUsage : exit_code::kRefused);
   }
   request->currency_entry = *currency;
@@ -273,10 +268,7 @@ int Report(Session& session, const std::vector<std::string>& args) {
   const auto app = MakePaintingApplication();
   auto source = chosen->make(acc, prepared, preparation.tables());
   if (!source) return Fail(fmt::format("the {} report cannot be made", chosen->name), exit_code::kRefused);
-  auto written = WriteReportFile(*source, *format, *typed->output, session.messages());
-  if (!written) return Fail(written.error(), exit_code::kRefused);
-  std::cerr << fmt::format("{} page(s) written to {}\n", *written, *typed->output);
-  return exit_code::kDone;
+  return WriteReportFile(*source, *format, typed->out, session.messages());
 }
 
 const CommandRegistrar kReport(

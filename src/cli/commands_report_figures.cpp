@@ -71,8 +71,8 @@ std::vector<std::string> SplitList(const std::string& list) {
 
 struct Parsed {
   reports::ReportRequest request;
-  std::optional<std::string> currency, format, output;
-  std::optional<int> language, budget_column, to_period;
+  ReportOutput out;
+  std::optional<int> budget_column, to_period;
 };
 
 // Reads the options into a request; an error names the option.
@@ -94,6 +94,9 @@ Result<Parsed> ParseOptions(const FigureReport& report, const std::vector<std::s
     }
     if (i + 1 >= args.size()) return Error{a + " needs a value"};
     const std::string& v = args[++i];
+    auto output = TakeOutputOption(a, v, p.out);
+    if (!output) return Error{output.error()};
+    if (*output) continue;
     if (a == "--from") {
       q.from_text = v;
     } else if (a == "--to") {
@@ -126,20 +129,11 @@ Result<Parsed> ParseOptions(const FigureReport& report, const std::vector<std::s
       p.budget_column = static_cast<int>(*column);
     } else if (a == "--export-code") {
       q.export_code = v;
-    } else if (a == "--currency") {
-      p.currency = v;
-    } else if (a == "--language") {
-      if (v != "native" && v != "foreign") return Error{"--language takes native or foreign"};
-      p.language = v == "native" ? 0 : 1;
-    } else if (a == "--format") {
-      p.format = v;
-    } else if (a == "--output") {
-      p.output = v;
     } else {
       return Error{"unknown option " + a};
     }
   }
-  if (!p.format || !p.output) return Error{"report needs --format and --output"};
+  if (!p.out.format || !p.out.output) return Error{"report needs --format and --output"};
   return p;
 }
 
@@ -156,8 +150,8 @@ Result<int> CurrencyEntry(accounting::Accounting& acc, ReportPage page, int inde
 int RunFigureReport(const FigureReport& report, Session& session, const std::vector<std::string>& args) {
   auto parsed = ParseOptions(report, args);
   if (!parsed) return Fail(parsed.error(), exit_code::kUsage);
-  const auto format = report::FormatFromName(*parsed->format);
-  if (!format) return Fail("--format takes pdf, csv, xlsx, html, svg, odt or qrp", exit_code::kUsage);
+  const auto format = OutputFormat(parsed->out);
+  if (!format) return Fail(format.error(), exit_code::kUsage);
   auto opened = session.Open();
   if (!opened) return Fail(opened.error(), exit_code::kUsage);
   auto& acc = **opened;
@@ -165,12 +159,12 @@ int RunFigureReport(const FigureReport& report, Session& session, const std::vec
   const int last_month = acc.state.last_month;
   q.to_period =
       parsed->to_period.value_or(last_month >= 1 && last_month <= accounting::kClosingPeriod ? last_month : 1);
-  if (parsed->language) acc.state.acc_lang = *parsed->language;
+  if (parsed->out.language) acc.state.acc_lang = *parsed->out.language;
   q.language = acc.state.acc_lang;
-  if (parsed->currency) {
-    const auto index = vouchers::CurrencyIndexFromText(acc.profile(), *parsed->currency);
+  if (parsed->out.currency) {
+    const auto index = vouchers::CurrencyIndexFromText(acc.profile(), *parsed->out.currency);
     if (!index)
-      return Fail(fmt::format("--currency {} is not a currency of the list", *parsed->currency), exit_code::kUsage);
+      return Fail(fmt::format("--currency {} is not a currency of the list", *parsed->out.currency), exit_code::kUsage);
     auto entry = CurrencyEntry(acc, q.page, *index);
     if (!entry) return Fail(entry.error(), exit_code::kRefused);
     q.currency_entry = *entry;
@@ -193,10 +187,7 @@ int RunFigureReport(const FigureReport& report, Session& session, const std::vec
     return Fail(refusal, exit_code::kRefused);
   auto source = reports::MakeFigureReport(acc, prepared, preparation.tables());
   if (!source) return Fail("The group plan lists accounts or debtors/creditors only.", exit_code::kRefused);
-  auto written = WriteReportFile(*source, *format, *parsed->output, session.messages());
-  if (!written) return Fail(written.error(), exit_code::kRefused);
-  std::cerr << fmt::format("{} page(s) written to {}\n", *written, *parsed->output);
-  return exit_code::kDone;
+  return WriteReportFile(*source, *format, parsed->out, session.messages());
 }
 
 struct Registered {

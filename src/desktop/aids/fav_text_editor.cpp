@@ -11,8 +11,6 @@
 #include "accounting/accounting.h"
 #include "base/text.h"
 #include "desktop/aids/shortcut_keys.h"
-#include "desktop/app/shell.h"
-#include "desktop/browse/browse_editors.h"
 #include "desktop/widgets/form_widgets.h"
 #include "desktop/widgets/window_layout.h"
 #include "users/users.h"
@@ -226,12 +224,4 @@ bool OpenFavTextEditor(accounting::Accounting& acc, Messages& messages, QWidget*
   return written;
 }
 
-namespace {
-
-const BrowseEditorRegistrar kFavTextsPage(accounting::BrowsePage::kFavTexts,
-                                          [](Shell& shell, QWidget* parent, accounting::TableMode mode) {
-                                            return OpenFavTextEditor(shell.acc(), shell.messages(), parent, mode);
-                                          });
-
-}  // namespace
 }  // namespace qv::desktop

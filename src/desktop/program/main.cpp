@@ -2,6 +2,9 @@
 // session, the splash window, the data module's connection, the main window
 // and its long-lived dialogs, then the event loop until the main window
 // closes; last, this workstation's server is stopped unless others use it.
+// This folder is the program's composition root, the one place that may
+// include every window group; the windows themselves come in through their
+// registrations, which is why the program links the window library whole.
 #include <QMessageBox>
 
 #include "base/settings.h"
