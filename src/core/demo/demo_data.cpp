@@ -98,6 +98,8 @@ class Writer {
       editor.form.native_name = a.native_name;
       editor.form.foreign_name = a.foreign_name;
       editor.form.open_balance = Native(a.opening);
+      editor.form.grouping_category = a.grouping_category;
+      editor.form.grouping_code = a.grouping_code;
       if (auto saved = SaveNew(editor, what); !saved) return saved;
       ++summary_.accounts;
     }

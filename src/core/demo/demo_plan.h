@@ -26,6 +26,9 @@ struct PlanAccount {
   std::string foreign_name;
   int group_no = 0;       // a seeded group number, or -(index + 1) into PlanData::subgroups
   long long opening = 0;  // cents, balance-sheet accounts only
+  // The line of the tax authority's grouping list the account reports under.
+  std::string grouping_category;
+  std::string grouping_code;
 };
 
 // The collective account and kind of a seeded debtor/creditor group.
