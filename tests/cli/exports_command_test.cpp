@@ -129,9 +129,8 @@ TEST_F(ExportsCommandTest, SelectionsNarrowTheEntriesAndTheBalances) {
     for (const auto& [no, amount] : Closing(c.from - 1)) EXPECT_DOUBLE_EQ(opening.at(no), Cents(amount)) << no;
     const auto closing = AccountFigures(xml, "Closing");
     for (const auto& [no, amount] : Closing(c.to)) EXPECT_DOUBLE_EQ(closing.at(no), Cents(amount)) << no;
-    std::smatch period;
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), std::regex("<Period>(\\d+)</Period>"));
-         it != std::sregex_iterator(); ++it) {
+    const std::regex period("<Period>(\\d+)</Period>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), period); it != std::sregex_iterator(); ++it) {
       const int p = std::stoi((*it)[1]);
       EXPECT_TRUE(p >= c.from && p <= c.to) << p;
     }
@@ -231,17 +230,15 @@ std::map<std::string, double> HledgerBalances(const std::string& journal) {
   while (std::getline(lines, line)) {
     std::smatch m;
     if (!std::regex_match(line, m, row)) continue;
-    // "1,234.50 NOK" or, with several commodities, "-3.00 EUR, 1,234.50 NOK".
-    for (const auto& part : {std::string(m[2])}) {
-      const std::regex nok("(-?[\\d,]+\\.\\d+) NOK");
-      std::smatch a;
-      if (std::regex_search(part, a, nok)) {
-        std::string digits = a[1];
-        digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
-        balances[m[1]] = std::stod(digits);
-      } else {
-        balances[m[1]] = 0.0;
-      }
+    // "1,234.50 NOK", or one row or one text per commodity when there are several.
+    const std::string amounts = m[2];
+    std::smatch a;
+    if (std::regex_search(amounts, a, std::regex("(-?[\\d,]+\\.\\d+) NOK"))) {
+      std::string digits = a[1];
+      digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+      balances[m[1]] = std::stod(digits);
+    } else {
+      balances.emplace(m[1], 0.0);
     }
   }
   return balances;

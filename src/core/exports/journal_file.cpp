@@ -1,5 +1,6 @@
 #include "exports/journal_file.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -109,7 +110,7 @@ class JournalWriter {
         if (const auto* collective = data_.FindAccount(p.collective_account))
           out_.Put(fmt::format("{} open {}\n", opened, PartyName(*collective, p)));
       out_.Put(fmt::format("{} open {}\n", opened, DifferenceAccount()));
-    } else {
+    } else if (request_.format == JournalFormat::kHledger) {
       out_.Put(fmt::format("commodity 1,000.00 {}\n", native_));
     }
     out_.Put("\n");
@@ -134,7 +135,7 @@ class JournalWriter {
     long long total = 0;
     for (const auto& [name, amount] : postings) total += Cents(amount);
     if (total != 0) postings.emplace_back(DifferenceAccount(), -static_cast<double>(total) / 100.0);
-    out_.Put(fmt::format(beancount_ ? "{} * \"Opening balances\"\n" : "{} Opening balances\n", OpeningDate()));
+    out_.Put(OpeningDate() + (beancount_ ? " * \"Opening balances\"\n" : " Opening balances\n"));
     for (const auto& [name, amount] : postings) Posting(name, money::RoundTo(amount, 2), 2, native_);
     out_.Put("\n");
   }
@@ -263,7 +264,7 @@ Result<JournalSummary> WriteJournal(accounting::Accounting& acc, const JournalRe
   if (auto recalculated = EnsureRecalculated(acc); !recalculated) return Error{recalculated.error()};
   const LedgerData data(acc, request.selection);
 
-  transfer::RemoveStaleTemporaries(request.output);
+  (void)transfer::RemoveStaleTemporaries(request.output);
   TextOutput out(request.output);
   if (!out.open_error().empty())
     return Error{"Cannot write the journal to " + request.output + ": " + out.open_error()};

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "accounting/data_services.h"
+#include "base/text.h"
 #include "money/period_array.h"
 #include "recalc/recalculation.h"
 

@@ -224,11 +224,11 @@ class SaftWriter {
     out_.Text("Description", description.empty() ? "Voucher " + std::to_string(v.no) : description);
     out_.Text("SystemEntryDate", v.added ? IsoDay(*v.added) : date);
     out_.Text("GLPostingDate", date);
-    for (const auto& l : v.lines) Line(l);
+    for (const auto& l : v.lines) WriteLine(l);
     out_.End();
   }
 
-  void Line(const exports::Line& l) {
+  void WriteLine(const exports::Line& l) {
     out_.Start("Line");
     out_.Text("RecordID", std::to_string(l.no));
     const Party* party = l.account < 0 ? data_.FindParty(-l.account) : nullptr;
@@ -287,7 +287,7 @@ Result<SaftSummary> WriteSaft(accounting::Accounting& acc, const SaftRequest& re
     return Error{fmt::format("{} account(s) have no grouping category and code:{}", unmapped.size(), list)};
   }
 
-  transfer::RemoveStaleTemporaries(request.output);
+  (void)transfer::RemoveStaleTemporaries(request.output);
   XmlOutput out(request.output);
   if (!out.open_error().empty())
     return Error{"Cannot write the audit file to " + request.output + ": " + out.open_error()};

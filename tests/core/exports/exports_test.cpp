@@ -5,6 +5,11 @@
 
 #include <filesystem>
 
+#include <fstream>
+#include <set>
+
+#include "base/text.h"
+#include "demo/demo_plan.h"
 #include "exports/journal_file.h"
 #include "exports/ledger_data.h"
 #include "exports/organisation_details.h"
@@ -51,7 +56,7 @@ TEST_P(ExportsTest, OrganisationDetailsAreKeptPerOrganisation) {
 
   // One bad value stores nothing.
   struct Case {
-    std::string OrganisationDetails::*member;
+    std::string exports::OrganisationDetails::*member;
     std::string value;
     std::string message;
   };
@@ -140,6 +145,22 @@ TEST(ExportTextTest, AmountsAndDates) {
   EXPECT_EQ(exports::CleanText("bad \xff byte"), "bad \\xFF byte");
   EXPECT_EQ(exports::JournalFormatFromText("HLedger"), exports::JournalFormat::kHledger);
   EXPECT_FALSE(exports::JournalFormatFromText("gnucash"));
+}
+
+// Every demo account reports under a line of the tax authority's grouping list.
+TEST(DemoGroupingTest, EveryDemoAccountHasALineOfTheList) {
+  std::ifstream list(std::string(QV_SOURCE_DIR) + "/data/saft/naeringsspesifikasjon.csv");
+  ASSERT_TRUE(list);
+  std::set<std::pair<std::string, std::string>> lines;
+  for (std::string line; std::getline(list, line);) {
+    const auto columns = text::Split(line, ';');
+    if (columns.size() > 3) lines.insert({columns[0], columns[3]});
+  }
+  const auto plan = demo::MakeDemoPlan(2026);
+  ASSERT_FALSE(plan.accounts.empty());
+  for (const auto& a : plan.accounts)
+    EXPECT_TRUE(lines.count({a.grouping_category, a.grouping_code})) << a.no << " " << a.grouping_category << " "
+                                                                      << a.grouping_code;
 }
 
 }  // namespace
