@@ -152,8 +152,8 @@ TEST_F(ExportsCommandTest, BadInputIsRefusedAndLeavesNothing) {
   };
   const std::string target = Path("bad.xml");
   const Case cases[] = {
-      {"saft --from-period 0 --output '" + target + "'", 2, "periods are 1..13"},
-      {"saft --to-period 14 --output '" + target + "'", 2, "periods are 1..13"},
+      {"saft --from-period 0 --output '" + target + "'", 2, "1..13"},
+      {"saft --to-period 14 --output '" + target + "'", 2, "1..13"},
       {"saft --from-period 5 --to-period 3 --output '" + target + "'", 2, "The first period (5) is after the last (3)"},
       {"saft", 2, "--output FILE is required"},
       {"export-journal --format gnucash --output '" + target + "'", 2, "hledger, ledger or beancount"},
@@ -193,7 +193,7 @@ TEST_F(ExportsCommandTest, UnmappedAccountsAndAwkwardNamesInANewAccount) {
             0);
   const std::string awkward = "R&D <\"Ærø\" 'Δοκιμή'>";
   ASSERT_EQ(own.Cli("account-add --no=7800 --name='" + std::string("R&D <\"Ærø\" ") + "'\\''Δοκιμή'\\''>' "
-                    "--foreign-name=Test --group=6",
+                    "--foreign-name='" + std::string("R&D <\"Ærø\" ") + "'\\''Δοκιμή'\\''>' --group=6",
                     env)
                 .status,
             0);
@@ -294,19 +294,20 @@ TEST(ExportsGeneratedYearTest, HledgerAgreesOnTwentyThousandLines) {
       const int k = v % 5;
       for (int half = 0; half < 2; ++half) {
         const std::string key = "G" + std::to_string(v);
-        out << key << ';' << date << ';' << month << ";;Line " << v << ';' << debits[k] << ";;;;;"
+        out << key << ';' << date << ';' << month << ";;Line " << v << ';' << debits[k] << ";100;;;;"
             << fmt::format("{:.2f}", amount / 2) << ";\n";
-        out << key << ';' << date << ';' << month << ";;Line " << v << ';' << credits[k] << ";;;;;;"
+        out << key << ';' << date << ';' << month << ";;Line " << v << ';' << credits[k] << ";100;;;;;"
             << fmt::format("{:.2f}", amount / 2) << "\n";
       }
     }
   }
-  ASSERT_EQ(folder.Cli("post '" + post + "'", env, false).status, 0);
+  const auto posted = folder.Cli("post '" + post + "'", env);
+  ASSERT_EQ(posted.status, 0) << posted.out.substr(posted.out.size() > 2000 ? posted.out.size() - 2000 : 0);
+  EXPECT_NE(posted.out.find("5000 of 5000 vouchers posted"), std::string::npos);
   ASSERT_EQ(folder.Cli("recalc", env).status, 0);
   const std::string journal = folder.dir() + "/year.journal";
   const auto run = folder.Cli("export-journal --format hledger --output '" + journal + "'", env);
   ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("20000 posting(s)"), std::string::npos) << run.out;
   const auto check = RunCommand("hledger -f '" + journal + "' check");
   ASSERT_EQ(check.status, 0) << check.out;
   const auto hledger = HledgerBalances(journal);

@@ -55,7 +55,7 @@ std::vector<PlanGroup> Subgroups() {
 // The grouping code of each demo account in the tax authority's list of the
 // business statement; where the list has no line of the account's own number,
 // the nearest line of the same kind.
-void AddGroupings(std::vector<PlanAccount>& accounts) {
+std::map<int, PlanGrouping> Groupings(const std::vector<PlanAccount>& accounts) {
   static const std::map<int, int> code_of = {
       {1100, 1115}, {1200, 1205}, {1230, 1205}, {1250, 1205}, {1580, 1570}, {1700, 1570}, {1950, 1920},
       {1960, 1920}, {2200, 2220}, {2900, 2910},
@@ -71,13 +71,16 @@ void AddGroupings(std::vector<PlanAccount>& accounts) {
       {6000, "annenDriftskostnad"}, {8000, "finansinntekt"},   {8100, "finanskostnad"},
       {8300, "skattekostnad"},
   };
-  for (auto& a : accounts) {
+  std::map<int, PlanGrouping> groupings;
+  for (const auto& a : accounts) {
     const auto mapped = code_of.find(a.no);
     const int code = mapped == code_of.end() ? a.no : mapped->second;
+    auto& g = groupings[a.no];
     for (const auto& [from, category] : category_from)
-      if (code >= from) a.grouping_category = category;
-    a.grouping_code = std::to_string(code);
+      if (code >= from) g.category = category;
+    g.code = std::to_string(code);
   }
+  return groupings;
 }
 
 // The chart of accounts in the usual four-digit layout: 1 assets, 2 equity
@@ -732,7 +735,7 @@ PlanData MakeDemoPlan(int year) {
   plan.year = year;
   plan.subgroups = Subgroups();
   plan.accounts = Accounts();
-  AddGroupings(plan.accounts);
+  plan.groupings = Groupings(plan.accounts);
   plan.debcred_groups = {{1, 0, 1500}, {2, 1, 2400}, {3, 1, 2900}};
   const auto customers = Customers();
   const auto suppliers = Suppliers();

@@ -158,9 +158,12 @@ TEST(DemoGroupingTest, EveryDemoAccountHasALineOfTheList) {
   }
   const auto plan = demo::MakeDemoPlan(2026);
   ASSERT_FALSE(plan.accounts.empty());
-  for (const auto& a : plan.accounts)
-    EXPECT_TRUE(lines.count({a.grouping_category, a.grouping_code})) << a.no << " " << a.grouping_category << " "
-                                                                      << a.grouping_code;
+  for (const auto& a : plan.accounts) {
+    const auto g = plan.groupings.find(a.no);
+    ASSERT_NE(g, plan.groupings.end()) << a.no;
+    EXPECT_TRUE(lines.count({g->second.category, g->second.code})) << a.no << " " << g->second.category << " "
+                                                                    << g->second.code;
+  }
 }
 
 }  // namespace
