@@ -135,13 +135,31 @@ TEST_F(ExportsCommandTest, SelectionsNarrowTheEntriesAndTheBalances) {
       EXPECT_TRUE(p >= c.from && p <= c.to) << p;
     }
   }
-  // The closing period of the demo has no vouchers: an empty selection.
-  const auto empty = Cli("saft --from-period 13 --to-period 13 --output '" + Path("empty.xml") + "'");
-  ASSERT_EQ(empty.status, 0) << empty.out;
-  EXPECT_EQ(SchemaProblems(Path("empty.xml")), "");
-  const std::string xml = ReadWholeFile(Path("empty.xml"));
+}
+
+// An accounting without vouchers: no entries, and still a valid file.
+TEST_F(ExportsCommandTest, AnEmptySelectionIsAValidFile) {
+  CliFolder own;
+  const std::string env = "QUORVANT_PASSWORD=vomek";
+  ASSERT_EQ(own.Cli("demo", env).status, 0);
+  ASSERT_EQ(own.Cli("saft-details --set RegistrationNumber=999999999 --set ContactFirstName=Kari "
+                    "--set ContactLastName=Nordmann",
+                    env)
+                .status,
+            0);
+  ASSERT_EQ(own.Cli("account-add --no=1920 --name=Bank --foreign-name=Bank --group=1 "
+                    "--grouping-category=balanseverdiForOmloepsmiddel --grouping-code=1920",
+                    env)
+                .status,
+            0);
+  const std::string target = own.dir() + "/empty.xml";
+  const auto run = own.Cli("saft --from-period 2 --to-period 2 --output '" + target + "'", env);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(SchemaProblems(target), "");
+  const std::string xml = ReadWholeFile(target);
   EXPECT_EQ(Between(xml, "NumberOfEntries"), "0");
   EXPECT_EQ(Between(xml, "TotalDebit"), "0.00");
+  EXPECT_EQ(xml.find("<Journal>"), std::string::npos);
 }
 
 TEST_F(ExportsCommandTest, BadInputIsRefusedAndLeavesNothing) {

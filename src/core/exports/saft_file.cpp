@@ -88,7 +88,8 @@ class SaftWriter {
 
   void MasterFiles() {
     out_.Start("MasterFiles");
-    out_.Start("GeneralLedgerAccounts");
+    // The list, when written, holds at least one account.
+    if (!data_.accounts().empty()) out_.Start("GeneralLedgerAccounts");
     for (const auto& a : data_.accounts()) {
       out_.Start("Account");
       out_.Text("AccountID", std::to_string(a.no));
@@ -100,7 +101,7 @@ class SaftWriter {
       out_.End();
       ++summary_.accounts;
     }
-    out_.End();
+    if (!data_.accounts().empty()) out_.End();
     Parties(false);
     Parties(true);
     AnalysisTypes();
