@@ -227,7 +227,7 @@ TEST_F(ExportsCommandTest, UnmappedAccountsAndAwkwardNamesInANewAccount) {
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(SchemaProblems(target), "");
   const std::string xml = ReadWholeFile(target);
-  EXPECT_NE(xml.find("<AccountDescription>R&amp;D &lt;\"Ærø\" 'Δοκιμή'&gt;</AccountDescription>"), std::string::npos);
+  EXPECT_NE(xml.find("<AccountDescription>R&amp;D &lt;&quot;Ærø&quot; 'Δοκιμή'&gt;</AccountDescription>"), std::string::npos);
 
   const std::string journal = own.dir() + "/out.journal";
   ASSERT_EQ(own.Cli("export-journal --format hledger --output '" + journal + "'", env).status, 0);
