@@ -10,8 +10,8 @@ PACKAGES=(
   libzip-dev zipcmp zipmerge ziptool
   qt6-base-dev qt6-svg-dev qt6-tools-dev libgl1-mesa-dev
   googletest libgtest-dev libgmock-dev
-  libxlsxwriter-dev
-  postgresql postgresql-contrib unzip poppler-utils
+  libxlsxwriter-dev libxml2-dev libxml2-utils
+  postgresql postgresql-contrib unzip poppler-utils hledger
 )
 
 missing=()

@@ -13,6 +13,7 @@
 #include "cli_io.h"
 #include "command_registry.h"
 #include "session.h"
+#include "setup/grouping_import.h"
 #include "setup/managed_server.h"
 #include "setup/master_import.h"
 #include "setup/preferences.h"
@@ -33,6 +34,25 @@ std::string TargetNames() {
   return names;
 }
 
+// `import-masters grouping FILE`: the grouping of existing accounts.
+int ImportGroupingFile(Session& session, const std::string& file, const setup::ImportOptions& options) {
+  if (options.erase != setup::ImportErase::kNo) return Fail("--erase does not apply to the grouping", kUsage);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return Fail(fmt::format("{}: no such file", file), kUsage);
+  auto opened = session.Open();
+  if (!opened) return Fail(opened.error(), kUsage);
+  auto imported = setup::ImportGrouping(**opened, file, options.skip_bad);
+  if (!imported) return Fail(imported.error(), kRefused);
+  for (const auto& e : imported->errors) std::cerr << fmt::format("{}:{}: {}\n", file, e.line, e.message);
+  if (imported->bad > 0 && !options.skip_bad)
+    return Fail(fmt::format("Nothing was imported: {} line(s) cannot be stored (--skip-bad imports the others).",
+                            imported->bad),
+                kRefused);
+  std::cout << fmt::format("grouping: {} account(s) changed, {} unchanged, {} without a key, {} bad\n",
+                           imported->imported, imported->existing, imported->without_key, imported->bad);
+  return kDone;
+}
+
 int ImportMasters(Session& session, const std::vector<std::string>& args) {
   std::vector<std::string> positional;
   setup::ImportOptions options;
@@ -44,6 +64,7 @@ int ImportMasters(Session& session, const std::vector<std::string>& args) {
     else positional.push_back(args[i]);
   }
   if (positional.size() != 2) return UsageError(args[0]);
+  if (text::EqualsNoCase(positional[0], "grouping")) return ImportGroupingFile(session, positional[1], options);
   const auto target = setup::ImportTargetFromName(positional[0]);
   if (!target) return Fail(fmt::format("{} is not a table to import into ({})", positional[0], TargetNames()), kUsage);
 
@@ -211,8 +232,8 @@ int Server(Session& session, const std::vector<std::string>& args) {
 
 const CommandRegistrar kImportMasters("import-masters",
                                       {ImportMasters, "import-masters TABLE FILE [--erase] [--yes] [--skip-bad]",
-                                       "import accounts, debcred, dim1..dim3, export-groups or corporate from a tab "
-                                       "(or .csv: semicolon) separated file"});
+                                       "import accounts, debcred, dim1..dim3, export-groups or corporate, or the grouping "
+                                       "of existing accounts, from a tab (or .csv: semicolon) separated file"});
 const CommandRegistrar kCleanExportGroups("clean-export-groups",
                                           {CleanExportGroups, "clean-export-groups",
                                            "delete export groups that repeat the number of the one before them"});

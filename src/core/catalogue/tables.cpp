@@ -88,7 +88,10 @@ std::vector<TableSource> Sources() {
        " Description:str(150) Investment:bool OKUntil:u8 OpenBalance,ForOpenBalance:f64"
        " baMnthLedge,baForeignLedge,baDebitLedge,baForDebitLedge:bytes(104) CalcedBudget,CalcedForBudget:f64"
        " baCalcedBudget,baCalcedForBudget:bytes(104)" +
-           audit,
+           audit +
+           // The account's line of the tax authority's grouping list, added last
+           // so that a table written before them is this one's leading fields.
+           " GroupingCategory:str(80) GroupingCode:str(20)",
        "idxNo(No) idxExportStr(ExportCodeStr,No) idxGroupSort(GroupNo,SortValue) idxNativeName(NativeName,No)"
        " idxForeignName(ForeignName,No) idxGroupNo(GroupNo,SortValue) idxExportNo(ExportCodeInt,No)"},
       {'G', "tblAccGrp", "Account groups", "Account groups", -1,

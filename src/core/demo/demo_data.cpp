@@ -100,6 +100,10 @@ class Writer {
       editor.form.native_name = a.native_name;
       editor.form.foreign_name = a.foreign_name;
       editor.form.open_balance = Native(a.opening);
+      if (const auto g = plan_.groupings.find(a.no); g != plan_.groupings.end()) {
+        editor.form.grouping_category = g->second.category;
+        editor.form.grouping_code = g->second.code;
+      }
       if (auto saved = SaveNew(editor, what); !saved) return saved;
       ++summary_.accounts;
     }

@@ -52,6 +52,37 @@ std::vector<PlanGroup> Subgroups() {
           {2, "Current liabilities", "Kortsiktig gjeld"}};
 }
 
+// The grouping code of each demo account in the tax authority's list of the
+// business statement; where the list has no line of the account's own number,
+// the nearest line of the same kind.
+std::map<int, PlanGrouping> Groupings(const std::vector<PlanAccount>& accounts) {
+  static const std::map<int, int> code_of = {
+      {1100, 1115}, {1200, 1205}, {1230, 1205}, {1250, 1205}, {1580, 1570}, {1700, 1570}, {1950, 1920},
+      {1960, 1920}, {2200, 2220}, {2900, 2910},
+      {2700, 2740}, {2710, 2740}, {3010, 3100}, {4000, 4005}, {4300, 4005}, {4990, 4005}, {5090, 5000},
+      {6360, 6395}, {6540, 6500}, {6800, 6995}, {6900, 6995}, {6940, 6995}, {7100, 7020}, {7140, 7165},
+      {7320, 7330}, {7770, 7700}, {7790, 7700}, {8040, 8050},
+  };
+  // Categories by the leading digits of the code.
+  static const std::pair<int, const char*> category_from[] = {
+      {1000, "balanseverdiForAnleggsmiddel"}, {1400, "balanseverdiForOmloepsmiddel"}, {2000, "egenkapital"},
+      {2200, "langsiktigGjeld"},  {2300, "kortsiktigGjeld"},    {3000, "salgsinntekt"},
+      {3600, "annenDriftsinntekt"}, {4000, "varekostnad"},     {5000, "loennskostnad"},
+      {6000, "annenDriftskostnad"}, {8000, "finansinntekt"},   {8100, "finanskostnad"},
+      {8300, "skattekostnad"},
+  };
+  std::map<int, PlanGrouping> groupings;
+  for (const auto& a : accounts) {
+    const auto mapped = code_of.find(a.no);
+    const int code = mapped == code_of.end() ? a.no : mapped->second;
+    auto& g = groupings[a.no];
+    for (const auto& [from, category] : category_from)
+      if (code >= from) g.category = category;
+    g.code = std::to_string(code);
+  }
+  return groupings;
+}
+
 // The chart of accounts in the usual four-digit layout: 1 assets, 2 equity
 // and liabilities, 3 revenue, 4 cost of goods, 5 payroll, 6-7 other
 // operating expenses, 8 financial items. Openings in whole kroner.
@@ -704,6 +735,7 @@ PlanData MakeDemoPlan(int year) {
   plan.year = year;
   plan.subgroups = Subgroups();
   plan.accounts = Accounts();
+  plan.groupings = Groupings(plan.accounts);
   plan.debcred_groups = {{1, 0, 1500}, {2, 1, 2400}, {3, 1, 2900}};
   const auto customers = Customers();
   const auto suppliers = Suppliers();

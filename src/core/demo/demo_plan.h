@@ -8,6 +8,7 @@
 // (cents, or whole units for a currency without decimals).
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ struct PlanAccount {
   std::string foreign_name;
   int group_no = 0;       // a seeded group number, or -(index + 1) into PlanData::subgroups
   long long opening = 0;  // cents, balance-sheet accounts only
+};
+
+// The line of the tax authority's grouping list an account reports under.
+struct PlanGrouping {
+  std::string category;
+  std::string code;
 };
 
 // The collective account and kind of a seeded debtor/creditor group.
@@ -104,6 +111,7 @@ struct PlanData {
   int year = 0;
   std::vector<PlanGroup> subgroups;
   std::vector<PlanAccount> accounts;
+  std::map<int, PlanGrouping> groupings;  // by account number, one for every account
   std::vector<PlanDebCredGroup> debcred_groups;
   std::vector<PlanDebCred> debcreds;
   std::vector<PlanDim> dims;

@@ -23,6 +23,8 @@ struct AccountForm {
   double open_balance = 0.0;      // OpenBalance
   bool investment = false;        // "Investment account"
   std::string description;        // at most 150 characters
+  std::string grouping_category;  // GroupingCategory of the authority's grouping list
+  std::string grouping_code;      // GroupingCode within that category
 };
 
 // What the window shows around the form.

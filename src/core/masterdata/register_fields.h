@@ -39,6 +39,10 @@ inline constexpr AccountTextField kAccountTexts[] = {
     {"ExportCodeStr", &AccountForm::export_code, "Export group number", "edExpCodeI", "export-code",
      "The export group code", false, 4},
     {"Description", &AccountForm::description, "Description", "memDescription", "description", "The description", true},
+    {"GroupingCategory", &AccountForm::grouping_category, "Grouping category", "edGroupingCategory",
+     "grouping-category", "The grouping category"},
+    {"GroupingCode", &AccountForm::grouping_code, "Grouping code", "edGroupingCode", "grouping-code",
+     "The grouping code"},
 };
 
 // The debtor/creditor's text fields in the window's order.

@@ -1,6 +1,7 @@
 // Writing and reading the backup and transfer archives.
 #include "transfer/archives.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -112,6 +113,17 @@ struct TableDump {
 };
 
 bool SameShape(const db::TableDef& a, const db::TableDef& b) { return a.fields == b.fields && a.indexes == b.indexes; }
+
+// A table file written before fields were added at the end of its table:
+// its fields lead the accounting's, and the added ones load empty.
+bool OlderShape(const db::TableDef& file, const db::TableDef& table) {
+  return file.fields.size() < table.fields.size() && file.indexes == table.indexes &&
+         std::equal(file.fields.begin(), file.fields.end(), table.fields.begin());
+}
+
+bool LoadableShape(const db::TableDef& file, const db::TableDef& table) {
+  return SameShape(file, table) || OlderShape(file, table);
+}
 
 // Every table into a table file of the work folder.
 Result<std::vector<TableDump>> DumpTables(accounting::Accounting& acc, const std::vector<std::string>& tables,
@@ -344,9 +356,10 @@ Result<bool> Restore(accounting::Accounting& acc, const std::string& folder, con
       auto reader = OpenTableEntry(**archive, TableEntryName(name), &stream);
       if (!reader) return Error{reader.error() + "\n\n" + kReadFailed};
       const db::TableDef def = db.TableExists(name) ? db.ReadStructure(name) : catalogued->def;
-      if (!SameShape((*reader)->def(), def))
+      if (!LoadableShape((*reader)->def(), def))
         return Error{"The backup's table " + name + " does not have this accounting's structure.\n\n" + kReadFailed};
-      auto loaded = LoadTable(db, **reader, name, def);
+      auto loaded = LoadTable(db, **reader, name, def,
+                              [&def](std::vector<db::Value>& values) { values.resize(def.fields.size()); });
       if (!loaded) return Error{TableEntryName(name) + ": " + loaded.error() + "\n\n" + kReadFailed};
     }
     tx.Commit();
@@ -387,13 +400,14 @@ Result<PlanImportOutcome> ImportPlan(accounting::Accounting& acc, const std::str
       auto reader = OpenTableEntry(**archive, TableEntryName(tables[i]), &stream);
       const db::TableDef def = db.TableExists(target) ? db.ReadStructure(target) : catalogued->def;
       Result<std::uint64_t> loaded = Error{reader ? "" : reader.error()};
-      if (reader && !SameShape((*reader)->def(), def))
+      if (reader && !LoadableShape((*reader)->def(), def))
         loaded = Error{"the table's structure differs from this accounting's"};
       else if (reader) {
         const int added = def.FieldIndex("DateAdded"), added_by = def.FieldIndex("AddedUser");
         // Each table in its own transaction: one that fails keeps all its records.
         db::Transaction tx(db);
         loaded = LoadTable(db, **reader, target, def, [&](std::vector<db::Value>& values) {
+          values.resize(def.fields.size());
           if (added >= 0) values[added] = now;
           if (added_by >= 0) values[added_by] = user;
         });

@@ -73,6 +73,8 @@ TfrmEditAccount::TfrmEditAccount(accounting::Accounting& acc, Messages& messages
   investment_ = Named(new QCheckBox("Investment account"), "chkInvestment");
   fields()->addRow(investment_);
   texts_.AddRow(fields(), TextOf("Description"));
+  texts_.AddRow(fields(), TextOf("GroupingCategory"));
+  texts_.AddRow(fields(), TextOf("GroupingCode"));
   trans_count_ = Named(new QLabel, "lblTransCount");
   fields()->addRow("Number of transactions", trans_count_);
   bud_count_ = Named(new QLabel, "lblBudCount");

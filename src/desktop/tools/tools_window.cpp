@@ -23,6 +23,7 @@
 #include "desktop/app/data_windows.h"
 #include "desktop/app/main_window.h"
 #include "desktop/app/shell.h"
+#include "desktop/tools/saft_export.h"
 #include "desktop/tools/year_end_dialogs.h"
 #include "desktop/transfer/transfer_actions.h"
 #include "desktop/widgets/error_list_window.h"
@@ -146,6 +147,9 @@ QWidget* TfrmTools::MaintenancePage() {
   btnConfig_ = NamedButton(page, "btnConfig", "Program Configuration (admin only)");
   connect(btnConfig_, &QPushButton::clicked, this, &TfrmTools::btnConfigClick);
   layout->addWidget(btnConfig_);
+  auto* saft = NamedButton(page, "btnExportSaft", "Export SAF-T...");
+  connect(saft, &QPushButton::clicked, this, [this] { ExportSaft(shell_, this); });
+  layout->addWidget(saft);
   layout->addStretch();
   return page;
 }

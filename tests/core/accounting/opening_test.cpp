@@ -267,6 +267,32 @@ TEST_P(OpeningTest, OldStructuresAreUpgradedKeepingTheirData) {
   EXPECT_FALSE(acc_->recalc_needed_after_open);
 }
 
+// An accounting from before the accounts kept their grouping codes gets the
+// two fields, empty, with every account as it was.
+TEST_P(OpeningTest, AccountsWithoutGroupingFieldsGainThem) {
+  CreateAndOpen(Prefix());
+  CloseAccounting(*acc_);
+  StoreOldTable(
+      "tblAccount",
+      [](db::TableDef& d) {
+        std::erase_if(d.fields, [](const db::FieldDef& f) { return f.name.starts_with("Grouping"); });
+      },
+      [](db::Table& t) {
+        t.Set("No", std::int64_t{1920});
+        t.Set("NativeName", std::string("Bank"));
+        t.Set("OpenBalance", 100.0);
+      });
+  Reopen();
+  EXPECT_TRUE(Contains(messages_.Texts(RecordedMessages::Entry::kInformation),
+                       "The Accounts table will now be updated:\n\nSome field(s) will be added."));
+  EXPECT_FALSE(acc_->recalc_needed_after_open);
+  EXPECT_EQ(db_->ReadStructure(Prefix() + "A").fields, catalogue::ByComponent("tblAccount")->def.fields);
+  auto& account = acc_->table("tblAccount");
+  ASSERT_TRUE(account.FindKey({std::int64_t{1920}}));
+  EXPECT_EQ(account.AsFloat("OpenBalance"), 100.0);
+  EXPECT_TRUE(account.IsNull("GroupingCode"));
+}
+
 TEST_P(OpeningTest, QuickVoucherLinesAreRecreatedEmpty) {
   CreateAndOpen(Prefix());
   CloseAccounting(*acc_);

@@ -122,7 +122,7 @@ TEST(Catalogue, FieldsInStoredOrderWithTypesAndWidths) {
   }
   EXPECT_EQ(dept.Index("idxGroupNo"), nullptr);
   EXPECT_EQ(dept.fields.size(), 24u);
-  EXPECT_EQ(ByComponent("tblAccount")->def.fields.size(), 30u);
+  EXPECT_EQ(ByComponent("tblAccount")->def.fields.size(), 32u);
   EXPECT_EQ(ByComponent("tblDebCrd")->def.fields.size(), 32u);
   EXPECT_EQ(ByComponent("tblSave")->def.fields.size(), 38u);
   EXPECT_EQ(ByComponent("tblOption")->def.fields.size(), 27u);

@@ -114,6 +114,35 @@ TEST_P(ArchivesTest, BackupRestoresEveryTableAsItWas) {
   EXPECT_EQ(Dumps(acc(), BackupTables()), before);
 }
 
+// A backup written before the accounts kept their grouping codes restores
+// into an accounting that has them: the codes come back empty.
+TEST_P(ArchivesTest, BackupWithoutTheGroupingFieldsRestores) {
+  auto& db = fx->db();
+  auto& accounts = acc().table("tblAccount");
+  const std::string name = accounts.name();
+  const db::TableDef current = db.ReadStructure(name);
+  db::TableDef older = current;
+  std::erase_if(older.fields, [](const db::FieldDef& f) { return f.name.starts_with("Grouping"); });
+  accounts.Close();
+  db.Restructure(name, older);
+  ASSERT_TRUE(Backup(acc(), folder, kOptions));
+  db.Restructure(name, current);
+  accounts.Open();
+  ASSERT_TRUE(accounts.FindKey({std::int64_t{1920}}));
+  accounts.Edit();
+  accounts.Set("GroupingCode", std::string("1920"));
+  accounts.Post();
+
+  auto restored = Restore(acc(), folder, kOptions);
+  ASSERT_TRUE(restored) << restored.error();
+  ASSERT_TRUE(Reopen(acc()));
+  auto& reopened = acc().table("tblAccount");
+  ASSERT_TRUE(reopened.FindKey({std::int64_t{1920}}));
+  EXPECT_EQ(reopened.AsString("NativeName"), "Bank");
+  EXPECT_TRUE(reopened.IsNull("GroupingCode"));
+  EXPECT_EQ(db.ReadStructure(name).fields, current.fields);
+}
+
 // The flag behind the main window's backup line: set by a written backup,
 // cleared by the next change.
 TEST_P(ArchivesTest, BackupFlagLastsUntilTheNextChange) {
