@@ -30,7 +30,7 @@ rm -f build-package/*.deb
 deb=$(ls build-package/*.deb)
 
 # The checks of the package and of its menu entry and metadata.
-lintian --fail-on error --suppress-tags-from-file packaging/lintian-accepted "$deb"
+lintian --fail-on error "$deb"
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
