@@ -3,7 +3,8 @@
 # desktop-file-validate and appstreamcli), installs it with apt-get, uses the
 # installed programs as a new user would in a throwaway HOME, then removes the
 # package and checks that nothing of it is left. Needs root or sudo; any
-# installed copy of the package is removed first.
+# installed copy of the package is removed first. With a FILE.deb argument,
+# that package is checked instead of a new one built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SUDO=""
@@ -12,7 +13,7 @@ export DEBIAN_FRONTEND=noninteractive
 APT=($SUDO apt-get -o DPkg::Lock::Timeout=600 -y -q)
 PACKAGE=quorvant-accounts
 
-deb=$(bash scripts/package.sh | tail -1)
+deb=${1:-$(bash scripts/package.sh | tail -1)}
 version=$(dpkg-deb -f "$deb" Version)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -24,7 +25,7 @@ fail() {
 if dpkg-query -W -f='${Status}' "$PACKAGE" 2>/dev/null | grep -q "ok installed"; then
   "${APT[@]}" remove --purge "$PACKAGE" >/dev/null
 fi
-"${APT[@]}" install "./$deb" >/dev/null
+"${APT[@]}" install "$(realpath "$deb")" >/dev/null
 dpkg -L "$PACKAGE" >"$work/paths"
 echo "Installed $PACKAGE $version: $(wc -l <"$work/paths") paths"
 
