@@ -145,7 +145,8 @@ TEST_F(LauncherFilesTest, AnInstalledMenuEntryIsCopiedForAModeInsteadOfDuplicate
 
   auto change = setup::SetLauncherMode(places, "TCP-IP");
   EXPECT_TRUE(change.done) << change.message;
-  EXPECT_EQ(Read(places[1].path), "[Desktop Entry]\nType=Application\nName=Quorvant Accounts\nExec=quorvant-accounts TCP-IP\n");
+  EXPECT_EQ(Read(places[1].path),
+            "[Desktop Entry]\nType=Application\nName=Quorvant Accounts\nExec=quorvant-accounts TCP-IP\n");
   EXPECT_EQ(Read(entry), entry_text);
   struct stat info {};
   ASSERT_EQ(::stat(places[1].path.c_str(), &info), 0);
