@@ -12,6 +12,10 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev
   libxlsxwriter-dev libxml2-dev libxml2-utils
   postgresql postgresql-contrib unzip poppler-utils hledger
+  # The Debian package (scripts/package.sh): its icons and manual pages, CPack's
+  # dependency lookup, and the checks of the package, its menu entry and metadata.
+  librsvg2-bin help2man file dpkg-dev fakeroot
+  lintian desktop-file-utils appstream
 )
 
 missing=()

@@ -42,6 +42,7 @@ Options:
                          or the terminal
   --yes | --no           answer every question
   --help | -h            this text
+  --version              the program's version
 
 Commands:
 )";
@@ -256,6 +257,10 @@ int Run(Session& session) {
 int main(int argc, char** argv) {
   auto options = qv::cli::ParseOptions(argc, argv);
   if (!options) return qv::cli::Fail(options.error(), qv::cli::exit_code::kUsage);
+  if (options->version) {
+    std::cout << "quorvant-cli (Quorvant Accounts) " QV_VERSION "\n";
+    return qv::cli::exit_code::kDone;
+  }
   try {
     // The demo creates its accounting without asking.
     const std::string command = options->args.empty() ? "" : options->args[0];

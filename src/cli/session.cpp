@@ -46,6 +46,7 @@ Result<Options> ParseOptions(int argc, char** argv) {
       continue;
     }
     if (arg == "--help" || arg == "-h") o.help = true;
+    else if (arg == "--version") o.version = true;
     else if (arg == "--yes") o.answer = 'y';
     else if (arg == "--no") o.answer = 'n';
     else if (arg == "--client") o.client = true;

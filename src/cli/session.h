@@ -27,7 +27,8 @@ struct Options {
   std::optional<std::string> password;  // --password: visible to other users of the machine
   std::string prefix;
   char answer = 0;    // 'y', 'n' or 0
-  bool help = false;  // --help or -h before the command
+  bool help = false;     // --help or -h before the command
+  bool version = false;  // --version before the command
   // A server without the alias database gets it made (create and demo).
   bool create_alias = false;
   std::vector<std::string> args;  // the command and its arguments

@@ -36,6 +36,7 @@ TEST_F(CliUsage, HelpPrintsUsageAndEveryUnknownArgumentExitsTwo) {
   };
   const Case cases[] = {
       {"--help", 0, "usage: quorvant-cli [options] COMMAND [ARGS]"},
+      {"--version", 0, "quorvant-cli (Quorvant Accounts) " QV_VERSION "\n"},
       {"-h", 0, "  recalc [--currency CODE|N] [--check-opening]"},
       {"help", 0, "  profile-import FILE"},
       {"", 2, "usage: quorvant-cli [options] COMMAND [ARGS]"},

@@ -142,6 +142,8 @@ std::string QuotedProgram(std::string_view program) {
 
 }  // namespace
 
+std::string_view InstalledEntryFileName() { return QV_APP_ID ".desktop"; }
+
 std::string ModeArgument(NetworkMode mode) {
   switch (mode) {
     case NetworkMode::kServer: return "TCP-IP";
@@ -194,12 +196,21 @@ std::string NewLauncherText(std::string_view program, std::string_view argument)
   return text;
 }
 
-std::vector<LauncherPlace> LauncherPlaces(const std::string& desktop_folder, const std::string& applications_folder) {
+std::vector<LauncherPlace> LauncherPlaces(const std::string& desktop_folder, const std::string& applications_folder,
+                                          const std::vector<std::string>& system_applications_folders) {
   std::vector<LauncherPlace> places;
   std::error_code ec;
   if (!desktop_folder.empty() && fs::is_directory(desktop_folder, ec))
-    places.push_back({"The desktop", (fs::path(desktop_folder) / kLauncherFileName).string()});
-  places.push_back({"The Start Menu", (fs::path(applications_folder) / kLauncherFileName).string()});
+    places.push_back({"The desktop", (fs::path(desktop_folder) / kLauncherFileName).string(), ""});
+  for (const auto& folder : system_applications_folders) {
+    const fs::path entry = fs::path(folder) / InstalledEntryFileName();
+    if (folder.empty() || !fs::is_regular_file(entry, ec)) continue;
+    // A file of the same name in the user's folder hides the system's from the menu.
+    places.push_back({"The Start Menu", (fs::path(applications_folder) / InstalledEntryFileName()).string(),
+                      entry.string()});
+    return places;
+  }
+  places.push_back({"The Start Menu", (fs::path(applications_folder) / kLauncherFileName).string(), ""});
   return places;
 }
 
@@ -215,9 +226,15 @@ LauncherChange SetLauncherMode(const std::vector<LauncherPlace>& places, std::st
   for (const auto& place : places) {
     struct stat info {};
     auto text = ReadFile(place.path);
+    const bool from_entry = !text && !place.installed_entry.empty();
+    if (from_entry) {
+      text = ReadFile(place.installed_entry);
+      std::error_code ec;
+      fs::create_directories(fs::path(place.path).parent_path(), ec);
+    }
     auto rewritten = text ? WithModeArgument(*text, argument) : Result<std::string>(Error{""});
-    if (!text || !rewritten || ::stat(place.path.c_str(), &info) != 0 ||
-        !WriteFileReplacing(place.path, *rewritten, info.st_mode & 07777)) {
+    if (!text || !rewritten || ::stat(from_entry ? place.installed_entry.c_str() : place.path.c_str(), &info) != 0 ||
+        !WriteFileReplacing(place.path, *rewritten, info.st_mode & (from_entry ? 0644 : 07777))) {
       change.message = MissingLauncherText(place.caption);
       return change;
     }
@@ -233,7 +250,7 @@ std::vector<std::string> InstallLaunchers(const std::vector<LauncherPlace>& plac
   const std::string text = NewLauncherText(program, "");
   for (const auto& place : places) {
     std::error_code ec;
-    if (fs::exists(place.path, ec)) continue;
+    if (!place.installed_entry.empty() || fs::exists(place.path, ec)) continue;
     fs::create_directories(fs::path(place.path).parent_path(), ec);
     // Desktops start only launchers that may be executed.
     if (WriteFileReplacing(place.path, text, 0755)) written.push_back(place.path);

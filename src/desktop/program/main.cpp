@@ -6,8 +6,10 @@
 // include every window group; the windows themselves come in through their
 // registrations, which is why the program links the window library whole.
 #include <QMessageBox>
+#include <QTimer>
 
 #include "base/settings.h"
+#include "desktop/app/command_line.h"
 #include "desktop/app/error_handler.h"
 #include "desktop/app/main_window.h"
 #include "desktop/app/shell.h"
@@ -19,10 +21,15 @@
 
 int main(int argc, char** argv) {
   using namespace qv::desktop;
+  if (AnswerHelpOrVersion(argc, argv)) return 0;
   Application app(argc, argv);
+  const StartArguments arguments = ReadStartArguments(argc, argv);
+  if (arguments.quit_after_start) CloseModalWindowsAsTheyShow();
   QApplication::setApplicationName("Accounts");
   QApplication::setOrganizationName("Quorvant");
   QApplication::setApplicationDisplayName("Quorvant Accounting");
+  // The installed menu entry's name: the desktop shows its icon for the windows.
+  QGuiApplication::setDesktopFileName(QV_APP_ID);
 
   SingleInstance instance;
   switch (instance.Claim()) {
@@ -40,7 +47,7 @@ int main(int argc, char** argv) {
 
   const std::string settings_path = qv::Settings::DefaultPath();
   QtMessages start_messages(splash);
-  auto started = StartDataModule(argc > 1 ? argv[1] : "", settings_path, start_messages,
+  auto started = StartDataModule(arguments.mode, settings_path, start_messages,
                                  [splash](const QString& text) { splash->SetProgressText(text); });
   if (!started) {
     delete splash;
@@ -57,6 +64,7 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &SingleInstance::activationRequested, &main_window,
                      [&main_window] { BringForward(&main_window); });
     main_window.show();
+    if (arguments.quit_after_start) QTimer::singleShot(0, &main_window, &QWidget::close);
     code = app.exec();
   }
   // The program's own connection is closed by now, so it is not counted as

@@ -12,8 +12,13 @@ constexpr const char* kInstalledKey = "Workstation/LaunchersInstalled";
 }  // namespace
 
 std::vector<setup::LauncherPlace> DefaultLauncherPlaces() {
+  const QString applications = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+  // The user's folder comes first in the list; the rest are the system's.
+  std::vector<std::string> system_applications;
+  for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation))
+    if (folder != applications) system_applications.push_back(folder.toStdString());
   return setup::LauncherPlaces(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString(),
-                               QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation).toStdString());
+                               applications.toStdString(), system_applications);
 }
 
 std::vector<std::string> InstallLaunchersOnFirstStart(const std::string& settings_path, const std::string& program,

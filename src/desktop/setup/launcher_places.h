@@ -8,7 +8,8 @@
 
 namespace qv::desktop {
 
-// The desktop launcher (when the desktop folder exists) and the menu launcher.
+// The desktop launcher (when the desktop folder exists) and the menu launcher,
+// which for an installed program is the package's entry ($XDG_DATA_DIRS).
 std::vector<setup::LauncherPlace> DefaultLauncherPlaces();
 
 // On the first start of the program for this user (the settings file does not

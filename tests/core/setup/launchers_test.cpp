@@ -124,5 +124,41 @@ TEST_F(LauncherFilesTest, WithoutADesktopFolderOnlyTheMenuLauncherCounts) {
   EXPECT_FALSE(fs::exists(desktop_));
 }
 
+// With the package installed, its entry is the program's menu entry: the
+// first start writes only the desktop launcher, and a mode goes into the
+// user's copy of the entry, which hides the system's rather than adding a
+// second "Quorvant" line to the menu.
+TEST_F(LauncherFilesTest, AnInstalledMenuEntryIsCopiedForAModeInsteadOfDuplicated) {
+  const std::string system_apps = root_ + "/usr/share/applications";
+  fs::create_directories(system_apps);
+  const std::string entry = system_apps + "/" + std::string(setup::InstalledEntryFileName());
+  const std::string entry_text = "[Desktop Entry]\nType=Application\nName=Quorvant Accounts\nExec=quorvant-accounts\n";
+  WriteFile(entry, entry_text);
+  ::chmod(entry.c_str(), 0644);
+
+  auto places = setup::LauncherPlaces(desktop_, apps_, {root_ + "/no-such", system_apps});
+  ASSERT_EQ(places.size(), 2u);
+  EXPECT_EQ(places[1].installed_entry, entry);
+  EXPECT_EQ(places[1].path, apps_ + "/" + std::string(setup::InstalledEntryFileName()));
+  EXPECT_EQ(setup::InstallLaunchers(places, "/usr/bin/quorvant-accounts"), std::vector<std::string>{places[0].path});
+  EXPECT_FALSE(fs::exists(apps_));
+
+  auto change = setup::SetLauncherMode(places, "TCP-IP");
+  EXPECT_TRUE(change.done) << change.message;
+  EXPECT_EQ(Read(places[1].path),
+            "[Desktop Entry]\nType=Application\nName=Quorvant Accounts\nExec=quorvant-accounts TCP-IP\n");
+  EXPECT_EQ(Read(entry), entry_text);
+  struct stat info {};
+  ASSERT_EQ(::stat(places[1].path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  // The copy is the menu launcher from now on.
+  ASSERT_TRUE(setup::SetLauncherMode(places, "").done);
+  EXPECT_EQ(*setup::ModeArgumentOf(Read(places[1].path)), "");
+
+  // Without the package the menu launcher is the program's own again.
+  fs::remove(entry);
+  EXPECT_EQ(setup::LauncherPlaces(desktop_, apps_, {system_apps})[1].path, apps_ + "/quorvant-lan-accounts.desktop");
+}
+
 }  // namespace
 }  // namespace qv
