@@ -49,12 +49,12 @@ Result<void> StoreOrganisationDetails(db::Database& db, const std::string& organ
     const std::string value = text::Trim(details.*f.member);
     if (auto problem = text::PlainTextProblem(value); !problem.empty())
       return Error{std::string(f.caption) + ": " + problem};
-    if (text::Length(value) > static_cast<std::size_t>(f.max_length))
-      return Error{std::string(f.caption) + " has more than " + std::to_string(f.max_length) + " characters."};
     if (f.member == &OrganisationDetails::country && !value.empty() &&
         (value.size() != 2 || !std::isupper(static_cast<unsigned char>(value[0])) ||
          !std::isupper(static_cast<unsigned char>(value[1]))))
       return Error{"Country must be two capital letters (NO, SE, ...)."};
+    if (text::Length(value) > static_cast<std::size_t>(f.max_length))
+      return Error{std::string(f.caption) + " has more than " + std::to_string(f.max_length) + " characters."};
     pairs.emplace_back(Key(organisation_code, f.name), value);
   }
   db.SetMetas(pairs);
