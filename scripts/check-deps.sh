@@ -21,10 +21,12 @@ is_library() {
   return 1
 }
 
-# The core libraries a folder's sources include, other than `own`.
+# The core libraries a folder's sources include, other than `own`; the tests'
+# accounting fixture stands for the data module it opens.
 included() {
   local folder=$1 own=$2 lib
-  grep -rhoE '^#include "[a-z_]+/' "$folder" --include='*.h' --include='*.cpp' | sed -E 's/^#include "//; s|/$||' |
+  { grep -rhoE '^#include "[a-z_]+/' "$folder" --include='*.h' --include='*.cpp' | sed -E 's/^#include "//; s|/$||'
+    grep -rqs '^#include "support/accounting_fixture.h"' "$folder" && echo accounting; } |
     sort -u | while read -r lib; do
       [ "$lib" != "$own" ] && is_library "$lib" && echo "$lib"
     done

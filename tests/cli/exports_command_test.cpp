@@ -137,23 +137,25 @@ TEST_F(ExportsCommandTest, SelectionsNarrowTheEntriesAndTheBalances) {
   }
 }
 
-// An accounting without vouchers: no entries, and still a valid file.
+// An accounting without vouchers (next year's, its registers copied and no
+// balances carried yet): no entries, and still a valid file.
 TEST_F(ExportsCommandTest, AnEmptySelectionIsAValidFile) {
   CliFolder own;
   const std::string env = "QUORVANT_PASSWORD=vomek";
-  ASSERT_EQ(own.Cli("demo", env).status, 0);
+  ASSERT_EQ(own.Cli("demo --with-data", env).status, 0);
   ASSERT_EQ(own.Cli("saft-details --set RegistrationNumber=999999999 --set ContactFirstName=Kari "
                     "--set ContactLastName=Nordmann",
                     env)
                 .status,
             0);
-  ASSERT_EQ(own.Cli("account-add --no=1920 --name=Bank --foreign-name=Bank --group=1 "
-                    "--grouping-category=balanseverdiForOmloepsmiddel --grouping-code=1920",
-                    env)
-                .status,
-            0);
+  const auto created = own.Cli("year-end create --yes", env);
+  ASSERT_EQ(created.status, 0) << created.out;
+  std::smatch next;
+  ASSERT_TRUE(std::regex_search(created.out, next, std::regex("accounting (\\S+) is ready"))) << created.out;
+  ASSERT_EQ(own.Cli("year-end copy --yes", env).status, 0);
   const std::string target = own.dir() + "/empty.xml";
-  const auto run = own.Cli("saft --from-period 2 --to-period 2 --output '" + target + "'", env);
+  const auto run =
+      own.Cli("--prefix " + next[1].str() + " saft --from-period 2 --to-period 2 --output '" + target + "'", env);
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(SchemaProblems(target), "");
   const std::string xml = ReadWholeFile(target);
@@ -304,7 +306,7 @@ TEST(ExportsGeneratedYearTest, HledgerAgreesOnTwentyThousandLines) {
     std::ofstream out(post);
     out << "voucher;date;period;currency;text;account;dept;dim1;dim2;dim3;debit;credit\n";
     const char* debits[] = {"6300", "6540", "7140", "1920", "1700"};
-    const char* credits[] = {"1920", "2900", "3000", "3100", "1920"};
+    const char* credits[] = {"1920", "2770", "3000", "3100", "1920"};
     for (int v = 0; v < 5000; ++v) {
       const int month = v % 9 + 4;  // the demo locks January to March
       const std::string date = fmt::format("{:02}{:02}", v % 28 + 1, month);

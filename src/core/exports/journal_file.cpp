@@ -104,16 +104,21 @@ class JournalWriter {
                          request_.selection.from_period, request_.selection.to_period, data_.year()));
     if (beancount_) {
       out_.Put(fmt::format("option \"operating_currency\" \"{}\"\n\n", native_));
-      const std::string opened = IsoDate(data_.year(), 0x0101);
-      for (const auto& a : data_.accounts()) out_.Put(fmt::format("{} open {}\n", opened, AccountName(a)));
-      for (const auto& p : data_.parties())
-        if (const auto* collective = data_.FindAccount(p.collective_account))
-          out_.Put(fmt::format("{} open {}\n", opened, PartyName(*collective, p)));
-      out_.Put(fmt::format("{} open {}\n", opened, DifferenceAccount()));
-    } else if (request_.format == JournalFormat::kHledger) {
-      out_.Put(fmt::format("commodity 1,000.00 {}\n", native_));
+      DeclareAccounts(IsoDate(data_.year(), 0x0101) + " open ");
+    } else {
+      if (request_.format == JournalFormat::kHledger) out_.Put(fmt::format("commodity 1,000.00 {}\n", native_));
+      // The whole chart, also the accounts without postings in the selection.
+      DeclareAccounts("account ");
     }
     out_.Put("\n");
+  }
+
+  void DeclareAccounts(const std::string& directive) {
+    for (const auto& a : data_.accounts()) out_.Put(directive + AccountName(a) + "\n");
+    for (const auto& p : data_.parties())
+      if (const auto* collective = data_.FindAccount(p.collective_account))
+        out_.Put(directive + PartyName(*collective, p) + "\n");
+    out_.Put(directive + DifferenceAccount() + "\n");
   }
 
   // The balances at the start of the selection, members of a collective
