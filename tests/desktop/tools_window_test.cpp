@@ -72,6 +72,16 @@ TEST_P(ToolsWindowTest, TheLockButtonAndThePanelsFollowLockedUntilAndRights) {
   }
 }
 
+// The audit file needs the accounts right: below it the button says so and
+// asks for nothing.
+TEST_P(ToolsWindowTest, TheSaftExportIsRefusedWithoutTheAccountsRight) {
+  auto w = Open(accounting::kManageVouchers, 2);
+  Find<QTabWidget>(w.get(), "pgTools")->setCurrentIndex(2);
+  SaveShot(w.get(), "tools-maintenance");
+  Find<QPushButton>(w.get(), "btnExportSaft")->click();
+  EXPECT_TRUE(Shown(Kind::kWarning, "Exporting the ledger needs the right to add and edit accounts."));
+}
+
 TEST_P(ToolsWindowTest, OnlyLockedMonthsAreExportedAndOnlyOpenOnesImported) {
   auto profile = shell_->acc().profile();
   profile.offices[0].flags = "IE";
