@@ -28,6 +28,16 @@ const std::string kSchema = std::string(QV_SOURCE_DIR) + "/data/saft/Norwegian_S
 
 class ExportsCommandTest : public DemoDataSuite {
  protected:
+  // A demo year of its own with the organisation details the audit file needs,
+  // for a test that changes what the shared one must keep.
+  static void OwnDemoYear(CliFolder& own, const std::string& env) {
+    ASSERT_EQ(own.Cli("demo --with-data", env).status, 0);
+    ASSERT_EQ(own.Cli("saft-details --set RegistrationNumber=999999999 --set ContactFirstName=Kari "
+                      "--set ContactLastName=Nordmann",
+                      env)
+                  .status,
+              0);
+  }
   static void SetUpTestSuite() {
     DemoDataSuite::SetUpTestSuite();
     ASSERT_EQ(folder_
@@ -142,12 +152,7 @@ TEST_F(ExportsCommandTest, SelectionsNarrowTheEntriesAndTheBalances) {
 TEST_F(ExportsCommandTest, AnEmptySelectionIsAValidFile) {
   CliFolder own;
   const std::string env = "QUORVANT_PASSWORD=vomek";
-  ASSERT_EQ(own.Cli("demo --with-data", env).status, 0);
-  ASSERT_EQ(own.Cli("saft-details --set RegistrationNumber=999999999 --set ContactFirstName=Kari "
-                    "--set ContactLastName=Nordmann",
-                    env)
-                .status,
-            0);
+  ASSERT_NO_FATAL_FAILURE(OwnDemoYear(own, env));
   const auto created = own.Cli("year-end create --yes", env);
   ASSERT_EQ(created.status, 0) << created.out;
   std::smatch next;
@@ -205,12 +210,7 @@ TEST_F(ExportsCommandTest, UnmappedAccountsAndAwkwardNamesInANewAccount) {
   // Its own accounting, so the shared demo keeps its mapping.
   CliFolder own;
   const std::string env = "QUORVANT_PASSWORD=vomek";
-  ASSERT_EQ(own.Cli("demo --with-data", env).status, 0);
-  ASSERT_EQ(own.Cli("saft-details --set RegistrationNumber=999999999 --set ContactFirstName=Kari "
-                    "--set ContactLastName=Nordmann",
-                    env)
-                .status,
-            0);
+  ASSERT_NO_FATAL_FAILURE(OwnDemoYear(own, env));
   const std::string awkward = "R&D <\"Ærø\" 'Δοκιμή'>";
   ASSERT_EQ(own.Cli("account-add --no=7800 --name='" + std::string("R&D <\"Ærø\" ") + "'\\''Δοκιμή'\\''>' "
                     "--foreign-name='" + std::string("R&D <\"Ærø\" ") + "'\\''Δοκιμή'\\''>' --group=6",
